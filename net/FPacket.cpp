@@ -1,0 +1,367 @@
+#include "net/FPacket.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace FTServerCore {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes one code point starting at s[i]; advances i. Malformed input yields
+// U+FFFD and skips a single byte, so a broken text still encodes to something.
+char32_t NextCodePoint(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int extra;
+    char32_t cp;
+    char32_t min;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        extra = 1, cp = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        extra = 2, cp = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        extra = 3, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+// Calls out(unit) for every UTF-16 code unit of the text.
+template <typename Out>
+void ForEachCodeUnit(std::string_view utf8, Out&& out) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const char32_t cp = NextCodePoint(utf8, i);
+        if (cp <= 0xFFFF) {
+            out(static_cast<char16_t>(cp));
+        } else {
+            const char32_t v = cp - 0x10000;
+            out(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+}
+
+// UTF-8 text cut to at most `maxUnits` UTF-16 code units, as wire bytes.
+std::vector<std::uint8_t> EncodeWireLimited(std::string_view utf8, std::size_t maxUnits) {
+    std::vector<std::uint8_t> out;
+    out.reserve(std::min(utf8.size(), maxUnits));
+    ForEachCodeUnit(utf8, [&](char16_t u) {
+        if (out.size() < maxUnits) out.push_back(static_cast<std::uint8_t>(u & 0xFF));
+    });
+    return out;
+}
+
+}  // namespace
+
+// ---- Guid ----
+
+std::string Guid::ToString() const {
+    // Text order of the wire bytes: the first three groups are little-endian.
+    static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::string s;
+    s.reserve(36);
+    for (int k = 0; k < 16; ++k) {
+        if (k == 4 || k == 6 || k == 8 || k == 10) s.push_back('-');
+        const std::uint8_t b = bytes[kOrder[k]];
+        s.push_back(kHex[b >> 4]);
+        s.push_back(kHex[b & 0x0F]);
+    }
+    return s;
+}
+
+std::optional<Guid> Guid::Parse(std::string_view text) {
+    if (text.size() == 38 && text.front() == '{' && text.back() == '}') {
+        text = text.substr(1, 36);
+    }
+    std::uint8_t textOrder[16];
+    int n = 0;
+    if (text.size() == 36) {
+        for (std::size_t pos : {8u, 13u, 18u, 23u}) {
+            if (text[pos] != '-') return std::nullopt;
+        }
+    } else if (text.size() != 32) {
+        return std::nullopt;
+    }
+    int hi = -1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.size() == 36 && (i == 8 || i == 13 || i == 18 || i == 23)) continue;
+        const int v = HexValue(text[i]);
+        if (v < 0) return std::nullopt;
+        if (hi < 0) {
+            hi = v;
+        } else {
+            textOrder[n++] = static_cast<std::uint8_t>((hi << 4) | v);
+            hi = -1;
+        }
+    }
+    if (n != 16) return std::nullopt;
+    Guid g;
+    static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int k = 0; k < 16; ++k) g.bytes[kOrder[k]] = textOrder[k];
+    return g;
+}
+
+Guid Guid::FromBytes(std::span<const std::uint8_t, 16> wire) {
+    Guid g;
+    std::copy(wire.begin(), wire.end(), g.bytes.begin());
+    return g;
+}
+
+bool Guid::IsEmpty() const {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// ---- FPacket: construction ----
+
+FPacket::FPacket(int buffsize)
+    : Packet(static_cast<std::size_t>(std::max(buffsize, 0))), iOffset(0),
+      basebuffsize(std::max(buffsize, 0)) {}
+
+FPacket::FPacket(std::vector<std::uint8_t> buf) noexcept
+    : Packet(std::move(buf)), iOffset(0), basebuffsize(0) {}
+
+void FPacket::Reset(int buffsize) {
+    iOffset = 0;
+    basebuffsize = std::max(buffsize, 0);
+}
+
+void FPacket::Reset(std::vector<std::uint8_t> buf) noexcept {
+    Packet = std::move(buf);
+    iOffset = 0;
+}
+
+std::size_t FPacket::Remaining() const noexcept {
+    if (iOffset < 0 || static_cast<std::size_t>(iOffset) >= Packet.size()) return 0;
+    return Packet.size() - static_cast<std::size_t>(iOffset);
+}
+
+// ---- FPacket: reading ----
+
+void FPacket::Need(std::size_t n, const char* what) const {
+    if (iOffset < 0 || static_cast<std::size_t>(iOffset) > Packet.size() ||
+        Packet.size() - static_cast<std::size_t>(iOffset) < n) {
+        throw PacketError(std::string("FPacket: ") + what + " needs " + std::to_string(n) +
+                          " byte(s) at offset " + std::to_string(iOffset) + " of " +
+                          std::to_string(Packet.size()));
+    }
+}
+
+template <typename T>
+T FPacket::ReadLE(const char* what) {
+    using U = std::make_unsigned_t<T>;
+    Need(sizeof(T), what);
+    U v = 0;
+    for (std::size_t k = 0; k < sizeof(T); ++k) {
+        v |= static_cast<U>(static_cast<U>(Packet[static_cast<std::size_t>(iOffset) + k]) << (8 * k));
+    }
+    iOffset += static_cast<std::int32_t>(sizeof(T));
+    return static_cast<T>(v);
+}
+
+std::uint8_t FPacket::ReadByte() { return ReadLE<std::uint8_t>("ReadByte"); }
+std::int8_t FPacket::ReadSByte() { return ReadLE<std::int8_t>("ReadSByte"); }
+std::int16_t FPacket::ReadInt16() { return ReadLE<std::int16_t>("ReadInt16"); }
+std::uint16_t FPacket::ReadUInt16() { return ReadLE<std::uint16_t>("ReadUInt16"); }
+std::int32_t FPacket::ReadInt32() { return ReadLE<std::int32_t>("ReadInt32"); }
+std::uint32_t FPacket::ReadUInt32() { return ReadLE<std::uint32_t>("ReadUInt32"); }
+std::int64_t FPacket::ReadInt64() { return ReadLE<std::int64_t>("ReadInt64"); }
+std::uint64_t FPacket::ReadUInt64() { return ReadLE<std::uint64_t>("ReadUInt64"); }
+
+float FPacket::ReadSingle() {
+    return std::bit_cast<float>(ReadLE<std::uint32_t>("ReadSingle"));
+}
+
+std::string FPacket::ReadString(int len) {
+    if (len < 0) {
+        throw PacketError("FPacket: ReadString with negative length " + std::to_string(len) +
+                          " at offset " + std::to_string(iOffset));
+    }
+    Need(static_cast<std::size_t>(len), "ReadString");
+    // The cursor moves first and the text is the `len` bytes before it.
+    iOffset += len;
+    return DecodeWire(
+        std::span<const std::uint8_t>(Packet.data() + (iOffset - len), static_cast<std::size_t>(len)));
+}
+
+Guid FPacket::ReadGuid() {
+    Need(16, "ReadGuid");
+    Guid g;
+    for (auto& b : g.bytes) b = Packet[static_cast<std::size_t>(iOffset++)];
+    return g;
+}
+
+std::string FPacket::ReadStr16() {
+    const std::int16_t len = ReadInt16();
+    return ReadString(len);
+}
+
+std::string FPacket::ReadStr8() {
+    const std::uint8_t len = ReadByte();
+    return ReadString(len);
+}
+
+// ---- FPacket: writing ----
+
+void FPacket::Grow(std::size_t n) {
+    if (iOffset < 0) throw PacketError("FPacket: write with a negative cursor");
+    const auto need = static_cast<std::uint64_t>(iOffset) + n;
+    if (need > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::length_error("FPacket: message larger than 2^31 bytes");
+    }
+    if (Packet.size() >= need) return;
+    std::uint64_t capacity;
+    if (basebuffsize > 0) {
+        const auto step = static_cast<std::uint64_t>(basebuffsize);
+        capacity = (need + step - 1) / step * step;
+    } else {
+        // A wrapped received payload has no growth step; grow to what is needed.
+        capacity = need;
+    }
+    // resize keeps the old bytes at the start, as the copy into a new buffer does.
+    Packet.resize(static_cast<std::size_t>(capacity));
+}
+
+void FPacket::AddByteA(std::span<const std::uint8_t> buff) {
+    Grow(buff.size());
+    if (!buff.empty()) {
+        std::memcpy(Packet.data() + iOffset, buff.data(), buff.size());
+    }
+    iOffset += static_cast<std::int32_t>(buff.size());
+}
+
+template <typename T>
+void FPacket::AddLE(T v) {
+    using U = std::make_unsigned_t<T>;
+    const auto u = static_cast<U>(v);
+    std::uint8_t b[sizeof(T)];
+    for (std::size_t k = 0; k < sizeof(T); ++k) b[k] = static_cast<std::uint8_t>(u >> (8 * k));
+    AddByteA(b);
+}
+
+void FPacket::AddByte(std::uint8_t b) { AddLE(b); }
+void FPacket::AddSByte(std::int8_t b) { AddLE(b); }
+void FPacket::AddInt16(std::int16_t s) { AddLE(s); }
+void FPacket::AddUInt16(std::uint16_t s) { AddLE(s); }
+void FPacket::AddInt32(std::int32_t i) { AddLE(i); }
+void FPacket::AddUInt32(std::uint32_t i) { AddLE(i); }
+void FPacket::AddInt64(std::int64_t u) { AddLE(u); }
+void FPacket::AddUInt64(std::uint64_t u) { AddLE(u); }
+void FPacket::AddSingle(float f) { AddLE(std::bit_cast<std::uint32_t>(f)); }
+
+void FPacket::AddString(std::string_view utf8) { AddByteA(EncodeWire(utf8)); }
+
+void FPacket::AddGuid(const Guid& id) { AddByteA(id.bytes); }
+
+void FPacket::AddStr16(std::string_view utf8) {
+    const auto wire = EncodeWireLimited(utf8, std::numeric_limits<std::int16_t>::max());
+    AddInt16(static_cast<std::int16_t>(wire.size()));
+    AddByteA(wire);
+}
+
+void FPacket::AddStr8(std::string_view utf8) {
+    const auto wire = EncodeWireLimited(utf8, std::numeric_limits<std::uint8_t>::max());
+    AddByte(static_cast<std::uint8_t>(wire.size()));
+    AddByteA(wire);
+}
+
+// ---- FPacket: images ----
+
+std::span<const std::uint8_t> FPacket::Payload() const noexcept {
+    const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        iOffset, 0, static_cast<std::int64_t>(Packet.size())));
+    return {Packet.data(), n};
+}
+
+std::vector<std::uint8_t> FPacket::_Packet() const& {
+    const auto p = Payload();
+    return {p.begin(), p.end()};
+}
+
+std::vector<std::uint8_t> FPacket::_Packet() && {
+    const auto n = Payload().size();
+    std::vector<std::uint8_t> out = std::move(Packet);
+    Packet.clear();
+    if (out.size() != n) out.resize(n);
+    iOffset = 0;
+    return out;
+}
+
+std::vector<std::uint8_t> FPacket::_Packet4Socket() const {
+    const auto p = Payload();
+    const auto len = static_cast<std::uint32_t>(iOffset);
+    std::vector<std::uint8_t> out;
+    out.reserve(p.size() + FrameOverhead);
+    out.push_back(PACKET_START1);
+    out.push_back(PACKET_START2);
+    out.push_back(static_cast<std::uint8_t>(len & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((len >> 8) & 0xFF));
+    out.insert(out.end(), p.begin(), p.end());
+    out.push_back(PACKET_END1);
+    out.push_back(PACKET_END2);
+    return out;
+}
+
+// ---- wire strings ----
+
+std::vector<std::uint8_t> FPacket::EncodeWire(std::string_view utf8) {
+    return EncodeWireLimited(utf8, std::numeric_limits<std::size_t>::max());
+}
+
+std::size_t FPacket::WireLength(std::string_view utf8) {
+    std::size_t n = 0;
+    ForEachCodeUnit(utf8, [&](char16_t) { ++n; });
+    return n;
+}
+
+std::string FPacket::DecodeWire(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const std::uint8_t b : bytes) {
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+    return out;
+}
+
+}  // namespace FTServerCore
