@@ -1,0 +1,97 @@
+#pragma once
+
+// The match rules as a phase machine that a screen or a server can step.
+//
+// How a driver uses it: seat the players with AddPlayer, call Start (which
+// deals the roles and returns a step that waits a few seconds), and from then
+// on call Advance whenever the previous step is over. Each Step says which
+// phase runs and how it ends. A Turn names the seat that acts: the driver
+// shows that seat the role page (first phase) or its ViewFor view, and
+// forwards the press to ConfirmRole, Pick, Skip or LegendKill; once a
+// PickResult says the turn is over, the driver waits its `delay` (a follow or
+// stalk shows its target that long; the driver hides the reveal again before
+// the phone moves on) and calls Advance. A Timed step is table talk: the
+// driver runs the countdown, may add time or end it early, and calls Advance
+// when it ends. A Wait step carries announcements, deaths and revivals, each
+// with its time inside the step; the driver plays them out and calls Advance
+// after `seconds`. Ended names the winner, and nothing follows it. Every
+// event names seats by number and texts by key, so the pass-and-play screen
+// turns them into messages and seat widgets and a server into messages on the
+// wire. The state is kept as it stands after the step: a death announced for
+// later in the step is already recorded. A server that lets everybody pick at
+// once may call the pick functions for any seat that CanAct, in any order,
+// and Pass for a player who does not answer; Advance then gives the next
+// turn to the lowest seat still to act.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rules/Events.h"
+#include "rules/MatchState.h"
+#include "rules/Picks.h"
+#include "rules/Random.h"
+#include "rules/View.h"
+
+namespace rules {
+
+enum class StepKind : uint8_t {
+  Turn,   // `seat` holds the phone and acts
+  Timed,  // the table talks for `seconds`
+  Wait,   // `events` play out; the next step comes after `seconds`
+  Ended,  // `winner` has won
+};
+
+struct Step {
+  StepKind kind = StepKind::Ended;
+  Tour tour = Tour::None;
+  int seat = -1;
+  int seconds = 0;
+  Message message;  // the central message as the step begins (empty: unchanged)
+  std::vector<Event> events;
+  Winner winner = Winner::None;
+};
+
+class Match {
+ public:
+  explicit Match(uint64_t seed);
+  explicit Match(Random rng);
+
+  // Seats the next player. False once ten are seated or the match has started.
+  bool AddPlayer(std::string name);
+
+  // Deals the roles at random and opens the first phase. Nothing happens with
+  // fewer than four players seated or when the match already runs.
+  std::optional<Step> Start();
+  // The same with a fixed deal, one role per seated player (a scripted match, tests).
+  std::optional<Step> Start(const std::vector<Role>& roles);
+
+  // The next step of the match.
+  Step Advance();
+
+  PickResult Pick(int seat, int target, int option = 0) { return rules::Pick(state_, seat, target, option); }
+  PickResult Skip(int seat) { return rules::Skip(state_, seat); }
+  PickResult ConfirmRole(int seat) { return rules::ConfirmRole(state_, seat); }
+  PickResult Pass(int seat) { return rules::Pass(state_, seat); }
+  PickResult LegendKill(int seat, int target) { return rules::LegendKill(state_, seat, target); }
+  bool CanAct(int seat) const { return rules::CanAct(state_, seat); }
+  View ViewFor(int seat, bool legendChoice = false) const {
+    return rules::ViewFor(state_, seat, legendChoice);
+  }
+
+  const MatchState& State() const { return state_; }
+  // Direct access for scripted matches and tests that set up a position.
+  MatchState& MutableState() { return state_; }
+  Random& Rng() { return rng_; }
+
+ private:
+  bool Voting() const;
+  Step GiveTurn(Step step);
+  Step Finish(Winner winner);
+
+  MatchState state_;
+  Random rng_;
+};
+
+}  // namespace rules

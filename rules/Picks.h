@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include "rules/Events.h"
+#include "rules/MatchState.h"
+
+namespace rules {
+
+// The answer to a player's press.
+struct PickResult {
+  bool accepted = false;  // false: the press was not one the player was offered; nothing changed
+  bool turnOver = false;  // the seat's turn is done; the driver steps the match after `delay`
+  int delay = 0;          // seconds before the next step (a follow or stalk shows its target)
+  std::vector<Event> events;
+};
+
+// Whether `seat` may act now: the match runs, the phase is a turn phase and
+// the seat is living and has not had its turn yet. Any such seat may act, so
+// a driver that lets every player pick at once (a server) uses the same calls
+// as one that passes the phone around in seat order.
+bool CanAct(const MatchState& state, int seat);
+
+// A press of action button `option` on seat `target`. It must be a button
+// ViewFor offers the seat. The Eros's first press only marks the first lover
+// and leaves the turn open; the second one binds the pair.
+PickResult Pick(MatchState& state, int seat, int target, int option = 0);
+
+// The skip button, where the view offers it: the turn is done with kVoteSkip.
+PickResult Skip(MatchState& state, int seat);
+
+// The role page was read (first phase only): the turn is done.
+PickResult ConfirmRole(MatchState& state, int seat);
+
+// Ends the turn without a pick (kVoteNone) and without any power. For drivers
+// with a turn clock, such as a server whose player has left.
+PickResult Pass(MatchState& state, int seat);
+
+// The Legend's day kill, during its own day-vote turn. The victim dies when
+// the day's picks are shown; the Legend still casts its vote afterwards.
+PickResult LegendKill(MatchState& state, int seat, int target);
+
+}  // namespace rules

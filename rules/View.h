@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "rules/MatchState.h"
+
+namespace rules {
+
+// What one seat looks like to the player holding the phone.
+struct SeatView {
+  bool camp = false;        // its camp colour and camp card are shown
+  bool role = false;        // its role card is shown
+  bool love = false;        // the lovers' mark is on
+  bool twoButtons = false;  // the Hand's captive and follow buttons stand together
+  // Text key of each action button, empty when hidden. The index is the
+  // option a press passes to Pick: 0 the main button, 1 the Hand's captive,
+  // 2 the Hand's follow.
+  std::array<std::string_view, 3> action{};
+
+  bool HasAction(int option) const {
+    return option >= 0 && option < 3 && !action[static_cast<size_t>(option)].empty();
+  }
+};
+
+// The private view and the buttons of one player.
+struct View {
+  int viewer = -1;
+  std::vector<SeatView> seats;  // one per seat of the match
+  bool skip = false;            // the skip button is offered
+  bool killButton = false;      // the Legend's day-kill button is offered
+};
+
+// Builds the view of `viewer` in the current phase. With `legendChoice` the
+// Legend's target choice is open: the normal buttons give way to a kill
+// button on every other living seat. Buttons appear only in a turn phase,
+// never on the viewer's own seat and never for a dead viewer. An invalid
+// viewer gets a view with every seat hidden and no buttons.
+View ViewFor(const MatchState& state, int viewer, bool legendChoice = false);
+
+}  // namespace rules
