@@ -39,7 +39,9 @@ private:
 };
 
 // A sound emitter, as screens hold them: one current clip (for music and loops)
-// plus one-shots. A muted source plays nothing.
+// plus one-shots. A muted source plays nothing: muting stops the current clip,
+// and unmuting starts a looping clip again if it was playing when muted (so
+// switching music off and on again brings the music back).
 class AudioSource {
 public:
     explicit AudioSource(AudioBackend& backend) : backend_(&backend) {}
@@ -63,6 +65,7 @@ public:
 private:
     AudioBackend* backend_;
     int voice_ = -1;
+    bool wanted_ = false;  // Play() was called and not Stop(): the clip should sound
     bool mute_ = false;
     float volume_ = 1.0f;
 };

@@ -52,6 +52,9 @@ struct EngineConfig {
 //   4. due routines
 //   5. tween steps
 //   6. end-of-frame waits; the back key is released
+// A hook, node update or posted event that throws is logged and the frame goes
+// on. The back key pressed between frames is down for the whole next frame.
+// Preferences that changed are saved when the engine is destroyed.
 class Engine {
 public:
     explicit Engine(EngineConfig config = {}, Backends backends = {});
@@ -83,6 +86,8 @@ public:
     // Thread-safe: runs fn on the main thread at the start of the next frame.
     void Post(std::function<void()> fn);
 
+    // Hooks added during a frame first run in the next one; removed hooks
+    // stop at once, even later in the same pass.
     void AddUpdate(const void* owner, std::function<void(double dt)> fn);
     void AddFixedUpdate(const void* owner, std::function<void()> fn);
     void RemoveHooks(const void* owner);
@@ -111,8 +116,12 @@ private:
         const void* owner;
         std::function<void(double)> update;
         std::function<void()> fixed;
+        uint64_t id = 0;
     };
     std::vector<Hook> hooks_;
+    uint64_t nextHook_ = 1;
+    void RunHooks(bool fixed, double dt);
+    void RunNodes(bool fixed, double dt);
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;

@@ -32,10 +32,14 @@ public:
     using Value = std::variant<std::string, int, float>;
     const std::map<std::string, Value>& All() const { return values_; }
     const std::string& Path() const { return path_; }
+    // True when something changed since the last Load or Save (the engine
+    // saves a changed set when it shuts down, as the platform does on quit).
+    bool Dirty() const { return dirty_; }
 
 private:
     std::string path_;
     std::map<std::string, Value> values_;
+    bool dirty_ = false;
 };
 
 }  // namespace engine

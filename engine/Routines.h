@@ -33,13 +33,20 @@ public:
     // Seconds until the routine is due (0 when due, -1 when not pending).
     double Remaining(Handle h) const;
 
-    // Frame steps (the engine calls these).
+    // Frame steps (the engine calls these). BeginFrame marks the start of a
+    // frame: what is scheduled from then on counts as scheduled in that frame
+    // and is not run before the next one. Without BeginFrame (the scheduler on
+    // its own), each RunDue starts a frame of its own.
+    void BeginFrame();
     void RunDue();
     void RunEndOfFrame();
+
+    // A routine that throws is logged and dropped; the others go on.
 
 private:
     struct Item {
         Handle id;
+        uint64_t seq;  // scheduling order (a repeating routine takes a new one each time)
         double due;
         double interval;
         uint64_t frameScheduled;
@@ -54,7 +61,14 @@ private:
     const Clock& clock_;
     std::vector<Item> items_;
     Handle next_ = 1;
+    uint64_t nextSeq_ = 1;
     uint64_t frame_ = 0;
+    bool frameBegun_ = false;
+
+    Item* FindItem(Handle h);
+    const Item* FindItem(Handle h) const;
+    Handle Add(Item item);
+    static bool Expired(const Item& it) { return it.hasAlive && it.alive.expired(); }
 };
 
 }  // namespace engine

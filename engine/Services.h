@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +35,7 @@ public:
     bool immediate = true;
     void Get(const std::string& url, std::function<void(HttpResponse)> done) override;
     void Flush();
+    size_t PendingCount() const { return pending_.size(); }
 
 private:
     std::vector<std::pair<std::string, std::function<void(HttpResponse)>>> pending_;

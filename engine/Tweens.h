@@ -57,6 +57,30 @@ protected:
     bool TargetAlive() const { return !hasTarget_ || !target_.expired(); }
     double Snap(double v) const;
 
+    // Puts the tween at `pos` seconds after it was created (its delay
+    // included); true once it has finished or stopped. Sequences move their
+    // tweens this way, also backwards.
+    bool GotoPosition(double pos);
+    // The tween's whole length: delay and every play (an endless one counts once).
+    double FullLength() const;
+    // Ends the tween without completion; a sequence also ends what it holds.
+    virtual void Deactivate() { active_ = false; }
+    // A restarting loop begins its next play (sequences put their tweens back).
+    virtual void Rewind() {}
+    // Calls fn on the tweens this one holds (sequences), depth first.
+    virtual void ForEachNested(const std::function<void(Tween&)>&) {}
+    bool HasTarget(const std::weak_ptr<void>& t) const;
+    int Loops() const { return loops_ == 0 ? 1 : (loops_ < 0 ? -1 : loops_); }
+    // Shows play `play` at fraction t of it (yoyo plays run backwards).
+    void ApplyPlay(int play, double t);
+    void ApplyValue(double eased);
+    void FireComplete();
+
+    double position_ = 0;   // seconds since the tween was created, delay included
+    bool nested_ = false;   // held by a sequence, which moves it
+    bool finished_ = false; // at its end (a nested tween may be rewound from there)
+    bool killed_ = false;
+
     double duration_;
     double delay_ = 0;
     double elapsed_ = 0;
@@ -87,9 +111,14 @@ public:
 
 protected:
     friend class Tweens;
-    Sequence() : Tween(0, {}) {}
+    // Sequences run at an even pace unless told otherwise: easing the whole
+    // sequence would bend the timing of everything in it.
+    Sequence() : Tween(0, {}) { ease_ = Ease::Linear; }
     void Apply(double p) override;
     void Begin() override;
+    void Deactivate() override;
+    void Rewind() override;
+    void ForEachNested(const std::function<void(Tween&)>& fn) override;
 
 private:
     struct Entry {
@@ -100,11 +129,16 @@ private:
     };
     std::vector<Entry> entries_;
     double lastStart_ = 0;
+    double lastPos_ = 0;
+    Sequence* Add(TweenPtr t, double start);
 };
 using SequencePtr = std::shared_ptr<Sequence>;
 
 // Runs every tween once per frame. Tweens whose target node is destroyed stop
 // silently. A tween held by a Sequence is stepped by the sequence, not here.
+// A tween made while Step runs (in a completion, say) first moves on the next
+// Step. Snapping rounds positions, scales, rotations and values, not colours,
+// alpha or fill. A shake runs at an even pace (Linear) unless told otherwise.
 class Tweens {
 public:
     TweenPtr Move(ui::Node& n, ui::Vec2 to, double duration);
@@ -127,12 +161,16 @@ public:
     void KillOwner(const void* owner, bool complete = false);
     // Kills every tween animating `n`.
     void KillTarget(const ui::Node& n, bool complete = false);
-    size_t Count() const { return tweens_.size(); }
+    // Tweens still running (a sequence counts once, with what it holds).
+    size_t Count() const;
 
 private:
     TweenPtr Register(TweenPtr t);
+    void KillMatching(const std::function<bool(Tween&)>& match, bool complete);
+    void Compact();
     std::vector<TweenPtr> tweens_;
     std::vector<TweenPtr> added_;
+    bool stepping_ = false;
 };
 
 }  // namespace engine

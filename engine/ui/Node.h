@@ -37,7 +37,15 @@ const char* KindName(Kind k);
 // anchor point being `anchor` (0..1 in each axis) of the parent's rectangle;
 // `size` is the node's own size in units, `pivot` (0..1) the point of its own
 // rectangle that `position` places. Children are owned by their parent and are
-// drawn after it, in order.
+// drawn after it, in order. A node without a parent is laid out in the canvas
+// rectangle (0, 0, 1080, 1920).
+//
+// Destruction (RemoveChild, DestroyChildren, the parent's destructor) is
+// immediate and does not run OnDisable. Clicks, submits, routines, tweens and
+// the engine's Update pass hold their own copy of the handler and check the
+// node's Lifetime() after it, so a handler may destroy the very row or button
+// that called it (a list rebuilt from a row's click); it must simply not touch
+// that node afterwards.
 class Node {
 public:
     explicit Node(std::string name);
@@ -57,7 +65,8 @@ public:
         AdoptChild(std::move(child));
         return ref;
     }
-    // Takes ownership of an already built node (for example a screen).
+    // Takes ownership of an already built node (for example a screen). Adding
+    // runs no OnEnable: only SetActive changes notify.
     Node& AdoptChild(std::unique_ptr<Node> child);
     Node* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
@@ -79,7 +88,8 @@ public:
     // --- activity
     bool active() const { return active_; }
     // Changes the own flag; OnEnable/OnDisable run on every node whose
-    // in-tree activity changes as a result, parents first.
+    // in-tree activity changes as a result, parents first (for both). A node
+    // that a callback has meanwhile destroyed or toggled back is skipped.
     void SetActive(bool a);
     bool ActiveInTree() const;
 
@@ -113,8 +123,10 @@ public:
     std::weak_ptr<void> Lifetime() const { return life_; }
 
     // Visits every node of the subtree (this one first), depth first, in order.
+    // fn may add nodes; it must not destroy any (collect them, then destroy).
     void Visit(const std::function<void(Node&)>& fn);
     // Visits the nodes that are active in the tree (skips inactive subtrees).
+    // Same rule for fn as Visit.
     void VisitActive(const std::function<void(Node&)>& fn);
 
 private:

@@ -10,7 +10,10 @@ namespace ui {
 // A screen or pop-up. It builds its own subtree in its constructor, stretches
 // over its parent and blocks taps to what lies below it. OnShow runs when it
 // becomes active in the tree, OnHide when it stops being so. Routines and
-// tweens started through the panel belong to it and end with it.
+// tweens started through the panel belong to it and end with it: After() owns
+// its routines by the panel, and a tween joins the panel with SetOwner(this)
+// (or Own). The destructor also removes the engine hooks the panel added with
+// itself as owner.
 class Panel : public Node {
 public:
     Panel(std::string name, engine::Engine& engine);
@@ -27,6 +30,11 @@ public:
     engine::Routines::Handle After(double seconds, std::function<void()> fn);
     void CancelRoutines();
     void KillTweens(bool complete = false);
+    // Makes the panel the tween's owner, so that it ends with the panel.
+    engine::TweenPtr Own(engine::TweenPtr t) {
+        if (t) t->SetOwner(this);
+        return t;
+    }
 
 private:
     engine::Engine& engine_;

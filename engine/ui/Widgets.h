@@ -72,7 +72,8 @@ public:
     void SetTextWithoutNotify(const std::string& t);
     // Enter on the keyboard; fires onSubmit with the text.
     void Submit();
-    // Typed characters (UTF-8) and Backspace, as the window delivers them.
+    // Typed characters (UTF-8) and Backspace, as the window delivers them;
+    // ignored while not interactable. Typing stops at the character limit.
     void TypeText(const std::string& utf8);
     void Backspace();
 
@@ -125,7 +126,10 @@ private:
 
 // A scrolling list or grid. Rows are children of `content()`, laid out from the
 // top in order (one column for a list, as many as fit for a grid). `scroll` is
-// how far the content is moved up, in units, 0 at the top.
+// how far the content is moved up, in units, 0 at the top (for a horizontal
+// list: how far it is moved left). Every active row is given `cellSize` and is
+// placed by its top-left corner, from the list's top-left corner; inactive rows
+// take no place.
 class ScrollList : public Image {
 public:
     explicit ScrollList(std::string name);
@@ -146,8 +150,16 @@ public:
     void ScrollBy(float delta);
     // Index of the cell nearest the start of the view (for snapping lists).
     int NearestCell() const;
+    // Scrolls so that cell `index` (clamped) starts the view; a snapping list
+    // then reports it through onSnapped.
     void ScrollToCell(int index);
+    // The end of a drag: a snapping list settles on its nearest cell.
+    void EndDrag();
     std::function<void(int)> onSnapped;
+    // Cells per row of a grid (1 for a list), from the list's width.
+    int Columns() const;
+    // Rows that take part in the layout: the active children of content().
+    int CellCount() const;
 
 private:
     Node* content_;
