@@ -4,7 +4,8 @@
 
 namespace services {
 
-LanguageLabel::LanguageLabel(std::string name, LanguageManager& manager, std::string key_, float fontSize)
+LanguageLabel::LanguageLabel(std::string name, LanguageManager& manager, std::string key_,
+                             float fontSize)
     : ui::Text(std::move(name), "", fontSize), key(std::move(key_)), manager_(&manager) {
     manager_->Register(this);
     Refresh();
@@ -23,6 +24,8 @@ void LanguageLabel::Refresh() {
     if (manager_) text = manager_->GetText(key);
 }
 
-void LanguageLabel::OnEnable() { Refresh(); }
+void LanguageLabel::OnEnable() {
+    Refresh();
+}
 
 }  // namespace services

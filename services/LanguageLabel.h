@@ -11,8 +11,9 @@ class LanguageManager;
 // It fills itself when built and whenever it is enabled; while it is active in
 // the tree the manager refreshes it on a language change.
 class LanguageLabel : public ui::Text {
-public:
-    LanguageLabel(std::string name, LanguageManager& manager, std::string key = "", float fontSize = 40);
+  public:
+    LanguageLabel(std::string name, LanguageManager& manager, std::string key = "",
+                  float fontSize = 40);
     ~LanguageLabel() override;
 
     // Sets the key and shows its text at once.
@@ -23,7 +24,7 @@ public:
 
     std::string key;
 
-private:
+  private:
     friend class LanguageManager;
     LanguageManager* manager_;  // cleared when the manager goes first
 };

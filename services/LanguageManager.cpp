@@ -70,7 +70,8 @@ bool LanguageManager::Start() {
         if (auto text = engine_.resources().ReadText(std::string(kLanguageFolder) + "/" + code)) {
             ForEachLine(*text, [&](size_t, std::string_view line) {
                 const size_t semi = line.find(';');
-                if (semi == std::string_view::npos || line.substr(0, semi) != kLanguageNameKey) return true;
+                if (semi == std::string_view::npos || line.substr(0, semi) != kLanguageNameKey)
+                    return true;
                 std::string_view rest = line.substr(semi + 1);
                 option.name = std::string(rest.substr(0, rest.find(';')));
                 return false;
@@ -125,7 +126,8 @@ bool LanguageManager::LoadFile(const std::string& code,
         std::string_view rest = line.substr(semi + 1);
         std::string key(line.substr(0, semi));
         if (!into.emplace(key, std::string(rest.substr(0, rest.find(';')))).second) {
-            engine::Log("LanguageManager: {} line {}: key {} repeated, loading stopped", name, number, key);
+            engine::Log("LanguageManager: {} line {}: key {} repeated, loading stopped", name,
+                        number, key);
             return false;
         }
         return true;
@@ -138,7 +140,8 @@ std::string LanguageManager::GetText(const std::string& key) const {
     return key;
 }
 
-std::string LanguageManager::GetText(const std::string& key, const std::vector<std::string>& par) const {
+std::string LanguageManager::GetText(const std::string& key,
+                                     const std::vector<std::string>& par) const {
     const std::string* text = nullptr;
     if (auto it = curLanguage.find(key); it != curLanguage.end()) {
         text = &it->second;
@@ -173,7 +176,8 @@ std::string LanguageManager::GetText(const std::string& key, const std::vector<s
 }
 
 bool LanguageManager::IsSupported(const std::string& lang) const {
-    return std::find(supportedLanguages.begin(), supportedLanguages.end(), lang) != supportedLanguages.end();
+    return std::find(supportedLanguages.begin(), supportedLanguages.end(), lang) !=
+           supportedLanguages.end();
 }
 
 std::string LanguageManager::LoadLanguage(const std::string& languagePref) const {
@@ -231,7 +235,8 @@ std::string LanguageManager::ClearBlackListWords(const std::string& sentence) co
     size_t start = 0;
     while (true) {
         const size_t end = sentence.find(' ', start);
-        const std::string word = sentence.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string word =
+            sentence.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!word.empty() && IsBanned(word)) {
             out.append(Utf8Length(word), '*');
         } else {
@@ -244,7 +249,9 @@ std::string LanguageManager::ClearBlackListWords(const std::string& sentence) co
     return out;
 }
 
-void LanguageManager::Register(LanguageLabel* label) { labels_.push_back(label); }
+void LanguageManager::Register(LanguageLabel* label) {
+    labels_.push_back(label);
+}
 
 void LanguageManager::Unregister(LanguageLabel* label) {
     labels_.erase(std::remove(labels_.begin(), labels_.end(), label), labels_.end());

@@ -28,7 +28,7 @@ struct LanguageOption {
 //
 // The game manager owns the one instance; screens reach it through the manager.
 class LanguageManager {
-public:
+  public:
     explicit LanguageManager(engine::Engine& engine);
     ~LanguageManager();
     LanguageManager(const LanguageManager&) = delete;
@@ -74,7 +74,7 @@ public:
     std::string defaultLanguageTemplate = "en-gb";
     std::vector<std::string> blackList;  // lower case
 
-private:
+  private:
     friend class LanguageLabel;
     void Register(LanguageLabel* label);
     void Unregister(LanguageLabel* label);
@@ -83,7 +83,8 @@ private:
     bool LoadBlackList();
     // Reads "Language/<code>" into `into`; false on a load error. A missing
     // file is logged and loads nothing.
-    bool LoadFile(const std::string& code, std::unordered_map<std::string, std::string>& into) const;
+    bool LoadFile(const std::string& code,
+                  std::unordered_map<std::string, std::string>& into) const;
     bool IsBanned(const std::string& word) const;
 
     engine::Engine& engine_;

@@ -31,7 +31,8 @@ struct Shipped {
 std::set<std::string> Placeholders(const std::string& text) {
     static const std::regex re(R"(\{[0-9]+\})");
     std::set<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+         ++it) {
         found.insert(it->str());
     }
     return found;
@@ -50,7 +51,9 @@ TEST(LanguageShipped, LoadsWithoutErrors) {
     EXPECT_EQ(s.manager.languageNames[0].name, "English");
     EXPECT_EQ(s.manager.languageNames[1].name, "Türkçe");
     EXPECT_FALSE(s.manager.blackList.empty());
-    for (const auto& word : s.manager.blackList) EXPECT_EQ(s.manager.ClearBlackListWords(word).find_first_not_of('*'), std::string::npos) << word;
+    for (const auto& word : s.manager.blackList)
+        EXPECT_EQ(s.manager.ClearBlackListWords(word).find_first_not_of('*'), std::string::npos)
+            << word;
 
     ASSERT_TRUE(s.manager.ChangeCurrentLanguage("tr-tr"));
     for (const auto& line : log.Lines()) ADD_FAILURE() << line;
@@ -85,7 +88,8 @@ TEST(LanguageShipped, EveryKeyUsedInCodeIsInEnglish) {
     static const std::regex re("IDS_[A-Z0-9_]+");
     std::map<std::string, std::string> missing;  // key -> first file using it
     size_t scanned = 0;
-    for (const char* folder : {"session", "match", "local", "tutorial", "voice", "economy", "social", "services", "app"}) {
+    for (const char* folder : {"session", "match", "local", "tutorial", "voice", "economy",
+                               "social", "services", "app"}) {
         const fs::path root = fs::path(QV_SOURCE_DIR) / folder;
         if (!fs::is_directory(root)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -96,11 +100,14 @@ TEST(LanguageShipped, EveryKeyUsedInCodeIsInEnglish) {
             std::stringstream buf;
             buf << in.rdbuf();
             const std::string code = buf.str();
-            for (auto it = std::sregex_iterator(code.begin(), code.end(), re); it != std::sregex_iterator(); ++it) {
-                if (!en.count(it->str())) missing.emplace(it->str(), fs::relative(entry.path(), QV_SOURCE_DIR).string());
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), re);
+                 it != std::sregex_iterator(); ++it) {
+                if (!en.count(it->str()))
+                    missing.emplace(it->str(), fs::relative(entry.path(), QV_SOURCE_DIR).string());
             }
         }
     }
     EXPECT_GT(scanned, 0u);
-    for (const auto& [key, file] : missing) ADD_FAILURE() << key << " (used in " << file << ") is not in en-gb";
+    for (const auto& [key, file] : missing)
+        ADD_FAILURE() << key << " (used in " << file << ") is not in en-gb";
 }

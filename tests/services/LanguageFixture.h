@@ -12,7 +12,7 @@
 // A private content folder per test, filled with the files the test writes,
 // and a client engine over it with a scriptable device language.
 class LanguageFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
@@ -38,7 +38,8 @@ protected:
     }
 
     // Builds the engine and the manager (not started yet).
-    services::LanguageManager& Make(const std::string& systemLanguage = "English", bool prefsOnDisk = false) {
+    services::LanguageManager& Make(const std::string& systemLanguage = "English",
+                                    bool prefsOnDisk = false) {
         auto platform = std::make_unique<engine::FakePlatform>();
         platform->language = systemLanguage;
         this->platform = platform.get();

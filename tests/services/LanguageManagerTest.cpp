@@ -16,6 +16,12 @@ const char* kTurkish = "IDS_LANGUAGENAME;Türkçe\nIDS_HELLO;Merhaba\n";
 
 }  // namespace
 
+class LanguageChoice : public LanguageFixture {};
+class LanguageText : public LanguageFixture {};
+class LanguageLoadErrors : public LanguageFixture {};
+class LanguageSwitch : public LanguageFixture {};
+class LanguageBlackList : public LanguageFixture {};
+
 // --- choosing the language at start-up
 
 struct StartCase {
@@ -29,7 +35,8 @@ class LanguageStartup : public LanguageFixture, public ::testing::WithParamInter
 
 TEST_P(LanguageStartup, ResolvesStoredThenDeviceLanguage) {
     const StartCase& c = GetParam();
-    for (const auto& code : c.files) WriteLanguage(code, "IDS_LANGUAGENAME;" + code + "\nIDS_WHO;" + code + "\n");
+    for (const auto& code : c.files)
+        WriteLanguage(code, "IDS_LANGUAGENAME;" + code + "\nIDS_WHO;" + code + "\n");
     LanguageManager& lm = Make(c.device);
     if (c.storedPref) engine->prefs().SetString("Language", c.storedPref);
 
@@ -39,21 +46,20 @@ TEST_P(LanguageStartup, ResolvesStoredThenDeviceLanguage) {
     EXPECT_EQ(engine->prefs().GetString("Language"), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LanguageStartup,
-    ::testing::Values(
-        // a stored choice wins over the device
-        StartCase{"German", "tr-tr", {"de-de", "en-gb", "tr-tr"}, "tr-tr"},
-        // Spanish speakers get Portuguese when it ships, else the fallback
-        StartCase{"Spanish", nullptr, {"en-gb", "pt-br"}, "pt-br"},
-        StartCase{"Spanish", nullptr, {"en-gb", "tr-tr"}, "en-gb"},
-        StartCase{"Ukrainian", nullptr, {"en-gb", "ru-ru"}, "ru-ru"},
-        StartCase{"Turkish", "xx-xx", {"en-gb", "tr-tr"}, "tr-tr"},
-        StartCase{"Japanese", nullptr, {"en-gb", "tr-tr"}, "en-gb"},
-        // without the fallback file the first listed language is used
-        StartCase{"French", nullptr, {"tr-tr", "de-de"}, "de-de"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LanguageStartup,
+                         ::testing::Values(
+                             // a stored choice wins over the device
+                             StartCase{"German", "tr-tr", {"de-de", "en-gb", "tr-tr"}, "tr-tr"},
+                             // Spanish speakers get Portuguese when it ships, else the fallback
+                             StartCase{"Spanish", nullptr, {"en-gb", "pt-br"}, "pt-br"},
+                             StartCase{"Spanish", nullptr, {"en-gb", "tr-tr"}, "en-gb"},
+                             StartCase{"Ukrainian", nullptr, {"en-gb", "ru-ru"}, "ru-ru"},
+                             StartCase{"Turkish", "xx-xx", {"en-gb", "tr-tr"}, "tr-tr"},
+                             StartCase{"Japanese", nullptr, {"en-gb", "tr-tr"}, "en-gb"},
+                             // without the fallback file the first listed language is used
+                             StartCase{"French", nullptr, {"tr-tr", "de-de"}, "de-de"}));
 
-TEST_F(LanguageFixture, LanguageNamesStayParallelToCodes) {
+TEST_F(LanguageChoice, NamesStayParallelToCodes) {
     WriteLanguage("en-gb", kEnglish);
     WriteLanguage("nl-nl", "IDS_HELLO;Hallo\n");  // no name line
     WriteLanguage("tr-tr", kTurkish);
@@ -72,7 +78,7 @@ TEST_F(LanguageFixture, LanguageNamesStayParallelToCodes) {
     EXPECT_EQ(lm.currentLanguage, "tr-tr");
 }
 
-TEST_F(LanguageFixture, LanguageWithoutAnyFileFailsToChoose) {
+TEST_F(LanguageChoice, WithoutAnyFileFails) {
     Write("BlackList.txt", "bad\n");
     LanguageManager& lm = Make();
     engine::LogCapture log;
@@ -85,7 +91,7 @@ TEST_F(LanguageFixture, LanguageWithoutAnyFileFailsToChoose) {
 
 // --- texts
 
-TEST_F(LanguageFixture, LanguageTextFallsBackToTemplateThenKey) {
+TEST_F(LanguageText, FallsBackToTemplateThenKey) {
     WriteLanguage("en-gb", kEnglish);
     WriteLanguage("tr-tr", kTurkish);
     LanguageManager& lm = Make("Turkish");
@@ -97,7 +103,7 @@ TEST_F(LanguageFixture, LanguageTextFallsBackToTemplateThenKey) {
     EXPECT_EQ(lm.GetText("IDS_NOWHERE", {"x"}), "IDS_NOWHERE");
 }
 
-TEST_F(LanguageFixture, LanguageTextFormatsPlaceholders) {
+TEST_F(LanguageText, FormatsPlaceholders) {
     WriteLanguage("en-gb",
                   "IDS_WON;{0} won\n"
                   "IDS_TWO;{1} and {0}, {0} again\n"
@@ -115,7 +121,7 @@ TEST_F(LanguageFixture, LanguageTextFormatsPlaceholders) {
     EXPECT_EQ(lm.GetText("IDS_WON"), "{0} won");
 }
 
-TEST_F(LanguageFixture, LanguageFileFormat) {
+TEST_F(LanguageText, FileFormat) {
     WriteLanguage("en-gb",
                   "\xEF\xBB\xBFIDS_FIRST;first\r\n"
                   "IDS_X;a;b\r\n"
@@ -143,12 +149,14 @@ struct LoadErrorCase {
     const char* logPart;
 };
 
-class LanguageLoadError : public LanguageFixture, public ::testing::WithParamInterface<LoadErrorCase> {};
+class LanguageLoadError : public LanguageFixture,
+                          public ::testing::WithParamInterface<LoadErrorCase> {};
 
 TEST_P(LanguageLoadError, InCurrentFileStopsAtTheLineAndSkipsTheRest) {
     const LoadErrorCase& c = GetParam();
     WriteLanguage("en-gb", kEnglish);
-    WriteLanguage("tr-tr", std::string("IDS_HELLO;Merhaba\n\nIDS_A;bir\n") + c.badLine + "\nIDS_B;iki\n");
+    WriteLanguage("tr-tr",
+                  std::string("IDS_HELLO;Merhaba\n\nIDS_A;bir\n") + c.badLine + "\nIDS_B;iki\n");
     Write("BlackList.txt", "bad\n");
     LanguageManager& lm = Make("Turkish");
     // an enabled label built before start-up: a language change would refresh it
@@ -169,12 +177,13 @@ TEST_P(LanguageLoadError, InCurrentFileStopsAtTheLineAndSkipsTheRest) {
     EXPECT_NE(log.Lines()[0].find(c.logPart), std::string::npos) << log.Lines()[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LanguageLoadError,
-                         ::testing::Values(LoadErrorCase{"NoSemicolon", "IDS_BROKEN text", "no ';'"},
-                                           LoadErrorCase{"RepeatedKey", "IDS_HELLO;Selam", "IDS_HELLO repeated"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageLoadError,
+    ::testing::Values(LoadErrorCase{"NoSemicolon", "IDS_BROKEN text", "no ';'"},
+                      LoadErrorCase{"RepeatedKey", "IDS_HELLO;Selam", "IDS_HELLO repeated"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LanguageFixture, LanguageLoadErrorInTemplateStopsStartup) {
+TEST_F(LanguageLoadErrors, InTemplateStopsStartup) {
     WriteLanguage("en-gb", "IDS_HELLO;Hello\nbroken\nIDS_ONLYEN;x\n");
     WriteLanguage("tr-tr", kTurkish);
     LanguageManager& lm = Make("Turkish");
@@ -187,7 +196,7 @@ TEST_F(LanguageFixture, LanguageLoadErrorInTemplateStopsStartup) {
     EXPECT_TRUE(log.Contains("Language/en-gb line 2"));
 }
 
-TEST_F(LanguageFixture, LanguageLoadErrorOnChangeKeepsLabelsAsTheyWere) {
+TEST_F(LanguageLoadErrors, OnChangeKeepsLabelsAsTheyWere) {
     WriteLanguage("en-gb", kEnglish);
     WriteLanguage("tr-tr", "IDS_LANGUAGENAME;Türkçe\nIDS_HELLO;Merhaba\nIDS_HELLO;again\n");
     LanguageManager& lm = Make();
@@ -202,7 +211,7 @@ TEST_F(LanguageFixture, LanguageLoadErrorOnChangeKeepsLabelsAsTheyWere) {
 
 // --- switching
 
-TEST_F(LanguageFixture, LanguageChangeByIndexStoresAndIgnoresBadIndexes) {
+TEST_F(LanguageSwitch, ByIndexStoresAndIgnoresBadIndexes) {
     WriteLanguage("en-gb", kEnglish);
     WriteLanguage("tr-tr", kTurkish);
     LanguageManager& lm = Make("English", true);
@@ -224,7 +233,7 @@ TEST_F(LanguageFixture, LanguageChangeByIndexStoresAndIgnoresBadIndexes) {
     EXPECT_EQ(lm.currentLanguage, "en-gb");
 }
 
-TEST_F(LanguageFixture, LanguageLabelsFollowChangesWhileActive) {
+TEST_F(LanguageSwitch, LabelsFollowWhileActive) {
     WriteLanguage("en-gb", kEnglish);
     WriteLanguage("tr-tr", kTurkish);
     LanguageManager& lm = Make();
@@ -252,7 +261,7 @@ TEST_F(LanguageFixture, LanguageLabelsFollowChangesWhileActive) {
     EXPECT_EQ(hidden.text, "Hello");
 }
 
-TEST_F(LanguageFixture, LanguageLabelOutlivingItsManagerIsHarmless) {
+TEST_F(LanguageSwitch, LabelOutlivingItsManagerIsHarmless) {
     WriteLanguage("en-gb", kEnglish);
     Make();
     ASSERT_TRUE(manager->Start());
@@ -266,7 +275,7 @@ TEST_F(LanguageFixture, LanguageLabelOutlivingItsManagerIsHarmless) {
 
 // --- banned words
 
-TEST_F(LanguageFixture, LanguageBlackListMasksWholeWords) {
+TEST_F(LanguageBlackList, MasksWholeWords) {
     WriteLanguage("en-gb", kEnglish);
     Write("BlackList.txt", "bad\r\nGöt\n\n  sik \n");
     LanguageManager& lm = Make();
@@ -300,6 +309,9 @@ TEST(LanguageTextCase, LowersAsciiLatinTurkishAndCyrillic) {
     EXPECT_EQ(services::Utf8ToLower("ПРИВЕТ Ёж"), "привет ёж");
     EXPECT_EQ(services::Utf8ToLower("ÀÉÑ Ÿ Ł"), "àéñ ÿ ł");
     // bytes that are not UTF-8 pass through and count one each
-    EXPECT_EQ(services::Utf8ToLower("A\xFF" "B"), "a\xFF" "b");
+    EXPECT_EQ(services::Utf8ToLower("A\xFF"
+                                    "B"),
+              "a\xFF"
+              "b");
     EXPECT_EQ(services::Utf8Length("a\xFFğ"), 3u);
 }
