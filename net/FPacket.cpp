@@ -67,6 +67,12 @@ template <typename Out>
 void ForEachCodeUnit(std::string_view utf8, Out&& out) {
     std::size_t i = 0;
     while (i < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {  // most text is ASCII: nicks, ids, hashes
+            out(static_cast<char16_t>(b));
+            ++i;
+            continue;
+        }
         const char32_t cp = NextCodePoint(utf8, i);
         if (cp <= 0xFFFF) {
             out(static_cast<char16_t>(cp));
@@ -78,14 +84,19 @@ void ForEachCodeUnit(std::string_view utf8, Out&& out) {
     }
 }
 
-// UTF-8 text cut to at most `maxUnits` UTF-16 code units, as wire bytes.
-std::vector<std::uint8_t> EncodeWireLimited(std::string_view utf8, std::size_t maxUnits) {
-    std::vector<std::uint8_t> out;
-    out.reserve(std::min(utf8.size(), maxUnits));
+// Number of UTF-16 code units of the text, at most `maxUnits`.
+std::size_t CountUnits(std::string_view utf8, std::size_t maxUnits) {
+    std::size_t n = 0;
+    ForEachCodeUnit(utf8, [&](char16_t) { ++n; });
+    return std::min(n, maxUnits);
+}
+
+// Writes the low byte of each code unit to dst, stopping after `units` bytes.
+void EncodeInto(std::uint8_t* dst, std::string_view utf8, std::size_t units) {
+    std::size_t k = 0;
     ForEachCodeUnit(utf8, [&](char16_t u) {
-        if (out.size() < maxUnits) out.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        if (k < units) dst[k++] = static_cast<std::uint8_t>(u & 0xFF);
     });
-    return out;
 }
 
 }  // namespace
@@ -239,7 +250,13 @@ std::string FPacket::ReadStr8() {
 
 // ---- FPacket: writing ----
 
+bool FPacket::HasRoom(std::size_t n) const noexcept {
+    return iOffset >= 0 && static_cast<std::size_t>(iOffset) <= Packet.size() &&
+           Packet.size() - static_cast<std::size_t>(iOffset) >= n;
+}
+
 void FPacket::Grow(std::size_t n) {
+    if (HasRoom(n)) return;
     if (iOffset < 0) throw PacketError("FPacket: write with a negative cursor");
     const auto need = static_cast<std::uint64_t>(iOffset) + n;
     if (need > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -270,9 +287,11 @@ template <typename T>
 void FPacket::AddLE(T v) {
     using U = std::make_unsigned_t<T>;
     const auto u = static_cast<U>(v);
-    std::uint8_t b[sizeof(T)];
-    for (std::size_t k = 0; k < sizeof(T); ++k) b[k] = static_cast<std::uint8_t>(u >> (8 * k));
-    AddByteA(b);
+    // The same growth rule as AddByteA, without a temporary.
+    if (!HasRoom(sizeof(T))) Grow(sizeof(T));
+    std::uint8_t* dst = Packet.data() + iOffset;
+    for (std::size_t k = 0; k < sizeof(T); ++k) dst[k] = static_cast<std::uint8_t>(u >> (8 * k));
+    iOffset += static_cast<std::int32_t>(sizeof(T));
 }
 
 void FPacket::AddByte(std::uint8_t b) { AddLE(b); }
@@ -285,20 +304,28 @@ void FPacket::AddInt64(std::int64_t u) { AddLE(u); }
 void FPacket::AddUInt64(std::uint64_t u) { AddLE(u); }
 void FPacket::AddSingle(float f) { AddLE(std::bit_cast<std::uint32_t>(f)); }
 
-void FPacket::AddString(std::string_view utf8) { AddByteA(EncodeWire(utf8)); }
+void FPacket::AddString(std::string_view utf8) {
+    AddWire(utf8, CountUnits(utf8, std::numeric_limits<std::size_t>::max()));
+}
+
+void FPacket::AddWire(std::string_view utf8, std::size_t units) {
+    Grow(units);
+    EncodeInto(Packet.data() + iOffset, utf8, units);
+    iOffset += static_cast<std::int32_t>(units);
+}
 
 void FPacket::AddGuid(const Guid& id) { AddByteA(id.bytes); }
 
 void FPacket::AddStr16(std::string_view utf8) {
-    const auto wire = EncodeWireLimited(utf8, std::numeric_limits<std::int16_t>::max());
-    AddInt16(static_cast<std::int16_t>(wire.size()));
-    AddByteA(wire);
+    const std::size_t units = CountUnits(utf8, std::numeric_limits<std::int16_t>::max());
+    AddInt16(static_cast<std::int16_t>(units));
+    AddWire(utf8, units);
 }
 
 void FPacket::AddStr8(std::string_view utf8) {
-    const auto wire = EncodeWireLimited(utf8, std::numeric_limits<std::uint8_t>::max());
-    AddByte(static_cast<std::uint8_t>(wire.size()));
-    AddByteA(wire);
+    const std::size_t units = CountUnits(utf8, std::numeric_limits<std::uint8_t>::max());
+    AddByte(static_cast<std::uint8_t>(units));
+    AddWire(utf8, units);
 }
 
 // ---- FPacket: images ----
@@ -341,24 +368,26 @@ std::vector<std::uint8_t> FPacket::_Packet4Socket() const {
 // ---- wire strings ----
 
 std::vector<std::uint8_t> FPacket::EncodeWire(std::string_view utf8) {
-    return EncodeWireLimited(utf8, std::numeric_limits<std::size_t>::max());
+    std::vector<std::uint8_t> out(WireLength(utf8));
+    EncodeInto(out.data(), utf8, out.size());
+    return out;
 }
 
 std::size_t FPacket::WireLength(std::string_view utf8) {
-    std::size_t n = 0;
-    ForEachCodeUnit(utf8, [&](char16_t) { ++n; });
-    return n;
+    return CountUnits(utf8, std::numeric_limits<std::size_t>::max());
 }
 
 std::string FPacket::DecodeWire(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
+    std::size_t high = 0;
+    for (const std::uint8_t b : bytes) high += b >> 7;
+    std::string out(bytes.size() + high, '\0');
+    std::size_t k = 0;
     for (const std::uint8_t b : bytes) {
         if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
+            out[k++] = static_cast<char>(b);
         } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+            out[k++] = static_cast<char>(0xC0 | (b >> 6));
+            out[k++] = static_cast<char>(0x80 | (b & 0x3F));
         }
     }
     return out;

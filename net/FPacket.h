@@ -130,8 +130,11 @@ public:
 private:
     // Checks that n bytes can be read at the cursor; throws PacketError naming `what`.
     void Need(std::size_t n, const char* what) const;
+    bool HasRoom(std::size_t n) const noexcept;
     // Makes room for n more bytes at the cursor by the growth rule.
     void Grow(std::size_t n);
+    // Appends the first `units` wire bytes of the text.
+    void AddWire(std::string_view utf8, std::size_t units);
     template <typename T>
     T ReadLE(const char* what);
     template <typename T>
