@@ -39,7 +39,9 @@ std::vector<std::uint8_t> TypicalLobbyPayload() {
     p.AddByte(D::FT_LOBBY);
     p.AddByte(D::LOBBY_MYINFO);
     p.AddGuid(*Guid::Parse("9b2e4f1c-37a0-4d5e-8f61-0c2b3a4d5e6f"));
-    p.AddStr16("Kara\xC3\xA7" "ay\xC4\xB1r");
+    p.AddStr16(
+        "Kara\xC3\xA7"
+        "ay\xC4\xB1r");
     p.AddInt32(125000);
     p.AddInt32(340);
     p.AddInt16(42);

@@ -7,15 +7,15 @@ namespace FTServerCore::Define {
 
 namespace {
 
-void AppendHex(std::string& s, byte v) {
+void AppendHex(std::string& s, std::uint8_t v) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     s.push_back(kHex[v >> 4]);
     s.push_back(kHex[v & 0x0F]);
 }
 
-byte ToChannel(float f) {
+std::uint8_t ToChannel(float f) {
     if (!(f > 0.0f)) return 0;  // also NaN
-    return static_cast<byte>(std::lround(std::min(f, 1.0f) * 255.0f));
+    return static_cast<std::uint8_t>(std::lround(std::min(f, 1.0f) * 255.0f));
 }
 
 }  // namespace

@@ -11,11 +11,9 @@
 // must change with it.
 namespace FTServerCore::Define {
 
-using byte = std::uint8_t;
-
 // An opaque or translucent colour, 0..255 per channel.
 struct Rgba {
-    byte r = 0, g = 0, b = 0, a = 255;
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
     friend constexpr bool operator==(const Rgba&, const Rgba&) = default;
 };
 
@@ -27,220 +25,220 @@ inline constexpr std::string_view IP = "127.0.0.1";
 inline constexpr std::string_view newsLink = "127.0.0.1";
 inline constexpr int DEFAULT_LOBBY_PORT = 11867;
 
-inline constexpr byte SUCCESS = 1;
-inline constexpr byte FAILED = 2;
+inline constexpr std::uint8_t SUCCESS = 1;
+inline constexpr std::uint8_t FAILED = 2;
 
 // ---- categories: first payload byte ----
-inline constexpr byte FT_LOGIN = 1;
-inline constexpr byte FT_LOBBY = 2;
-inline constexpr byte FT_NOTICE = 3;
-inline constexpr byte FT_ROOM = 4;
-inline constexpr byte FT_GAME = 5;
-inline constexpr byte FT_SHOP = 6;
-inline constexpr byte FT_FRIEND = 7;
-inline constexpr byte FT_REPORT = 8;
-inline constexpr byte FT_ALIVETIMER = 254;
+inline constexpr std::uint8_t FT_LOGIN = 1;
+inline constexpr std::uint8_t FT_LOBBY = 2;
+inline constexpr std::uint8_t FT_NOTICE = 3;
+inline constexpr std::uint8_t FT_ROOM = 4;
+inline constexpr std::uint8_t FT_GAME = 5;
+inline constexpr std::uint8_t FT_SHOP = 6;
+inline constexpr std::uint8_t FT_FRIEND = 7;
+inline constexpr std::uint8_t FT_REPORT = 8;
+inline constexpr std::uint8_t FT_ALIVETIMER = 254;
 
 // ---- FT_LOGIN ----
-inline constexpr byte LOGIN_REGISTER = 1;
-inline constexpr byte LOGIN_SIGNIN = 2;
-inline constexpr byte LOGIN_SOCIAL = 3;
+inline constexpr std::uint8_t LOGIN_REGISTER = 1;
+inline constexpr std::uint8_t LOGIN_SIGNIN = 2;
+inline constexpr std::uint8_t LOGIN_SOCIAL = 3;
 
 // ---- FT_LOBBY ----
-inline constexpr byte LOBBY_MYINFO = 1;
-inline constexpr byte LOBBY_COINGEM = 2;
-inline constexpr byte LOBBY_RANK = 3;
-inline constexpr byte LOBBY_QUEST = 4;
-inline constexpr byte LOBBY_FRIENDS = 5;
-inline constexpr byte LOBBY_ITEMSELECT = 6;
-inline constexpr byte LOBBY_COLLECT = 7;
-inline constexpr byte LOBBY_CHANGENAME = 8;
-inline constexpr byte LOBBY_LINK = 9;
-inline constexpr byte LOBBY_UNLINK = 10;
-inline constexpr byte LOBBY_GEM = 11;
-inline constexpr byte LOBBY_COIN = 12;
-inline constexpr byte LOBBY_EXP = 13;
-inline constexpr byte LOBBY_CULTPASS = 14;
-inline constexpr byte LOBBY_CHALICE = 15;
-inline constexpr byte LOBBY_SOCIAL = 16;
-inline constexpr byte LOBBY_TUTORIAL = 17;
-inline constexpr byte LOBBY_PROFILESHOWRANK = 18;
-inline constexpr byte LOBBY_PROFILEABOUT = 19;
-inline constexpr byte LOBBY_DAILYREWARDS = 20;
-inline constexpr byte LOBBY_WHEELREWARDS = 21;
-inline constexpr byte LOBBY_DONE = 100;
+inline constexpr std::uint8_t LOBBY_MYINFO = 1;
+inline constexpr std::uint8_t LOBBY_COINGEM = 2;
+inline constexpr std::uint8_t LOBBY_RANK = 3;
+inline constexpr std::uint8_t LOBBY_QUEST = 4;
+inline constexpr std::uint8_t LOBBY_FRIENDS = 5;
+inline constexpr std::uint8_t LOBBY_ITEMSELECT = 6;
+inline constexpr std::uint8_t LOBBY_COLLECT = 7;
+inline constexpr std::uint8_t LOBBY_CHANGENAME = 8;
+inline constexpr std::uint8_t LOBBY_LINK = 9;
+inline constexpr std::uint8_t LOBBY_UNLINK = 10;
+inline constexpr std::uint8_t LOBBY_GEM = 11;
+inline constexpr std::uint8_t LOBBY_COIN = 12;
+inline constexpr std::uint8_t LOBBY_EXP = 13;
+inline constexpr std::uint8_t LOBBY_CULTPASS = 14;
+inline constexpr std::uint8_t LOBBY_CHALICE = 15;
+inline constexpr std::uint8_t LOBBY_SOCIAL = 16;
+inline constexpr std::uint8_t LOBBY_TUTORIAL = 17;
+inline constexpr std::uint8_t LOBBY_PROFILESHOWRANK = 18;
+inline constexpr std::uint8_t LOBBY_PROFILEABOUT = 19;
+inline constexpr std::uint8_t LOBBY_DAILYREWARDS = 20;
+inline constexpr std::uint8_t LOBBY_WHEELREWARDS = 21;
+inline constexpr std::uint8_t LOBBY_DONE = 100;
 
 // Social pages carried by LOBBY_SOCIAL.
-inline constexpr byte SOCIAL_DISCORD = 1;
-inline constexpr byte SOCIAL_FACEBOOK = 2;
-inline constexpr byte SOCIAL_REDDIT = 3;
-inline constexpr byte SOCIAL_INSTAGRAM = 4;
-inline constexpr byte SOCIAL_TIKTOK = 5;
-inline constexpr byte SOCIAL_TWITTER = 6;
-inline constexpr byte SOCIAL_YOUTUBE = 7;
+inline constexpr std::uint8_t SOCIAL_DISCORD = 1;
+inline constexpr std::uint8_t SOCIAL_FACEBOOK = 2;
+inline constexpr std::uint8_t SOCIAL_REDDIT = 3;
+inline constexpr std::uint8_t SOCIAL_INSTAGRAM = 4;
+inline constexpr std::uint8_t SOCIAL_TIKTOK = 5;
+inline constexpr std::uint8_t SOCIAL_TWITTER = 6;
+inline constexpr std::uint8_t SOCIAL_YOUTUBE = 7;
 
 // Quest kinds and quest list operations (LOBBY_QUEST).
-inline constexpr byte QUEST_DAILY = 1;
-inline constexpr byte QUEST_WEEKLY = 2;
-inline constexpr byte QUEST_ADD = 1;
-inline constexpr byte QUEST_REMOVE = 2;
-inline constexpr byte QUEST_UPDATE = 3;
+inline constexpr std::uint8_t QUEST_DAILY = 1;
+inline constexpr std::uint8_t QUEST_WEEKLY = 2;
+inline constexpr std::uint8_t QUEST_ADD = 1;
+inline constexpr std::uint8_t QUEST_REMOVE = 2;
+inline constexpr std::uint8_t QUEST_UPDATE = 3;
 
 // ---- FT_FRIEND ----
-inline constexpr byte FRIEND_LIST = 1;
-inline constexpr byte FRIEND_ACCEPT = 2;
-inline constexpr byte FRIEND_REMOVE = 3;
-inline constexpr byte FRIEND_INVITE = 4;
-inline constexpr byte FRIEND_ADD = 5;
-inline constexpr byte FRIEND_PROFILE = 6;
+inline constexpr std::uint8_t FRIEND_LIST = 1;
+inline constexpr std::uint8_t FRIEND_ACCEPT = 2;
+inline constexpr std::uint8_t FRIEND_REMOVE = 3;
+inline constexpr std::uint8_t FRIEND_INVITE = 4;
+inline constexpr std::uint8_t FRIEND_ADD = 5;
+inline constexpr std::uint8_t FRIEND_PROFILE = 6;
 
 // ---- FT_NOTICE ----
-inline constexpr byte NOTICE_REPORTFAIL = 1;
-inline constexpr byte NOTICE_REPORTSUCCESS = 2;
-inline constexpr byte NOTICE_FRIENDADDFAIL = 3;
-inline constexpr byte NOTICE_FRIENDADDSUCCESS = 4;
-inline constexpr byte NOTICE_CUSTOMLANGUAGE = 5;
-inline constexpr byte NOTICE_CUSTOM = 6;
-inline constexpr byte NOTICE_BANUSER = 7;
-inline constexpr byte NOTICE_BANDEVICE = 8;
+inline constexpr std::uint8_t NOTICE_REPORTFAIL = 1;
+inline constexpr std::uint8_t NOTICE_REPORTSUCCESS = 2;
+inline constexpr std::uint8_t NOTICE_FRIENDADDFAIL = 3;
+inline constexpr std::uint8_t NOTICE_FRIENDADDSUCCESS = 4;
+inline constexpr std::uint8_t NOTICE_CUSTOMLANGUAGE = 5;
+inline constexpr std::uint8_t NOTICE_CUSTOM = 6;
+inline constexpr std::uint8_t NOTICE_BANUSER = 7;
+inline constexpr std::uint8_t NOTICE_BANDEVICE = 8;
 
 // ---- FT_ROOM ----
-inline constexpr byte ROOM_NORMAL = 1;
-inline constexpr byte ROOM_RANKED = 2;
-inline constexpr byte ROOM_CUSTOM = 3;
-inline constexpr byte ROOM_FACE = 4;
-inline constexpr byte ROOM_REFUSED = 5;
-inline constexpr byte ROOM_CONTINUE = 6;
+inline constexpr std::uint8_t ROOM_NORMAL = 1;
+inline constexpr std::uint8_t ROOM_RANKED = 2;
+inline constexpr std::uint8_t ROOM_CUSTOM = 3;
+inline constexpr std::uint8_t ROOM_FACE = 4;
+inline constexpr std::uint8_t ROOM_REFUSED = 5;
+inline constexpr std::uint8_t ROOM_CONTINUE = 6;
 
 // Refusal reasons after ROOM_REFUSED.
-inline constexpr byte REFUSE_INGAME = 1;
-inline constexpr byte REFUSE_COIN = 2;
-inline constexpr byte REFUSE_NOTEXIST = 3;
-inline constexpr byte REFUSE_ROOMFULL = 4;
+inline constexpr std::uint8_t REFUSE_INGAME = 1;
+inline constexpr std::uint8_t REFUSE_COIN = 2;
+inline constexpr std::uint8_t REFUSE_NOTEXIST = 3;
+inline constexpr std::uint8_t REFUSE_ROOMFULL = 4;
 
 // Custom room actions after ROOM_CUSTOM from the client.
-inline constexpr byte ROOM_CREATE = 1;
-inline constexpr byte ROOM_JOIN = 2;
+inline constexpr std::uint8_t ROOM_CREATE = 1;
+inline constexpr std::uint8_t ROOM_JOIN = 2;
 
 // Room request states; no client handling reads them.
-inline constexpr byte ROOM_WAITING = 1;
-inline constexpr byte ROOM_ACCEPTED = 2;
-inline constexpr byte ROOM_REJECTED = 3;
-inline constexpr byte ROOM_CANCELED = 4;
+inline constexpr std::uint8_t ROOM_WAITING = 1;
+inline constexpr std::uint8_t ROOM_ACCEPTED = 2;
+inline constexpr std::uint8_t ROOM_REJECTED = 3;
+inline constexpr std::uint8_t ROOM_CANCELED = 4;
 
 // ---- FT_GAME ----
-inline constexpr byte GAME_MYINFO = 0;
-inline constexpr byte GAME_LOGIN = 1;
-inline constexpr byte GAME_USERIN = 2;
-inline constexpr byte GAME_USEROUT = 3;
-inline constexpr byte GAME_START = 4;
-inline constexpr byte GAME_ROUND = 5;
-inline constexpr byte GAME_DEAD = 6;
-inline constexpr byte GAME_ALIVE = 7;
-inline constexpr byte GAME_LEADER = 8;
-inline constexpr byte GAME_VOTE = 9;
-inline constexpr byte GAME_SHOWROLE = 10;
-inline constexpr byte GAME_SHOWTEAM = 11;
-inline constexpr byte GAME_DONE = 12;
-inline constexpr byte GAME_STARTING = 13;
-inline constexpr byte GAME_DEMONS = 14;
-inline constexpr byte GAME_SKIP = 15;
-inline constexpr byte GAME_SHOWLOVE = 16;
-inline constexpr byte GAME_VOTENEW = 17;
-inline constexpr byte GAME_ROLEBLOCKED = 18;
-inline constexpr byte GAME_LEGENDKILL = 19;
-inline constexpr byte GAME_EMOTE = 20;
-inline constexpr byte GAME_GIFT = 21;
-inline constexpr byte GAME_CHALICE = 22;
-inline constexpr byte GAME_COIN = 23;
-inline constexpr byte GAME_KICK = 24;
-inline constexpr byte GAME_ROUND2 = 255;
+inline constexpr std::uint8_t GAME_MYINFO = 0;
+inline constexpr std::uint8_t GAME_LOGIN = 1;
+inline constexpr std::uint8_t GAME_USERIN = 2;
+inline constexpr std::uint8_t GAME_USEROUT = 3;
+inline constexpr std::uint8_t GAME_START = 4;
+inline constexpr std::uint8_t GAME_ROUND = 5;
+inline constexpr std::uint8_t GAME_DEAD = 6;
+inline constexpr std::uint8_t GAME_ALIVE = 7;
+inline constexpr std::uint8_t GAME_LEADER = 8;
+inline constexpr std::uint8_t GAME_VOTE = 9;
+inline constexpr std::uint8_t GAME_SHOWROLE = 10;
+inline constexpr std::uint8_t GAME_SHOWTEAM = 11;
+inline constexpr std::uint8_t GAME_DONE = 12;
+inline constexpr std::uint8_t GAME_STARTING = 13;
+inline constexpr std::uint8_t GAME_DEMONS = 14;
+inline constexpr std::uint8_t GAME_SKIP = 15;
+inline constexpr std::uint8_t GAME_SHOWLOVE = 16;
+inline constexpr std::uint8_t GAME_VOTENEW = 17;
+inline constexpr std::uint8_t GAME_ROLEBLOCKED = 18;
+inline constexpr std::uint8_t GAME_LEGENDKILL = 19;
+inline constexpr std::uint8_t GAME_EMOTE = 20;
+inline constexpr std::uint8_t GAME_GIFT = 21;
+inline constexpr std::uint8_t GAME_CHALICE = 22;
+inline constexpr std::uint8_t GAME_COIN = 23;
+inline constexpr std::uint8_t GAME_KICK = 24;
+inline constexpr std::uint8_t GAME_ROUND2 = 255;
 
 // ---- FT_SHOP ----
-inline constexpr byte SHOP_LIST = 1;
-inline constexpr byte SHOP_OWNED = 2;
-inline constexpr byte SHOP_BUYITEM = 3;
-inline constexpr byte SHOP_BUYPACK = 4;
-inline constexpr byte SHOP_BUYCOIN = 5;
-inline constexpr byte SHOP_BUYGEM = 6;
-inline constexpr byte SHOP_BUYCHALICE = 7;
-inline constexpr byte SHOP_BUYCULTLEVEL = 8;
+inline constexpr std::uint8_t SHOP_LIST = 1;
+inline constexpr std::uint8_t SHOP_OWNED = 2;
+inline constexpr std::uint8_t SHOP_BUYITEM = 3;
+inline constexpr std::uint8_t SHOP_BUYPACK = 4;
+inline constexpr std::uint8_t SHOP_BUYCOIN = 5;
+inline constexpr std::uint8_t SHOP_BUYGEM = 6;
+inline constexpr std::uint8_t SHOP_BUYCHALICE = 7;
+inline constexpr std::uint8_t SHOP_BUYCULTLEVEL = 8;
 
 // ---- death reasons ----
-inline constexpr byte DEAD_GHOST = 1;
-inline constexpr byte DEAD_LOVE = 2;
-inline constexpr byte DEAD_LEGEND = 3;
-inline constexpr byte DEAD_HANG = 4;
-inline constexpr byte DEAD_HEALER = 5;
-inline constexpr byte DEAD_UNHANG = 6;
+inline constexpr std::uint8_t DEAD_GHOST = 1;
+inline constexpr std::uint8_t DEAD_LOVE = 2;
+inline constexpr std::uint8_t DEAD_LEGEND = 3;
+inline constexpr std::uint8_t DEAD_HANG = 4;
+inline constexpr std::uint8_t DEAD_HEALER = 5;
+inline constexpr std::uint8_t DEAD_UNHANG = 6;
 
 // ---- vote markers and seats ----
-inline constexpr byte VOTE_SKIP = 254;
-inline constexpr byte VOTE_NONE = 255;
+inline constexpr std::uint8_t VOTE_SKIP = 254;
+inline constexpr std::uint8_t VOTE_NONE = 255;
 inline constexpr int SEAT_COUNT = 10;
 
 // ---- match phases ----
-inline constexpr byte TOUR_ROLE_ASSIGNING = 1;
-inline constexpr byte TOUR_ROLE_ASSIGNED = 2;
-inline constexpr byte TOUR_EROS = 3;
-inline constexpr byte TOUR_LEADER_SPEAKING = 4;
-inline constexpr byte TOUR_LEADER_VOTING = 5;
-inline constexpr byte TOUR_LEADER_VOTED = 6;
-inline constexpr byte TOUR_DARK = 7;
-inline constexpr byte TOUR_DARK_VOTING = 8;
-inline constexpr byte TOUR_BRIGHT = 9;
-inline constexpr byte TOUR_DARK_RESULTS = 10;
-inline constexpr byte TOUR_LEADER_SPEAKING2 = 11;
-inline constexpr byte TOUR_LEADER_VOTING2 = 12;
-inline constexpr byte TOUR_LEADER_VOTED2 = 13;
-inline constexpr byte TOUR_BRIGHT_SPEAKING = 14;
-inline constexpr byte TOUR_BRIGHT_VOTING = 15;
-inline constexpr byte TOUR_DEFEND_STARTING = 16;
-inline constexpr byte TOUR_DEFEND_1 = 17;
-inline constexpr byte TOUR_DEFEND_2 = 18;
-inline constexpr byte TOUR_DEFEND_VOTING = 19;
-inline constexpr byte TOUR_BRIGHT_RESULTS = 20;
-inline constexpr byte TOUR_LEGEND = 21;
+inline constexpr std::uint8_t TOUR_ROLE_ASSIGNING = 1;
+inline constexpr std::uint8_t TOUR_ROLE_ASSIGNED = 2;
+inline constexpr std::uint8_t TOUR_EROS = 3;
+inline constexpr std::uint8_t TOUR_LEADER_SPEAKING = 4;
+inline constexpr std::uint8_t TOUR_LEADER_VOTING = 5;
+inline constexpr std::uint8_t TOUR_LEADER_VOTED = 6;
+inline constexpr std::uint8_t TOUR_DARK = 7;
+inline constexpr std::uint8_t TOUR_DARK_VOTING = 8;
+inline constexpr std::uint8_t TOUR_BRIGHT = 9;
+inline constexpr std::uint8_t TOUR_DARK_RESULTS = 10;
+inline constexpr std::uint8_t TOUR_LEADER_SPEAKING2 = 11;
+inline constexpr std::uint8_t TOUR_LEADER_VOTING2 = 12;
+inline constexpr std::uint8_t TOUR_LEADER_VOTED2 = 13;
+inline constexpr std::uint8_t TOUR_BRIGHT_SPEAKING = 14;
+inline constexpr std::uint8_t TOUR_BRIGHT_VOTING = 15;
+inline constexpr std::uint8_t TOUR_DEFEND_STARTING = 16;
+inline constexpr std::uint8_t TOUR_DEFEND_1 = 17;
+inline constexpr std::uint8_t TOUR_DEFEND_2 = 18;
+inline constexpr std::uint8_t TOUR_DEFEND_VOTING = 19;
+inline constexpr std::uint8_t TOUR_BRIGHT_RESULTS = 20;
+inline constexpr std::uint8_t TOUR_LEGEND = 21;
 // Equals TOUR_BRIGHT_RESULTS; TOUR_LEGEND lies above it, as on the servers.
-inline constexpr byte TOUR_MAX = 20;
+inline constexpr std::uint8_t TOUR_MAX = 20;
 
 // ---- in-match panel states ----
-inline constexpr byte SPEAKING_LEADER = 1;
-inline constexpr byte VOTING_LEADER = 2;
-inline constexpr byte BEING_NIGHT = 3;
-inline constexpr byte VOTING_EROS = 4;
-inline constexpr byte VOTING_HAND = 5;
-inline constexpr byte VOTING_STALKER = 6;
-inline constexpr byte VOTING_GHOST = 7;
-inline constexpr byte VOTING_HEALER = 8;
-inline constexpr byte VOTING_SORCERER = 9;
-inline constexpr byte BEING_MORNING = 10;
-inline constexpr byte NOTICE_DEATH = 11;
-inline constexpr byte SPEAKING_ALL = 12;
-inline constexpr byte VOTING_ALL = 13;
-inline constexpr byte SPEAKING_MID1 = 14;
-inline constexpr byte SPEAKING_MID2 = 15;
-inline constexpr byte VOTING_MID = 16;
-inline constexpr byte VOTING_LEGEND = 17;
-inline constexpr byte HANGING = 18;
-inline constexpr byte VOTING_NIGHT = 19;
+inline constexpr std::uint8_t SPEAKING_LEADER = 1;
+inline constexpr std::uint8_t VOTING_LEADER = 2;
+inline constexpr std::uint8_t BEING_NIGHT = 3;
+inline constexpr std::uint8_t VOTING_EROS = 4;
+inline constexpr std::uint8_t VOTING_HAND = 5;
+inline constexpr std::uint8_t VOTING_STALKER = 6;
+inline constexpr std::uint8_t VOTING_GHOST = 7;
+inline constexpr std::uint8_t VOTING_HEALER = 8;
+inline constexpr std::uint8_t VOTING_SORCERER = 9;
+inline constexpr std::uint8_t BEING_MORNING = 10;
+inline constexpr std::uint8_t NOTICE_DEATH = 11;
+inline constexpr std::uint8_t SPEAKING_ALL = 12;
+inline constexpr std::uint8_t VOTING_ALL = 13;
+inline constexpr std::uint8_t SPEAKING_MID1 = 14;
+inline constexpr std::uint8_t SPEAKING_MID2 = 15;
+inline constexpr std::uint8_t VOTING_MID = 16;
+inline constexpr std::uint8_t VOTING_LEGEND = 17;
+inline constexpr std::uint8_t HANGING = 18;
+inline constexpr std::uint8_t VOTING_NIGHT = 19;
 
 // ---- roles ----
-inline constexpr byte ROLE_GHOST = 1;
-inline constexpr byte ROLE_HAND = 2;
-inline constexpr byte ROLE_POLITICIAN = 3;
-inline constexpr byte ROLE_STALKER = 4;
-inline constexpr byte ROLE_LEGEND = 5;
-inline constexpr byte ROLE_SORCERER = 6;
-inline constexpr byte ROLE_HEALER = 7;
-inline constexpr byte ROLE_EROS = 8;
-inline constexpr byte ROLE_PHILOSOPHER = 9;
+inline constexpr std::uint8_t ROLE_GHOST = 1;
+inline constexpr std::uint8_t ROLE_HAND = 2;
+inline constexpr std::uint8_t ROLE_POLITICIAN = 3;
+inline constexpr std::uint8_t ROLE_STALKER = 4;
+inline constexpr std::uint8_t ROLE_LEGEND = 5;
+inline constexpr std::uint8_t ROLE_SORCERER = 6;
+inline constexpr std::uint8_t ROLE_HEALER = 7;
+inline constexpr std::uint8_t ROLE_EROS = 8;
+inline constexpr std::uint8_t ROLE_PHILOSOPHER = 9;
 
 // Role names, index = role identifier - 1. Also the sprite names of the role
 // icons inside rich text.
-inline constexpr std::array<std::string_view, 9> strRoles = {
-    "GHOST", "HAND", "POLITICIAN", "STALKER", "LEGEND",
-    "SORCERER", "HEALER", "EROS", "PHILOSOPHER"};
+inline constexpr std::array<std::string_view, 9> strRoles = {"GHOST",   "HAND",   "POLITICIAN",
+                                                             "STALKER", "LEGEND", "SORCERER",
+                                                             "HEALER",  "EROS",   "PHILOSOPHER"};
 
 // ---- phase durations, seconds ----
 inline constexpr int TIME_PLAYERTURN = 10;
@@ -269,15 +267,21 @@ inline constexpr Rgba RedTeam = {253, 40, 42, 255};
 inline constexpr Rgba BlueTeam = {64, 78, 150, 255};
 
 // ---- role deal tables: a match of n players uses the first n entries ----
-inline constexpr std::array<byte, 4> Roles4 = {1, 9, 9, 9};
-inline constexpr std::array<byte, 5> Roles5 = {1, 9, 9, 9, 7};
-inline constexpr std::array<byte, 10> Roles = {1, 9, 9, 7, 4, 2, 6, 5, 8, 3};
+inline constexpr std::array<std::uint8_t, 4> Roles4 = {1, 9, 9, 9};
+inline constexpr std::array<std::uint8_t, 5> Roles5 = {1, 9, 9, 9, 7};
+inline constexpr std::array<std::uint8_t, 10> Roles = {1, 9, 9, 7, 4, 2, 6, 5, 8, 3};
 
 // ---- checked access for numbers that come off the wire ----
-constexpr bool IsRole(int role) { return role >= ROLE_GHOST && role <= ROLE_PHILOSOPHER; }
-constexpr bool IsSeat(int seat) { return seat >= 0 && seat < SEAT_COUNT; }
+constexpr bool IsRole(int role) {
+    return role >= ROLE_GHOST && role <= ROLE_PHILOSOPHER;
+}
+constexpr bool IsSeat(int seat) {
+    return seat >= 0 && seat < SEAT_COUNT;
+}
 // Roles 1 to 3 are the evil camp.
-constexpr bool IsEvilRole(int role) { return role >= ROLE_GHOST && role <= ROLE_POLITICIAN; }
+constexpr bool IsEvilRole(int role) {
+    return role >= ROLE_GHOST && role <= ROLE_POLITICIAN;
+}
 
 // strRoles[role - 1], or nullopt for anything but 1..9.
 constexpr std::optional<std::string_view> RoleName(int role) {
@@ -291,11 +295,11 @@ constexpr std::optional<Rgba> SeatColor(int seat) {
 }
 // The roles dealt to n players: the first n entries of Roles4 (n = 4), Roles5
 // (n = 5) or Roles (6..10); empty for any other n.
-constexpr std::span<const byte> RoleDeal(int players) {
+constexpr std::span<const std::uint8_t> RoleDeal(int players) {
     if (players == 4) return Roles4;
     if (players == 5) return Roles5;
     if (players >= 6 && players <= 10) {
-        return std::span<const byte>(Roles).first(static_cast<std::size_t>(players));
+        return std::span<const std::uint8_t>(Roles).first(static_cast<std::size_t>(players));
     }
     return {};
 }

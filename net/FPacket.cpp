@@ -162,7 +162,8 @@ bool Guid::IsEmpty() const {
 // ---- FPacket: construction ----
 
 FPacket::FPacket(int buffsize)
-    : Packet(static_cast<std::size_t>(std::max(buffsize, 0))), iOffset(0),
+    : Packet(static_cast<std::size_t>(std::max(buffsize, 0))),
+      iOffset(0),
       basebuffsize(std::max(buffsize, 0)) {}
 
 FPacket::FPacket(std::vector<std::uint8_t> buf) noexcept
@@ -200,20 +201,37 @@ T FPacket::ReadLE(const char* what) {
     Need(sizeof(T), what);
     U v = 0;
     for (std::size_t k = 0; k < sizeof(T); ++k) {
-        v |= static_cast<U>(static_cast<U>(Packet[static_cast<std::size_t>(iOffset) + k]) << (8 * k));
+        v |= static_cast<U>(static_cast<U>(Packet[static_cast<std::size_t>(iOffset) + k])
+                            << (8 * k));
     }
     iOffset += static_cast<std::int32_t>(sizeof(T));
     return static_cast<T>(v);
 }
 
-std::uint8_t FPacket::ReadByte() { return ReadLE<std::uint8_t>("ReadByte"); }
-std::int8_t FPacket::ReadSByte() { return ReadLE<std::int8_t>("ReadSByte"); }
-std::int16_t FPacket::ReadInt16() { return ReadLE<std::int16_t>("ReadInt16"); }
-std::uint16_t FPacket::ReadUInt16() { return ReadLE<std::uint16_t>("ReadUInt16"); }
-std::int32_t FPacket::ReadInt32() { return ReadLE<std::int32_t>("ReadInt32"); }
-std::uint32_t FPacket::ReadUInt32() { return ReadLE<std::uint32_t>("ReadUInt32"); }
-std::int64_t FPacket::ReadInt64() { return ReadLE<std::int64_t>("ReadInt64"); }
-std::uint64_t FPacket::ReadUInt64() { return ReadLE<std::uint64_t>("ReadUInt64"); }
+std::uint8_t FPacket::ReadByte() {
+    return ReadLE<std::uint8_t>("ReadByte");
+}
+std::int8_t FPacket::ReadSByte() {
+    return ReadLE<std::int8_t>("ReadSByte");
+}
+std::int16_t FPacket::ReadInt16() {
+    return ReadLE<std::int16_t>("ReadInt16");
+}
+std::uint16_t FPacket::ReadUInt16() {
+    return ReadLE<std::uint16_t>("ReadUInt16");
+}
+std::int32_t FPacket::ReadInt32() {
+    return ReadLE<std::int32_t>("ReadInt32");
+}
+std::uint32_t FPacket::ReadUInt32() {
+    return ReadLE<std::uint32_t>("ReadUInt32");
+}
+std::int64_t FPacket::ReadInt64() {
+    return ReadLE<std::int64_t>("ReadInt64");
+}
+std::uint64_t FPacket::ReadUInt64() {
+    return ReadLE<std::uint64_t>("ReadUInt64");
+}
 
 float FPacket::ReadSingle() {
     return std::bit_cast<float>(ReadLE<std::uint32_t>("ReadSingle"));
@@ -227,8 +245,8 @@ std::string FPacket::ReadString(int len) {
     Need(static_cast<std::size_t>(len), "ReadString");
     // The cursor moves first and the text is the `len` bytes before it.
     iOffset += len;
-    return DecodeWire(
-        std::span<const std::uint8_t>(Packet.data() + (iOffset - len), static_cast<std::size_t>(len)));
+    return DecodeWire(std::span<const std::uint8_t>(Packet.data() + (iOffset - len),
+                                                    static_cast<std::size_t>(len)));
 }
 
 Guid FPacket::ReadGuid() {
@@ -294,15 +312,33 @@ void FPacket::AddLE(T v) {
     iOffset += static_cast<std::int32_t>(sizeof(T));
 }
 
-void FPacket::AddByte(std::uint8_t b) { AddLE(b); }
-void FPacket::AddSByte(std::int8_t b) { AddLE(b); }
-void FPacket::AddInt16(std::int16_t s) { AddLE(s); }
-void FPacket::AddUInt16(std::uint16_t s) { AddLE(s); }
-void FPacket::AddInt32(std::int32_t i) { AddLE(i); }
-void FPacket::AddUInt32(std::uint32_t i) { AddLE(i); }
-void FPacket::AddInt64(std::int64_t u) { AddLE(u); }
-void FPacket::AddUInt64(std::uint64_t u) { AddLE(u); }
-void FPacket::AddSingle(float f) { AddLE(std::bit_cast<std::uint32_t>(f)); }
+void FPacket::AddByte(std::uint8_t b) {
+    AddLE(b);
+}
+void FPacket::AddSByte(std::int8_t b) {
+    AddLE(b);
+}
+void FPacket::AddInt16(std::int16_t s) {
+    AddLE(s);
+}
+void FPacket::AddUInt16(std::uint16_t s) {
+    AddLE(s);
+}
+void FPacket::AddInt32(std::int32_t i) {
+    AddLE(i);
+}
+void FPacket::AddUInt32(std::uint32_t i) {
+    AddLE(i);
+}
+void FPacket::AddInt64(std::int64_t u) {
+    AddLE(u);
+}
+void FPacket::AddUInt64(std::uint64_t u) {
+    AddLE(u);
+}
+void FPacket::AddSingle(float f) {
+    AddLE(std::bit_cast<std::uint32_t>(f));
+}
 
 void FPacket::AddString(std::string_view utf8) {
     AddWire(utf8, CountUnits(utf8, std::numeric_limits<std::size_t>::max()));
@@ -314,7 +350,9 @@ void FPacket::AddWire(std::string_view utf8, std::size_t units) {
     iOffset += static_cast<std::int32_t>(units);
 }
 
-void FPacket::AddGuid(const Guid& id) { AddByteA(id.bytes); }
+void FPacket::AddGuid(const Guid& id) {
+    AddByteA(id.bytes);
+}
 
 void FPacket::AddStr16(std::string_view utf8) {
     const std::size_t units = CountUnits(utf8, std::numeric_limits<std::int16_t>::max());
@@ -331,8 +369,8 @@ void FPacket::AddStr8(std::string_view utf8) {
 // ---- FPacket: images ----
 
 std::span<const std::uint8_t> FPacket::Payload() const noexcept {
-    const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        iOffset, 0, static_cast<std::int64_t>(Packet.size())));
+    const auto n = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(iOffset, 0, static_cast<std::int64_t>(Packet.size())));
     return {Packet.data(), n};
 }
 

@@ -15,7 +15,7 @@ namespace FTServerCore {
 // A read past the end of a message, or a string read with a negative length.
 // The main loop catches it, logs what() and goes on with the next message.
 class PacketError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -41,7 +41,7 @@ struct Guid {
 // a sender with Add*, or wrapped around a received payload and read back with
 // Read* in the same order. Knows nothing of categories.
 class FPacket {
-public:
+  public:
     static constexpr int PacketSize = 128;
     static constexpr std::uint8_t PACKET_START1 = 0xAA;
     static constexpr std::uint8_t PACKET_START2 = 0x55;
@@ -127,7 +127,7 @@ public:
     // ISO-8859-1 bytes to UTF-8.
     static std::string DecodeWire(std::span<const std::uint8_t> bytes);
 
-private:
+  private:
     // Checks that n bytes can be read at the cursor; throws PacketError naming `what`.
     void Need(std::size_t n, const char* what) const;
     bool HasRoom(std::size_t n) const noexcept;

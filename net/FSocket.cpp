@@ -153,9 +153,13 @@ bool FSocket::Send(const FPacket& pData) {
     return true;
 }
 
-void FSocket::_newMessageReceivedTrigger(FPacket _message) { queue_.Enqueue(std::move(_message)); }
+void FSocket::_newMessageReceivedTrigger(FPacket _message) {
+    queue_.Enqueue(std::move(_message));
+}
 
-void FSocket::_connectionClosedTrigger() { disconnected_.store(true); }
+void FSocket::_connectionClosedTrigger() {
+    disconnected_.store(true);
+}
 
 void FSocket::_Listen(int fd) {
     FrameReader reader;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/FPacket.h"
 #include "net/FrameReader.h"
@@ -17,7 +18,7 @@ namespace FTServerCore {
 // frames the incoming bytes (FrameReader) into FPackets on the queue and raises
 // `disconnected` when the connection drops by itself.
 class FSocket {
-public:
+  public:
     static constexpr std::uint8_t PACKET_START1 = FPacket::PACKET_START1;
     static constexpr std::uint8_t PACKET_START2 = FPacket::PACKET_START2;
     static constexpr std::uint8_t PACKET_END1 = FPacket::PACKET_END1;
@@ -58,7 +59,7 @@ public:
     // errno-style text of the last failed Connect or Send (main thread).
     const std::string& LastError() const { return lastError_; }
 
-private:
+  private:
     void _Listen(int fd);
     bool WriteAll(const std::vector<std::uint8_t>& bytes);
 

@@ -9,12 +9,18 @@ namespace FTServerCore {
 
 std::string_view FrameErrorText(FrameError e) {
     switch (e) {
-        case FrameError::None: return "none";
-        case FrameError::BadStart1: return "bad first start marker";
-        case FrameError::BadStart2: return "bad second start marker";
-        case FrameError::NegativeLength: return "negative length";
-        case FrameError::BadEnd1: return "bad first end marker";
-        case FrameError::BadEnd2: return "bad second end marker";
+        case FrameError::None:
+            return "none";
+        case FrameError::BadStart1:
+            return "bad first start marker";
+        case FrameError::BadStart2:
+            return "bad second start marker";
+        case FrameError::NegativeLength:
+            return "negative length";
+        case FrameError::BadEnd1:
+            return "bad first end marker";
+        case FrameError::BadEnd2:
+            return "bad second end marker";
     }
     return "unknown";
 }

@@ -29,7 +29,7 @@ std::string_view FrameErrorText(FrameError e);
 // dropped. FSocket::_Listen drives it with recv(); a fuzzer or a test drives it
 // with plain byte arrays.
 class FrameReader {
-public:
+  public:
     using Payload = std::vector<std::uint8_t>;
 
     // Takes bytes in. Returns how many were consumed: all of them, unless a
@@ -61,7 +61,7 @@ public:
     using PayloadSink = std::function<bool(Payload&& payload)>;
     Outcome Run(const ByteSource& source, const PayloadSink& sink, std::size_t chunk = 4096);
 
-private:
+  private:
     enum class State { Start1, Start2, Len1, Len2, Body, End1, End2 };
 
     void Fail(FrameError e) { error_ = e; }

@@ -13,7 +13,7 @@ namespace FTServerCore {
 // The receive queue: filled by the receive threads, emptied by the main
 // thread. One lock around every operation; nothing else is shared.
 class PacketQueue {
-public:
+  public:
     PacketQueue() = default;
     PacketQueue(const PacketQueue&) = delete;
     PacketQueue& operator=(const PacketQueue&) = delete;
@@ -27,7 +27,7 @@ public:
     std::size_t Size() const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable added_;
     std::deque<FPacket> queue_;

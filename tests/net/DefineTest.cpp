@@ -27,7 +27,8 @@ TEST(Define, Categories) {
 TEST(Define, KeepAliveIsTheCategoryAlone) {
     FPacket p(FPacket::PacketSize);
     p.AddByte(D::FT_ALIVETIMER);
-    EXPECT_EQ(p._Packet4Socket(), (std::vector<std::uint8_t>{0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA}));
+    EXPECT_EQ(p._Packet4Socket(),
+              (std::vector<std::uint8_t>{0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA}));
 }
 
 TEST(Define, SubCodes) {
@@ -54,12 +55,12 @@ TEST(Define, SubCodes) {
 
 TEST(Define, GameSubCodesAreDistinct) {
     const std::set<int> codes = {
-        D::GAME_MYINFO,   D::GAME_LOGIN,   D::GAME_USERIN,      D::GAME_USEROUT,
-        D::GAME_START,    D::GAME_ROUND,   D::GAME_DEAD,        D::GAME_ALIVE,
-        D::GAME_LEADER,   D::GAME_VOTE,    D::GAME_SHOWROLE,    D::GAME_SHOWTEAM,
-        D::GAME_DONE,     D::GAME_STARTING, D::GAME_DEMONS,     D::GAME_SKIP,
-        D::GAME_SHOWLOVE, D::GAME_VOTENEW, D::GAME_ROLEBLOCKED, D::GAME_LEGENDKILL,
-        D::GAME_EMOTE,    D::GAME_GIFT,    D::GAME_CHALICE,     D::GAME_COIN,
+        D::GAME_MYINFO,   D::GAME_LOGIN,    D::GAME_USERIN,      D::GAME_USEROUT,
+        D::GAME_START,    D::GAME_ROUND,    D::GAME_DEAD,        D::GAME_ALIVE,
+        D::GAME_LEADER,   D::GAME_VOTE,     D::GAME_SHOWROLE,    D::GAME_SHOWTEAM,
+        D::GAME_DONE,     D::GAME_STARTING, D::GAME_DEMONS,      D::GAME_SKIP,
+        D::GAME_SHOWLOVE, D::GAME_VOTENEW,  D::GAME_ROLEBLOCKED, D::GAME_LEGENDKILL,
+        D::GAME_EMOTE,    D::GAME_GIFT,     D::GAME_CHALICE,     D::GAME_COIN,
         D::GAME_KICK,     D::GAME_ROUND2};
     EXPECT_EQ(codes.size(), 26u);
 }

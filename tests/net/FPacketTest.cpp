@@ -15,7 +15,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-Bytes Written(const FPacket& p) { return p._Packet(); }
+Bytes Written(const FPacket& p) {
+    return p._Packet();
+}
 
 }  // namespace
 
@@ -54,51 +56,53 @@ TEST_P(FPacketBuild, AppendsExactBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     FPacket, FPacketBuild,
-    ::testing::Values(
-        BuildCase{"Empty", [](FPacket&) {}, {}},
-        BuildCase{"KeepAlive", [](FPacket& p) { p.AddByte(254); }, {0xFE}},
-        BuildCase{"Int16Minus2", [](FPacket& p) { p.AddInt16(-2); }, {0xFE, 0xFF}},
-        BuildCase{"UInt16", [](FPacket& p) { p.AddUInt16(0x1234); }, {0x34, 0x12}},
-        BuildCase{"SByte", [](FPacket& p) { p.AddSByte(-1); }, {0xFF}},
-        BuildCase{"Int32", [](FPacket& p) { p.AddInt32(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
-        BuildCase{"UInt32", [](FPacket& p) { p.AddUInt32(0x01020304u); }, {4, 3, 2, 1}},
-        BuildCase{"Int64",
-                  [](FPacket& p) { p.AddInt64(0x0102030405060708LL); },
-                  {8, 7, 6, 5, 4, 3, 2, 1}},
-        BuildCase{"UInt64",
-                  [](FPacket& p) { p.AddUInt64(0xFFFFFFFFFFFFFFFEULL); },
-                  {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        BuildCase{"Single", [](FPacket& p) { p.AddSingle(1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
-        BuildCase{"AbcWithInt16Length",
-                  [](FPacket& p) {
-                      p.AddInt16(3);
-                      p.AddString("abc");
-                  },
-                  {0x03, 0x00, 0x61, 0x62, 0x63}},
-        BuildCase{"Str16", [](FPacket& p) { p.AddStr16("abc"); }, {0x03, 0x00, 0x61, 0x62, 0x63}},
-        BuildCase{"Str8", [](FPacket& p) { p.AddStr8("abc"); }, {0x03, 0x61, 0x62, 0x63}},
-        BuildCase{"EAcute", [](FPacket& p) { p.AddString("\xC3\xA9"); }, {0xE9}},
-        BuildCase{"DottedCapitalI", [](FPacket& p) { p.AddString("\xC4\xB0"); }, {0x30}},
-        BuildCase{"Str16CountsCharactersNotUtf8Bytes",
-                  [](FPacket& p) { p.AddStr16("G\xC3\xBCl\xC5\x9F"); },  // "Gülş"
-                  {0x04, 0x00, 'G', 0xFC, 'l', 0x5F}},
-        BuildCase{"SurrogatePairIsTwoCharacters",
-                  [](FPacket& p) { p.AddStr8("\xF0\x9F\x98\x80"); },  // U+1F600: D83D DE00
-                  {0x02, 0x3D, 0x00}},
-        BuildCase{"InvalidUtf8BecomesReplacement",
-                  [](FPacket& p) { p.AddStr8("a\xFFz"); },
-                  {0x03, 'a', 0xFD, 'z'}},
-        BuildCase{"Guid",
-                  [](FPacket& p) {
-                      p.AddGuid(*Guid::Parse("03020100-0504-0706-0809-0a0b0c0d0e0f"));
-                  },
-                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-        BuildCase{"ByteA",
-                  [](FPacket& p) {
-                      const std::uint8_t b[] = {9, 8, 7};
-                      p.AddByteA(b);
-                  },
-                  {9, 8, 7}}),
+    ::testing::
+        Values(
+            BuildCase{"Empty", [](FPacket&) {}, {}},
+            BuildCase{"KeepAlive", [](FPacket& p) { p.AddByte(254); }, {0xFE}},
+            BuildCase{"Int16Minus2", [](FPacket& p) { p.AddInt16(-2); }, {0xFE, 0xFF}},
+            BuildCase{"UInt16", [](FPacket& p) { p.AddUInt16(0x1234); }, {0x34, 0x12}},
+            BuildCase{"SByte", [](FPacket& p) { p.AddSByte(-1); }, {0xFF}},
+            BuildCase{"Int32", [](FPacket& p) { p.AddInt32(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
+            BuildCase{"UInt32", [](FPacket& p) { p.AddUInt32(0x01020304u); }, {4, 3, 2, 1}},
+            BuildCase{"Int64",
+                      [](FPacket& p) { p.AddInt64(0x0102030405060708LL); },
+                      {8, 7, 6, 5, 4, 3, 2, 1}},
+            BuildCase{"UInt64",
+                      [](FPacket& p) { p.AddUInt64(0xFFFFFFFFFFFFFFFEULL); },
+                      {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+            BuildCase{"Single", [](FPacket& p) { p.AddSingle(1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
+            BuildCase{"AbcWithInt16Length",
+                      [](FPacket& p) {
+                          p.AddInt16(3);
+                          p.AddString("abc");
+                      },
+                      {0x03, 0x00, 0x61, 0x62, 0x63}},
+            BuildCase{
+                "Str16", [](FPacket& p) { p.AddStr16("abc"); }, {0x03, 0x00, 0x61, 0x62, 0x63}},
+            BuildCase{"Str8", [](FPacket& p) { p.AddStr8("abc"); }, {0x03, 0x61, 0x62, 0x63}},
+            BuildCase{"EAcute", [](FPacket& p) { p.AddString("\xC3\xA9"); }, {0xE9}},
+            BuildCase{"DottedCapitalI", [](FPacket& p) { p.AddString("\xC4\xB0"); }, {0x30}},
+            BuildCase{"Str16CountsCharactersNotUtf8Bytes",
+                      [](FPacket& p) { p.AddStr16("G\xC3\xBCl\xC5\x9F"); },  // "Gülş"
+                      {0x04, 0x00, 'G', 0xFC, 'l', 0x5F}},
+            BuildCase{"SurrogatePairIsTwoCharacters",
+                      [](FPacket& p) { p.AddStr8("\xF0\x9F\x98\x80"); },  // U+1F600: D83D DE00
+                      {0x02, 0x3D, 0x00}},
+            BuildCase{"InvalidUtf8BecomesReplacement",
+                      [](FPacket& p) { p.AddStr8("a\xFFz"); },
+                      {0x03, 'a', 0xFD, 'z'}},
+            BuildCase{
+                "Guid",
+                [](FPacket& p) { p.AddGuid(*Guid::Parse("03020100-0504-0706-0809-0a0b0c0d0e0f")); },
+                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+            BuildCase{
+                "ByteA",
+                [](FPacket& p) {
+                    const std::uint8_t b[] = {9, 8, 7};
+                    p.AddByteA(b);
+                },
+                {9, 8, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FPacket, EmptyMessageFramesToSixBytes) {
@@ -145,9 +149,9 @@ TEST(FPacket, GrowthIsExactAtBoundaries) {
         int bytes;
         std::size_t capacity;
     };
-    for (const Row r : {Row{128, 128, 128}, Row{128, 129, 256}, Row{128, 256, 256},
-                        Row{128, 257, 384}, Row{10, 11, 20}, Row{1, 1000, 1000},
-                        Row{128, 32767, 32768}}) {
+    for (const Row r :
+         {Row{128, 128, 128}, Row{128, 129, 256}, Row{128, 256, 256}, Row{128, 257, 384},
+          Row{10, 11, 20}, Row{1, 1000, 1000}, Row{128, 32767, 32768}}) {
         FPacket p(r.step);
         for (int i = 0; i < r.bytes; ++i) p.AddByte(static_cast<std::uint8_t>(i));
         EXPECT_EQ(p.Packet.size(), r.capacity) << r.step << " " << r.bytes;
@@ -213,7 +217,9 @@ TEST(FPacket, AbcReadBackWithItsLength) {
 
 TEST(FPacket, Latin1ReadsBackAsUtf8) {
     FPacket r(Bytes{0xE9, 0x30, 0x41, 0xFF, 0x80});
-    EXPECT_EQ(r.ReadString(5), "\xC3\xA9" "0A\xC3\xBF\xC2\x80");
+    EXPECT_EQ(r.ReadString(5),
+              "\xC3\xA9"
+              "0A\xC3\xBF\xC2\x80");
 }
 
 TEST(FPacket, EAcuteRoundTrips) {
@@ -297,15 +303,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"SingleShort", {1, 2, 3}, 0, [](FPacket& p) { p.ReadSingle(); }, "ReadSingle"},
         FailCase{"Int64Short", Bytes(7), 0, [](FPacket& p) { p.ReadInt64(); }, "ReadInt64"},
         FailCase{"UInt64Short", Bytes(9), 2, [](FPacket& p) { p.ReadUInt64(); }, "ReadUInt64"},
-        FailCase{"StringTooLong", {'a', 'b'}, 0, [](FPacket& p) { p.ReadString(3); },
-                 "ReadString"},
-        FailCase{"StringNegative", {'a', 'b'}, 0, [](FPacket& p) { p.ReadString(-1); },
-                 "negative"},
+        FailCase{"StringTooLong", {'a', 'b'}, 0, [](FPacket& p) { p.ReadString(3); }, "ReadString"},
+        FailCase{"StringNegative", {'a', 'b'}, 0, [](FPacket& p) { p.ReadString(-1); }, "negative"},
         FailCase{"GuidShort", Bytes(15), 0, [](FPacket& p) { p.ReadGuid(); }, "ReadGuid"},
         FailCase{"CursorPastEnd", {1, 2}, 5, [](FPacket& p) { p.ReadByte(); }, "ReadByte"},
         FailCase{"CursorNegative", {1, 2}, -1, [](FPacket& p) { p.ReadByte(); }, "ReadByte"},
-        FailCase{"Str16NegativeLength", {0xFE, 0xFF, 'a'}, 0,
-                 [](FPacket& p) { p.ReadStr16(); }, "negative", 2},
+        FailCase{"Str16NegativeLength",
+                 {0xFE, 0xFF, 'a'},
+                 0,
+                 [](FPacket& p) { p.ReadStr16(); },
+                 "negative",
+                 2},
         FailCase{"Str8TooLong", {5, 'a'}, 0, [](FPacket& p) { p.ReadStr8(); }, "ReadString", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -332,9 +340,10 @@ TEST(FPacket, GuidParse) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(g->bytes[static_cast<std::size_t>(i)], i);
     EXPECT_EQ(Guid::Parse("{03020100-0504-0706-0809-0a0b0c0d0e0f}"), g);
     EXPECT_EQ(Guid::Parse("030201000504070608090a0b0c0d0e0f"), g);
-    for (const char* bad : {"", "03020100-0504-0706-0809-0a0b0c0d0e0", "03020100-0504-0706-0809-0a0b0c0d0e0g",
-                            "0302010000504-0706-0809-0a0b0c0d0e0f", "03020100x0504-0706-0809-0a0b0c0d0e0f",
-                            "not a guid at all, not a guid at al"}) {
+    for (const char* bad :
+         {"", "03020100-0504-0706-0809-0a0b0c0d0e0", "03020100-0504-0706-0809-0a0b0c0d0e0g",
+          "0302010000504-0706-0809-0a0b0c0d0e0f", "03020100x0504-0706-0809-0a0b0c0d0e0f",
+          "not a guid at all, not a guid at al"}) {
         EXPECT_FALSE(Guid::Parse(bad)) << bad;
     }
     EXPECT_TRUE(Guid{}.IsEmpty());

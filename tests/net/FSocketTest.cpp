@@ -34,7 +34,7 @@ FPacket Message(const Bytes& payload) {
 }  // namespace
 
 class FSocketLoopback : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(server.Ok());
         sock = std::make_unique<FSocket>("127.0.0.1", server.Port(), queue, disconnected);
@@ -85,8 +85,7 @@ struct BadStream {
     FrameError error;
 };
 
-class FSocketBadStream : public FSocketLoopback,
-                         public ::testing::WithParamInterface<BadStream> {};
+class FSocketBadStream : public FSocketLoopback, public ::testing::WithParamInterface<BadStream> {};
 
 TEST_P(FSocketBadStream, EndsConnectionAndRaisesDisconnected) {
     ASSERT_TRUE(server.Write(GetParam().bytes));
@@ -97,13 +96,15 @@ TEST_P(FSocketBadStream, EndsConnectionAndRaisesDisconnected) {
 
 INSTANTIATE_TEST_SUITE_P(
     FSocket, FSocketBadStream,
-    ::testing::Values(BadStream{"BadFirstByte", {0x00}, FrameError::BadStart1},
-                      BadStream{"BadFirstByteBeforeFrame", {0x55, 0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0xAA},
-                                FrameError::BadStart1},
-                      BadStream{"BadSecondByte", {0xAA, 0x00}, FrameError::BadStart2},
-                      BadStream{"TrailingMarkers5555", {0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0x55},
-                                FrameError::BadEnd2},
-                      BadStream{"LengthFFFF", {0xAA, 0x55, 0xFF, 0xFF}, FrameError::NegativeLength}),
+    ::testing::Values(
+        BadStream{"BadFirstByte", {0x00}, FrameError::BadStart1},
+        BadStream{"BadFirstByteBeforeFrame",
+                  {0x55, 0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0xAA},
+                  FrameError::BadStart1},
+        BadStream{"BadSecondByte", {0xAA, 0x00}, FrameError::BadStart2},
+        BadStream{
+            "TrailingMarkers5555", {0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0x55}, FrameError::BadEnd2},
+        BadStream{"LengthFFFF", {0xAA, 0x55, 0xFF, 0xFF}, FrameError::NegativeLength}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FSocketLoopback, GoodFrameBeforeBadMarkerIsStillQueued) {
@@ -227,9 +228,8 @@ TEST_F(FSocketLoopback, SendWritesTheFramedImage) {
     p.AddByte(254);
     EXPECT_TRUE(sock->Send(p));
     EXPECT_TRUE(sock->Send(Message({254})));
-    EXPECT_EQ(server.Read(10 + 7),
-              (Bytes{0xAA, 0x55, 0x04, 0x00, 5, 9, 3, 254, 0x55, 0xAA, 0xAA, 0x55, 0x01, 0x00, 0xFE,
-                     0x55, 0xAA}));
+    EXPECT_EQ(server.Read(10 + 7), (Bytes{0xAA, 0x55, 0x04, 0x00, 5, 9, 3, 254, 0x55, 0xAA, 0xAA,
+                                          0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA}));
     EXPECT_EQ(sock->SentFrames(), 2u);
 }
 

@@ -69,23 +69,41 @@ INSTANTIATE_TEST_SUITE_P(
     FrameReader, FrameReaderStream,
     ::testing::Values(
         StreamCase{"Nothing", {}, {}, FrameError::None, false},
-        StreamCase{"EmptyFrameDropped", {0xAA, 0x55, 0x00, 0x00, 0x55, 0xAA}, {}, FrameError::None,
+        StreamCase{
+            "EmptyFrameDropped", {0xAA, 0x55, 0x00, 0x00, 0x55, 0xAA}, {}, FrameError::None, false},
+        StreamCase{"OneByte",
+                   {0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0xAA},
+                   {{0x02}},
+                   FrameError::None,
                    false},
-        StreamCase{"OneByte", {0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0xAA}, {{0x02}},
-                   FrameError::None, false},
-        StreamCase{"KeepAlive", {0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA}, {{0xFE}},
-                   FrameError::None, false},
-        StreamCase{"BadFirstByte", {0x00, 0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0xAA}, {},
-                   FrameError::BadStart1, false},
+        StreamCase{"KeepAlive",
+                   {0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA},
+                   {{0xFE}},
+                   FrameError::None,
+                   false},
+        StreamCase{"BadFirstByte",
+                   {0x00, 0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0xAA},
+                   {},
+                   FrameError::BadStart1,
+                   false},
         StreamCase{"BadSecondByte", {0xAA, 0xAA}, {}, FrameError::BadStart2, true},
-        StreamCase{"TrailingMarkers5555", {0xAA, 0x55, 0x01, 0x00, 0x07, 0x55, 0x55}, {},
-                   FrameError::BadEnd2, true},
-        StreamCase{"TrailingMarkersAAAA", {0xAA, 0x55, 0x01, 0x00, 0x07, 0xAA, 0xAA}, {},
-                   FrameError::BadEnd1, true},
-        StreamCase{"LengthMinus1", {0xAA, 0x55, 0xFF, 0xFF, 0x01, 0x55, 0xAA}, {},
-                   FrameError::NegativeLength, true},
-        StreamCase{"LengthMinus32768", {0xAA, 0x55, 0x00, 0x80}, {}, FrameError::NegativeLength,
+        StreamCase{"TrailingMarkers5555",
+                   {0xAA, 0x55, 0x01, 0x00, 0x07, 0x55, 0x55},
+                   {},
+                   FrameError::BadEnd2,
                    true},
+        StreamCase{"TrailingMarkersAAAA",
+                   {0xAA, 0x55, 0x01, 0x00, 0x07, 0xAA, 0xAA},
+                   {},
+                   FrameError::BadEnd1,
+                   true},
+        StreamCase{"LengthMinus1",
+                   {0xAA, 0x55, 0xFF, 0xFF, 0x01, 0x55, 0xAA},
+                   {},
+                   FrameError::NegativeLength,
+                   true},
+        StreamCase{
+            "LengthMinus32768", {0xAA, 0x55, 0x00, 0x80}, {}, FrameError::NegativeLength, true},
         StreamCase{"TwoFrames",
                    Concat({Frame({5, 1}), Frame({5, 2, 3})}),
                    {{5, 1}, {5, 2, 3}},
@@ -96,11 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1}, {2}},
                    FrameError::None,
                    false},
-        StreamCase{"GoodThenBad", Concat({Frame({9}), Bytes{0x13}, Frame({8})}), {{9}},
-                   FrameError::BadStart1, false},
+        StreamCase{"GoodThenBad",
+                   Concat({Frame({9}), Bytes{0x13}, Frame({8})}),
+                   {{9}},
+                   FrameError::BadStart1,
+                   false},
         StreamCase{"Truncated", {0xAA, 0x55, 0x05, 0x00, 1, 2}, {}, FrameError::None, true},
-        StreamCase{"PayloadContainsMarkers", Frame({0xAA, 0x55, 0x55, 0xAA}),
-                   {{0xAA, 0x55, 0x55, 0xAA}}, FrameError::None, false}),
+        StreamCase{"PayloadContainsMarkers",
+                   Frame({0xAA, 0x55, 0x55, 0xAA}),
+                   {{0xAA, 0x55, 0x55, 0xAA}},
+                   FrameError::None,
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameReader, NothingAfterFailure) {
@@ -188,7 +212,10 @@ struct ChunkSource {
 }  // namespace
 
 TEST(FrameReader, RunUntilEndOfStream) {
-    ChunkSource src{{Concat({Frame({1}), Frame({2, 2})}), Frame({}), {0xAA}, {0x55, 0x01, 0x00},
+    ChunkSource src{{Concat({Frame({1}), Frame({2, 2})}),
+                     Frame({}),
+                     {0xAA},
+                     {0x55, 0x01, 0x00},
                      {0x03, 0x55, 0xAA}}};
     std::vector<Bytes> got;
     FrameReader r;
@@ -224,7 +251,8 @@ TEST(FrameReader, RunStopsWhenTheSinkSaysSo) {
     ChunkSource src{{Concat({Frame({1}), Frame({2}), Frame({3})})}};
     int calls = 0;
     FrameReader r;
-    EXPECT_EQ(r.Run(std::ref(src), [&](Bytes&&) { return ++calls < 2; }, 3),
+    EXPECT_EQ(r.Run(
+                  std::ref(src), [&](Bytes&&) { return ++calls < 2; }, 3),
               FrameReader::Outcome::Stopped);
     EXPECT_EQ(calls, 2);
 }

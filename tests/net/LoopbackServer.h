@@ -34,7 +34,7 @@ inline bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds
 }
 
 class LoopbackServer {
-public:
+  public:
     LoopbackServer() {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -137,7 +137,7 @@ public:
         CloseClient();
     }
 
-private:
+  private:
     int listen_ = -1;
     int client_ = -1;
     int port_ = 0;
