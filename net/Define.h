@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-// The protocol's numbers and the few tables shared by client and servers
-// (Part 1.3). Every value here is a wire value: change one and the servers
+// The protocol's numbers and the few tables shared by client and servers.
+// Every value here is a wire value: change one and the servers
 // must change with it.
 namespace FTServerCore::Define {
 

@@ -23,7 +23,7 @@ enum class FrameError {
 
 std::string_view FrameErrorText(FrameError e);
 
-// The receive framing of Part 1.2 as a pure state machine: AA 55, signed
+// The receive framing as a pure state machine: AA 55, signed
 // 16-bit little-endian length L, L payload bytes, 55 AA. Complete payloads of
 // at least one byte come out in arrival order; zero-length frames are read and
 // dropped. FSocket::_Listen drives it with recv(); a fuzzer or a test drives it

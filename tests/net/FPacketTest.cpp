@@ -38,7 +38,7 @@ TEST(FPacket, Constants) {
     EXPECT_EQ(FPacket::PACKET_END2, 0xAA);
 }
 
-// The edge cases of Part 1.1, one row each: what is built and what must come out.
+// The codec edge cases, one row each: what is built and what must come out.
 struct BuildCase {
     const char* name;
     void (*build)(FPacket&);
