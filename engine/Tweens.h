@@ -106,6 +106,10 @@ class Sequence : public Tween {
 public:
     Sequence* Append(TweenPtr t);
     Sequence* Join(TweenPtr t);
+    // The same for the end of a configuration chain:
+    //   seq->Append(tweens.MoveX(n, 0, 1)->SetEase(Ease::Linear));
+    Sequence* Append(Tween* t) { return Append(t ? t->shared_from_this() : TweenPtr()); }
+    Sequence* Join(Tween* t) { return Join(t ? t->shared_from_this() : TweenPtr()); }
     Sequence* AppendInterval(double seconds);
     Sequence* AppendCallback(std::function<void()> fn);
 

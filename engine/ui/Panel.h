@@ -35,6 +35,7 @@ public:
         if (t) t->SetOwner(this);
         return t;
     }
+    engine::Tween* Own(engine::Tween* t) { return t ? t->SetOwner(this) : nullptr; }
 
 private:
     engine::Engine& engine_;
