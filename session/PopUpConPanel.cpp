@@ -1,0 +1,13 @@
+#include "session/PopUpConPanel.h"
+
+#include "services/LanguageLabel.h"
+#include "session/GameManager.h"
+
+PopUpConPanel::PopUpConPanel(GameManager& gm) : ui::Panel("popUpConPanel", gm.engine()) {
+    color = ui::Color{0, 0, 0, 0.6f};
+    auto& box = Add<ui::Image>("box");
+    box.size = {800, 300};
+    box.color = ui::Color::FromBytes(40, 36, 48);
+    txtConnecting = &box.Add<services::LanguageLabel>("txtConnecting", gm.language(), "IDS_CONNECTING", 48);
+    txtConnecting->size = {760, 200};
+}

@@ -1,0 +1,229 @@
+#include "session/RegisterPanel.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "net/Define.h"
+#include "services/LanguageLabel.h"
+#include "services/LanguageManager.h"
+#include "services/TextCase.h"
+#include "session/GameManager.h"
+#include "session/PopUpConPanel.h"
+#include "session/PopUpNoticePanel.h"
+
+namespace Define = FTServerCore::Define;
+using FTServerCore::FPacket;
+
+namespace {
+
+constexpr size_t kNickMin = 4;
+constexpr size_t kNickMax = 12;
+
+std::string Trim(const std::string& s) {
+    const char* ws = " \t\n\v\f\r";
+    const size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return "";
+    const size_t e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+        s.replace(pos, from.size(), to);
+}
+
+ui::Button& MakeButton(ui::Node& parent, const char* name, services::LanguageManager& lang, const char* key,
+                       ui::Vec2 pos, ui::Color c) {
+    auto& b = parent.Add<ui::Button>(name);
+    b.size = {760, 120};
+    b.position = pos;
+    b.color = c;
+    b.Add<services::LanguageLabel>("label", lang, key, 42).size = {740, 110};
+    return b;
+}
+
+}  // namespace
+
+RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.engine()), gm_(gm) {
+    stretch = true;
+    color = ui::Color::FromBytes(30, 26, 40);
+    auto& lang = gm.language();
+
+    auto& title = Add<ui::Text>("txtTitle", "QUORVIX", 110);
+    title.bold = true;
+    title.size = {1000, 200};
+    title.anchor = {0.5f, 1};
+    title.position = {0, -420};
+
+    LanguageList = &Add<ui::Dropdown>("LanguageList");
+    LanguageList->size = {420, 100};
+    LanguageList->anchor = {1, 1};
+    LanguageList->pivot = {1, 1};
+    LanguageList->position = {-40, -60};
+    LanguageList->onValueChanged = [&gm](int i) { gm.language().ChangeCurrentLanguage(i); };
+
+    // Both groups hang from their top edge below the screen's bottom edge.
+    auto makeGroup = [this](const char* name) -> ui::Node& {
+        auto& g = Add<ui::Node>(name);
+        g.size = {1000, 600};
+        g.anchor = {0.5f, 0};
+        g.pivot = {0.5f, 1};
+        g.position = {0, kHidden};
+        return g;
+    };
+
+    SocialLogin = &makeGroup("SocialLogin");
+    btnSigninGoogle = &MakeButton(*SocialLogin, "btnSigninGoogle", lang, "IDS_SIGNINGOOGLE", {0, 200},
+                                  ui::Color::FromBytes(220, 220, 220));
+    btnSigninFacebook = &MakeButton(*SocialLogin, "btnSigninFacebook", lang, "IDS_SIGNINFACEBOOK", {0, 60},
+                                    ui::Color::FromBytes(59, 89, 152));
+    btnAppleLogin = &MakeButton(*SocialLogin, "btnAppleLogin", lang, "IDS_SIGNINAPPLE", {0, -80},
+                                ui::Color::FromBytes(10, 10, 10));
+    btnSwitchToRegister = &MakeButton(*SocialLogin, "btnSwitchToRegister", lang, "IDS_CHOOSENICK", {0, -220},
+                                      ui::Color::FromBytes(90, 70, 140));
+    btnSigninGoogle->AddListener([this] { SigninGoogle(); });
+    btnSigninFacebook->AddListener([this] { SigninFacebook(); });
+    // Sign in with Apple is not offered on this platform.
+    btnAppleLogin->AddListener([] {});
+    btnSwitchToRegister->AddListener([this] { SwitchToRegister(); });
+
+    SocialRegister = &makeGroup("SocialRegister");
+    auto& formTitle = SocialRegister->Add<services::LanguageLabel>("txtChooseNick", lang, "IDS_CHOOSENICK", 48);
+    formTitle.size = {900, 100};
+    formTitle.position = {0, 230};
+    socialRegisterLogo = &SocialRegister->Add<ui::Node>("socialRegisterLogo");
+    socialRegisterLogo->size = {120, 120};
+    socialRegisterLogo->position = {-420, 230};
+    logoApple = &socialRegisterLogo->Add<ui::Image>("logoApple", "logoApple");
+    logoFacebook = &socialRegisterLogo->Add<ui::Image>("logoFacebook", "logoFacebook");
+    logoGoogle = &socialRegisterLogo->Add<ui::Image>("logoGoogle", "logoGoogle");
+    for (ui::Image* logo : {logoApple, logoFacebook, logoGoogle}) {
+        logo->size = {120, 120};
+        logo->SetActive(false);
+    }
+
+    txtNickName = &Add<ui::TextInput>("txtNickName");
+    txtNickName->size = {760, 120};
+    txtNickName->anchor = {0.5f, 0};
+    txtNickName->placeholder = lang.GetText("IDS_NICKNAME");
+    btnSignIn = &MakeButton(*this, "btnSignIn", lang, "IDS_SIGNIN", {}, ui::Color::FromBytes(90, 70, 140));
+    btnSignIn->anchor = {0.5f, 0};
+    btnSignIn->AddListener([this] { SignIn(); });
+    SyncForm();
+}
+
+void RegisterPanel::SyncForm() {
+    // The form's controls sit where they would inside SocialRegister.
+    txtNickName->position = {0, SocialRegister->position.y - 220};
+    btnSignIn->position = {0, SocialRegister->position.y - 400};
+}
+
+void RegisterPanel::OnShow() {
+    auto& tweens = engine().tweens();
+    tweens.KillTarget(*SocialLogin);
+    tweens.KillTarget(*SocialRegister);
+    SocialLogin->position.y = kHidden;
+    SocialRegister->position.y = kHidden;
+    SyncForm();
+
+    auto& lang = gm_.language();
+    LanguageList->options.clear();
+    for (const auto& o : lang.languageNames) LanguageList->options.push_back({o.name, o.flag});
+    const auto& codes = lang.supportedLanguages;
+    const auto it = std::find(codes.begin(), codes.end(), lang.currentLanguage);
+    LanguageList->SetValueWithoutNotify(it == codes.end() ? 0 : int(it - codes.begin()));
+
+    SwitchToLogin();
+}
+
+void RegisterPanel::SwitchToLogin() {
+    auto& tweens = engine().tweens();
+    tweens.KillTarget(*SocialLogin);
+    tweens.MoveY(*SocialLogin, kShown, 0.25)->SetDelay(0.25)->SetOwner(this);
+}
+
+void RegisterPanel::SwitchToRegister() {
+    // Whatever slide is still on its way (the one of OnShow) gives way.
+    auto& tweens = engine().tweens();
+    tweens.KillTarget(*SocialLogin);
+    tweens.KillTarget(*SocialRegister);
+    tweens.MoveY(*SocialLogin, kHidden, 0.25)->SetDelay(0.1)->SetOwner(this);
+    tweens.MoveY(*SocialRegister, kShown, 0.25)
+        ->SetDelay(0.3)
+        ->SetOwner(this)
+        ->OnUpdate([this] { SyncForm(); })
+        ->OnComplete([this] { SyncForm(); });
+}
+
+void RegisterPanel::SignIn() { Register(txtNickName->text()); }
+
+bool RegisterPanel::ValidateNick(const std::string& Nick) {
+    // Lowered the same on every device, so a capital I is an i everywhere
+    // (Turkish rules would make it a dotless ı and refuse it).
+    const std::string lower = services::Utf8ToLower(Nick, false);
+    return std::all_of(lower.begin(), lower.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// Register: FT_LOGIN, LOGIN_REGISTER, str16 nick, str16 device id, str16 "" (unused).
+RegisterPanel::Outcome RegisterPanel::Register(const std::string& Nick) {
+    std::string nick = Trim(Nick);
+    const size_t length = FPacket::WireLength(nick);
+    if (length > kNickMax) {
+        gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NOTICENICKLENGTHBIGGER"));
+        return Outcome::TooLong;
+    }
+    if (length < kNickMin) {
+        gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NOTICENICKLENGTHLOWER"));
+        return Outcome::TooShort;
+    }
+    if (!ValidateNick(nick)) {
+        gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NOTICENICKCHARACTER"));
+        return Outcome::BadCharacter;
+    }
+    auto& lobby = gm_.Lobby();
+    if (!lobby.Connect()) engine::Log("Register: lobby unreachable ({})", lobby.LastError());
+    ReplaceAll(nick, "\xC4\xB0", "I");  // İ
+    ReplaceAll(nick, "\xC4\xB1", "i");  // ı
+    FPacket p;
+    p.AddByte(Define::FT_LOGIN);
+    p.AddByte(Define::LOGIN_REGISTER);
+    p.AddStr16(nick);
+    p.AddStr16(engine().platform().DeviceUniqueIdentifier());
+    p.AddStr16("");
+    lobby.Send(p);
+    txtNickName->interactable = false;
+    btnSignIn->interactable = false;
+    gm_.popUpConPanel->SetActive(true);
+    return Outcome::Sent;
+}
+
+void RegisterPanel::CancelSignIn() {
+    txtNickName->interactable = true;
+    btnSignIn->interactable = true;
+}
+
+void RegisterPanel::Clear() {
+    txtNickName->SetText("");
+    CancelSignIn();
+}
+
+void RegisterPanel::ShowLogo(SocialProvider p) {
+    logoApple->SetActive(p == SocialProvider::Apple);
+    logoFacebook->SetActive(p == SocialProvider::Facebook);
+    logoGoogle->SetActive(p == SocialProvider::Google);
+}
+
+void RegisterPanel::SigninGoogle() {
+    auto& lobby = gm_.Lobby();
+    if (!lobby.Connect()) engine::Log("Google sign-in: lobby unreachable ({})", lobby.LastError());
+    ShowLogo(SocialProvider::Google);
+    gm_.socialLogins->LoginGoogle(false);
+}
+
+void RegisterPanel::SigninFacebook() {
+    auto& lobby = gm_.Lobby();
+    if (!lobby.Connect()) engine::Log("Facebook sign-in: lobby unreachable ({})", lobby.LastError());
+    ShowLogo(SocialProvider::Facebook);
+    gm_.socialLogins->LoginFacebook(false);
+}

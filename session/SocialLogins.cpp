@@ -1,0 +1,84 @@
+#include "session/SocialLogins.h"
+
+#include "engine/Log.h"
+#include "net/Define.h"
+#include "session/GameManager.h"
+
+namespace Define = FTServerCore::Define;
+using FTServerCore::FPacket;
+
+namespace {
+const char* ProviderName(SocialProvider p) {
+    switch (p) {
+        case SocialProvider::Apple: return "Apple";
+        case SocialProvider::Google: return "Google";
+        case SocialProvider::Facebook: return "Facebook";
+    }
+    return "?";
+}
+}  // namespace
+
+SocialLogins::SocialLogins(GameManager& gm, std::string googleWebClientId)
+    : GoogleWebClientId(std::move(googleWebClientId)), gm_(gm) {}
+
+SocialLogins::~SocialLogins() = default;
+
+void SocialLogins::LoginGoogle(bool isLink) {
+    // E-mail, id token and profile; the sign-in back end is configured with
+    // GoogleWebClientId.
+    std::weak_ptr<int> alive = alive_;
+    gm_.engine().signIn().SignIn(SocialProvider::Google, [this, alive, isLink](engine::SignInResult r) {
+        if (alive.expired()) return;
+        Completed(SocialProvider::Google, isLink, r);
+    });
+}
+
+void SocialLogins::LoginFacebook(bool isLink) {
+    auto& signIn = gm_.engine().signIn();
+    // A fresh login every time, so the token belongs to whoever signs in now.
+    signIn.SignOut(SocialProvider::Facebook);
+    std::weak_ptr<int> alive = alive_;
+    signIn.SignIn(SocialProvider::Facebook, [this, alive, isLink](engine::SignInResult r) {
+        if (alive.expired()) return;
+        Completed(SocialProvider::Facebook, isLink, r);
+    });
+}
+
+void SocialLogins::Completed(SocialProvider provider, bool isLink, const engine::SignInResult& r) {
+    if (!r.ok) {
+        // Failed or cancelled: nothing is sent and nothing is shown.
+        engine::Log("SocialLogins: {} sign-in ended without a token", ProviderName(provider));
+        return;
+    }
+    if (isLink) {
+        SendLink(provider, r.token);
+        return;
+    }
+    SendSocialSignIn(provider, r.token);
+    regProvider = provider;
+    regToken = r.token;
+}
+
+void SocialLogins::LinkPendingRegistration() {
+    if (!regToken) return;
+    SendLink(regProvider, *regToken);
+    regToken.reset();
+}
+
+void SocialLogins::SendSocialSignIn(SocialProvider provider, const std::string& token) {
+    FPacket p;
+    p.AddByte(Define::FT_LOGIN);
+    p.AddByte(Define::LOGIN_SOCIAL);
+    p.AddByte(static_cast<uint8_t>(provider));
+    p.AddStr16(token);
+    gm_.SendLobby(p);
+}
+
+void SocialLogins::SendLink(SocialProvider provider, const std::string& token) {
+    FPacket p;
+    p.AddByte(Define::FT_LOBBY);
+    p.AddByte(Define::LOBBY_LINK);
+    p.AddByte(static_cast<uint8_t>(provider));
+    p.AddStr16(token);
+    gm_.SendLobby(p);
+}

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "net/Define.h"
+#include "session/FakeServer.h"
+#include "session/LoadingScreenPanel.h"
+#include "session/MainPanel.h"
+#include "session/PopUpConPanel.h"
+#include "session/PopUpConnectionLostPanel.h"
+#include "session/PopUpNoticePanel.h"
+#include "session/RegisterPanel.h"
+#include "session/TestClient.h"
+
+using namespace qvtest;
+namespace Define = FTServerCore::Define;
+
+namespace {
+
+FTServerCore::FPacket Custom(const std::string& text) {
+    auto p = Msg({Define::FT_NOTICE, Define::NOTICE_CUSTOM});
+    p.AddStr8(text);
+    return p;
+}
+
+std::string NoticeText(TestClient& c) { return c.gm->popUpNoticePanel->NoticeText->text; }
+
+const std::vector<std::uint8_t> kAlive = {0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA};
+
+size_t CountAlive(const std::vector<std::uint8_t>& raw) {
+    size_t n = 0;
+    for (auto it = raw.begin(); (it = std::search(it, raw.end(), kAlive.begin(), kAlive.end())) != raw.end(); ++it) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(GameManager, ConstructionSetsInstanceAndBuildsInactiveScreensAndPopUps) {
+    TestClient c;
+    EXPECT_EQ(GameManager::gm, c.gm.get());
+    for (const char* path : {"registerPanel", "mainPanel", "popUpNoticePanel", "popUpConPanel",
+                             "popUpConnectionLostPanel", "LoadingScreen"}) {
+        ui::Node* n = c.Find(path);
+        ASSERT_NE(n, nullptr) << path;
+        EXPECT_FALSE(n->active()) << path;
+    }
+    // Pop-ups are drawn after (above) the screens.
+    const auto& kids = c.engine->canvas().children();
+    auto index = [&](ui::Node* n) {
+        return std::find_if(kids.begin(), kids.end(), [&](auto& k) { return k.get() == n; }) - kids.begin();
+    };
+    EXPECT_LT(index(c.gm->mainPanel), index(c.gm->popUpConPanel));
+    EXPECT_LT(index(c.gm->registerPanel), index(c.gm->popUpNoticePanel));
+    c.gm.reset();
+    EXPECT_EQ(GameManager::gm, nullptr);
+    EXPECT_EQ(c.engine->canvas().Find("mainPanel"), nullptr);
+}
+
+TEST(GameManager, HeadlessClientWithEmptyPrefsShowsRegisterPanel) {
+    TestClient c;
+    c.Frame();
+    EXPECT_TRUE(c.ads->initialized);
+    EXPECT_TRUE(c.platform->screenKeptOn);
+    ASSERT_NE(c.gm->ServerLobby, nullptr);
+    EXPECT_FALSE(c.gm->ServerLobby->IsConnected());
+    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
+    EXPECT_TRUE(c.ActiveInTree("registerPanel"));
+    EXPECT_FALSE(c.ActiveInTree("popUpConPanel"));
+}
+
+TEST(GameManager, SavedAccountShowsConnectingPopUpAndSignsIn) {
+    FakeServer server;
+    TestClient c(server.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
+    c.Frame();
+    EXPECT_TRUE(c.ActiveInTree("popUpConPanel"));
+    EXPECT_EQ(c.gm->curPanel, nullptr);
+    ASSERT_TRUE(server.WaitFrames(0, 1));
+    FTServerCore::FPacket p(server.Frames(0)[0]);
+    EXPECT_EQ(p.ReadByte(), Define::FT_LOGIN);
+    EXPECT_EQ(p.ReadByte(), Define::LOGIN_SIGNIN);
+    EXPECT_EQ(p.ReadStr16(), "id-1");
+    EXPECT_EQ(p.ReadStr16(), "h-1");
+}
+
+TEST(GameManager, SoundPrefsMuteSourcesAndEveryButtonClicks) {
+    {
+        TestClient c(1, {{"isSoundOpen", "close"}});
+        EXPECT_TRUE(c.gm->gameAudio.Mute());
+        EXPECT_FALSE(c.gm->audioSource.Mute());
+        c.Frame();
+        c.audio->TakePlayed();
+        ASSERT_TRUE(c.gm->registerPanel->btnAppleLogin->Click());
+        // The click still goes out, silent, when the game sound is off.
+        ASSERT_FALSE(c.audio->Voices().empty());
+        EXPECT_EQ(c.audio->Voices().back().clip, "btnClick");
+        EXPECT_EQ(c.audio->Voices().back().volume, 0.0f);
+    }
+    TestClient c(1, {{"isMusicOpen", "close"}});
+    EXPECT_FALSE(c.gm->gameAudio.Mute());
+    EXPECT_TRUE(c.gm->audioSource.Mute());
+    // Buttons of inactive screens got the sound as well.
+    c.gm->popUpConnectionLostPanel->Visit([](ui::Node& n) {
+        if (auto* b = dynamic_cast<ui::Button*>(&n)) {
+            EXPECT_GE(b->ListenerCount(), 2u) << n.Path();
+        }
+    });
+    c.gm->popUpNoticePanel->Notice("x");
+    c.gm->popUpNoticePanel->btnClose->Click();
+    ASSERT_FALSE(c.audio->Voices().empty());
+    EXPECT_EQ(c.audio->Voices().back().clip, "btnClick");
+    EXPECT_FLOAT_EQ(c.audio->Voices().back().volume, 0.7f);
+}
+
+TEST(GameManager, MessagesAreHandledOnePerFrameInOrder) {
+    TestClient c;
+    c.Frame();
+    c.Receive(Custom("first"));
+    c.Receive(Custom("second"));
+    c.Receive(Custom("third"));
+    for (const char* want : {"first", "second", "third"}) {
+        c.Frame();
+        EXPECT_EQ(NoticeText(c), want);
+    }
+    EXPECT_TRUE(c.gm->PacketQueue.Empty());
+}
+
+TEST(GameManager, UnknownCategoryIsTakenOffAndIgnored) {
+    TestClient c;
+    c.Frame();
+    int calls = 0;
+    c.gm->SetHandler(42, [&](FTServerCore::FPacket&) { ++calls; });
+    c.Receive({9, 1, 2, 3});
+    c.Receive({42, 7});
+    c.Frame();
+    EXPECT_EQ(c.gm->PacketQueue.Size(), 1u);
+    EXPECT_FALSE(c.ActiveInTree("popUpNoticePanel"));
+    EXPECT_EQ(calls, 0);
+    c.Frame();
+    EXPECT_EQ(calls, 1);
+    // A removed handler makes its category unknown again.
+    c.gm->SetHandler(42, nullptr);
+    c.Receive({42, 7});
+    c.Frame();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(GameManager, FailingMessageIsDroppedWithOneLogLineAndTheNextIsHandled) {
+    TestClient c;
+    c.Frame();
+    c.gm->SetHandler(42, [](FTServerCore::FPacket&) { throw std::out_of_range("seat 12 of 10"); });
+    c.Receive({Define::FT_NOTICE, Define::NOTICE_CUSTOM, 5, 'a'});  // text cut short
+    c.Receive({42, 3});
+    c.Receive(std::vector<std::uint8_t>{Define::FT_NOTICE});  // no sub-code at all
+    c.Receive(Custom("after"));
+    engine::LogCapture log;
+    c.Frames(3);
+    ASSERT_EQ(log.Lines().size(), 3u);
+    EXPECT_NE(log.Lines()[0].find("category 3 sub-code 6"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[1].find("seat 12 of 10"), std::string::npos) << log.Lines()[1];
+    EXPECT_NE(log.Lines()[2].find("sub-code none"), std::string::npos) << log.Lines()[2];
+    EXPECT_FALSE(c.ActiveInTree("popUpNoticePanel"));
+    c.Frame();
+    EXPECT_EQ(NoticeText(c), "after");
+}
+
+TEST(GameManager, ElevenSecondsAfterSignInExactlyOneKeepAliveOnTheLobby) {
+    FakeServer server;
+    TestClient c(server.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
+    c.Frame();
+    ASSERT_TRUE(c.gm->ServerLobby->IsConnected());
+    c.Wait(11.0);
+    ASSERT_TRUE(server.WaitFrames(0, 2));
+    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 2u);  // Sign in, then one keep-alive
+    EXPECT_EQ(server.Frames(0)[1], std::vector<std::uint8_t>{Define::FT_ALIVETIMER});
+    EXPECT_EQ(CountAlive(server.Raw(0)), 1u);
+    // The next one is due ten seconds later.
+    c.Wait(8.5);
+    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 2u);
+    c.Wait(1.0);
+    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 3u);
+}
+
+TEST(GameManager, NoKeepAliveOnAConnectionThatIsDown) {
+    TestClient c;  // nobody listens: the lobby never comes up
+    c.Frame();
+    c.Wait(11.0);
+    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 0u);
+    EXPECT_FALSE(c.gm->disconnected.load());
+}
+
+TEST(GameManager, LostConnectionShowsPopUpAndLeavesNoScreen) {
+    FakeServer server;
+    TestClient c(server.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
+    c.Frame();
+    c.Receive({Define::FT_LOGIN, Define::LOGIN_SIGNIN, Define::SUCCESS, 16, 0, 0, 0});
+    c.Wait(0.5);
+    ASSERT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
+    bool matchReset = false;
+    c.gm->hooks.onMatchConnectionLost = [&] { matchReset = true; };
+    c.gm->dcerrorcode = "diag";
+
+    ASSERT_TRUE(server.WaitConnections(1));
+    server.Close(0);
+    ASSERT_TRUE(c.WaitDisconnected());
+    c.Frame();
+    EXPECT_FALSE(c.gm->disconnected.load());
+    EXPECT_TRUE(c.ActiveInTree("popUpConnectionLostPanel"));
+    EXPECT_EQ(c.Find<ui::Text>("popUpConnectionLostPanel/box/Error")->text, "diag");
+    EXPECT_FALSE(matchReset);  // only a match or the role wheel resets the match screen
+    c.Wait(0.5);
+    EXPECT_EQ(c.gm->curPanel, nullptr);
+    EXPECT_FALSE(c.gm->mainPanel->active());
+
+    // Reconnect signs in again on a new connection.
+    ASSERT_TRUE(c.Find<ui::Button>("popUpConnectionLostPanel/box/btnReConnect")->Click());
+    EXPECT_FALSE(c.ActiveInTree("popUpConnectionLostPanel"));
+    ASSERT_TRUE(server.WaitFrames(1, 1));
+    EXPECT_EQ(server.Frames(1)[0][1], Define::LOGIN_SIGNIN);
+}
+
+TEST(GameManager, LostConnectionDuringMatchResetsMatchScreen) {
+    TestClient c;
+    c.Frame();
+    auto& game = c.gm->AddScreen<ui::Panel>("gamePanel", *c.engine);
+    c.gm->gamePanel = &game;
+    c.gm->OpenPanel(&game, false);
+    c.Wait(0.5);
+    int resets = 0;
+    c.gm->hooks.onMatchConnectionLost = [&] { ++resets; };
+    c.gm->disconnected = true;
+    c.Frame();
+    EXPECT_EQ(resets, 1);
+    c.Frame();
+    EXPECT_EQ(resets, 1);  // raised once, shown once
+}
+
+TEST(GameManager, ReConnectWithoutSavedAccountOpensRegistrationAndExitQuits) {
+    TestClient c;
+    c.Frame();
+    c.gm->OpenPanel(nullptr, false);
+    c.Wait(0.5);
+    c.gm->disconnected = true;
+    c.Frame();
+    c.gm->ReConnect();
+    c.Wait(0.5);
+    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
+    EXPECT_FALSE(c.platform->quitRequested);
+    c.gm->disconnected = true;
+    c.Frame();
+    ASSERT_TRUE(c.gm->popUpConnectionLostPanel->btnExitGame->Click());
+    EXPECT_TRUE(c.platform->quitRequested);
+}
+
+TEST(GameManager, AdsFailureNoticeClosesStuckWheelOnClose) {
+    TestClient c;
+    c.Frame();
+    int closed = 0;
+    c.gm->hooks.closeStuckWheelAds = [&] { ++closed; };
+    c.ads->loadFailed = true;
+    c.Frame();
+    EXPECT_TRUE(c.ActiveInTree("popUpNoticePanel"));
+    EXPECT_EQ(NoticeText(c), c.gm->GetText("IDS_ADSFAILEDTOLOAD"));
+    c.Frame();  // read once: no second notice
+    EXPECT_EQ(closed, 0);
+    c.gm->popUpNoticePanel->Close();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(GameManager, QuitClosesBothConnections) {
+    FakeServer lobby, game;
+    TestClient c(lobby.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
+    c.Frame();
+    c.gm->ServerGame = std::make_unique<FTServerCore::FSocket>("127.0.0.1", game.port(), c.gm->PacketQueue,
+                                                               c.gm->disconnected);
+    ASSERT_TRUE(c.gm->ServerGame->Connect());
+    ASSERT_TRUE(lobby.WaitConnections(1));
+    ASSERT_TRUE(game.WaitConnections(1));
+    c.gm.reset();
+    EXPECT_TRUE(lobby.WaitClosed(0));
+    EXPECT_TRUE(game.WaitClosed(0));
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "net/Define.h"
+#include "services/LanguageManager.h"
+#include "session/FakeServer.h"
+#include "session/PopUpConPanel.h"
+#include "session/PopUpNoticePanel.h"
+#include "session/RegisterPanel.h"
+#include "session/TestClient.h"
+
+using namespace qvtest;
+namespace Define = FTServerCore::Define;
+using Outcome = RegisterPanel::Outcome;
+
+TEST(Register, NickRules) {
+    struct Case {
+        const char* nick;
+        Outcome want;
+        const char* notice;  // text key, or none when sent
+    };
+    const std::vector<Case> cases = {
+        {"abcd", Outcome::Sent, nullptr},
+        {"abcdefghij12", Outcome::Sent, nullptr},
+        {"ABCD99", Outcome::Sent, nullptr},
+        {"  padd  ", Outcome::Sent, nullptr},  // trimmed to 4
+        {"\tIvan\n", Outcome::Sent, nullptr},
+        {"abc", Outcome::TooShort, "IDS_NOTICENICKLENGTHLOWER"},
+        {"  abc   ", Outcome::TooShort, "IDS_NOTICENICKLENGTHLOWER"},
+        {"", Outcome::TooShort, "IDS_NOTICENICKLENGTHLOWER"},
+        {"abcdefghij123", Outcome::TooLong, "IDS_NOTICENICKLENGTHBIGGER"},
+        {"ab cd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},
+        {"ab-cd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},
+        {"ab_cd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},
+        {"\xC3\xA7" "abcd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},   // ç
+        {"\xC4\xB1" "abcd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},   // ı stays ı when lowered
+        {"\xC4\xB0" "abcd", Outcome::Sent, nullptr},                             // İ lowers to i
+        {"\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7", Outcome::BadCharacter,
+         "IDS_NOTICENICKCHARACTER"},  // 7 characters, 14 bytes: counted in characters
+    };
+    TestClient c;
+    c.Frame();
+    auto& reg = *c.gm->registerPanel;
+    for (const auto& k : cases) {
+        c.gm->popUpNoticePanel->SetActive(false);
+        reg.CancelSignIn();
+        EXPECT_EQ(reg.Register(k.nick), k.want) << k.nick;
+        if (k.notice) {
+            EXPECT_TRUE(c.gm->popUpNoticePanel->active()) << k.nick;
+            EXPECT_EQ(c.gm->popUpNoticePanel->NoticeText->text, c.gm->GetText(k.notice)) << k.nick;
+            EXPECT_TRUE(reg.btnSignIn->interactable) << k.nick;
+        } else {
+            EXPECT_FALSE(c.gm->popUpNoticePanel->active()) << k.nick;
+            EXPECT_FALSE(reg.btnSignIn->interactable) << k.nick;
+            EXPECT_FALSE(reg.txtNickName->interactable) << k.nick;
+        }
+    }
+}
+
+TEST(Register, CapitalIIsAcceptedOnATurkishDeviceAndDottedIIsSentAsI) {
+    FakeServer server;
+    TestClient c(server.port());
+    c.platform->language = "Turkish";
+    c.Frame();
+    ASSERT_EQ(c.gm->registerPanel->Register("\xC4\xB0pek"), Outcome::Sent);  // İpek
+    ASSERT_TRUE(server.WaitFrames(0, 1));
+    FTServerCore::FPacket p(server.Frames(0)[0]);
+    p.ReadByte();
+    p.ReadByte();
+    EXPECT_EQ(p.ReadStr16(), "Ipek");
+    c.gm->registerPanel->CancelSignIn();
+    EXPECT_EQ(c.gm->registerPanel->Register("Irmak"), Outcome::Sent);
+}
+
+TEST(Register, RefusedNickSendsNothingAndShowsNoConnectingPopUp) {
+    FakeServer server;
+    TestClient c(server.port());
+    c.Frame();
+    EXPECT_EQ(c.gm->registerPanel->Register("no way"), Outcome::BadCharacter);
+    EXPECT_FALSE(c.ActiveInTree("popUpConPanel"));
+    EXPECT_EQ(server.Connections(), 0u);
+}
+
+TEST(Register, ShownScreenSlidesTheSocialButtonsInAndFillsTheLanguages) {
+    TestClient c;
+    c.Frame();
+    auto& reg = *c.gm->registerPanel;
+    auto& lang = c.gm->language();
+    EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kHidden);
+    EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kHidden);
+    ASSERT_EQ(reg.LanguageList->options.size(), lang.languageNames.size());
+    ASSERT_GE(reg.LanguageList->options.size(), 2u);
+    EXPECT_EQ(lang.supportedLanguages[reg.LanguageList->value()], lang.currentLanguage);
+    c.Wait(0.2);
+    EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kHidden);  // still waiting
+    c.Wait(0.35);
+    EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kShown);
+    EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kHidden);
+
+    // Choosing a language switches the client to it.
+    const auto it = std::find(lang.supportedLanguages.begin(), lang.supportedLanguages.end(), "tr-tr");
+    ASSERT_NE(it, lang.supportedLanguages.end());
+    reg.LanguageList->SetValue(int(it - lang.supportedLanguages.begin()));
+    EXPECT_EQ(lang.currentLanguage, "tr-tr");
+}
+
+TEST(Register, SwitchToRegisterRightAfterShowWins) {
+    // The server can answer a social sign-in before the opening slide is done.
+    TestClient c;
+    c.Frame();
+    auto& reg = *c.gm->registerPanel;
+    c.Wait(0.1);
+    reg.SwitchToRegister();
+    c.Wait(1.0);
+    EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kHidden);
+    EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kShown);
+    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kShown - 400);
+}
+
+TEST(Register, AppleDoesNothingAndClearEmptiesTheForm) {
+    FakeServer server;
+    TestClient c(server.port());
+    c.Frame();
+    auto& reg = *c.gm->registerPanel;
+    ASSERT_TRUE(reg.btnAppleLogin->Click());
+    EXPECT_TRUE(c.signIn->started.empty());
+    EXPECT_EQ(server.Connections(), 0u);
+    reg.txtNickName->SetText("abcd");
+    reg.txtNickName->interactable = false;
+    reg.btnSignIn->interactable = false;
+    reg.Clear();
+    EXPECT_EQ(reg.txtNickName->text(), "");
+    EXPECT_TRUE(reg.txtNickName->interactable);
+    EXPECT_TRUE(reg.btnSignIn->interactable);
+}
