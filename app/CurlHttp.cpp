@@ -1,0 +1,120 @@
+#include "app/CurlHttp.h"
+
+#include <curl/curl.h>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace app {
+namespace {
+
+struct Body {
+    std::string data;
+    bool tooLarge = false;
+};
+
+size_t Write(char* ptr, size_t size, size_t n, void* user) {
+    auto* body = static_cast<Body*>(user);
+    size_t len = size * n;
+    if (body->data.size() + len > CurlHttp::kMaxBody) {
+        body->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    body->data.append(ptr, len);
+    return len;
+}
+
+}  // namespace
+
+CurlHttp::CurlHttp() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    thread_ = std::thread([this] { Worker(); });
+}
+
+CurlHttp::~CurlHttp() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        engine_ = nullptr;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    curl_global_cleanup();
+}
+
+void CurlHttp::Attach(engine::Engine& engine) {
+    std::lock_guard lock(mutex_);
+    engine_ = &engine;
+}
+
+void CurlHttp::Detach() {
+    std::lock_guard lock(mutex_);
+    engine_ = nullptr;
+    queue_.clear();
+}
+
+void CurlHttp::Get(const std::string& url, std::function<void(engine::HttpResponse)> done) {
+    std::unique_lock lock(mutex_);
+    if (!engine_) {
+        lock.unlock();
+        if (done) done(engine::HttpResponse{0, "", "not connected to the client"});
+        return;
+    }
+    queue_.emplace_back(url, std::move(done));
+    lock.unlock();
+    wake_.notify_one();
+}
+
+engine::HttpResponse CurlHttp::Fetch(const std::string& url) {
+    engine::HttpResponse res;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        res.error = "curl_easy_init failed";
+        return res;
+    }
+    Body body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // Web addresses only, on the first request and on redirects.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "quorvix");
+    CURLcode rc = curl_easy_perform(curl);
+    if (rc == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        res.status = static_cast<int>(status);
+        res.body = std::move(body.data);
+    } else {
+        res.error = body.tooLarge ? "response too large" : curl_easy_strerror(rc);
+    }
+    curl_easy_cleanup(curl);
+    return res;
+}
+
+void CurlHttp::Worker() {
+    for (;;) {
+        std::pair<std::string, std::function<void(engine::HttpResponse)>> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        engine::HttpResponse res = Fetch(job.first);
+        std::lock_guard lock(mutex_);
+        if (engine_ && job.second) {
+            engine_->Post([done = std::move(job.second), res = std::move(res)]() mutable { done(std::move(res)); });
+        }
+    }
+}
+
+}  // namespace app

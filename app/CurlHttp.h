@@ -1,0 +1,48 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/Services.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+// HTTP GET through libcurl on one worker thread. Completions go back to the
+// main thread through Engine::Post. The engine is created after its back ends,
+// so Attach() binds it; Detach() (before the engine goes) guarantees that no
+// completion is posted any more. Requests made while detached fail at once.
+class CurlHttp : public engine::Http {
+public:
+    CurlHttp();
+    ~CurlHttp() override;
+    CurlHttp(const CurlHttp&) = delete;
+    CurlHttp& operator=(const CurlHttp&) = delete;
+
+    void Attach(engine::Engine& engine);
+    void Detach();
+
+    void Get(const std::string& url, std::function<void(engine::HttpResponse)> done) override;
+
+    static constexpr long kTimeoutSeconds = 15;
+    static constexpr size_t kMaxBody = 8 * 1024 * 1024;
+
+private:
+    void Worker();
+    static engine::HttpResponse Fetch(const std::string& url);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::pair<std::string, std::function<void(engine::HttpResponse)>>> queue_;
+    engine::Engine* engine_ = nullptr;  // guarded by mutex_
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace app

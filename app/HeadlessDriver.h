@@ -1,0 +1,51 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+
+namespace app {
+
+class Fonts;
+class Offscreen;
+
+// Drives a client without a window, on the virtual clock: one command per
+// line in, one JSON line per command out (see DESIGN.md, app/). Errors are
+// answered with {"error": ...} and the driver goes on; end of input is quit.
+// Lines that are empty or start with '#' are comments and get no answer.
+class HeadlessDriver {
+public:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    // `fonts` is needed only by `screenshot`; without it that command fails.
+    HeadlessDriver(engine::Engine& engine, std::istream& in, std::ostream& out, Fonts* fonts = nullptr);
+    ~HeadlessDriver();
+
+    // Reads and runs commands until quit or end of input.
+    void Run();
+    // Runs one command line; the answer (null for a comment line); `quit`
+    // becomes true after the quit command.
+    nlohmann::json Execute(const std::string& line);
+    bool QuitRequested() const { return quit_; }
+
+    // One frame of 1/60 s, then the scroll lists are laid out.
+    void Frame();
+
+    // The JSON form of a node (the `get` answer); with children for `dump`.
+    static nlohmann::json Describe(const ui::Node& n, bool children);
+
+private:
+    nlohmann::json Error(const std::string& message) const { return {{"error", message}}; }
+
+    engine::Engine& engine_;
+    std::istream& in_;
+    std::ostream& out_;
+    Fonts* fonts_;
+    std::unique_ptr<Offscreen> offscreen_;
+    bool quit_ = false;
+};
+
+}  // namespace app

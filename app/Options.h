@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The command line of build/quorvix.
+struct Options {
+    bool headless = false;
+    std::string script;      // --script FILE: driver commands instead of standard input
+    std::string prefsPath;   // --prefs FILE
+    std::string serverHost;  // --server HOST:PORT; empty: the built-in lobby address
+    int serverPort = 0;
+    std::string contentDir;  // --content DIR; empty: the shipped content
+    std::string language;    // --lang NAME; English name of the system language
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    std::string font;        // --font FILE
+    bool help = false;
+};
+
+// Parses argv (without the program name). On a bad option returns none and
+// says why in `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+const char* UsageText();
+
+// Where the stored preferences live by default:
+// $XDG_DATA_HOME/quorvix/prefs.json, else ~/.local/share/quorvix/prefs.json.
+std::string DefaultPrefsPath();
+
+}  // namespace app

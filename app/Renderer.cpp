@@ -1,0 +1,656 @@
+#include "app/Renderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Fonts.h"
+#include "app/Placeholders.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace app {
+
+void LayoutScrollLists(ui::Node& root) {
+    root.VisitActive([](ui::Node& n) {
+        if (n.kind() == ui::Kind::ScrollList) static_cast<ui::ScrollList&>(n).LayoutRows();
+    });
+}
+
+// ---------------------------------------------------------------- transform
+
+struct Renderer::Xform {
+    // p' = M p + t, on canvas coordinates (y up); angle in degrees, counter-clockwise.
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    float angle = 0;
+
+    ui::Vec2 Apply(ui::Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
+
+    // A rotation of `deg` about `pivot`, followed by this map.
+    Xform Rotated(float deg, ui::Vec2 pivot) const {
+        if (deg == 0) return *this;
+        float rad = deg * static_cast<float>(M_PI) / 180.0f;
+        float cs = std::cos(rad), sn = std::sin(rad);
+        // R about pivot: p -> R p + (pivot - R pivot)
+        float rtx = pivot.x - (cs * pivot.x - sn * pivot.y);
+        float rty = pivot.y - (sn * pivot.x + cs * pivot.y);
+        Xform out;
+        out.a = a * cs + b * sn;
+        out.b = a * -sn + b * cs;
+        out.c = c * cs + d * sn;
+        out.d = c * -sn + d * cs;
+        out.tx = a * rtx + b * rty + tx;
+        out.ty = c * rtx + d * rty + ty;
+        out.angle = angle + deg;
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------- text layout
+
+struct Renderer::LaidOutText {
+    struct Piece {
+        enum Type { Word, Space, Picture } type = Word;
+        std::string s;  // word or space characters, or the sprite id
+        TTF_Font* font = nullptr;
+        ui::Color color;
+        float x = 0, w = 0, h = 0, ascent = 0;  // output pixels
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        float width = 0, ascent = 0, height = 0;
+    };
+    std::vector<Line> lines;
+    float width = 0, height = 0;
+};
+
+namespace {
+
+size_t Utf8Len(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c >> 5) == 0x6) return 2;
+    if ((c >> 4) == 0xE) return 3;
+    if ((c >> 3) == 0x1E) return 4;
+    return 1;
+}
+
+float TextWidth(TTF_Font* font, const std::string& s) {
+    int w = 0, h = 0;
+    if (!font || s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+}
+
+ui::Color InkFor(ui::Color c) {
+    float lum = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    return lum > 0.6f ? ui::Color{0.1f, 0.1f, 0.12f, 1} : ui::Color{1, 1, 1, 1};
+}
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- renderer
+
+Renderer::Renderer(SDL_Renderer* sdl, const engine::Resources& resources, Fonts* fonts)
+    : sdl_(sdl), resources_(resources), fonts_(fonts) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+        white_ = SDL_CreateTextureFromSurface(sdl_, s);
+        SDL_FreeSurface(s);
+    }
+    if (white_) SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    SetOutputSize(1080, 1920);
+}
+
+Renderer::~Renderer() {
+    for (auto& [k, c] : sprites_) SDL_DestroyTexture(c.info.tex);
+    for (auto& [k, c] : texts_) SDL_DestroyTexture(c.info.tex);
+    if (white_) SDL_DestroyTexture(white_);
+}
+
+void Renderer::SetOutputSize(int w, int h) {
+    outW_ = std::max(w, 1);
+    outH_ = std::max(h, 1);
+    scale_ = std::min(outW_ / engine::kCanvasWidth, outH_ / engine::kCanvasHeight);
+    offX_ = (outW_ - engine::kCanvasWidth * scale_) / 2;
+    offY_ = (outH_ - engine::kCanvasHeight * scale_) / 2;
+}
+
+ui::Vec2 Renderer::ToCanvas(float px, float py) const {
+    return {(px - offX_) / scale_, engine::kCanvasHeight - (py - offY_) / scale_};
+}
+
+SDL_Rect Renderer::ToPixels(const ui::Rect& r) const {
+    float x0 = offX_ + r.x * scale_;
+    float y0 = offY_ + (engine::kCanvasHeight - (r.y + r.h)) * scale_;
+    int ix = static_cast<int>(std::floor(x0)), iy = static_cast<int>(std::floor(y0));
+    return {ix, iy, static_cast<int>(std::ceil(x0 + r.w * scale_)) - ix,
+            static_cast<int>(std::ceil(y0 + r.h * scale_)) - iy};
+}
+
+void Renderer::Draw(ui::Node& root, double time) {
+    ++frame_;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    // The canvas itself, so that an empty screen is told apart from the letterbox.
+    SDL_Rect canvas = ToPixels({0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
+    SDL_SetRenderDrawColor(sdl_, 24, 24, 32, 255);
+    SDL_RenderFillRect(sdl_, &canvas);
+    clipStack_.clear();
+    DrawNode(root, Xform{}, time);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+}
+
+void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
+    if (!n.active()) return;
+    ui::Rect r = n.WorldRect();
+    Xform xf = parent.Rotated(n.rotation, {r.x + n.pivot.x * r.w, r.y + n.pivot.y * r.h});
+    float alpha = n.WorldAlpha();
+
+    if (alpha > 0.001f) {
+        switch (n.kind()) {
+            case ui::Kind::Text:
+                DrawTextNode(static_cast<const ui::Text&>(n), xf, alpha);
+                break;
+            case ui::Kind::Image:
+            case ui::Kind::Button:
+            case ui::Kind::ScrollList:
+                DrawImage(static_cast<const ui::Image&>(n), xf, alpha);
+                break;
+            case ui::Kind::TextInput:
+                DrawInput(static_cast<const ui::TextInput&>(n), xf, alpha, time);
+                break;
+            case ui::Kind::Dropdown:
+                DrawDropdown(static_cast<const ui::Dropdown&>(n), xf, alpha);
+                break;
+            case ui::Kind::Toggle:
+                DrawToggle(static_cast<const ui::Toggle&>(n), xf, alpha);
+                break;
+            case ui::Kind::Node:
+            case ui::Kind::Panel:
+                break;
+        }
+    }
+
+    bool clip = n.kind() == ui::Kind::ScrollList;
+    if (clip) {
+        SDL_Rect pr = ToPixels(r);
+        if (!clipStack_.empty()) {
+            SDL_Rect inter;
+            if (!SDL_IntersectRect(&pr, &clipStack_.back(), &inter)) inter = {pr.x, pr.y, 0, 0};
+            pr = inter;
+        }
+        clipStack_.push_back(pr);
+        SDL_RenderSetClipRect(sdl_, &clipStack_.back());
+    }
+    for (const auto& child : n.children()) DrawNode(*child, xf, time);
+    if (clip) {
+        clipStack_.pop_back();
+        SDL_RenderSetClipRect(sdl_, clipStack_.empty() ? nullptr : &clipStack_.back());
+    }
+}
+
+void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, ui::Color c, const Xform& xf) {
+    if (!tex || dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
+    ui::Vec2 centre = xf.Apply({dst.x + dst.w / 2, dst.y + dst.h / 2});
+    SDL_FRect fr;
+    fr.w = dst.w * scale_;
+    fr.h = dst.h * scale_;
+    fr.x = offX_ + centre.x * scale_ - fr.w / 2;
+    fr.y = offY_ + (engine::kCanvasHeight - centre.y) * scale_ - fr.h / 2;
+    SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(tex, Byte(c.a));
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (xf.angle == 0) {
+        SDL_RenderCopyF(sdl_, tex, src, &fr);
+    } else {
+        // SDL turns clockwise on a y-down screen; ours is counter-clockwise with y up.
+        SDL_RenderCopyExF(sdl_, tex, src, &fr, -xf.angle, nullptr, SDL_FLIP_NONE);
+    }
+}
+
+void Renderer::BlitSliced(const TextureInfo& t, const ui::Rect& dst, ui::Color c, const Xform& xf) {
+    // Corners keep their size in canvas units (at most half the box), edges
+    // and middle stretch.
+    const int k = std::min({t.corner, t.w / 2, t.h / 2});
+    const float cu = std::min({static_cast<float>(k), dst.w / 2, dst.h / 2});
+    const int sx[4] = {0, k, t.w - k, t.w};
+    const int sy[4] = {0, k, t.h - k, t.h};
+    // Canvas y grows upwards, texture rows downwards.
+    const float dx[4] = {dst.x, dst.x + cu, dst.x + dst.w - cu, dst.x + dst.w};
+    const float dy[4] = {dst.y + dst.h, dst.y + dst.h - cu, dst.y + cu, dst.y};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+            ui::Rect d{dx[col], dy[row + 1], dx[col + 1] - dx[col], dy[row] - dy[row + 1]};
+            if (src.w <= 0 || src.h <= 0 || d.w <= 0 || d.h <= 0) continue;
+            Blit(t.tex, &src, d, c, xf);
+        }
+    }
+    if (!t.label.empty() && fonts_) {
+        ui::Color box{t.color.r * c.r, t.color.g * c.g, t.color.b * c.b, 1};
+        ui::Color ink = InkFor(box);
+        ink.a = c.a;
+        float size = std::clamp(std::min(dst.h * 0.4f, dst.w / std::max<float>(3, t.label.size()) * 1.6f), 10.0f, 44.0f);
+        DrawRich(t.label, {dst.x + 4, dst.y, std::max(0.0f, dst.w - 8), dst.h}, size, false, ink, ui::HAlign::Center,
+                 ui::VAlign::Middle, false, 1.0f, xf, false);
+    }
+}
+
+void Renderer::FillRect(const ui::Rect& r, ui::Color c) { Blit(white_, nullptr, r, c, Xform{}); }
+
+Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
+    auto it = sprites_.find(id);
+    if (it != sprites_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.info;
+    }
+    SDL_Surface* surf = nullptr;
+    if (auto file = resources_.SpriteFile(id)) {
+        surf = IMG_Load(file->string().c_str());
+        if (!surf) engine::Log("sprite {}: picture {} unreadable ({}), drawing a placeholder", id, file->string(),
+                               IMG_GetError());
+    } else {
+        engine::Log("sprite {}: no picture, drawing a placeholder", id);
+    }
+    TextureInfo info;
+    if (!surf) {
+        surf = MakePlaceholder(id, fonts_);
+        PlaceholderInfo p = ClassifySprite(id);
+        if (p.sliced) {
+            info.sliced = true;
+            info.corner = p.corner;
+            info.label = p.label;
+            info.color = p.color;
+        }
+    }
+    if (surf) {
+        info.tex = SDL_CreateTextureFromSurface(sdl_, surf);
+        info.w = surf->w;
+        info.h = surf->h;
+        SDL_FreeSurface(surf);
+    }
+    // Kept for the whole run: sprites are few and reloading them is what costs.
+    sprites_[id] = {info, frame_};
+    return info;
+}
+
+void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
+    ui::Rect r = img.WorldRect();
+    ui::Color c = img.color;
+    c.a = alpha;
+    SDL_Texture* tex = white_;
+    float tw = 1, th = 1;
+    if (!img.sprite.empty()) {
+        TextureInfo t = Sprite(img.sprite);
+        if (!t.tex) return;
+        tex = t.tex;
+        tw = static_cast<float>(t.w);
+        th = static_cast<float>(t.h);
+        if (img.preserveAspect && t.w > 0 && t.h > 0 && r.w > 0 && r.h > 0) {
+            float k = std::min(r.w / tw, r.h / th);
+            float w = tw * k, h = th * k;
+            r = {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
+        }
+    }
+    float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    if (img.fillMethod == ui::FillMethod::None || fill >= 1.0f) {
+        if (tex != white_) {
+            TextureInfo t = Sprite(img.sprite);
+            if (t.sliced) {
+                BlitSliced(t, r, c, xf);
+                return;
+            }
+        }
+        Blit(tex, nullptr, r, c, xf);
+        return;
+    }
+    if (fill <= 0) return;
+    SDL_Rect src;
+    ui::Rect dst = r;
+    if (img.fillMethod == ui::FillMethod::Horizontal) {
+        // Fills from the left edge.
+        src = {0, 0, std::max(1, static_cast<int>(std::lround(tw * fill))), static_cast<int>(th)};
+        dst.w = r.w * fill;
+    } else {
+        // Fills from the bottom edge (texture rows run top-down).
+        int h = std::max(1, static_cast<int>(std::lround(th * fill)));
+        src = {0, static_cast<int>(th) - h, static_cast<int>(tw), h};
+        dst.h = r.h * fill;
+    }
+    Blit(tex, tex == white_ ? nullptr : &src, dst, c, xf);
+}
+
+Renderer::TextureInfo Renderer::TextTexture(void* fontPtr, const std::string& s) {
+    auto* font = static_cast<TTF_Font*>(fontPtr);
+    std::string key = std::to_string(reinterpret_cast<uintptr_t>(font)) + '\x1f' + s;
+    auto it = texts_.find(key);
+    if (it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.info;
+    }
+    TextureInfo info;
+    // Rendered white, tinted at draw time, so a colour change needs no new texture.
+    SDL_Surface* surf = TTF_RenderUTF8_Blended(font, s.c_str(), SDL_Color{255, 255, 255, 255});
+    if (surf) {
+        info.tex = SDL_CreateTextureFromSurface(sdl_, surf);
+        info.w = surf->w;
+        info.h = surf->h;
+        SDL_FreeSurface(surf);
+    }
+    texts_[key] = {info, frame_};
+    return info;
+}
+
+void Renderer::Trim() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > 120) {
+            SDL_DestroyTexture(it->second.info.tex);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer::DrawTextNode(const ui::Text& t, const Xform& xf, float alpha) {
+    ui::Color c = t.color;
+    c.a = alpha;
+    DrawRich(t.text, t.WorldRect(), t.fontSize, t.bold, c, t.halign, t.valign, t.wrap, t.WorldScale().y, xf);
+}
+
+void Renderer::DrawLabel(const std::string& richText, const ui::Rect& r, float size, ui::Color c, ui::HAlign h,
+                         ui::VAlign v, bool wrap) {
+    DrawRich(richText, r, size, false, c, h, v, wrap, 1.0f, Xform{});
+}
+
+namespace {
+
+// Splits a run of characters into words and runs of spaces.
+void Tokens(const std::string& s, const std::function<void(std::string, bool space)>& out) {
+    size_t i = 0;
+    while (i < s.size()) {
+        bool space = s[i] == ' ' || s[i] == '\t';
+        size_t j = i;
+        while (j < s.size() && ((s[j] == ' ' || s[j] == '\t') == space)) ++j;
+        out(s.substr(i, j - i), space);
+        i = j;
+    }
+}
+
+}  // namespace
+
+void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold, ui::Color color,
+                        ui::HAlign halign, ui::VAlign valign, bool wrap, float worldScale, const Xform& xf,
+                        bool parse) {
+    if (!fonts_ || text.empty()) return;
+    const float k = scale_ * (worldScale > 0 ? worldScale : 1.0f);  // canvas units -> output pixels
+    const float maxW = r.w * scale_;
+    std::vector<RichRun> runs;
+    if (parse) {
+        runs = ParseRichText(text, size, bold);
+    } else {
+        RichRun plain;
+        plain.text = text;
+        plain.style.size = size;
+        plain.style.bold = bold;
+        runs.push_back(std::move(plain));
+    }
+
+    using Piece = LaidOutText::Piece;
+    LaidOutText lay;
+    lay.lines.emplace_back();
+    TTF_Font* lastFont = nullptr;
+
+    auto fontFor = [&](const RichStyle& st) {
+        return fonts_->Get(static_cast<int>(std::lround(st.size * k)), st.bold, st.italic, st.underline, st.strike);
+    };
+    auto grow = [&](LaidOutText::Line& line, TTF_Font* f) {
+        if (!f) return;
+        line.ascent = std::max(line.ascent, static_cast<float>(TTF_FontAscent(f)));
+        line.height = std::max(line.height, static_cast<float>(TTF_FontLineSkip(f)));
+    };
+    auto newLine = [&]() {
+        auto& prev = lay.lines.back();
+        while (!prev.pieces.empty() && prev.pieces.back().type == Piece::Space) {
+            prev.width -= prev.pieces.back().w;
+            prev.pieces.pop_back();
+        }
+        if (prev.height == 0) grow(prev, lastFont);
+        lay.lines.emplace_back();
+    };
+    auto place = [&](Piece p, bool wrapped) {
+        auto* line = &lay.lines.back();
+        if (wrap && p.type != Piece::Space && !line->pieces.empty() && line->width + p.w > maxW) {
+            newLine();
+            line = &lay.lines.back();
+        }
+        if (p.type == Piece::Space && line->pieces.empty() && (wrapped || lay.lines.size() > 1) && wrap) return;
+        p.x = line->width;
+        line->width += p.w;
+        line->ascent = std::max(line->ascent, p.ascent);
+        if (p.font) grow(*line, p.font);
+        line->height = std::max(line->height, p.h);
+        line->pieces.push_back(std::move(p));
+    };
+
+    for (const RichRun& run : runs) {
+        TTF_Font* font = fontFor(run.style);
+        if (!font) continue;
+        lastFont = font;
+        ui::Color pc = run.style.hasColor ? run.style.color : color;
+        pc.a = run.style.hasColor ? run.style.color.a * color.a : color.a;
+        if (run.type == RichRun::Type::Break) {
+            if (lay.lines.back().height == 0) grow(lay.lines.back(), font);
+            newLine();
+            continue;
+        }
+        if (run.type == RichRun::Type::Sprite) {
+            Piece p;
+            p.type = Piece::Picture;
+            p.s = run.text;
+            p.h = static_cast<float>(TTF_FontAscent(font) - TTF_FontDescent(font));
+            p.w = p.h;
+            p.ascent = static_cast<float>(TTF_FontAscent(font));
+            // Pictures keep their own colours; only the alpha of the text applies.
+            p.color = {1, 1, 1, color.a};
+            place(std::move(p), false);
+            continue;
+        }
+        Tokens(run.text, [&](std::string tok, bool space) {
+            Piece p;
+            p.type = space ? Piece::Space : Piece::Word;
+            p.font = font;
+            p.color = pc;
+            p.ascent = static_cast<float>(TTF_FontAscent(font));
+            p.w = TextWidth(font, tok);
+            if (!space && wrap && p.w > maxW && maxW > 0) {
+                // A word longer than the line: cut it where it stops fitting.
+                size_t i = 0;
+                bool first = true;
+                while (i < tok.size()) {
+                    size_t j = i, fit = i;
+                    float room = lay.lines.back().pieces.empty() || !first ? maxW : maxW - lay.lines.back().width;
+                    while (j < tok.size()) {
+                        size_t nj = std::min(tok.size(), j + Utf8Len(static_cast<unsigned char>(tok[j])));
+                        if (TextWidth(font, tok.substr(i, nj - i)) > room && fit > i) break;
+                        fit = j = nj;
+                    }
+                    Piece part = p;
+                    part.s = tok.substr(i, fit - i);
+                    part.w = TextWidth(font, part.s);
+                    place(std::move(part), !first);
+                    first = false;
+                    i = fit;
+                }
+                return;
+            }
+            p.s = std::move(tok);
+            place(std::move(p), false);
+        });
+    }
+    newLine();
+    lay.lines.pop_back();
+
+    for (const auto& line : lay.lines) {
+        lay.width = std::max(lay.width, line.width);
+        lay.height += line.height;
+    }
+
+    // Placement in output pixels from the rectangle's top-left corner.
+    const float boxH = r.h * scale_;
+    float top = 0;
+    if (valign == ui::VAlign::Middle) top = (boxH - lay.height) / 2;
+    if (valign == ui::VAlign::Bottom) top = boxH - lay.height;
+
+    auto toCanvas = [&](float lx, float ly, float w, float h) {
+        return ui::Rect{r.x + lx / scale_, r.y + r.h - (ly + h) / scale_, w / scale_, h / scale_};
+    };
+
+    float y = top;
+    for (const auto& line : lay.lines) {
+        float x0 = 0;
+        if (halign == ui::HAlign::Center) x0 = (maxW - line.width) / 2;
+        if (halign == ui::HAlign::Right) x0 = maxW - line.width;
+        const float baseline = y + line.ascent;
+        for (size_t i = 0; i < line.pieces.size();) {
+            const Piece& p = line.pieces[i];
+            if (p.type == Piece::Picture) {
+                TextureInfo t = Sprite(p.s);
+                Blit(t.tex, nullptr, toCanvas(x0 + p.x, baseline - p.ascent, p.w, p.h), p.color, xf);
+                ++i;
+                continue;
+            }
+            // Neighbouring pieces of one font and colour go out as one texture.
+            std::string s = p.s;
+            size_t j = i + 1;
+            while (j < line.pieces.size() && line.pieces[j].type != Piece::Picture &&
+                   line.pieces[j].font == p.font && line.pieces[j].color == p.color) {
+                s += line.pieces[j].s;
+                ++j;
+            }
+            TextureInfo t = TextTexture(p.font, s);
+            if (t.tex) {
+                Blit(t.tex, nullptr,
+                     toCanvas(x0 + p.x, baseline - p.ascent, static_cast<float>(t.w), static_cast<float>(t.h)),
+                     p.color, xf);
+            }
+            i = j;
+        }
+        y += line.height;
+    }
+}
+
+void Renderer::DrawInput(const ui::TextInput& in, const Xform& xf, float alpha, double time) {
+    DrawImage(in, xf, alpha);
+    ui::Rect r = in.WorldRect();
+    const float pad = std::min(16.0f, r.w / 8);
+    ui::Rect inner{r.x + pad, r.y, std::max(0.0f, r.w - 2 * pad), r.h};
+    const float size = std::clamp(r.h * 0.45f, 18.0f, 64.0f);
+    ui::Color ink = InkFor(in.color);
+    ink.a = alpha;
+    bool empty = in.text().empty();
+    ui::Color c = ink;
+    if (empty) c.a *= 0.5f;
+    // What the player typed is shown as typed, tags and all.
+    const std::string& shown = empty ? in.placeholder : in.text();
+    float textW = 0;
+    if (fonts_ && !shown.empty()) {
+        if (TTF_Font* f = fonts_->Get(static_cast<int>(std::lround(size * scale_)), false, false, false, false)) {
+            textW = TextWidth(f, shown) / scale_;
+        }
+    }
+    // Long input scrolls so that the end (where the caret is) stays in view.
+    ui::HAlign h = textW > inner.w ? ui::HAlign::Right : ui::HAlign::Left;
+
+    SDL_Rect clip = ToPixels(r);
+    if (!clipStack_.empty()) SDL_IntersectRect(&clip, &clipStack_.back(), &clip);
+    SDL_RenderSetClipRect(sdl_, &clip);
+    if (!shown.empty()) DrawRich(shown, inner, size, false, c, h, ui::VAlign::Middle, false, 1.0f, xf, false);
+    if (in.focused && std::fmod(time, 1.0) < 0.5) {
+        float caretX = inner.x + (empty ? 0 : std::min(textW, inner.w)) + 2;
+        FillRect({caretX, r.y + r.h * 0.2f, 3, r.h * 0.6f}, ink);
+    }
+    SDL_RenderSetClipRect(sdl_, clipStack_.empty() ? nullptr : &clipStack_.back());
+}
+
+void Renderer::DrawDropdown(const ui::Dropdown& d, const Xform& xf, float alpha) {
+    DrawImage(d, xf, alpha);
+    ui::Rect r = d.WorldRect();
+    const float size = std::clamp(r.h * 0.45f, 18.0f, 60.0f);
+    ui::Color ink = InkFor(d.color);
+    ink.a = alpha;
+    ui::Rect caption{r.x + 16, r.y, std::max(0.0f, r.w - 16 - size * 1.5f), r.h};
+    DrawRich(d.CaptionText(), caption, size, false, ink, ui::HAlign::Left, ui::VAlign::Middle, false, 1.0f, xf);
+    ui::Rect arrow{r.x + r.w - size * 1.5f, r.y, size * 1.2f, r.h};
+    DrawRich("\xE2\x96\xBC", arrow, size * 0.8f, false, ink, ui::HAlign::Center, ui::VAlign::Middle, false, 1.0f, xf);
+}
+
+void Renderer::DrawToggle(const ui::Toggle& t, const Xform& xf, float alpha) {
+    DrawImage(t, xf, alpha);
+    if (!t.isOn()) return;
+    ui::Rect r = t.WorldRect();
+    ui::Color ink = InkFor(t.color);
+    ink.a = alpha;
+    DrawRich("\xE2\x9C\x93", r, std::min(r.w, r.h) * 0.8f, true, ink, ui::HAlign::Center, ui::VAlign::Middle, false,
+             1.0f, xf);
+}
+
+// ---------------------------------------------------------------- off-screen
+
+Offscreen::Offscreen(const engine::Resources& resources, Fonts* fonts, int w, int h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface_) {
+        engine::Log("off-screen surface: {}", SDL_GetError());
+        return;
+    }
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!sdl_) {
+        engine::Log("software renderer: {}", SDL_GetError());
+        return;
+    }
+    renderer_ = std::make_unique<Renderer>(sdl_, resources, fonts);
+    renderer_->SetOutputSize(w, h);
+}
+
+Offscreen::~Offscreen() {
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Offscreen::Render(ui::Node& root, double time) {
+    if (!renderer_) return;
+    LayoutScrollLists(root);
+    renderer_->Draw(root, time);
+    SDL_RenderPresent(sdl_);
+    renderer_->Trim();
+}
+
+bool Offscreen::SavePng(const std::string& path, std::string& error) {
+    if (!surface_ || !renderer_) {
+        error = "no off-screen renderer";
+        return false;
+    }
+    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+        error = std::string("cannot write ") + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+SDL_Color Offscreen::PixelAt(int x, int y) const {
+    SDL_Color c{0, 0, 0, 0};
+    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return c;
+    auto* row = static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    uint32_t px = reinterpret_cast<uint32_t*>(row)[x];
+    SDL_GetRGBA(px, surface_->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+}  // namespace app

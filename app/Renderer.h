@@ -1,0 +1,124 @@
+#pragma once
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/RichText.h"
+#include "engine/Resources.h"
+#include "engine/ui/Node.h"
+#include "engine/ui/Widgets.h"
+
+namespace app {
+
+class Fonts;
+
+// Lays rows of every active scroll list out again; run after each frame so
+// that drawing, hit tests and the driver's positions agree.
+void LayoutScrollLists(ui::Node& root);
+
+// Draws the widget tree onto an SDL renderer. The 1080 x 1920 canvas is
+// scaled to fit the output and centred, the rest letterboxed in black. Every
+// active node is drawn in tree order (parents before children, later siblings
+// on top). Textures (sprite files, placeholders, text) are cached here, so one
+// Renderer belongs to one SDL_Renderer.
+class Renderer {
+public:
+    // `fonts` may be null: texts are then skipped.
+    Renderer(SDL_Renderer* sdl, const engine::Resources& resources, Fonts* fonts);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Output size in pixels; works out the scale and the letterbox.
+    void SetOutputSize(int w, int h);
+    float Scale() const { return scale_; }
+    // A pixel of the output to canvas units (y up); outside the canvas is allowed.
+    ui::Vec2 ToCanvas(float px, float py) const;
+
+    // Clears and draws the whole tree. `time` drives the text caret.
+    void Draw(ui::Node& root, double time = 0);
+
+    // Primitives for overlays the window draws on top (the emulated keyboard,
+    // an open drop-down list), in canvas units.
+    void FillRect(const ui::Rect& r, ui::Color c);
+    void DrawLabel(const std::string& richText, const ui::Rect& r, float size, ui::Color c,
+                   ui::HAlign h = ui::HAlign::Center, ui::VAlign v = ui::VAlign::Middle, bool wrap = true);
+
+    // Drops cached textures not used for a while (called once per drawn frame).
+    void Trim();
+
+    struct TextureInfo {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        // Generated boxes: drawn in nine slices with their label on top.
+        bool sliced = false;
+        int corner = 0;
+        std::string label;
+        ui::Color color;  // the box's own colour, to pick a readable label ink
+    };
+    // The texture of a sprite id: its file when there is a good one, else the
+    // generated placeholder. Missing and broken files are logged once.
+    TextureInfo Sprite(const std::string& id);
+
+private:
+    struct Xform;  // the rotation of the ancestors, as an affine map on the canvas
+    struct LaidOutText;
+
+    void DrawNode(ui::Node& n, const Xform& parent, double time);
+    void DrawImage(const ui::Image& img, const Xform& xf, float alpha);
+    void DrawTextNode(const ui::Text& t, const Xform& xf, float alpha);
+    void DrawInput(const ui::TextInput& in, const Xform& xf, float alpha, double time);
+    void DrawDropdown(const ui::Dropdown& d, const Xform& xf, float alpha);
+    void DrawToggle(const ui::Toggle& t, const Xform& xf, float alpha);
+    void DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold, ui::Color color,
+                  ui::HAlign h, ui::VAlign v, bool wrap, float worldScale, const Xform& xf, bool parse = true);
+    // dst in canvas units (unrotated), src in texture pixels (null: all).
+    void Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, ui::Color c, const Xform& xf);
+    void BlitSliced(const TextureInfo& t, const ui::Rect& dst, ui::Color c, const Xform& xf);
+    TextureInfo TextTexture(void* font, const std::string& s);
+    SDL_Rect ToPixels(const ui::Rect& r) const;
+
+    SDL_Renderer* sdl_;
+    const engine::Resources& resources_;
+    Fonts* fonts_;
+    int outW_ = 1080, outH_ = 1920;
+    float scale_ = 1, offX_ = 0, offY_ = 0;
+    SDL_Texture* white_ = nullptr;
+    uint64_t frame_ = 0;
+
+    struct Cached {
+        TextureInfo info;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<std::string, Cached> sprites_;
+    std::unordered_map<std::string, Cached> texts_;
+    std::vector<SDL_Rect> clipStack_;
+};
+
+// Draws a tree into an off-screen software surface (no display needed) and
+// writes it as PNG. Keeps its renderer and caches between shots.
+class Offscreen {
+public:
+    Offscreen(const engine::Resources& resources, Fonts* fonts, int w = 1080, int h = 1920);
+    ~Offscreen();
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    void Render(ui::Node& root, double time = 0);
+    bool SavePng(const std::string& path, std::string& error);
+    SDL_Surface* surface() const { return surface_; }
+    // The colour of a canvas pixel of the last render (0..255), y counted from the top.
+    SDL_Color PixelAt(int x, int y) const;
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace app

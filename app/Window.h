@@ -1,0 +1,51 @@
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Input.h"
+#include "engine/Engine.h"
+
+namespace app {
+
+class DesktopPlatform;
+class Fonts;
+class Renderer;
+
+// The game window: a resizable portrait window showing the 1080 x 1920
+// canvas scaled to fit. Feeds real elapsed time to the engine, at most 60
+// frames a second; between frames it sleeps in SDL_WaitEventTimeout, so an
+// idle window does not spin a core.
+class Window {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    Window(engine::Engine& engine, DesktopPlatform& platform, Fonts& fonts);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Creates the window and its renderer (accelerated, else software).
+    bool Open(std::string& error);
+    // Runs until the window is closed or the game quits.
+    void Run();
+
+private:
+    void HandleEvent(const SDL_Event& e);
+    ui::Vec2 ToCanvas(int windowX, int windowY) const;
+    void Frame(double dt);
+
+    engine::Engine& engine_;
+    DesktopPlatform& platform_;
+    Fonts& fonts_;
+    InputRouter input_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    bool textInputOn_ = false;
+    bool quit_ = false;
+    bool initedVideo_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,142 @@
+// build/quorvix: the game window, or with --headless the scriptable client.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/CurlHttp.h"
+#include "app/DesktopAudio.h"
+#include "app/DesktopPlatform.h"
+#include "app/DesktopSignIn.h"
+#include "app/Fonts.h"
+#include "app/HeadlessDriver.h"
+#include "app/Options.h"
+#include "app/Window.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "session/GameManager.h"
+
+namespace {
+
+// The preferences hold the account hash: their folder is the owner's alone.
+void PreparePrefsFolder(const std::string& prefsPath) {
+    std::filesystem::path dir = std::filesystem::path(prefsPath).parent_path();
+    if (dir.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::exists(dir, ec)) return;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        engine::Log("cannot create {}: {}", dir.string(), ec.message());
+        return;
+    }
+    ::chmod(dir.c_str(), 0700);
+}
+
+int RunClient(const app::Options& opt) {
+    std::unique_ptr<std::ifstream> script;
+    if (!opt.script.empty()) {
+        script = std::make_unique<std::ifstream>(opt.script);
+        if (!*script) {
+            std::fprintf(stderr, "cannot read the script %s\n", opt.script.c_str());
+            return 2;
+        }
+    }
+
+    std::string fontError;
+    auto fontFiles = app::FindFonts(opt.font, fontError);
+    if (!fontFiles && !opt.headless) {
+        std::fprintf(stderr, "quorvix: %s\n", fontError.c_str());
+        return 1;
+    }
+    if (!fontFiles) engine::Log("{} (screenshots are unavailable)", fontError);
+    std::unique_ptr<app::Fonts> fonts;
+    if (fontFiles) fonts = std::make_unique<app::Fonts>(*fontFiles);
+    if (fonts && TTF_Init() != 0) {
+        std::fprintf(stderr, "quorvix: SDL_ttf: %s\n", TTF_GetError());
+        return 1;
+    }
+
+    PreparePrefsFolder(opt.prefsPath);
+    engine::EngineConfig config;
+    config.prefsPath = opt.prefsPath;
+    if (!opt.contentDir.empty()) config.contentDir = opt.contentDir;
+    config.seed = opt.seed;
+
+    app::DesktopPlatform::Config pc;
+    pc.language = opt.language;
+    pc.useSdlClipboard = !opt.headless;
+    pc.launchBrowser = !opt.headless;
+    auto platformOwned = std::make_unique<app::DesktopPlatform>(pc);
+    auto httpOwned = std::make_unique<app::CurlHttp>();
+    app::DesktopPlatform* platform = platformOwned.get();
+    app::CurlHttp* http = httpOwned.get();
+
+    engine::Backends backends;
+    backends.platform = std::move(platformOwned);
+    backends.http = std::move(httpOwned);
+    backends.signIn = std::make_unique<app::DesktopSignIn>();
+    if (opt.headless) {
+        backends.audio = std::make_unique<engine::RecordingAudio>();
+    } else {
+        backends.audio = std::make_unique<app::DesktopAudio>(config.contentDir);
+    }
+
+    int rc = 0;
+    {
+        engine::Engine engine(config, std::move(backends));
+        platform->BindPrefs(&engine.prefs());
+        http->Attach(engine);
+
+        ClientOptions client;
+        if (!opt.serverHost.empty()) {
+            client.serverHost = opt.serverHost;
+            client.serverPort = opt.serverPort;
+        }
+        auto gm = std::make_unique<GameManager>(engine, client);
+
+        if (opt.headless) {
+            std::istream& in = script ? static_cast<std::istream&>(*script) : std::cin;
+            app::HeadlessDriver driver(engine, in, std::cout, fonts.get());
+            driver.Run();
+        } else {
+            app::Window window(engine, *platform, *fonts);
+            std::string error;
+            if (!window.Open(error)) {
+                std::fprintf(stderr, "quorvix: %s\n", error.c_str());
+                std::fprintf(stderr, "Without a display: xvfb-run build/quorvix, or build/quorvix --headless\n");
+                rc = 1;
+            } else {
+                window.Run();
+            }
+        }
+        // Connections close before the engine goes; then no completion may be posted.
+        gm.reset();
+        http->Detach();
+    }
+    fonts.reset();
+    if (TTF_WasInit()) TTF_Quit();
+    SDL_Quit();
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto opt = app::ParseOptions(args, error);
+    if (!opt) {
+        std::fprintf(stderr, "quorvix: %s\n%s\n", error.c_str(), app::UsageText());
+        return 2;
+    }
+    if (opt->help) {
+        std::printf("%s\n", app::UsageText());
+        return 0;
+    }
+    return RunClient(*opt);
+}
