@@ -1,0 +1,464 @@
+#include "devserver/Server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "devserver/ContentLoader.h"
+#include "devserver/ServerImpl.h"
+#include "net/Define.h"
+
+namespace devserver {
+
+namespace D = FTServerCore::Define;
+using FTServerCore::FPacket;
+
+namespace {
+
+bool NonBlocking(int fd) {
+    const int fl = fcntl(fd, F_GETFL, 0);
+    return fl >= 0 && fcntl(fd, F_SETFL, fl | O_NONBLOCK) == 0;
+}
+
+// A listening socket on 127.0.0.1 only; port 0 takes a free one.
+int ListenLoopback(int port, int& bound, std::string& err) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        err = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 64) != 0 ||
+        !NonBlocking(fd)) {
+        err = "bind 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    bound = ntohs(a.sin_port);
+    return fd;
+}
+
+const char* CategoryName(std::uint8_t c) {
+    switch (c) {
+        case D::FT_LOGIN: return "FT_LOGIN";
+        case D::FT_LOBBY: return "FT_LOBBY";
+        case D::FT_ROOM: return "FT_ROOM";
+        case D::FT_GAME: return "FT_GAME";
+        case D::FT_SHOP: return "FT_SHOP";
+        case D::FT_FRIEND: return "FT_FRIEND";
+        case D::FT_REPORT: return "FT_REPORT";
+        default: return "?";
+    }
+}
+
+}  // namespace
+
+int Room::Used() const {
+    int n = 0;
+    for (const auto& s : seats) n += s.used ? 1 : 0;
+    return n;
+}
+
+int Room::Humans() const {
+    int n = 0;
+    for (const auto& s : seats) n += (s.used && !s.bot) ? 1 : 0;
+    return n;
+}
+
+Server::Impl::Impl(Options o) : opt(std::move(o)) {
+    if (opt.speed <= 0 || !std::isfinite(opt.speed)) opt.speed = 1.0;
+    if (opt.bots < 0) opt.bots = 0;
+    if (opt.bots > 9) opt.bots = 9;
+    if (opt.gameServers < 1) opt.gameServers = 1;
+    lobbyRng = rules::Random(opt.seed);
+}
+
+void Server::Impl::Log(const std::string& line) const {
+    if (opt.log) {
+        opt.log(line);
+    } else {
+        std::cerr << "devserver: " << line << '\n';
+    }
+}
+
+std::int64_t Server::Impl::Now() const {
+    if (opt.clockMs) return opt.clockMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t Server::Impl::Ms(double seconds) const {
+    return static_cast<std::int64_t>(std::llround(seconds * 1000.0 / opt.speed));
+}
+
+std::uint8_t Server::Impl::Secs(double seconds) const {
+    if (seconds <= 0) return 0;
+    const double s = std::ceil(seconds / opt.speed);
+    return static_cast<std::uint8_t>(std::clamp(s, 1.0, 255.0));
+}
+
+bool Server::Impl::Open() {
+    std::string contentErr;
+    auto summary = LoadContentSummary(opt.content, contentErr);
+    if (!summary) {
+        Log("content tables not readable (" + contentErr + "); using a stand-in catalogue");
+        summary = ContentSummary::Fallback();
+    }
+    catalogue = Catalogue::Build(*summary);
+
+    if (!store.Open(opt.db.empty() ? std::string(":memory:") : opt.db)) {
+        error = "database " + opt.db + ": " + store.Error();
+        return false;
+    }
+    int bound = 0;
+    int fd = ListenLoopback(opt.port, bound, error);
+    if (fd < 0) return false;
+    listeners.push_back({fd, bound, ConnKind::Lobby, 0});
+    const int lobbyPort = bound;
+    for (int i = 0; i < opt.gameServers; ++i) {
+        const int want = opt.port == 0 ? 0 : lobbyPort + 1 + i;
+        fd = ListenLoopback(want, bound, error);
+        if (fd < 0) return false;
+        listeners.push_back({fd, bound, ConnKind::Game, i});
+    }
+    if (opt.newsPort >= 0) {
+        fd = ListenLoopback(opt.newsPort, bound, error);
+        if (fd < 0) return false;
+        listeners.push_back({fd, bound, ConnKind::Http, 0});
+    }
+    int pipefd[2];
+    if (pipe2(pipefd, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    wakeRead = pipefd[0];
+    wakeWrite = pipefd[1];
+    return true;
+}
+
+void Server::Impl::CloseAll() {
+    for (auto& [id, c] : conns) {
+        if (c->fd >= 0) close(c->fd);
+    }
+    conns.clear();
+    connCount = 0;
+    for (auto& l : listeners) {
+        if (l.fd >= 0) close(l.fd);
+    }
+    listeners.clear();
+    if (wakeRead >= 0) close(wakeRead);
+    if (wakeWrite >= 0) close(wakeWrite);
+    wakeRead = wakeWrite = -1;
+    rooms.clear();
+    store.Close();
+}
+
+Conn* Server::Impl::Find(int connId) {
+    auto it = conns.find(connId);
+    return it == conns.end() ? nullptr : it->second.get();
+}
+
+void Server::Impl::Accept(const Listener& l) {
+    for (;;) {
+        const int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (static_cast<int>(conns.size()) >= opt.maxConnections) {
+            Log("connection refused: limit of " + std::to_string(opt.maxConnections) + " reached");
+            close(fd);
+            continue;
+        }
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_unique<Conn>();
+        c->id = nextConnId++;
+        c->fd = fd;
+        c->kind = l.kind;
+        c->roomId = 0;
+        c->windowStart = Now();
+        if (l.kind == ConnKind::Game) c->seat = -1;
+        // The game server a connection came in on is only a hint; rooms are
+        // found by the reservation of the account that signs in.
+        conns.emplace(c->id, std::move(c));
+        connCount = conns.size();
+    }
+}
+
+void Server::Impl::SendRaw(Conn& c, std::span<const std::uint8_t> bytes) {
+    if (c.fd < 0) return;
+    if (c.out.size() - c.outPos + bytes.size() > opt.maxOutBuffer) {
+        Drop(c, "send buffer full (the peer does not read)");
+        return;
+    }
+    c.out.insert(c.out.end(), bytes.begin(), bytes.end());
+    Flush(c);
+}
+
+void Server::Impl::Send(Conn& c, const FPacket& p) {
+    const auto frame = p._Packet4Socket();
+    SendRaw(c, frame);
+}
+
+void Server::Impl::SendTo(int connId, const FPacket& p) {
+    if (Conn* c = Find(connId)) Send(*c, p);
+}
+
+void Server::Impl::Flush(Conn& c) {
+    while (c.fd >= 0 && c.outPos < c.out.size()) {
+        const ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+        if (n > 0) {
+            c.outPos += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && errno == EINTR) continue;
+        c.closing = true;
+        c.out.clear();
+        c.outPos = 0;
+        return;
+    }
+    if (c.outPos == c.out.size()) {
+        c.out.clear();
+        c.outPos = 0;
+    } else if (c.outPos > 65536) {
+        c.out.erase(c.out.begin(), c.out.begin() + static_cast<std::ptrdiff_t>(c.outPos));
+        c.outPos = 0;
+    }
+}
+
+void Server::Impl::Drop(Conn& c, const std::string& why) {
+    if (!c.closing) Log("connection " + std::to_string(c.id) + " closed: " + why);
+    c.closing = true;
+    c.out.clear();
+    c.outPos = 0;
+}
+
+void Server::Impl::Read(Conn& c) {
+    std::uint8_t buf[8192];
+    for (int rounds = 0; rounds < 8 && !c.closing; ++rounds) {
+        const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+        if (n == 0) {
+            c.closing = true;
+            return;
+        }
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            if (errno == EINTR) continue;
+            c.closing = true;
+            return;
+        }
+        if (c.kind == ConnKind::Http) {
+            c.http.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+            OnHttp(c);
+            continue;
+        }
+        std::span<const std::uint8_t> in(buf, static_cast<std::size_t>(n));
+        while (!in.empty() && !c.closing) {
+            const std::size_t used = c.reader.Feed(in);
+            in = in.subspan(used);
+            while (auto payload = c.reader.Next()) {
+                if (c.closing) break;
+                FPacket p(std::move(*payload));
+                Handle(c, p);
+            }
+            if (c.reader.Failed()) {
+                Drop(c, std::string("bad framing: ") + std::string(FrameErrorText(c.reader.Error())));
+                return;
+            }
+        }
+    }
+}
+
+void Server::Impl::Handle(Conn& c, FPacket& p) {
+    const std::int64_t now = Now();
+    if (now - c.windowStart >= 1000) {
+        c.windowStart = now;
+        c.windowCount = 0;
+        c.windowLogged = false;
+    }
+    if (++c.windowCount > opt.maxMessagesPerSecond) {
+        ++dropped;
+        if (!c.windowLogged) {
+            Log("connection " + std::to_string(c.id) + ": more than " +
+                std::to_string(opt.maxMessagesPerSecond) + " messages a second; dropping");
+            c.windowLogged = true;
+        }
+        return;
+    }
+    const std::uint8_t category = p.ReadByte();  // a payload has at least one byte
+    if (category == D::FT_ALIVETIMER) return;
+    try {
+        if (c.kind == ConnKind::Lobby) {
+            switch (category) {
+                case D::FT_LOGIN: OnLogin(c, p); break;
+                case D::FT_LOBBY: OnLobby(c, p); break;
+                case D::FT_ROOM: OnRoom(c, p); break;
+                case D::FT_SHOP: OnShop(c, p); break;
+                case D::FT_FRIEND: OnFriend(c, p); break;
+                default: break;  // nothing else is a lobby request
+            }
+        } else {
+            if (c.seat < 0) {
+                // The only thing a fresh game connection may say is who it is.
+                if (category == D::FT_LOGIN) OnGameOpen(c, p);
+                return;
+            }
+            switch (category) {
+                case D::FT_GAME: OnGame(c, p); break;
+                case D::FT_FRIEND: OnFriend(c, p); break;
+                case D::FT_REPORT: OnReport(c, p); break;
+                default: break;
+            }
+        }
+    } catch (const Malformed& m) {
+        ++dropped;
+        Log("dropped malformed " + m.message + " from connection " + std::to_string(c.id) +
+            ": field '" + m.field + "': " + m.what());
+    } catch (const FTServerCore::PacketError& e) {
+        ++dropped;
+        Log(std::string("dropped malformed ") + CategoryName(category) + " from connection " +
+            std::to_string(c.id) + ": " + e.what());
+    }
+}
+
+void Server::Impl::Loop() {
+    std::vector<pollfd> fds;
+    std::vector<int> ids;  // conn id per pollfd, 0 for listeners and the wake pipe
+    while (!stopping.load()) {
+        fds.clear();
+        ids.clear();
+        {
+            std::lock_guard lock(mu);
+            fds.push_back({wakeRead, POLLIN, 0});
+            ids.push_back(0);
+            for (const auto& l : listeners) {
+                fds.push_back({l.fd, POLLIN, 0});
+                ids.push_back(0);
+            }
+            for (const auto& [id, c] : conns) {
+                short ev = POLLIN;
+                if (c->outPos < c->out.size()) ev = static_cast<short>(ev | POLLOUT);
+                fds.push_back({c->fd, ev, 0});
+                ids.push_back(id);
+            }
+        }
+        // Matches move on their own clock; 20 ms keeps high --speed smooth.
+        const int rc = poll(fds.data(), fds.size(), 20);
+        if (rc < 0 && errno != EINTR) {
+            Log(std::string("poll: ") + std::strerror(errno));
+            break;
+        }
+        std::lock_guard lock(mu);
+        if (fds[0].revents & POLLIN) {
+            char b[64];
+            while (read(wakeRead, b, sizeof b) > 0) {
+            }
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            if (ids[i] == 0) {
+                for (const auto& l : listeners) {
+                    if (l.fd == fds[i].fd) Accept(l);
+                }
+                continue;
+            }
+            Conn* c = Find(ids[i]);
+            if (!c) continue;
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) Read(*c);
+            if (fds[i].revents & POLLOUT) Flush(*c);
+        }
+        Tick();
+        // Close what has finished, after its last bytes went out.
+        for (auto it = conns.begin(); it != conns.end();) {
+            Conn& c = *it->second;
+            if (c.closing) {
+                Flush(c);
+                if (c.kind == ConnKind::Game) OnGameClosed(c);
+                if (c.kind == ConnKind::Lobby && !c.account.empty()) {
+                    auto l = lobbyOf.find(c.account);
+                    if (l != lobbyOf.end() && l->second == c.id) lobbyOf.erase(l);
+                }
+                shutdown(c.fd, SHUT_RDWR);
+                close(c.fd);
+                it = conns.erase(it);
+                connCount = conns.size();
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+// ---- Server ----
+
+Server::Server(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Server::~Server() { Stop(); }
+
+bool Server::Start() {
+    if (impl_->thread.joinable()) return true;
+    if (!impl_->Open()) {
+        impl_->CloseAll();
+        return false;
+    }
+    impl_->stopping = false;
+    impl_->thread = std::thread([this] { impl_->Loop(); });
+    return true;
+}
+
+void Server::Stop() {
+    if (!impl_->thread.joinable()) return;
+    impl_->stopping = true;
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = write(impl_->wakeWrite, &b, 1);
+    impl_->thread.join();
+    std::lock_guard lock(impl_->mu);
+    impl_->CloseAll();
+}
+
+const std::string& Server::Error() const { return impl_->error; }
+
+int Server::Port() const { return impl_->listeners.empty() ? 0 : impl_->listeners[0].port; }
+
+int Server::GamePort(int index) const {
+    for (const auto& l : impl_->listeners) {
+        if (l.kind == ConnKind::Game && l.gameServer == index) return l.port;
+    }
+    return 0;
+}
+
+int Server::NewsPort() const {
+    for (const auto& l : impl_->listeners) {
+        if (l.kind == ConnKind::Http) return l.port;
+    }
+    return 0;
+}
+
+void Server::WithStore(const std::function<void(Store&)>& f) {
+    std::lock_guard lock(impl_->mu);
+    f(impl_->store);
+}
+
+const Catalogue& Server::GetCatalogue() const { return impl_->catalogue; }
+std::size_t Server::Connections() const { return impl_->connCount.load(); }
+std::uint64_t Server::MatchesFinished() const { return impl_->matchesFinished.load(); }
+std::uint64_t Server::MessagesDropped() const { return impl_->dropped.load(); }
+
+}  // namespace devserver

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace devserver {
+
+class Store;
+class Catalogue;
+
+struct Options {
+    int port = 11867;        // lobby; 0 picks a free port
+    int gameServers = 2;     // game-server ports after the lobby's (free ports when port is 0)
+    std::string db;          // SQLite file, or ":memory:"
+    int bots = 9;            // bots per room at most
+    double speed = 1.0;      // countdowns and waits are divided by this
+    std::uint64_t seed = 0;  // seeds every room's random source (room n uses seed + n)
+    int newsPort = -1;       // -1: no news server; 0: a free port
+    std::string content;     // the client's content folder
+    int maxConnections = 256;
+    std::size_t maxOutBuffer = 1 << 20;  // bytes queued for a slow reader before it is dropped
+    int maxMessagesPerSecond = 200;      // beyond this a connection's messages are dropped
+    double botWaitSeconds = 5.0;         // a room waits this long for people before bots sit down
+    // Where log lines go; default standard error.
+    std::function<void(const std::string&)> log;
+    // Monotonic milliseconds; default the steady clock.
+    std::function<std::int64_t()> clockMs;
+};
+
+// The development lobby, game servers and news server on 127.0.0.1. One
+// thread runs a poll loop over every socket; nothing is shared with other
+// threads except through WithStore, which takes the same lock the loop holds
+// while it handles events.
+class Server {
+public:
+    explicit Server(Options options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds every port, opens the database and starts the loop. False with
+    // Error() set when something could not be opened.
+    bool Start();
+    // Closes every socket, joins the loop thread and closes the database.
+    void Stop();
+    const std::string& Error() const;
+
+    int Port() const;
+    int GamePort(int index) const;
+    int NewsPort() const;
+
+    // Runs `f` on the store while the loop is held still.
+    void WithStore(const std::function<void(Store&)>& f);
+    const Catalogue& GetCatalogue() const;
+    // Counters for tests and the log.
+    std::size_t Connections() const;
+    std::uint64_t MatchesFinished() const;
+    std::uint64_t MessagesDropped() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace devserver

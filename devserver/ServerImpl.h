@@ -1,0 +1,218 @@
+#pragma once
+// Internal to the development server: the loop, connections and rooms.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "devserver/Catalogue.h"
+#include "devserver/Server.h"
+#include "devserver/Store.h"
+#include "devserver/Wire.h"
+#include "net/FPacket.h"
+#include "net/FrameReader.h"
+#include "rules/Events.h"
+#include "rules/MatchState.h"
+#include "rules/Random.h"
+
+namespace devserver {
+
+enum class ConnKind { Lobby, Game, Http };
+
+struct Room;
+
+struct Conn {
+    int id = 0;
+    int fd = -1;
+    ConnKind kind = ConnKind::Lobby;
+    FTServerCore::FrameReader reader;
+    std::vector<std::uint8_t> out;
+    std::size_t outPos = 0;
+    bool closing = false;      // close once `out` is written
+    std::string account;       // signed-in account id, empty before
+    // Message rate window.
+    std::int64_t windowStart = 0;
+    int windowCount = 0;
+    bool windowLogged = false;
+    // Game connections: the seat this connection plays.
+    int roomId = 0;
+    int seat = -1;
+    // HTTP: the request read so far.
+    std::string http;
+};
+
+// A pending seat: the lobby named this room to the account, which has not
+// connected to the game server yet.
+struct Reservation {
+    int roomId = 0;
+    std::int64_t expires = 0;
+};
+
+struct Seat {
+    bool used = false;
+    bool bot = false;
+    std::string account;  // empty for bots
+    Account profile;      // what the other seats see
+    int connId = 0;       // 0: not connected (a bot, or a player who left)
+    bool gone = false;    // declined to come back: never reconnects
+    int chaliceRole = 0;  // role asked for with a chalice, 0 none
+};
+
+// A timed message of a running match: sent when its time comes.
+struct Outgoing {
+    std::int64_t at = 0;
+    int toSeat = -1;  // -1: every seat
+    std::vector<std::uint8_t> payload;
+};
+
+enum class RoomStage { Waiting, Starting, Running, Done };
+
+struct Room {
+    int id = 0;
+    std::uint8_t type = 1;  // ROOM_NORMAL, ROOM_RANKED or ROOM_CUSTOM
+    int stakeIndex = 0;
+    int stake = 0;
+    int language = 0;
+    bool voice = false;
+    std::string code;  // room password (custom) or room id text
+    int gameServer = 0;
+    std::array<Seat, 10> seats;
+    RoomStage stage = RoomStage::Waiting;
+    std::int64_t created = 0;
+    std::int64_t firstJoin = 0;
+    std::int64_t stageEnds = 0;  // end of the current countdown or phase
+    rules::MatchState st;
+    rules::Random rng;
+    std::array<std::int64_t, 10> botActAt{};  // when each bot makes its pick (0: nothing due)
+    std::vector<Outgoing> outbox;
+    bool resolving = false;  // waiting for a resolution's announcements to finish
+    bool morningElection = false;  // the election running now falls after a night
+    int seatCount = 0;       // seats in play once the match runs
+    bool humansEverSeated = false;
+
+    Room() : rng(0) {}
+    int Used() const;
+    int Humans() const;
+};
+
+struct Listener {
+    int fd = -1;
+    int port = 0;
+    ConnKind kind = ConnKind::Lobby;
+    int gameServer = 0;
+};
+
+struct Server::Impl {
+    Options opt;
+    std::string error;
+    Store store;
+    Catalogue catalogue;
+
+    std::vector<Listener> listeners;
+    int wakeRead = -1, wakeWrite = -1;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    mutable std::mutex mu;  // held by the loop while it handles events
+
+    std::map<int, std::unique_ptr<Conn>> conns;
+    int nextConnId = 1;
+    std::unordered_map<std::string, int> lobbyOf;  // account -> lobby connection
+    std::unordered_map<std::string, Reservation> reservations;
+    std::map<int, std::unique_ptr<Room>> rooms;
+    int nextRoomId = 1;
+    std::unordered_map<std::string, int> playingIn;  // account -> room of a running match
+    rules::Random lobbyRng{0};  // the reward wheel
+
+    std::atomic<std::uint64_t> matchesFinished{0};
+    std::atomic<std::uint64_t> dropped{0};
+    std::atomic<std::size_t> connCount{0};
+
+    explicit Impl(Options o);
+
+    // ---- loop and sockets (Server.cpp) ----
+    bool Open();
+    void Loop();
+    void CloseAll();
+    void Accept(const Listener& l);
+    void Read(Conn& c);
+    void Flush(Conn& c);
+    void Drop(Conn& c, const std::string& why);
+    void Send(Conn& c, const FTServerCore::FPacket& p);
+    void SendTo(int connId, const FTServerCore::FPacket& p);
+    void SendRaw(Conn& c, std::span<const std::uint8_t> bytes);
+    void Handle(Conn& c, FTServerCore::FPacket& p);
+    void Log(const std::string& line) const;
+    std::int64_t Now() const;
+    // Seconds of the match clock, as real milliseconds after --speed.
+    std::int64_t Ms(double seconds) const;
+    // A countdown byte the client shows, after --speed.
+    std::uint8_t Secs(double seconds) const;
+    Conn* Find(int connId);
+
+    // ---- lobby (Lobby.cpp) ----
+    void OnLogin(Conn& c, FTServerCore::FPacket& p);
+    void OnLobby(Conn& c, FTServerCore::FPacket& p);
+    void OnShop(Conn& c, FTServerCore::FPacket& p);
+    void OnFriend(Conn& c, FTServerCore::FPacket& p);
+    void SendSignInData(Conn& c, const Account& a);
+    void SendMyInfo(Conn& c, const Account& a);
+    void SendCoinGem(Conn& c, const Account& a);
+    void SendRank(Conn& c);
+    void SendQuests(Conn& c, const Account& a);
+    void SendOwned(Conn& c, const std::string& id);
+    void SendCultPass(Conn& c, const Account& a);
+    void SendExp(Conn& c, const Account& a);
+    void SendFriends(Conn& c, const std::string& id, std::uint8_t category, std::uint8_t sub);
+    void SendNotice(Conn& c, std::uint8_t sub);
+    std::optional<Account> Signed(Conn& c, const char* message);
+    void EnsureQuests(const Account& a);
+    // Adds experience and carries level-ups; true when the level rose.
+    static bool AddExp(Account& a, int exp);
+    static int LevelExp(int level);
+    static int RankOf(int rating);
+    int FriendStatus(const std::string& id);
+
+    // ---- rooms and matches (Game.cpp) ----
+    void OnRoom(Conn& c, FTServerCore::FPacket& p);
+    void OnGameOpen(Conn& c, FTServerCore::FPacket& p);
+    void OnGame(Conn& c, FTServerCore::FPacket& p);
+    void OnReport(Conn& c, FTServerCore::FPacket& p);
+    void OnGameClosed(Conn& c);
+    void Tick();
+    void TickRoom(Room& r, std::int64_t now);
+    Room* RoomOf(const Conn& c);
+    Room& NewRoom(std::uint8_t type, int stakeIndex, int stake);
+    void SendRoomReply(Conn& c, Room& r);
+    void SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool returning);
+    void Broadcast(Room& r, const FTServerCore::FPacket& p, int exceptSeat = -1);
+    void ToSeat(Room& r, int seat, const FTServerCore::FPacket& p);
+    void Later(Room& r, std::int64_t at, int toSeat, const FTServerCore::FPacket& p);
+    FTServerCore::FPacket UserIn(const Room& r, int seat) const;
+    void FillBots(Room& r);
+    void StartMatch(Room& r);
+    void EnterTour(Room& r, std::uint8_t tour);
+    void EndTour(Room& r);
+    void AfterResolution(Room& r);
+    void Finish(Room& r, rules::Winner w);
+    void PlayBots(Room& r, std::int64_t now);
+    void BotPick(Room& r, int seat);
+    void AfterPick(Room& r, int seat, const std::vector<rules::Event>& events);
+    void PlayEvents(Room& r, const std::vector<rules::Event>& events, std::int64_t base);
+    bool TurnsDone(const Room& r) const;
+    bool ElectionNeeded(const Room& r) const;
+    std::uint8_t ActingRole(const Room& r, int seat) const;
+    void SendRound(Room& r, int seat, std::uint8_t tour, std::int64_t remainingMs);
+    void CloseRoom(Room& r);
+
+    // ---- news (News.cpp) ----
+    void OnHttp(Conn& c);
+};
+
+}  // namespace devserver

@@ -1,0 +1,152 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace devserver {
+
+// One account as the lobby keeps it. The secret the client holds is never
+// here: only its salted hash, which stays inside Store.
+struct Account {
+    std::string id;  // GUID text, lower case
+    std::string nick;
+    int nickQueue = 0;
+    std::string device;
+    int coins = 0;
+    int gems = 0;
+    int chalices = 0;
+    int level = 1;
+    int exp = 0;
+    int rating = 1000;
+    int matches = 0;
+    int wins = 0;
+    int mostPlayed = 0;
+    int mask = 0, frame = 0, background = 0, tomb = 0;  // GameIDs of the equipped items
+    bool cultPass = false;
+    int cultLevel = 0;
+    int cultExp = 0;
+    bool showRank = false;
+    std::string about;
+    bool moderator = false;
+    bool tutorialDone = false;
+    int dailySuccess = 0;
+    int dailyFailure = 0;
+    int dailyDoubled = 0;
+    int wheelMultiplier = 0;
+};
+
+struct Quest {
+    int slot = 0;
+    int type = 0;
+    int current = 0;
+    int target = 0;
+    int role = 0;
+    bool collected = false;
+};
+
+struct RankEntry {
+    std::string nick;
+    int nickQueue = 0;
+    int rating = 0;
+};
+
+struct FriendEntry {
+    std::string id;
+    std::string nick;
+    int nickQueue = 0;
+    bool pendingFromThem = false;  // they asked us and we have not answered
+};
+
+class Store;
+
+// Every change runs inside one of these; a Store call made outside one is a
+// single statement and commits by itself.
+class Transaction {
+public:
+    explicit Transaction(Store& s);
+    ~Transaction();
+    void Commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Store& s_;
+    bool done_ = false;
+};
+
+// The SQLite database of the development server. Prepared statements only:
+// nothing received ever becomes part of SQL text. Opened in WAL mode with
+// synchronous=FULL, so a commit that returned is on disk.
+class Store {
+public:
+    Store() = default;
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens or creates the file (":memory:" works too). False with Error() set.
+    bool Open(const std::string& path);
+    void Close();
+    const std::string& Error() const { return error_; }
+
+    // New account with the given nick (the next free number for that nick) and
+    // secret; fills id and nickQueue of `a`.
+    bool CreateAccount(Account& a, std::string_view secret);
+    std::optional<Account> Load(std::string_view id);
+    bool Save(const Account& a);
+    // True when `secret` is the account's current secret.
+    bool CheckSecret(std::string_view id, std::string_view secret);
+    bool SetSecret(std::string_view id, std::string_view secret);
+    int NextNickQueue(std::string_view nick);
+    std::optional<std::string> FindByNick(std::string_view nick, int queue);
+
+    std::vector<std::int16_t> Owned(std::string_view id);
+    bool Owns(std::string_view id, std::int16_t item);
+    bool AddOwned(std::string_view id, std::int16_t item);
+
+    std::optional<std::string> FindLink(int provider, std::string_view identity);
+    std::vector<std::pair<int, std::string>> LinksOf(std::string_view id);
+    bool AddLink(std::string_view id, int provider, std::string_view identity);
+    bool RemoveLink(std::string_view id, int provider);
+
+    std::vector<FriendEntry> Friends(std::string_view id);
+    bool AreFriends(std::string_view a, std::string_view b);
+    bool HasRequest(std::string_view from, std::string_view to);
+    bool AddRequest(std::string_view from, std::string_view to);
+    // Turns a request of `from` into a friendship; false when there is none.
+    bool AcceptRequest(std::string_view from, std::string_view to);
+    // Removes a friendship or a request, in either direction.
+    bool RemoveFriend(std::string_view a, std::string_view b);
+
+    std::vector<Quest> Quests(std::string_view id);
+    bool SaveQuest(std::string_view id, const Quest& q);
+
+    bool ClaimSocial(std::string_view id, int page, bool& wasNew);
+    std::vector<int> SocialClaims(std::string_view id);
+
+    std::vector<RankEntry> TopTen();
+    int PlaceOf(std::string_view id);
+    bool AddReport(std::string_view reporter, std::string_view reported, int flags);
+
+    bool Begin();
+    bool Commit();
+    void Rollback();
+
+private:
+    struct Stmt;
+    sqlite3_stmt* Prepare(const char* sql);
+    bool Exec(const char* sql);
+    bool Fail(const char* what);
+
+    sqlite3* db_ = nullptr;
+    std::string error_;
+    std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
+};
+
+}  // namespace devserver

@@ -1,0 +1,106 @@
+// quorvix-devserver: the development lobby, game servers and news on loopback.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "devserver/Server.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int) { gStop = 1; }
+
+std::string DefaultDb() {
+    namespace fs = std::filesystem;
+    fs::path dir;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
+        dir = fs::path(x) / "quorvix";
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        dir = fs::path(h) / ".local" / "share" / "quorvix";
+    } else {
+        dir = ".";
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return (dir / "devserver.db").string();
+}
+
+int Usage(const char* argv0) {
+    std::cerr << "usage: " << argv0
+              << " [--port N] [--db FILE] [--bots N] [--speed X] [--seed N] [--news-port N]"
+                 " [--content DIR] [--game-servers N]\n";
+    return 2;
+}
+
+bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
+    char* end = nullptr;
+    const long long v = std::strtoll(s, &end, 10);
+    if (!s[0] || *end || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    devserver::Options opt;
+    opt.db = "";
+    opt.content = QV_CONTENT_DIR;
+    opt.newsPort = 11880;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (i + 1 >= argc) return Usage(argv[0]);
+        const char* v = argv[++i];
+        long long n = 0;
+        if (a == "--port" && ParseInt(v, 0, 65535, n)) {
+            opt.port = static_cast<int>(n);
+        } else if (a == "--db") {
+            opt.db = v;
+        } else if (a == "--bots" && ParseInt(v, 0, 9, n)) {
+            opt.bots = static_cast<int>(n);
+        } else if (a == "--speed") {
+            char* end = nullptr;
+            opt.speed = std::strtod(v, &end);
+            if (*end || !(opt.speed > 0) || opt.speed > 100000) return Usage(argv[0]);
+        } else if (a == "--seed" && ParseInt(v, 0, (1LL << 62), n)) {
+            opt.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--news-port" && ParseInt(v, -1, 65535, n)) {
+            opt.newsPort = static_cast<int>(n);
+        } else if (a == "--content") {
+            opt.content = v;
+        } else if (a == "--game-servers" && ParseInt(v, 1, 16, n)) {
+            opt.gameServers = static_cast<int>(n);
+        } else {
+            return Usage(argv[0]);
+        }
+    }
+    if (opt.db.empty()) opt.db = DefaultDb();
+
+    // Signals only raise a flag; the loop thread is stopped from here.
+    sigset_t block;
+    sigemptyset(&block);
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    devserver::Server server(opt);
+    if (!server.Start()) {
+        std::cerr << "quorvix-devserver: " << server.Error() << '\n';
+        return 1;
+    }
+    std::cout << "quorvix-devserver ready on 127.0.0.1:" << server.Port() << std::endl;
+    while (!gStop) {
+        struct timespec ts {0, 100 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+    }
+    server.Stop();
+    std::cerr << "quorvix-devserver stopped\n";
+    return 0;
+}
