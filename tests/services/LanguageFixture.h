@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ class LanguageFixture : public ::testing::Test {
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        dir = std::filesystem::temp_directory_path() / ("qv-services-" + name);
+        dir = std::filesystem::temp_directory_path() /
+              ("qv-services-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "Language");
     }
