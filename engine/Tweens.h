@@ -17,6 +17,28 @@ double Evaluate(Ease e, double t);  // t in 0..1
 enum class LoopType { Restart, Yoyo };
 
 class Tweens;
+class Tween;
+using TweenPtr = std::shared_ptr<Tween>;
+
+// What the configuration calls return: a handle that keeps the tween alive, so
+// that `auto t = tweens.MoveX(...)->SetLoops(-1);` stays valid after the tween
+// has finished and the set has let go of it. It chains with ->, and converts
+// to TweenPtr (and to a plain Tween*, valid only while something else holds
+// the tween).
+class TweenRef {
+public:
+    TweenRef() = default;
+    explicit TweenRef(TweenPtr p) : p_(std::move(p)) {}
+    Tween* operator->() const { return p_.get(); }
+    Tween& operator*() const { return *p_; }
+    operator TweenPtr() const { return p_; }
+    operator Tween*() const { return p_.get(); }
+    explicit operator bool() const { return bool(p_); }
+    Tween* get() const { return p_.get(); }
+
+private:
+    TweenPtr p_;
+};
 
 // One running animation. Built by Tweens, configured by chaining:
 //   tweens.MoveX(panel, 0, 0.25)->SetDelay(0.1)->OnComplete([]{...});
@@ -24,15 +46,15 @@ class Tweens;
 class Tween : public std::enable_shared_from_this<Tween> {
 public:
     virtual ~Tween() = default;
-    Tween* SetDelay(double s) { delay_ = s; return this; }
-    Tween* SetEase(Ease e) { ease_ = e; return this; }
+    TweenRef SetDelay(double s) { delay_ = s; return Self(); }
+    TweenRef SetEase(Ease e) { ease_ = e; return Self(); }
     // loops: number of plays in all (-1 forever).
-    Tween* SetLoops(int loops, LoopType t = LoopType::Restart) { loops_ = loops; loopType_ = t; return this; }
+    TweenRef SetLoops(int loops, LoopType t = LoopType::Restart) { loops_ = loops; loopType_ = t; return Self(); }
     // Values are rounded to whole units.
-    Tween* SetSnapping(bool s) { snapping_ = s; return this; }
-    Tween* OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return this; }
-    Tween* OnUpdate(std::function<void()> fn) { onUpdate_ = std::move(fn); return this; }
-    Tween* SetOwner(const void* owner) { owner_ = owner; return this; }
+    TweenRef SetSnapping(bool s) { snapping_ = s; return Self(); }
+    TweenRef OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return Self(); }
+    TweenRef OnUpdate(std::function<void()> fn) { onUpdate_ = std::move(fn); return Self(); }
+    TweenRef SetOwner(const void* owner) { owner_ = owner; return Self(); }
 
     // Jumps to the end and runs the completion (once; a finished or killed
     // tween does nothing). An endless loop ends at the end of its current play.
@@ -48,6 +70,7 @@ protected:
     friend class Tweens;
     friend class Sequence;
     Tween(double duration, std::weak_ptr<void> target);
+    TweenRef Self() { return TweenRef(shared_from_this()); }
     // Applies progress p (0..1 after easing) to the target; `p` is already eased.
     virtual void Apply(double p) = 0;
     // Called the first time the tween starts after its delay (reads start values).
@@ -99,8 +122,6 @@ protected:
     bool hasTarget_ = false;
 };
 
-using TweenPtr = std::shared_ptr<Tween>;
-
 // Tweens played one after another (Append) or alongside the previous one (Join).
 class Sequence : public Tween {
 public:
@@ -108,6 +129,8 @@ public:
     Sequence* Join(TweenPtr t);
     // The same for the end of a configuration chain:
     //   seq->Append(tweens.MoveX(n, 0, 1)->SetEase(Ease::Linear));
+    Sequence* Append(const TweenRef& t) { return Append(TweenPtr(t)); }
+    Sequence* Join(const TweenRef& t) { return Join(TweenPtr(t)); }
     Sequence* Append(Tween* t) { return Append(t ? t->shared_from_this() : TweenPtr()); }
     Sequence* Join(Tween* t) { return Join(t ? t->shared_from_this() : TweenPtr()); }
     Sequence* AppendInterval(double seconds);

@@ -35,7 +35,11 @@ public:
         if (t) t->SetOwner(this);
         return t;
     }
-    engine::Tween* Own(engine::Tween* t) { return t ? t->SetOwner(this) : nullptr; }
+    engine::TweenRef Own(const engine::TweenRef& t) { return t ? t->SetOwner(this) : t; }
+    engine::Tween* Own(engine::Tween* t) {
+        if (t) t->SetOwner(this);
+        return t;
+    }
 
 private:
     engine::Engine& engine_;
