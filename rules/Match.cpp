@@ -117,9 +117,14 @@ Step Match::Advance() {
     s.winner = st.winner;
     return s;
   }
-  for (;;) {
+  // A passed phase always moves on. Checking for turns still to give is not
+  // enough there: a seat revived after the night may still hold an unfinished
+  // turn from a pass that never reached it, and a skipped election would then
+  // be passed again and again without end.
+  bool passed = false;
+  for (;; passed = true) {
     if (const Winner w = CheckWin(st); w != Winner::None) return Finish(w);
-    if (!Voting()) st.tour = NextTour(st.tour);
+    if (passed || !Voting()) st.tour = NextTour(st.tour);
     st.leaderChooseTour = IsLeaderChooseTour(st.tour);
 
     Step s;
