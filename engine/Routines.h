@@ -24,6 +24,8 @@ public:
     // Runs fn after the current frame's updates, routines and tweens.
     Handle EndOfFrame(std::function<void()> fn, const void* owner = nullptr);
     // Calls fn every `interval` seconds (0: every frame) until it returns false.
+    // The first call comes one interval later (on a later frame, never inline);
+    // at most one call per frame, each interval counted from the last call.
     Handle Every(double interval, std::function<bool()> fn, const void* owner = nullptr);
 
     bool Cancel(Handle h);  // false when it had already run or been cancelled

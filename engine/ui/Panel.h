@@ -13,7 +13,8 @@ namespace ui {
 // tweens started through the panel belong to it and end with it: After() owns
 // its routines by the panel, and a tween joins the panel with SetOwner(this)
 // (or Own). The destructor also removes the engine hooks the panel added with
-// itself as owner.
+// itself as owner, so a panel must not outlive its engine (the engine destroys
+// its canvas, and with it every screen on it, first thing when it goes).
 class Panel : public Node {
 public:
     Panel(std::string name, engine::Engine& engine);
