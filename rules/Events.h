@@ -28,8 +28,10 @@ enum class EventKind : uint8_t {
   Revival,       // `seat` lives again at `at`; announced as a death is
   Healed,        // the night's victim was healed; announced at `announce` for `duration` s
   Unhanged,      // the hanging vote hanged nobody; announced at `announce` for `duration` s
-  Reveal,        // `by` sees `seat`'s camp, and its role when `role` is set, for `duration` s
-                 // (0: for the rest of the match)
+  Reveal,        // `by` alone sees `seat`'s camp, and its role when `role` is set, for
+                 // `duration` s (0: from now on). A follow or stalk shows its target for
+                 // 3 s and is then hidden again, because the phone is about to be passed
+                 // on; lasting knowledge also shows in ViewFor.
   Lovers,        // `seat` and `other` are bound in love
   Blocked,       // `seat` was held captive tonight and its power came to nothing
   ShowVote,      // voter `by` picked `seat`

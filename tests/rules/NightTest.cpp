@@ -30,7 +30,6 @@ class RulesNight : public ::testing::TestWithParam<NightCase> {};
 TEST_P(RulesNight, Resolves) {
   const NightCase& c = GetParam();
   MatchState st = Table(TenRoles(), Tour::DarkResults);
-  st.healer = -1;
   c.setup(st);
   const Resolution r = ResolveNight(st);
 
@@ -64,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "", "", "IDS_HEALED@0", 4},
         NightCase{"HealerHeldCaptiveCannotSave",
                   [](MatchState& st) { st.ghost = kPhil1; st.healer = kPhil1; st.hand = kHealer; },
-                  "1@4", "", "IDS_DARKGHOST@0 IDS_KILLGHOST(1)@4", 8,
-                  [](const MatchState&) {}},
+                  "1@4", "", "IDS_DARKGHOST@0 IDS_KILLGHOST(1)@4", 8},
         NightCase{"HealerHealsTheWrongSeat",
                   [](MatchState& st) { st.ghost = kPhil1; st.healer = kPhil2; },
                   "1@4", "", "IDS_DARKGHOST@0 IDS_KILLGHOST(1)@4", 8},
