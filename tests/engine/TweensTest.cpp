@@ -219,6 +219,24 @@ TEST_F(TweensTest, RestartingSequencePutsItsTweensBack) {
     EXPECT_EQ(callbacks, 3);
 }
 
+TEST_F(TweensTest, YoyoSequencePlaysItsTweensBackwards) {
+    ui::Node& other = root.Add<ui::Node>("other");
+    int done = 0;
+    auto seq = tweens.NewSequence();
+    seq->Append(tweens.MoveX(n, 100, 1)->SetEase(Ease::Linear))
+        ->Append(tweens.MoveX(other, 10, 1)->SetEase(Ease::Linear));
+    seq->SetLoops(2, LoopType::Yoyo)->OnComplete([&] { ++done; });
+    tweens.Step(2.5);  // half way back through the second tween
+    EXPECT_FLOAT_EQ(n.position.x, 100);
+    EXPECT_FLOAT_EQ(other.position.x, 5);
+    tweens.Step(1);
+    EXPECT_FLOAT_EQ(other.position.x, 0);
+    EXPECT_FLOAT_EQ(n.position.x, 50);
+    tweens.Step(1);
+    EXPECT_FLOAT_EQ(n.position.x, 0);
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(TweensTest, ATweenWhoseNodeDiedStopsSilently) {
     int done = 0, updates = 0;
     ui::Node& doomed = root.Add<ui::Node>("doomed");
