@@ -22,7 +22,7 @@ struct ItemGroup {
 // every SHOP_LIST. A group with no Pack record stays in the table but is left
 // out of Shown().
 class ItemGroupTable {
-public:
+  public:
     void Clear();
     // Adds a group; an id already present is replaced where it stands
     // (returns false then).
@@ -37,7 +37,7 @@ public:
     // arrival order.
     std::vector<std::uint8_t> Shown(const ContentTables& tables) const;
 
-private:
+  private:
     std::vector<ItemGroup> order_;
     // Position in order_ by group id; a byte key needs no hashing.
     std::array<std::optional<std::size_t>, 256> index_{};

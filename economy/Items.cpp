@@ -6,16 +6,24 @@ namespace economy {
 
 std::optional<int> RarityBadgeIndex(char16_t rank) {
     switch (rank) {
-        case u'C': return 0;
-        case u'R': return 1;
-        case u'E': return 2;
-        case u'L': return 3;
-        case u'M': return 4;
-        default: return std::nullopt;
+        case u'C':
+            return 0;
+        case u'R':
+            return 1;
+        case u'E':
+            return 2;
+        case u'L':
+            return 3;
+        case u'M':
+            return 4;
+        default:
+            return std::nullopt;
     }
 }
 
-int RarityLookIndex(char16_t rank) { return RarityBadgeIndex(rank).value_or(0); }
+int RarityLookIndex(char16_t rank) {
+    return RarityBadgeIndex(rank).value_or(0);
+}
 
 void Items::Clear() {
     order_.clear();
@@ -59,7 +67,8 @@ std::vector<std::int16_t> Items::ShopGrid(char16_t kind, const ContentTables& ta
 std::vector<std::int16_t> Items::ShopBanners(char16_t kind, const ContentTables& tables) const {
     std::vector<std::int16_t> ids;
     for (const Item& item : order_) {
-        if (item.Type == kind && item.InShop && tables.HasRecord(item.Type, item.GameID)) ids.push_back(item.ID);
+        if (item.Type == kind && item.InShop && tables.HasRecord(item.Type, item.GameID))
+            ids.push_back(item.ID);
     }
     return ids;
 }

@@ -44,7 +44,9 @@ struct Item {
 enum class Currency { Coin, Gem };
 
 // The picture a price is shown with.
-inline Currency PriceCurrency(const Item& item) { return item.IsCoin ? Currency::Coin : Currency::Gem; }
+inline Currency PriceCurrency(const Item& item) {
+    return item.IsCoin ? Currency::Coin : Currency::Gem;
+}
 
 // Rarity badge of a shop tile: C 0, R 1, E 2, L 3, M 4. Any other letter has
 // no badge, and then the tile hides its currency icon too.
@@ -60,7 +62,7 @@ int RarityLookIndex(char16_t rank);
 // store, since the server sent it, but is shown nowhere: the listings below
 // skip it, and FindShown() does not find it.
 class Items {
-public:
+  public:
     void Clear();
     // Adds an entry. An id that is already present is replaced where it stands,
     // as a keyed store does; returns false in that case.
@@ -86,7 +88,7 @@ public:
     // Every entry that belongs to item group `groupId`, shown or not.
     std::vector<std::int16_t> OfGroup(std::uint8_t groupId) const;
 
-private:
+  private:
     std::vector<Item> order_;
     std::unordered_map<std::int16_t, std::size_t> index_;
 };

@@ -12,7 +12,7 @@ class Items;
 // (an id sent twice is listed twice). Replaced by every SHOP_OWNED. These are
 // the only ownership rules; no screen decides ownership by itself.
 class OwnedItems {
-public:
+  public:
     void Clear() { ids_.clear(); }
     void Add(std::int16_t id) { ids_.push_back(id); }
 
@@ -27,9 +27,10 @@ public:
 
     // A locker tab: the owned ids, in owned order, whose catalogue entry is of
     // `kind` and can be shown. An id the catalogue lacks is skipped.
-    std::vector<std::int16_t> OfKind(char16_t kind, const Items& items, const ContentTables& tables) const;
+    std::vector<std::int16_t> OfKind(char16_t kind, const Items& items,
+                                     const ContentTables& tables) const;
 
-private:
+  private:
     std::vector<std::int16_t> ids_;
 };
 

@@ -37,11 +37,14 @@ auto Step(std::string_view what, int k, int n, F&& read) {
     }
 }
 
-bool Flag(FPacket& p) { return p.ReadByte() == 1; }
+bool Flag(FPacket& p) {
+    return p.ReadByte() == 1;
+}
 
 std::string IdList(const std::vector<std::int16_t>& ids) {
     std::string s;
-    for (std::size_t i = 0; i < ids.size() && i < 8; ++i) s += (i ? ", " : "") + std::to_string(ids[i]);
+    for (std::size_t i = 0; i < ids.size() && i < 8; ++i)
+        s += (i ? ", " : "") + std::to_string(ids[i]);
     if (ids.size() > 8) s += ", ...";
     return s;
 }
@@ -51,10 +54,17 @@ std::string IdList(const std::vector<std::int16_t>& ids) {
 void ShopPacketHandler::Handle(FPacket& packet) {
     const std::uint8_t sub = Step("FT_SHOP sub-code", [&] { return packet.ReadByte(); });
     switch (sub) {
-        case Define::SHOP_LIST: ShopAllItems(packet); break;
-        case Define::SHOP_OWNED: ShopOwnedItems(packet); break;
-        case Define::SHOP_BUYGEM: ShopBuyGems(packet); break;
-        default: break;  // the buy requests' outcomes arrive as owned lists and balances
+        case Define::SHOP_LIST:
+            ShopAllItems(packet);
+            break;
+        case Define::SHOP_OWNED:
+            ShopOwnedItems(packet);
+            break;
+        case Define::SHOP_BUYGEM:
+            ShopBuyGems(packet);
+            break;
+        default:
+            break;  // the buy requests' outcomes arrive as owned lists and balances
     }
 }
 
@@ -97,14 +107,19 @@ void ShopPacketHandler::ShopAllItems(FPacket& packet) {
     }
     // The server's data and the shipped content disagree; say so once per list.
     if (!unshown.empty()) {
-        engine::Log("SHOP_LIST: items with no record for their kind and GameID are shown nowhere: {}",
-                    IdList(unshown));
+        engine::Log(
+            "SHOP_LIST: items with no record for their kind and GameID are shown nowhere: {}",
+            IdList(unshown));
     }
-    if (!repeated.empty()) engine::Log("SHOP_LIST: item ids sent twice, the later one kept: {}", IdList(repeated));
+    if (!repeated.empty())
+        engine::Log("SHOP_LIST: item ids sent twice, the later one kept: {}", IdList(repeated));
     if (!repeatedGroups.empty()) {
-        engine::Log("SHOP_LIST: group ids sent twice, the later one kept: {}", IdList(repeatedGroups));
+        engine::Log("SHOP_LIST: group ids sent twice, the later one kept: {}",
+                    IdList(repeatedGroups));
     }
-    if (!packless.empty()) engine::Log("SHOP_LIST: groups with no pack record are shown nowhere: {}", IdList(packless));
+    if (!packless.empty())
+        engine::Log("SHOP_LIST: groups with no pack record are shown nowhere: {}",
+                    IdList(packless));
 }
 
 void ShopPacketHandler::ShopOwnedItems(FPacket& packet) {

@@ -19,7 +19,7 @@ class ContentTables;
 // What the shop messages change on the screens. The game manager implements
 // it; tests record the calls.
 class ShopEffects {
-public:
+  public:
     virtual ~ShopEffects() = default;
     // A new owned list arrived: when the shop is the current screen it rebuilds
     // its open tab, so that "Owned" marks and prices change at once.
@@ -34,9 +34,9 @@ public:
 // FTServerCore::PacketError naming the message and field, leaving in the
 // stores what had been read before it, as with every other message.
 class ShopPacketHandler {
-public:
-    ShopPacketHandler(Items& items, ItemGroupTable& groups, OwnedItems& owned, const ContentTables& tables,
-                      ShopEffects& effects)
+  public:
+    ShopPacketHandler(Items& items, ItemGroupTable& groups, OwnedItems& owned,
+                      const ContentTables& tables, ShopEffects& effects)
         : items_(items), groups_(groups), owned_(owned), tables_(tables), effects_(effects) {}
 
     // One FT_SHOP message with the cursor on its sub-code. Sub-codes other
@@ -52,7 +52,7 @@ public:
     // Str16 store product id
     void ShopBuyGems(FTServerCore::FPacket& packet);
 
-private:
+  private:
     Items& items_;
     ItemGroupTable& groups_;
     OwnedItems& owned_;
@@ -64,15 +64,19 @@ private:
 // server and the tests. Header-only so that the server needs no client code.
 
 // Flag bytes: 1 is true.
-inline void AddFlag(FTServerCore::FPacket& p, bool flag) { p.AddByte(flag ? 1 : 0); }
+inline void AddFlag(FTServerCore::FPacket& p, bool flag) {
+    p.AddByte(flag ? 1 : 0);
+}
 
-inline FTServerCore::FPacket MakeShopList(std::span<const Item> items, std::span<const ItemGroup> groups) {
+inline FTServerCore::FPacket MakeShopList(std::span<const Item> items,
+                                          std::span<const ItemGroup> groups) {
     namespace D = FTServerCore::Define;
     FTServerCore::FPacket p(FTServerCore::FPacket::PacketSize);
     p.AddByte(D::FT_SHOP);
     p.AddByte(D::SHOP_LIST);
     // The counts are an Int16 and a byte on the wire; what does not fit is not sent.
-    items = items.first(std::min<std::size_t>(items.size(), std::numeric_limits<std::int16_t>::max()));
+    items =
+        items.first(std::min<std::size_t>(items.size(), std::numeric_limits<std::int16_t>::max()));
     groups = groups.first(std::min<std::size_t>(groups.size(), 255));
     p.AddInt16(static_cast<std::int16_t>(items.size()));
     for (const Item& i : items) {

@@ -1,11 +1,10 @@
 #include "economy/tables/ContentTables.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <utility>
 
@@ -47,12 +46,14 @@ std::string Describe(const json& v) {
     return std::string(v.type_name()) + " " + text;
 }
 
-std::string Quoted(std::string_view name) { return "field \"" + std::string(name) + "\""; }
+std::string Quoted(std::string_view name) {
+    return "field \"" + std::string(name) + "\"";
+}
 
 // Reads the fields of one record object and remembers which it read, so that
 // a misspelt or stray field is refused rather than silently ignored.
 class RecordReader {
-public:
+  public:
     RecordReader(const json& v, std::string where) : obj_(v), where_(std::move(where)) {
         if (!obj_.is_object()) throw Fault{where_, "must be an object, found " + Describe(obj_)};
     }
@@ -77,7 +78,8 @@ public:
     }
 
     std::uint8_t Byte(std::string_view name) {
-        return static_cast<std::uint8_t>(Integer(name, 0, 255, "must be a whole number from 0 to 255"));
+        return static_cast<std::uint8_t>(
+            Integer(name, 0, 255, "must be a whole number from 0 to 255"));
     }
 
     std::int32_t Int32(std::string_view name) {
@@ -118,7 +120,7 @@ public:
         }
     }
 
-private:
+  private:
     const json& Field(std::string_view name) {
         auto it = obj_.find(name);
         if (it == obj_.end()) throw Fault{where_, "missing " + Quoted(name)};
@@ -126,7 +128,8 @@ private:
         return *it;
     }
 
-    std::int64_t Integer(std::string_view name, std::int64_t lo, std::int64_t hi, const char* rule) {
+    std::int64_t Integer(std::string_view name, std::int64_t lo, std::int64_t hi,
+                         const char* rule) {
         const json& v = Field(name);
         if (v.is_number_unsigned()) {
             auto u = v.get<std::uint64_t>();
@@ -156,7 +159,8 @@ template <typename F>
 auto Records(const json& doc, std::string_view table, F parse) {
     using T = decltype(parse(std::declval<RecordReader&>()));
     if (!doc.is_array()) {
-        throw Fault{"", "must be an array of " + std::string(table) + " records, found " + Describe(doc)};
+        throw Fault{
+            "", "must be an array of " + std::string(table) + " records, found " + Describe(doc)};
     }
     std::vector<T> out;
     out.reserve(doc.size());
@@ -263,7 +267,8 @@ EmotePack ReadEmotePack(RecordReader& r) {
         return m;
     });
     // Every screen that shows a pack shows one of its emotes.
-    if (x.Emotes.empty()) throw Fault{r.Where(), Quoted("Emotes") + " must hold at least one emote"};
+    if (x.Emotes.empty())
+        throw Fault{r.Where(), Quoted("Emotes") + " must hold at least one emote"};
     return x;
 }
 
@@ -308,15 +313,19 @@ PassCultSeason ReadSeason(RecordReader& r) {
 
 void CheckRoleCards(const std::vector<RoleCard>& cards) {
     if (cards.size() != 10) {
-        throw Fault{"", "RoleCards must hold the cards 0 to 9 (the face-down card and one per role), found " +
-                            std::to_string(cards.size())};
+        throw Fault{
+            "",
+            "RoleCards must hold the cards 0 to 9 (the face-down card and one per role), found " +
+                std::to_string(cards.size())};
     }
-    for (int role = FTServerCore::Define::ROLE_GHOST; role <= FTServerCore::Define::ROLE_PHILOSOPHER; ++role) {
+    for (int role = FTServerCore::Define::ROLE_GHOST;
+         role <= FTServerCore::Define::ROLE_PHILOSOPHER; ++role) {
         RoleTeam want = FTServerCore::Define::IsEvilRole(role) ? RoleTeam::BAD : RoleTeam::GOOD;
         if (cards[static_cast<std::size_t>(role)].RoleTeam != want) {
-            throw Fault{At("RoleCards", static_cast<std::size_t>(role)),
-                        std::string(Quoted("RoleTeam")) + " must be " +
-                            (want == RoleTeam::BAD ? "\"BAD\" (roles 1 to 3)" : "\"GOOD\" (roles 4 to 9)")};
+            throw Fault{
+                At("RoleCards", static_cast<std::size_t>(role)),
+                std::string(Quoted("RoleTeam")) + " must be " +
+                    (want == RoleTeam::BAD ? "\"BAD\" (roles 1 to 3)" : "\"GOOD\" (roles 4 to 9)")};
         }
     }
 }
@@ -325,12 +334,14 @@ void CheckEmotePacks(const std::vector<EmotePack>& packs) {
     constexpr auto kPack = static_cast<std::size_t>(ContentTables::RolePicturePack);
     if (packs.size() <= kPack) {
         throw Fault{"", "Emotes must hold at least " + std::to_string(kPack + 1) + " packs: pack " +
-                            std::to_string(kPack) + " pictures the roles, found " + std::to_string(packs.size())};
+                            std::to_string(kPack) + " pictures the roles, found " +
+                            std::to_string(packs.size())};
     }
     const auto roles = FTServerCore::Define::strRoles.size();
     if (packs[kPack].Emotes.size() < roles) {
-        throw Fault{At("Emotes", kPack), "the role pack must hold one emote per role (" + std::to_string(roles) +
-                                             "), found " + std::to_string(packs[kPack].Emotes.size())};
+        throw Fault{At("Emotes", kPack), "the role pack must hold one emote per role (" +
+                                             std::to_string(roles) + "), found " +
+                                             std::to_string(packs[kPack].Emotes.size())};
     }
 }
 
@@ -351,8 +362,8 @@ std::string TablesError::ToString() const {
 
 const std::vector<std::string_view>& ContentTables::FileNames() {
     static const std::vector<std::string_view> names = {
-        kRoles, kRoleCards, kRoleCamps, kPacks, kMasks,     kTombs,     kFrames,  kEmotes,
-        kGifts, kBoosts,    kRanks,     kGems,  kCoins,     kPassLevel, kSeasons,
+        kRoles, kRoleCards, kRoleCamps, kPacks, kMasks, kTombs,     kFrames,  kEmotes,
+        kGifts, kBoosts,    kRanks,     kGems,  kCoins, kPassLevel, kSeasons,
     };
     return names;
 }
@@ -397,7 +408,8 @@ TablesResult ContentTables::LoadWith(const FileReader& read) {
         t.Coins = Records(doc(kCoins), "Coins", ReadCoin);
         t.PassLevel = Sprites(doc(kPassLevel), "PassLevel");
         t.PassCultSeasons = Records(doc(kSeasons), "PassCultSeasons", ReadSeason);
-        if (t.PassCultSeasons.empty()) throw Fault{"", "PassCultSeasons must hold at least one season"};
+        if (t.PassCultSeasons.empty())
+            throw Fault{"", "PassCultSeasons must hold at least one season"};
     } catch (const Fault& f) {
         result.error = TablesError{std::string(current), f.record, f.message};
         engine::Log("content tables not loaded: {}", result.error.ToString());
@@ -425,18 +437,42 @@ TablesResult ContentTables::LoadFromDir(const std::filesystem::path& contentDir)
     });
 }
 
-const Role* ContentTables::RoleAt(int role) const { return Checked(Roles, role); }
-const RoleCard* ContentTables::RoleCardAt(int role) const { return Checked(RoleCards, role); }
-const Mask* ContentTables::MaskAt(int index) const { return Checked(Masks, index); }
-const Tomb* ContentTables::TombAt(int index) const { return Checked(Tombs, index); }
-const Frame* ContentTables::FrameAt(int index) const { return Checked(Frames, index); }
-const EmotePack* ContentTables::EmotePackAt(int index) const { return Checked(Emotes, index); }
-const Boost* ContentTables::BoostAt(int index) const { return Checked(Boosts, index); }
-const Gift* ContentTables::GiftAt(int index) const { return Checked(Gifts, index); }
-const Coin* ContentTables::CoinAt(int index) const { return Checked(Coins, index); }
-const Gem* ContentTables::GemAt(int index) const { return Checked(Gems, index); }
-const Sprite* ContentTables::RankAt(int rank) const { return Checked(Ranks, rank); }
-const Sprite* ContentTables::PassLevelAt(int index) const { return Checked(PassLevel, index); }
+const Role* ContentTables::RoleAt(int role) const {
+    return Checked(Roles, role);
+}
+const RoleCard* ContentTables::RoleCardAt(int role) const {
+    return Checked(RoleCards, role);
+}
+const Mask* ContentTables::MaskAt(int index) const {
+    return Checked(Masks, index);
+}
+const Tomb* ContentTables::TombAt(int index) const {
+    return Checked(Tombs, index);
+}
+const Frame* ContentTables::FrameAt(int index) const {
+    return Checked(Frames, index);
+}
+const EmotePack* ContentTables::EmotePackAt(int index) const {
+    return Checked(Emotes, index);
+}
+const Boost* ContentTables::BoostAt(int index) const {
+    return Checked(Boosts, index);
+}
+const Gift* ContentTables::GiftAt(int index) const {
+    return Checked(Gifts, index);
+}
+const Coin* ContentTables::CoinAt(int index) const {
+    return Checked(Coins, index);
+}
+const Gem* ContentTables::GemAt(int index) const {
+    return Checked(Gems, index);
+}
+const Sprite* ContentTables::RankAt(int rank) const {
+    return Checked(Ranks, rank);
+}
+const Sprite* ContentTables::PassLevelAt(int index) const {
+    return Checked(PassLevel, index);
+}
 
 const Emote* ContentTables::EmoteAt(int pack, int emote) const {
     const EmotePack* p = EmotePackAt(pack);
@@ -458,12 +494,18 @@ const Pack* ContentTables::PackByID(int groupId) const {
 bool ContentTables::HasRecord(char16_t kind, int index) const {
     switch (kind) {
         case u'B':
-        case u'F': return FrameAt(index) != nullptr;
-        case u'C': return BoostAt(index) != nullptr;
-        case u'E': return EmotePackAt(index) != nullptr;
-        case u'M': return MaskAt(index) != nullptr;
-        case u'T': return TombAt(index) != nullptr;
-        default: return false;
+        case u'F':
+            return FrameAt(index) != nullptr;
+        case u'C':
+            return BoostAt(index) != nullptr;
+        case u'E':
+            return EmotePackAt(index) != nullptr;
+        case u'M':
+            return MaskAt(index) != nullptr;
+        case u'T':
+            return TombAt(index) != nullptr;
+        default:
+            return false;
     }
 }
 

@@ -33,7 +33,7 @@ struct TablesResult;
 // the profile index these tables; use the *At accessors, which return nullptr
 // for an index outside the table, rather than indexing the vectors directly.
 class ContentTables {
-public:
+  public:
     // Each file in the order it is loaded, relative to the content folder.
     static const std::vector<std::string_view>& FileNames();
 
@@ -47,10 +47,10 @@ public:
     using FileReader = std::function<std::optional<std::string>(std::string_view file)>;
     static TablesResult LoadWith(const FileReader& read);
 
-    std::vector<Role> Roles;  // by role number, 0 = unknown, like RoleCards
+    std::vector<Role> Roles;          // by role number, 0 = unknown, like RoleCards
     std::vector<RoleCard> RoleCards;  // by role number 1..9; 0 is the face-down card
-    Sprite ImgRoleChaos;   // camp card of roles 1 to 3
-    Sprite ImgRoleCosmos;  // camp card of roles 4 to 9
+    Sprite ImgRoleChaos;              // camp card of roles 1 to 3
+    Sprite ImgRoleCosmos;             // camp card of roles 4 to 9
     std::vector<Pack> Packs;
     std::vector<Mask> Masks;
     std::vector<Tomb> Tombs;
@@ -61,7 +61,7 @@ public:
     std::vector<Sprite> Ranks;  // ladder badges by rank index
     std::vector<Gem> Gems;
     std::vector<Coin> Coins;
-    std::vector<Sprite> PassLevel;  // by level - 1
+    std::vector<Sprite> PassLevel;                // by level - 1
     std::vector<PassCultSeason> PassCultSeasons;  // by season number - 1
 
     // The emote pack whose emote at index role - 1 pictures each role.

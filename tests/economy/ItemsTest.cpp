@@ -44,8 +44,9 @@ TEST(ItemsRarity, LettersMapToBadgeAndLookIndexes) {
         std::optional<int> badge;
         int look;
     };
-    for (Case c : {Case{u'C', 0, 0}, Case{u'R', 1, 1}, Case{u'E', 2, 2}, Case{u'L', 3, 3}, Case{u'M', 4, 4},
-                   Case{u'X', std::nullopt, 0}, Case{u'm', std::nullopt, 0}, Case{0, std::nullopt, 0}}) {
+    for (Case c :
+         {Case{u'C', 0, 0}, Case{u'R', 1, 1}, Case{u'E', 2, 2}, Case{u'L', 3, 3}, Case{u'M', 4, 4},
+          Case{u'X', std::nullopt, 0}, Case{u'm', std::nullopt, 0}, Case{0, std::nullopt, 0}}) {
         EXPECT_EQ(RarityBadgeIndex(c.letter), c.badge) << static_cast<int>(c.letter);
         EXPECT_EQ(RarityLookIndex(c.letter), c.look) << static_cast<int>(c.letter);
     }
@@ -57,11 +58,11 @@ TEST(ItemsListing, GridTabsListShopThenPassEntries) {
     ContentTables t = Tables();
     Items items;
     items.Put(Entry(1, u'F', 0, false, true));        // level pass
-    items.Put(Entry(2, u'F', 1, true));                // shop
-    items.Put(Entry(3, u'F', 2, true, false, true));   // shop and cult pass
-    items.Put(Entry(4, u'M', 0, true));                // another kind
-    items.Put(Entry(5, u'F', 3, false));               // neither: listed nowhere
-    items.Put(Entry(6, u'B', 0, true));                // background on the same Frame record
+    items.Put(Entry(2, u'F', 1, true));               // shop
+    items.Put(Entry(3, u'F', 2, true, false, true));  // shop and cult pass
+    items.Put(Entry(4, u'M', 0, true));               // another kind
+    items.Put(Entry(5, u'F', 3, false));              // neither: listed nowhere
+    items.Put(Entry(6, u'B', 0, true));               // background on the same Frame record
     EXPECT_EQ(items.ShopGrid(ItemType::Frame, t), (Ids{2, 3, 1, 3}));
     EXPECT_EQ(items.ShopGrid(ItemType::Background, t), (Ids{6}));
     EXPECT_EQ(items.ShopGrid(ItemType::Tomb, t), Ids{});

@@ -22,7 +22,9 @@ struct RecordingEffects : ShopEffects {
     int ownedChanged = 0;
     std::vector<std::string> confirmed;
     void OwnedItemsChanged() override { ++ownedChanged; }
-    void ConfirmPendingPurchase(const std::string& productID) override { confirmed.push_back(productID); }
+    void ConfirmPendingPurchase(const std::string& productID) override {
+        confirmed.push_back(productID);
+    }
 };
 
 // Three masks, two frames, one pack record (group 1).
@@ -60,12 +62,12 @@ const Bytes kList = {
     0x06, 0x01,              // FT_SHOP, SHOP_LIST
     0x02, 0x00,              // N = 2
     0x0A, 0x00,              // ID 10
-    'M', 0x02, 'R', 0x01,    // Type, GameID 2, Rank, GroupID 1
+    'M',  0x02, 'R',  0x01,  // Type, GameID 2, Rank, GroupID 1
     0x01, 0x00, 0x00,        // InShop, InLevelPass, InCultPass
     0xE8, 0x03, 0x00, 0x00,  // Price 1000
     0x01, 0x00,              // IsCoin, Season 0
     0xFF, 0x7F,              // ID 32767
-    'F', 0x01, 'X', 0x00,    // Type, GameID 1, Rank, GroupID 0
+    'F',  0x01, 'X',  0x00,  // Type, GameID 1, Rank, GroupID 0
     0x00, 0x00, 0x01,        // InShop, InLevelPass, InCultPass
     0x9C, 0xFF, 0xFF, 0xFF,  // Price -100
     0x00, 0x02,              // IsCoin, Season 2
@@ -146,10 +148,10 @@ TEST_F(Shop, RepeatedIdKeepsTheLaterRecordInTheFirstPlace) {
 // reaches a table: every listing skips it.
 TEST_F(Shop, EntriesWithoutARecordAreShownNowhere) {
     const Item list[] = {
-        {1, u'M', 2, u'C', 0, true, false, false, 10, true, 0},   // last mask: shown
-        {2, u'M', 3, u'C', 0, true, false, false, 10, true, 0},   // one past the masks
-        {3, u'F', 255, u'C', 0, true, false, false, 10, true, 0}, // far past the frames
-        {4, u'Z', 0, u'C', 0, true, false, false, 10, true, 0},   // a kind with no table
+        {1, u'M', 2, u'C', 0, true, false, false, 10, true, 0},    // last mask: shown
+        {2, u'M', 3, u'C', 0, true, false, false, 10, true, 0},    // one past the masks
+        {3, u'F', 255, u'C', 0, true, false, false, 10, true, 0},  // far past the frames
+        {4, u'Z', 0, u'C', 0, true, false, false, 10, true, 0},    // a kind with no table
         {5, u'F', 1, u'C', 0, true, false, false, 10, true, 0},
     };
     const ItemGroup gs[] = {{1, 100, 60}, {9, 100, 60}};  // group 9 has no pack record
@@ -199,7 +201,8 @@ TEST_F(Shop, TruncatedListNamesTheRecordThatFailed) {
         Receive(cut);
         FAIL();
     } catch (const PacketError& e) {
-        EXPECT_NE(std::string(e.what()).find("SHOP_LIST item 2 of 2"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("SHOP_LIST item 2 of 2"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -235,8 +238,9 @@ TEST_F(Shop, GemPurchaseAnswerConfirmsTheProduct) {
 
 TEST_F(Shop, OtherSubCodesAreIgnored) {
     Receive(kList);
-    for (std::uint8_t sub : {Define::SHOP_BUYITEM, Define::SHOP_BUYPACK, Define::SHOP_BUYCOIN,
-                             Define::SHOP_BUYCHALICE, Define::SHOP_BUYCULTLEVEL, std::uint8_t{0}, std::uint8_t{200}}) {
+    for (std::uint8_t sub :
+         {Define::SHOP_BUYITEM, Define::SHOP_BUYPACK, Define::SHOP_BUYCOIN, Define::SHOP_BUYCHALICE,
+          Define::SHOP_BUYCULTLEVEL, std::uint8_t{0}, std::uint8_t{200}}) {
         Receive({0x06, sub, 0x00, 0x00, 0x00});
     }
     EXPECT_EQ(items.size(), 2u);

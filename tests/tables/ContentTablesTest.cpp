@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,8 +50,9 @@ TablesResult LoadDocs(const std::map<std::string, json>& docs) {
 
 const ContentTables& Shipped() {
     static const TablesResult r = ContentTables::LoadFromDir(kContent);
+    static const ContentTables none;
     if (!r.ok()) ADD_FAILURE() << r.error.ToString();
-    return *r.tables;
+    return r.ok() ? *r.tables : none;
 }
 
 }  // namespace
@@ -101,7 +102,8 @@ TEST(TablesShipped, RoleCardsFollowTheRoleNumbers) {
         EXPECT_EQ(card.RoleName, *Define::RoleName(role));
         EXPECT_EQ(card.RoleTeam, Define::IsEvilRole(role) ? RoleTeam::BAD : RoleTeam::GOOD) << role;
         // The role panel shows the description under this key.
-        EXPECT_NE(lang.find("\n" + card.RoleInfoKey() + ";"), std::string::npos) << card.RoleInfoKey();
+        EXPECT_NE(lang.find("\n" + card.RoleInfoKey() + ";"), std::string::npos)
+            << card.RoleInfoKey();
     }
 }
 
@@ -110,7 +112,8 @@ TEST(TablesShipped, RolePackPicturesEveryRoleByName) {
     ASSERT_NE(pack, nullptr);
     ASSERT_EQ(pack->Emotes.size(), 9u);
     for (int role = 1; role <= 9; ++role) {
-        EXPECT_EQ(pack->Emotes[static_cast<std::size_t>(role - 1)].EmoteName, *Define::RoleName(role));
+        EXPECT_EQ(pack->Emotes[static_cast<std::size_t>(role - 1)].EmoteName,
+                  *Define::RoleName(role));
     }
 }
 
@@ -118,7 +121,7 @@ TEST(TablesShipped, RolePackPicturesEveryRoleByName) {
 TEST(TablesAccess, OutOfRangeIndexesGiveNothing) {
     const ContentTables& t = Shipped();
     const int masks = static_cast<int>(t.Masks.size());
-    EXPECT_EQ(t.MaskAt(0), &t.Masks[0]);
+    EXPECT_EQ(t.MaskAt(0), t.Masks.data());
     EXPECT_EQ(t.MaskAt(-1), nullptr);
     EXPECT_EQ(t.MaskAt(masks), nullptr);
     EXPECT_EQ(t.TombAt(static_cast<int>(t.Tombs.size())), nullptr);
@@ -138,7 +141,7 @@ TEST(TablesAccess, OutOfRangeIndexesGiveNothing) {
     EXPECT_EQ(t.EmoteAt(static_cast<int>(t.Emotes.size()), 0), nullptr);
     // Seasons count from 1.
     EXPECT_EQ(t.SeasonAt(0), nullptr);
-    EXPECT_EQ(t.SeasonAt(1), &t.PassCultSeasons[0]);
+    EXPECT_EQ(t.SeasonAt(1), t.PassCultSeasons.data());
     EXPECT_EQ(t.SeasonAt(static_cast<int>(t.PassCultSeasons.size()) + 1), nullptr);
 }
 
@@ -153,7 +156,8 @@ TEST(TablesAccess, KindLetterSelectsTheTable) {
         char16_t kind;
         int last;  // highest valid index
     };
-    for (Case c : {Case{u'B', 1}, Case{u'F', 1}, Case{u'C', 0}, Case{u'E', 2}, Case{u'M', 3}, Case{u'T', 4}}) {
+    for (Case c : {Case{u'B', 1}, Case{u'F', 1}, Case{u'C', 0}, Case{u'E', 2}, Case{u'M', 3},
+                   Case{u'T', 4}}) {
         EXPECT_TRUE(t.HasRecord(c.kind, c.last)) << static_cast<char>(c.kind);
         EXPECT_FALSE(t.HasRecord(c.kind, c.last + 1)) << static_cast<char>(c.kind);
         EXPECT_FALSE(t.HasRecord(c.kind, -1)) << static_cast<char>(c.kind);
@@ -210,42 +214,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"MissingFile", "tables/masks.json", nullptr, "", "missing"},
         BrokenCase{"NotJson", "tables/tombs.json", Text("[{\"TombName\": "), "", "not valid JSON"},
-        BrokenCase{"ObjectInsteadOfArray", "tables/frames.json", [](json& d) { d = json::object(); }, "",
-                   "must be an array of Frames records"},
+        BrokenCase{"ObjectInsteadOfArray", "tables/frames.json",
+                   [](json& d) { d = json::object(); }, "", "must be an array of Frames records"},
         BrokenCase{"RecordNotAnObject", "tables/masks.json", [](json& d) { d[2] = 7; }, "Masks[2]",
                    "must be an object"},
-        BrokenCase{"MissingField", "tables/masks.json", [](json& d) { d[3].erase("Rank"); }, "Masks[3]",
-                   "missing field \"Rank\""},
-        BrokenCase{"UnknownField", "tables/gifts.json", [](json& d) { d[0]["Colour"] = "red"; }, "Gifts[0]",
-                   "unknown field \"Colour\""},
-        BrokenCase{"TextNotString", "tables/masks.json", [](json& d) { d[0]["MaskName"] = 5; }, "Masks[0]",
-                   "field \"MaskName\" must be a string"},
-        BrokenCase{"LetterTooLong", "tables/tombs.json", [](json& d) { d[1]["Rank"] = "CR"; }, "Tombs[1]",
-                   "one-letter"},
-        BrokenCase{"LetterEmpty", "tables/frames.json", [](json& d) { d[1]["Rank"] = ""; }, "Frames[1]",
-                   "one-letter"},
-        BrokenCase{"ByteTooLarge", "tables/frames.json", [](json& d) { d[0]["FrameID"] = 256; }, "Frames[0]",
-                   "0 to 255"},
-        BrokenCase{"ByteNegative", "tables/packs.json", [](json& d) { d[0]["PackID"] = -1; }, "Packs[0]",
-                   "0 to 255"},
-        BrokenCase{"Int32TooLarge", "tables/coins.json", [](json& d) { d[1]["price"] = 2147483648LL; },
-                   "Coins[1]", "signed 32-bit"},
-        BrokenCase{"FractionForWholeNumber", "tables/gems.json", [](json& d) { d[0]["count"] = 1.5; },
-                   "Gems[0]", "signed 32-bit"},
-        BrokenCase{"BoolAsText", "tables/masks.json", [](json& d) { d[0]["isGold"] = "yes"; }, "Masks[0]",
-                   "true or false"},
-        BrokenCase{"UnknownTeam", "tables/roles.json", [](json& d) { d[1]["RoleTeam"] = "EVIL"; }, "Roles[1]",
-                   "\"GOOD\", \"BAD\" or \"NONE\""},
+        BrokenCase{"MissingField", "tables/masks.json", [](json& d) { d[3].erase("Rank"); },
+                   "Masks[3]", "missing field \"Rank\""},
+        BrokenCase{"UnknownField", "tables/gifts.json", [](json& d) { d[0]["Colour"] = "red"; },
+                   "Gifts[0]", "unknown field \"Colour\""},
+        BrokenCase{"TextNotString", "tables/masks.json", [](json& d) { d[0]["MaskName"] = 5; },
+                   "Masks[0]", "field \"MaskName\" must be a string"},
+        BrokenCase{"LetterTooLong", "tables/tombs.json", [](json& d) { d[1]["Rank"] = "CR"; },
+                   "Tombs[1]", "one-letter"},
+        BrokenCase{"LetterEmpty", "tables/frames.json", [](json& d) { d[1]["Rank"] = ""; },
+                   "Frames[1]", "one-letter"},
+        BrokenCase{"ByteTooLarge", "tables/frames.json", [](json& d) { d[0]["FrameID"] = 256; },
+                   "Frames[0]", "0 to 255"},
+        BrokenCase{"ByteNegative", "tables/packs.json", [](json& d) { d[0]["PackID"] = -1; },
+                   "Packs[0]", "0 to 255"},
+        BrokenCase{"Int32TooLarge", "tables/coins.json",
+                   [](json& d) { d[1]["price"] = 2147483648LL; }, "Coins[1]", "signed 32-bit"},
+        BrokenCase{"FractionForWholeNumber", "tables/gems.json",
+                   [](json& d) { d[0]["count"] = 1.5; }, "Gems[0]", "signed 32-bit"},
+        BrokenCase{"BoolAsText", "tables/masks.json", [](json& d) { d[0]["isGold"] = "yes"; },
+                   "Masks[0]", "true or false"},
+        BrokenCase{"UnknownTeam", "tables/roles.json", [](json& d) { d[1]["RoleTeam"] = "EVIL"; },
+                   "Roles[1]", "\"GOOD\", \"BAD\" or \"NONE\""},
         BrokenCase{"NineRoleCards", "tables/rolecards.json", [](json& d) { d.erase(9); }, "",
                    "cards 0 to 9"},
         BrokenCase{"RoleCardInTheWrongCamp", "tables/rolecards.json",
                    [](json& d) { d[2]["RoleTeam"] = "GOOD"; }, "RoleCards[2]", "\"BAD\""},
-        BrokenCase{"CampCardMissing", "tables/rolecamps.json", [](json& d) { d.erase("ImgRoleCosmos"); }, "",
+        BrokenCase{"CampCardMissing", "tables/rolecamps.json",
+                   [](json& d) { d.erase("ImgRoleCosmos"); }, "",
                    "missing field \"ImgRoleCosmos\""},
         BrokenCase{"EmotePackWithoutEmotes", "tables/emotes.json",
-                   [](json& d) { d[1]["Emotes"] = json::array(); }, "Emotes[1]", "at least one emote"},
-        BrokenCase{"BrokenEmote", "tables/emotes.json", [](json& d) { d[0]["Emotes"][2].erase("EmoteImg"); },
-                   "Emotes[0].Emotes[2]", "missing field \"EmoteImg\""},
+                   [](json& d) { d[1]["Emotes"] = json::array(); }, "Emotes[1]",
+                   "at least one emote"},
+        BrokenCase{"BrokenEmote", "tables/emotes.json",
+                   [](json& d) { d[0]["Emotes"][2].erase("EmoteImg"); }, "Emotes[0].Emotes[2]",
+                   "missing field \"EmoteImg\""},
         BrokenCase{"RolePackShort", "tables/emotes.json", [](json& d) { d[4]["Emotes"].erase(8); },
                    "Emotes[4]", "one emote per role"},
         BrokenCase{"NoRolePack", "tables/emotes.json",
@@ -257,8 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "at least one badge"},
         BrokenCase{"RankNotSprite", "tables/ranks.json", [](json& d) { d[3] = 3; }, "Ranks[3]",
                    "sprite id string"},
-        BrokenCase{"NoSeason", "tables/passcultseasons.json", [](json& d) { d = json::array(); }, "",
-                   "at least one season"},
+        BrokenCase{"NoSeason", "tables/passcultseasons.json", [](json& d) { d = json::array(); },
+                   "", "at least one season"},
         BrokenCase{"SeasonPictureNotSprite", "tables/passcultseasons.json",
                    [](json& d) { d[0]["PassCult"][1] = nullptr; }, "PassCultSeasons[0].PassCult[1]",
                    "sprite id string"},
