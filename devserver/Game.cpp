@@ -288,6 +288,8 @@ void Server::Impl::SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool
 
     if (returning && r.stage == RoomStage::Running) {
         Send(c, Msg(D::FT_GAME, D::GAME_START));
+    }
+    if (returning && r.stage == RoomStage::Running && r.st.roleAssigned) {
         auto role = Msg(D::FT_GAME, D::GAME_ROUND);
         role.AddByte(B(Tour::RoleAssigned));
         role.AddByte(static_cast<std::uint8_t>(r.st.RoleOf(seat)));

@@ -1,0 +1,147 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devserver/Catalogue.h"
+#include "devserver/Server.h"
+#include "devserver/Store.h"
+#include "DevClient.h"
+
+namespace devtest {
+
+struct Creds {
+    std::string id;
+    std::string hash;
+};
+
+// Starts a development server on free loopback ports with its database in a
+// fresh temporary file, and collects its log lines.
+class DevServerFixture : public ::testing::Test {
+protected:
+    devserver::Options Defaults() {
+        devserver::Options o;
+        o.port = 0;
+        o.db = dbPath_;
+        o.newsPort = 0;
+        o.content = QV_CONTENT_DIR;
+        o.speed = 1000;
+        o.botWaitSeconds = 0.05;
+        o.seed = 7;
+        o.log = [this](const std::string& line) {
+            std::lock_guard lock(logMu_);
+            logs_.push_back(line);
+        };
+        return o;
+    }
+
+    void SetUp() override {
+        dbPath_ = (std::filesystem::path(::testing::TempDir()) /
+                   ("devserver-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".db"))
+                      .string();
+        RemoveDb();
+        Start(Defaults());
+    }
+    void TearDown() override {
+        server_.reset();
+        RemoveDb();
+    }
+    void Start(devserver::Options o) {
+        server_.reset();
+        server_ = std::make_unique<devserver::Server>(std::move(o));
+        ASSERT_TRUE(server_->Start()) << server_->Error();
+    }
+    void RemoveDb() {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbPath_ + suffix, ec);
+    }
+
+    int Port() const { return server_->Port(); }
+    devserver::Server& S() { return *server_; }
+
+    bool LogHas(const std::string& a, const std::string& b = "") {
+        std::lock_guard lock(logMu_);
+        for (const auto& l : logs_) {
+            if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    // Registers `nick` on a connection of its own; the reply's result byte in `result`.
+    Creds Register(const std::string& nick, int* result = nullptr) {
+        DevClient c(Port());
+        auto p = Msg(D::FT_LOGIN, D::LOGIN_REGISTER);
+        p.AddStr16(nick);
+        p.AddStr16("device-1");
+        p.AddStr16("");
+        c.Send(p);
+        auto reply = c.Expect(D::FT_LOGIN, D::LOGIN_REGISTER);
+        Creds out;
+        if (!reply) {
+            ADD_FAILURE() << "no register reply";
+            return out;
+        }
+        auto r = Read(*reply);
+        const int res = r.ReadByte();
+        if (result) *result = res;
+        if (res == 1) {
+            out.id = r.ReadStr16();
+            out.hash = r.ReadStr16();
+        }
+        return out;
+    }
+
+    static FPacket SignInMessage(const Creds& c) {
+        auto p = Msg(D::FT_LOGIN, D::LOGIN_SIGNIN);
+        p.AddStr16(c.id);
+        p.AddStr16(c.hash);
+        p.AddStr16("device-1");
+        p.AddStr16("");
+        p.AddStr16("model");
+        p.AddStr16("os");
+        return p;
+    }
+
+    // Signs in on `c` and returns every message up to and including LOBBY_DONE.
+    std::vector<Bytes> SignIn(DevClient& c, const Creds& creds) {
+        c.Send(SignInMessage(creds));
+        auto reply = c.Expect(D::FT_LOGIN, D::LOGIN_SIGNIN);
+        EXPECT_TRUE(reply.has_value());
+        if (!reply) return {};
+        EXPECT_EQ((*reply)[2], 1) << "sign-in refused";
+        std::vector<Bytes> out;
+        while (auto m = c.Next()) {
+            out.push_back(*m);
+            if ((*m)[0] == D::FT_LOBBY && (*m)[1] == D::LOBBY_DONE) return out;
+        }
+        ADD_FAILURE() << "no LOBBY_DONE";
+        return out;
+    }
+
+    std::optional<devserver::Account> Load(const std::string& id) {
+        std::optional<devserver::Account> a;
+        S().WithStore([&](devserver::Store& s) { a = s.Load(id); });
+        return a;
+    }
+    void Change(const std::string& id, const std::function<void(devserver::Account&)>& f) {
+        S().WithStore([&](devserver::Store& s) {
+            auto a = s.Load(id);
+            ASSERT_TRUE(a.has_value());
+            f(*a);
+            ASSERT_TRUE(s.Save(*a));
+        });
+    }
+
+    std::string dbPath_;
+    std::unique_ptr<devserver::Server> server_;
+    std::mutex logMu_;
+    std::vector<std::string> logs_;
+    static inline int counter_ = 0;
+};
+
+}  // namespace devtest
