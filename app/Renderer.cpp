@@ -95,7 +95,7 @@ uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.
 
 Renderer::Renderer(SDL_Renderer* sdl, const engine::Resources& resources, Fonts* fonts)
     : sdl_(sdl), resources_(resources), fonts_(fonts) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
     if (s) {
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
         white_ = SDL_CreateTextureFromSurface(sdl_, s);
@@ -203,6 +203,14 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
     fr.h = dst.h * scale_;
     fr.x = offX_ + centre.x * scale_ - fr.w / 2;
     fr.y = offY_ + (engine::kCanvasHeight - centre.y) * scale_ - fr.h / 2;
+    if (tex == white_ && xf.angle == 0) {
+        // Plain rectangles are filled, not stretched from a tiny texture: the
+        // software renderer loses a scaled copy that is partly clipped.
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+        SDL_RenderFillRectF(sdl_, &fr);
+        return;
+    }
     SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(tex, Byte(c.a));
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);

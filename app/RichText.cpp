@@ -139,20 +139,21 @@ private:
     // the caller shows it as typed. `after` is the index just past the '>'.
     bool ApplyTag(std::string_view tag, size_t after) {
         resume_ = after;
-        std::string_view t = Trim(tag);
-        if (t.empty()) return false;
-        bool closing = t.front() == '/';
-        if (closing) t = Trim(t.substr(1));
+        // A tag starts right after '<' ("< b >" is text, as in "a < b > c").
+        std::string_view t = tag;
+        bool closing = !t.empty() && t.front() == '/';
+        if (closing) t = t.substr(1);
+        if (t.empty() || !std::isalpha(static_cast<unsigned char>(t.front()))) return false;
         size_t nameEnd = 0;
         while (nameEnd < t.size() && std::isalpha(static_cast<unsigned char>(t[nameEnd]))) ++nameEnd;
         std::string name = Lower(t.substr(0, nameEnd));
-        std::string_view rest = Trim(t.substr(nameEnd));
+        std::string_view rest = t.substr(nameEnd);
 
         if (closing) {
             if (!rest.empty()) return false;
             return Close(name);
         }
-        if (name == "br" && (rest.empty() || rest == "/")) {
+        if (name == "br" && (rest.empty() || rest == "/" || rest == " /")) {
             Break();
             return true;
         }
@@ -189,6 +190,8 @@ private:
             if (rest.front() == '=') {
                 v = rest.substr(1);
             } else {
+                if (rest.front() != ' ') return false;
+                rest = Trim(rest);
                 std::string lower = Lower(rest);
                 if (lower.rfind("name", 0) != 0) return false;
                 v = Trim(rest.substr(4));
