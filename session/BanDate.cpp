@@ -41,5 +41,6 @@ std::optional<std::string> FormatBanDate(int64_t ticks, int localOffsetMinutes) 
     int64_t y = 0;
     unsigned m = 0, d = 0;
     CivilFromDays(days - kDaysToUnixEpoch, y, m, d);
-    return fmt::format("{:02}.{:02}.{:04} {:02}:{:02}", d, m, y, secOfDay / 3600, (secOfDay / 60) % 60);
+    return fmt::format("{:02}.{:02}.{:04} {:02}:{:02}", d, m, y, secOfDay / 3600,
+                       (secOfDay / 60) % 60);
 }

@@ -77,9 +77,12 @@ GameManager::~GameManager() {
     if (gm == this) gm = nullptr;
 }
 
-std::string GameManager::GetText(const std::string& key) const { return languageManager->GetText(key); }
+std::string GameManager::GetText(const std::string& key) const {
+    return languageManager->GetText(key);
+}
 
-std::string GameManager::GetText(const std::string& key, const std::vector<std::string>& par) const {
+std::string GameManager::GetText(const std::string& key,
+                                 const std::vector<std::string>& par) const {
     return languageManager->GetText(key, par);
 }
 
@@ -117,7 +120,9 @@ void GameManager::AdoptPopUp(ui::Panel& p) {
 void GameManager::AttachClickSound(ui::Node& subtree) {
     subtree.Visit([this](ui::Node& n) {
         if (auto* b = dynamic_cast<ui::Button*>(&n)) {
-            b->AddListener([this] { interfaceAudio.PlayOneShot(audioBtnClick, gameAudio.Mute() ? 0.0f : kClickVolume); });
+            b->AddListener([this] {
+                interfaceAudio.PlayOneShot(audioBtnClick, gameAudio.Mute() ? 0.0f : kClickVolume);
+            });
         }
     });
 }
@@ -140,7 +145,9 @@ void GameManager::StartUp() {
 }
 
 FTServerCore::FSocket& GameManager::Lobby() {
-    if (!ServerLobby) ServerLobby = std::make_unique<FTServerCore::FSocket>(ServerIP, ServerPort, PacketQueue, disconnected);
+    if (!ServerLobby)
+        ServerLobby = std::make_unique<FTServerCore::FSocket>(ServerIP, ServerPort, PacketQueue,
+                                                              disconnected);
     return *ServerLobby;
 }
 
@@ -190,7 +197,9 @@ void GameManager::OpenPanel(ui::Panel* panel, bool back) {
 
 // ---------------------------------------------------------------- main loop
 
-void GameManager::SetHandler(uint8_t category, Handler handler) { handlers_[category] = std::move(handler); }
+void GameManager::SetHandler(uint8_t category, Handler handler) {
+    handlers_[category] = std::move(handler);
+}
 
 void GameManager::Update() {
     // One pass, in this order: start-up (first frame only), the advertising
@@ -211,7 +220,8 @@ void GameManager::Update() {
         popUpConnectionLostPanel->Error->text = dcerrorcode;
         popUpConnectionLostPanel->SetAsLastSibling();
         popUpConnectionLostPanel->SetActive(true);
-        const bool inMatch = curPanel != nullptr && (curPanel == gamePanel || curPanel == wheelPanel);
+        const bool inMatch =
+            curPanel != nullptr && (curPanel == gamePanel || curPanel == wheelPanel);
         if (inMatch && hooks.onMatchConnectionLost) hooks.onMatchConnectionLost();
         OpenPanel(nullptr, false);
         disconnected.store(false);
@@ -245,7 +255,8 @@ void GameManager::Dispatch() {
         const auto& bytes = p.Packet;
         const std::string sub = bytes.size() > 1 ? std::to_string(bytes[1]) : "none";
         engine::Log("dropped message category {} sub-code {} ({} bytes): failed on '{}'",
-                    category < 0 ? std::string("none") : std::to_string(category), sub, bytes.size(), e.what());
+                    category < 0 ? std::string("none") : std::to_string(category), sub,
+                    bytes.size(), e.what());
     }
 }
 
@@ -257,17 +268,27 @@ void GameManager::NoticePacketHandler(FPacket& p) {
     const uint8_t sub = p.ReadByte();
     std::string text;
     switch (sub) {
-        case Define::NOTICE_REPORTFAIL: text = GetText("IDS_NOTICE_REPORTFAIL"); break;
-        case Define::NOTICE_REPORTSUCCESS: text = GetText("IDS_NOTICE_REPORTSUCCESS"); break;
-        case Define::NOTICE_FRIENDADDFAIL: text = GetText("IDS_NOTICE_FRIENDADDFAIL"); break;
-        case Define::NOTICE_FRIENDADDSUCCESS: text = GetText("IDS_NOTICE_FRIENDADDSUCCESS"); break;
+        case Define::NOTICE_REPORTFAIL:
+            text = GetText("IDS_NOTICE_REPORTFAIL");
+            break;
+        case Define::NOTICE_REPORTSUCCESS:
+            text = GetText("IDS_NOTICE_REPORTSUCCESS");
+            break;
+        case Define::NOTICE_FRIENDADDFAIL:
+            text = GetText("IDS_NOTICE_FRIENDADDFAIL");
+            break;
+        case Define::NOTICE_FRIENDADDSUCCESS:
+            text = GetText("IDS_NOTICE_FRIENDADDSUCCESS");
+            break;
         case Define::NOTICE_CUSTOMLANGUAGE: {
             std::string a = p.ReadStr8();
             std::string b = p.ReadStr8();
             text = languageManager->currentLanguage == "tr-tr" ? b : a;
             break;
         }
-        case Define::NOTICE_CUSTOM: text = p.ReadStr8(); break;
+        case Define::NOTICE_CUSTOM:
+            text = p.ReadStr8();
+            break;
         case Define::NOTICE_BANUSER: {
             const int64_t ticks = p.ReadInt64();
             auto when = FormatBanDate(ticks, engine_.clock().localOffsetMinutes);
@@ -275,8 +296,11 @@ void GameManager::NoticePacketHandler(FPacket& p) {
             text = GetText("IDS_NOTICE_BANUSER", {*when});
             break;
         }
-        case Define::NOTICE_BANDEVICE: text = GetText("IDS_NOTICE_BANDEVICE"); break;
-        default: break;  // an unknown notice opens empty
+        case Define::NOTICE_BANDEVICE:
+            text = GetText("IDS_NOTICE_BANDEVICE");
+            break;
+        default:
+            break;  // an unknown notice opens empty
     }
     popUpNoticePanel->Notice(text, {}, false);
 }
@@ -299,7 +323,9 @@ void GameManager::ReConnect() {
     Login(id, hash);
 }
 
-void GameManager::ExitGame() { engine_.platform().Quit(); }
+void GameManager::ExitGame() {
+    engine_.platform().Quit();
+}
 
 void GameManager::Quit() {
     if (ServerLobby) ServerLobby->Disconnect();

@@ -37,7 +37,7 @@ class SocialLogins;
 // piece of state the rest of the client shares lives in this instance, so a
 // fresh GameManager is a fresh client.
 class GameManager {
-public:
+  public:
     using FPacket = FTServerCore::FPacket;
     using Handler = std::function<void(FPacket&)>;
 
@@ -202,7 +202,7 @@ public:
     void LoginPacketHandler(FPacket& p);
     void NoticePacketHandler(FPacket& p);
 
-private:
+  private:
     void StartUp();
     void AdoptScreen(ui::Panel& p);
     void AdoptPopUp(ui::Panel& p);

@@ -8,7 +8,7 @@ class GameManager;
 // sign-in until the lobby has sent everything, and while a purchase is being
 // confirmed.
 class LoadingScreenPanel : public ui::Panel {
-public:
+  public:
     explicit LoadingScreenPanel(GameManager& gm);
     // Shows the screen, with or without its caption.
     void Show(bool withCaption);

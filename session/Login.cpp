@@ -36,7 +36,8 @@ void GameManager::LoadID(std::string& ID, std::string& Hash) const {
 // str16 "" (unused), str16 device model, str16 operating system.
 void GameManager::Login(const std::string& ID, const std::string& Hash) {
     auto& lobby = Lobby();
-    if (!lobby.Connect()) engine::Log("Login: lobby {}:{} unreachable ({})", ServerIP, ServerPort, lobby.LastError());
+    if (!lobby.Connect())
+        engine::Log("Login: lobby {}:{} unreachable ({})", ServerIP, ServerPort, lobby.LastError());
     auto& platform = engine_.platform();
     FPacket p;
     p.AddByte(Define::FT_LOGIN);
@@ -116,6 +117,7 @@ void GameManager::LoginPacketHandler(FPacket& p) {
             popUpConPanel->SetActive(false);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }

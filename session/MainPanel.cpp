@@ -24,7 +24,8 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
     txtCoin->text = "0";
     txtGem->text = "0";
 
-    auto button = [this, &lang](const char* name, const char* key, ui::Vec2 pos, ui::Vec2 size) -> ui::Button& {
+    auto button = [this, &lang](const char* name, const char* key, ui::Vec2 pos,
+                                ui::Vec2 size) -> ui::Button& {
         auto& b = Add<ui::Button>(name);
         b.anchor = {0.5f, 0};
         b.position = pos;
@@ -46,6 +47,10 @@ void MainPanel::OnShow() {
     SetName(p.NickLong.empty() ? p.Nick : p.NickLong);
 }
 
-void MainPanel::SetName(const std::string& name) { txtPlayerName->text = name; }
+void MainPanel::SetName(const std::string& name) {
+    txtPlayerName->text = name;
+}
 
-void MainPanel::NotReady() { gm_.popUpNoticePanel->Notice("Not Ready Yet"); }
+void MainPanel::NotReady() {
+    gm_.popUpNoticePanel->Notice("Not Ready Yet");
+}

@@ -11,7 +11,7 @@ class GameManager;
 // pushes values through the setters. Controls of screens that are not there
 // yet answer "Not Ready Yet".
 class MainPanel : public ui::Panel {
-public:
+  public:
     explicit MainPanel(GameManager& gm);
     void OnShow() override;
 
@@ -28,6 +28,6 @@ public:
     ui::Button* btnShop = nullptr;
     ui::Button* btnFriends = nullptr;
 
-private:
+  private:
     GameManager& gm_;
 };

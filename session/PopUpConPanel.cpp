@@ -8,6 +8,7 @@ PopUpConPanel::PopUpConPanel(GameManager& gm) : ui::Panel("popUpConPanel", gm.en
     auto& box = Add<ui::Image>("box");
     box.size = {800, 300};
     box.color = ui::Color::FromBytes(40, 36, 48);
-    txtConnecting = &box.Add<services::LanguageLabel>("txtConnecting", gm.language(), "IDS_CONNECTING", 48);
+    txtConnecting =
+        &box.Add<services::LanguageLabel>("txtConnecting", gm.language(), "IDS_CONNECTING", 48);
     txtConnecting->size = {760, 200};
 }

@@ -7,7 +7,7 @@ class GameManager;
 // "Connecting": covers the client while a sign-in or registration is on its
 // way. The sign-in reply hides it.
 class PopUpConPanel : public ui::Panel {
-public:
+  public:
     explicit PopUpConPanel(GameManager& gm);
     ui::Text* txtConnecting = nullptr;
 };

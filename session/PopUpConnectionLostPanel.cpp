@@ -10,7 +10,8 @@ PopUpConnectionLostPanel::PopUpConnectionLostPanel(GameManager& gm)
     box.size = {900, 700};
     box.color = ui::Color::FromBytes(40, 36, 48);
 
-    txtTitle = &box.Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_CONNECTIONLOST", 52);
+    txtTitle =
+        &box.Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_CONNECTIONLOST", 52);
     txtTitle->size = {820, 200};
     txtTitle->position = {0, 180};
     Error = &box.Add<ui::Text>("Error", "", 32);
@@ -21,13 +22,15 @@ PopUpConnectionLostPanel::PopUpConnectionLostPanel(GameManager& gm)
     btnReConnect->size = {380, 120};
     btnReConnect->position = {-210, -240};
     btnReConnect->color = ui::Color::FromBytes(90, 70, 140);
-    btnReConnect->Add<services::LanguageLabel>("label", gm.language(), "IDS_RECONNECT", 40).size = {360, 110};
+    btnReConnect->Add<services::LanguageLabel>("label", gm.language(), "IDS_RECONNECT", 40).size = {
+        360, 110};
     btnReConnect->AddListener([&gm] { gm.ReConnect(); });
 
     btnExitGame = &box.Add<ui::Button>("btnExitGame");
     btnExitGame->size = {380, 120};
     btnExitGame->position = {210, -240};
     btnExitGame->color = ui::Color::FromBytes(140, 60, 70);
-    btnExitGame->Add<services::LanguageLabel>("label", gm.language(), "IDS_EXITGAME", 40).size = {360, 110};
+    btnExitGame->Add<services::LanguageLabel>("label", gm.language(), "IDS_EXITGAME", 40).size = {
+        360, 110};
     btnExitGame->AddListener([&gm] { gm.ExitGame(); });
 }

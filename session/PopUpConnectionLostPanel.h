@@ -6,7 +6,7 @@ class GameManager;
 
 // Shown when a connection dropped. Stays until the player reconnects or quits.
 class PopUpConnectionLostPanel : public ui::Panel {
-public:
+  public:
     explicit PopUpConnectionLostPanel(GameManager& gm);
     ui::Text* txtTitle = nullptr;
     ui::Text* Error = nullptr;  // a diagnostic line (the manager's dcerrorcode)

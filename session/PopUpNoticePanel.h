@@ -10,7 +10,7 @@ class GameManager;
 // The single notice pop-up. A new notice replaces the one on show (text and
 // action); there is no queue of notices.
 class PopUpNoticePanel : public ui::Panel {
-public:
+  public:
     explicit PopUpNoticePanel(GameManager& gm);
 
     // Shows `Text`, remembers `action` (may be empty) for Close, and shows the

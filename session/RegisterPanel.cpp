@@ -32,8 +32,8 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
         s.replace(pos, from.size(), to);
 }
 
-ui::Button& MakeButton(ui::Node& parent, const char* name, services::LanguageManager& lang, const char* key,
-                       ui::Vec2 pos, ui::Color c) {
+ui::Button& MakeButton(ui::Node& parent, const char* name, services::LanguageManager& lang,
+                       const char* key, ui::Vec2 pos, ui::Color c) {
     auto& b = parent.Add<ui::Button>(name);
     b.size = {760, 120};
     b.position = pos;
@@ -73,14 +73,14 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
     };
 
     SocialLogin = &makeGroup("SocialLogin");
-    btnSigninGoogle = &MakeButton(*SocialLogin, "btnSigninGoogle", lang, "IDS_SIGNINGOOGLE", {0, 200},
-                                  ui::Color::FromBytes(220, 220, 220));
-    btnSigninFacebook = &MakeButton(*SocialLogin, "btnSigninFacebook", lang, "IDS_SIGNINFACEBOOK", {0, 60},
-                                    ui::Color::FromBytes(59, 89, 152));
+    btnSigninGoogle = &MakeButton(*SocialLogin, "btnSigninGoogle", lang, "IDS_SIGNINGOOGLE",
+                                  {0, 200}, ui::Color::FromBytes(220, 220, 220));
+    btnSigninFacebook = &MakeButton(*SocialLogin, "btnSigninFacebook", lang, "IDS_SIGNINFACEBOOK",
+                                    {0, 60}, ui::Color::FromBytes(59, 89, 152));
     btnAppleLogin = &MakeButton(*SocialLogin, "btnAppleLogin", lang, "IDS_SIGNINAPPLE", {0, -80},
                                 ui::Color::FromBytes(10, 10, 10));
-    btnSwitchToRegister = &MakeButton(*SocialLogin, "btnSwitchToRegister", lang, "IDS_CHOOSENICK", {0, -220},
-                                      ui::Color::FromBytes(90, 70, 140));
+    btnSwitchToRegister = &MakeButton(*SocialLogin, "btnSwitchToRegister", lang, "IDS_CHOOSENICK",
+                                      {0, -220}, ui::Color::FromBytes(90, 70, 140));
     btnSigninGoogle->AddListener([this] { SigninGoogle(); });
     btnSigninFacebook->AddListener([this] { SigninFacebook(); });
     // Sign in with Apple is not offered on this platform.
@@ -88,7 +88,8 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
     btnSwitchToRegister->AddListener([this] { SwitchToRegister(); });
 
     SocialRegister = &makeGroup("SocialRegister");
-    auto& formTitle = SocialRegister->Add<services::LanguageLabel>("txtChooseNick", lang, "IDS_CHOOSENICK", 48);
+    auto& formTitle =
+        SocialRegister->Add<services::LanguageLabel>("txtChooseNick", lang, "IDS_CHOOSENICK", 48);
     formTitle.size = {900, 100};
     formTitle.position = {0, 230};
     socialRegisterLogo = &SocialRegister->Add<ui::Node>("socialRegisterLogo");
@@ -106,7 +107,8 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
     txtNickName->size = {760, 120};
     txtNickName->anchor = {0.5f, 0};
     txtNickName->placeholder = lang.GetText("IDS_NICKNAME");
-    btnSignIn = &MakeButton(*this, "btnSignIn", lang, "IDS_SIGNIN", {}, ui::Color::FromBytes(90, 70, 140));
+    btnSignIn =
+        &MakeButton(*this, "btnSignIn", lang, "IDS_SIGNIN", {}, ui::Color::FromBytes(90, 70, 140));
     btnSignIn->anchor = {0.5f, 0};
     btnSignIn->AddListener([this] { SignIn(); });
     SyncForm();
@@ -155,7 +157,9 @@ void RegisterPanel::SwitchToRegister() {
         ->OnComplete([this] { SyncForm(); });
 }
 
-void RegisterPanel::SignIn() { Register(txtNickName->text()); }
+void RegisterPanel::SignIn() {
+    Register(txtNickName->text());
+}
 
 bool RegisterPanel::ValidateNick(const std::string& Nick) {
     // Lowered the same on every device, so a capital I is an i everywhere
@@ -223,7 +227,8 @@ void RegisterPanel::SigninGoogle() {
 
 void RegisterPanel::SigninFacebook() {
     auto& lobby = gm_.Lobby();
-    if (!lobby.Connect()) engine::Log("Facebook sign-in: lobby unreachable ({})", lobby.LastError());
+    if (!lobby.Connect())
+        engine::Log("Facebook sign-in: lobby unreachable ({})", lobby.LastError());
     ShowLogo(SocialProvider::Facebook);
     gm_.socialLogins->LoginFacebook(false);
 }

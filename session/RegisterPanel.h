@@ -13,7 +13,7 @@ class GameManager;
 // the provider whose account will be linked). The form's input and button sit
 // directly on the screen and follow SocialRegister as it slides.
 class RegisterPanel : public ui::Panel {
-public:
+  public:
     enum class Outcome { Sent, TooLong, TooShort, BadCharacter };
 
     explicit RegisterPanel(GameManager& gm);
@@ -50,7 +50,7 @@ public:
     static constexpr float kHidden = -600;
     static constexpr float kShown = 600;
 
-private:
+  private:
     void SyncForm();
     void ShowLogo(SocialProvider p);
     GameManager& gm_;

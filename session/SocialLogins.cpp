@@ -10,9 +10,12 @@ using FTServerCore::FPacket;
 namespace {
 const char* ProviderName(SocialProvider p) {
     switch (p) {
-        case SocialProvider::Apple: return "Apple";
-        case SocialProvider::Google: return "Google";
-        case SocialProvider::Facebook: return "Facebook";
+        case SocialProvider::Apple:
+            return "Apple";
+        case SocialProvider::Google:
+            return "Google";
+        case SocialProvider::Facebook:
+            return "Facebook";
     }
     return "?";
 }
@@ -27,10 +30,11 @@ void SocialLogins::LoginGoogle(bool isLink) {
     // E-mail, id token and profile; the sign-in back end is configured with
     // GoogleWebClientId.
     std::weak_ptr<int> alive = alive_;
-    gm_.engine().signIn().SignIn(SocialProvider::Google, [this, alive, isLink](engine::SignInResult r) {
-        if (alive.expired()) return;
-        Completed(SocialProvider::Google, isLink, r);
-    });
+    gm_.engine().signIn().SignIn(SocialProvider::Google,
+                                 [this, alive, isLink](engine::SignInResult r) {
+                                     if (alive.expired()) return;
+                                     Completed(SocialProvider::Google, isLink, r);
+                                 });
 }
 
 void SocialLogins::LoginFacebook(bool isLink) {

@@ -17,7 +17,7 @@ using SocialProvider = engine::SocialProviderKind;
 // Link message on the signed-in connection). Tokens are credentials: they go
 // to the lobby server and nowhere else, never into a log line.
 class SocialLogins {
-public:
+  public:
     SocialLogins(GameManager& gm, std::string googleWebClientId);
     ~SocialLogins();
     SocialLogins(const SocialLogins&) = delete;
@@ -43,7 +43,7 @@ public:
     // Link: FT_LOBBY, LOBBY_LINK, byte provider, str16 token.
     void SendLink(SocialProvider provider, const std::string& token);
 
-private:
+  private:
     void Completed(SocialProvider provider, bool isLink, const engine::SignInResult& r);
 
     GameManager& gm_;

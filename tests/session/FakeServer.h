@@ -25,7 +25,7 @@
 namespace qvtest {
 
 class FakeServer {
-public:
+  public:
     using Bytes = std::vector<std::uint8_t>;
     static constexpr std::chrono::milliseconds kWait{5000};
 
@@ -38,7 +38,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
-        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) < 0 || ::listen(listenFd_, 16) < 0)
+        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) < 0 ||
+            ::listen(listenFd_, 16) < 0)
             throw std::runtime_error("FakeServer: bind/listen");
         socklen_t len = sizeof(addr);
         ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -83,13 +84,15 @@ public:
     // Waits (bounded) until connection `conn` has sent at least n frames.
     bool WaitFrames(std::size_t conn, std::size_t n, std::chrono::milliseconds timeout = kWait) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, timeout,
-                                 [&] { return conn < conns_.size() && conns_[conn]->frames.size() >= n; });
+        return changed_.wait_for(lock, timeout, [&] {
+            return conn < conns_.size() && conns_[conn]->frames.size() >= n;
+        });
     }
     // Waits (bounded) until connection `conn` has been closed by the client.
     bool WaitClosed(std::size_t conn, std::chrono::milliseconds timeout = kWait) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return conn < conns_.size() && conns_[conn]->closed; });
+        return changed_.wait_for(lock, timeout,
+                                 [&] { return conn < conns_.size() && conns_[conn]->closed; });
     }
 
     // The payloads connection `conn` has sent so far, in order.
@@ -104,7 +107,9 @@ public:
     }
 
     // Sends a message (framed) or raw bytes on connection `conn`.
-    bool Send(std::size_t conn, const FTServerCore::FPacket& p) { return SendRaw(conn, p._Packet4Socket()); }
+    bool Send(std::size_t conn, const FTServerCore::FPacket& p) {
+        return SendRaw(conn, p._Packet4Socket());
+    }
     bool SendRaw(std::size_t conn, const Bytes& bytes) {
         int fd = -1;
         {
@@ -126,7 +131,7 @@ public:
         if (conn < conns_.size()) ::shutdown(conns_[conn]->fd, SHUT_RDWR);
     }
 
-private:
+  private:
     struct Conn {
         int fd = -1;
         std::thread reader;

@@ -24,13 +24,17 @@ FTServerCore::FPacket Custom(const std::string& text) {
     return p;
 }
 
-std::string NoticeText(TestClient& c) { return c.gm->popUpNoticePanel->NoticeText->text; }
+std::string NoticeText(TestClient& c) {
+    return c.gm->popUpNoticePanel->NoticeText->text;
+}
 
 const std::vector<std::uint8_t> kAlive = {0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA};
 
 size_t CountAlive(const std::vector<std::uint8_t>& raw) {
     size_t n = 0;
-    for (auto it = raw.begin(); (it = std::search(it, raw.end(), kAlive.begin(), kAlive.end())) != raw.end(); ++it) ++n;
+    for (auto it = raw.begin();
+         (it = std::search(it, raw.end(), kAlive.begin(), kAlive.end())) != raw.end(); ++it)
+        ++n;
     return n;
 }
 
@@ -48,7 +52,8 @@ TEST(GameManager, ConstructionSetsInstanceAndBuildsInactiveScreensAndPopUps) {
     // Pop-ups are drawn after (above) the screens.
     const auto& kids = c.engine->canvas().children();
     auto index = [&](ui::Node* n) {
-        return std::find_if(kids.begin(), kids.end(), [&](auto& k) { return k.get() == n; }) - kids.begin();
+        return std::find_if(kids.begin(), kids.end(), [&](auto& k) { return k.get() == n; }) -
+               kids.begin();
     };
     EXPECT_LT(index(c.gm->mainPanel), index(c.gm->popUpConPanel));
     EXPECT_LT(index(c.gm->registerPanel), index(c.gm->popUpNoticePanel));
@@ -271,12 +276,35 @@ TEST(GameManager, QuitClosesBothConnections) {
     FakeServer lobby, game;
     TestClient c(lobby.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
     c.Frame();
-    c.gm->ServerGame = std::make_unique<FTServerCore::FSocket>("127.0.0.1", game.port(), c.gm->PacketQueue,
-                                                               c.gm->disconnected);
+    c.gm->ServerGame = std::make_unique<FTServerCore::FSocket>(
+        "127.0.0.1", game.port(), c.gm->PacketQueue, c.gm->disconnected);
     ASSERT_TRUE(c.gm->ServerGame->Connect());
     ASSERT_TRUE(lobby.WaitConnections(1));
     ASSERT_TRUE(game.WaitConnections(1));
     c.gm.reset();
     EXPECT_TRUE(lobby.WaitClosed(0));
     EXPECT_TRUE(game.WaitClosed(0));
+}
+
+TEST(GameManager, EveryScreenAndPopUpShowsAndEveryButtonTapsOnAFreshClient) {
+    TestClient c;
+    c.Frame();
+    std::vector<ui::Panel*> panels;
+    for (const auto& child : c.engine->canvas().children())
+        if (auto* p = dynamic_cast<ui::Panel*>(child.get())) panels.push_back(p);
+    ASSERT_GE(panels.size(), 6u);
+    for (ui::Panel* p : panels) {
+        p->SetActive(true);
+        std::vector<ui::Button*> buttons;
+        p->Visit([&](ui::Node& n) {
+            if (auto* b = dynamic_cast<ui::Button*>(&n)) buttons.push_back(b);
+        });
+        for (ui::Button* b : buttons) {
+            p->SetActive(true);
+            EXPECT_NO_THROW(b->Click()) << b->Path();
+            c.Frames(2);
+        }
+        c.Wait(0.6);
+    }
+    EXPECT_EQ(c.Find<ui::Text>("popUpNoticePanel/box/NoticeText")->text, "Not Ready Yet");
 }

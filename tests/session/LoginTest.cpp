@@ -17,7 +17,8 @@ using FTServerCore::FPacket;
 
 namespace {
 
-const std::vector<std::pair<std::string, std::string>> kSaved = {{"UserID", "id-1"}, {"UserHash", "h-1"}};
+const std::vector<std::pair<std::string, std::string>> kSaved = {{"UserID", "id-1"},
+                                                                 {"UserHash", "h-1"}};
 
 FPacket SignInReply(std::uint8_t result, std::optional<int32_t> version) {
     auto p = Msg({Define::FT_LOGIN, Define::LOGIN_SIGNIN, result});
@@ -32,8 +33,8 @@ FPacket AccountReply(std::uint8_t sub, const std::string& id, const std::string&
     return p;
 }
 
-void ExpectSignIn(const std::vector<std::uint8_t>& payload, const std::string& id, const std::string& hash,
-                  const engine::FakePlatform& platform) {
+void ExpectSignIn(const std::vector<std::uint8_t>& payload, const std::string& id,
+                  const std::string& hash, const engine::FakePlatform& platform) {
     FPacket p(payload);
     EXPECT_EQ(p.ReadByte(), Define::FT_LOGIN);
     EXPECT_EQ(p.ReadByte(), Define::LOGIN_SIGNIN);
@@ -165,7 +166,8 @@ TEST(Login, RegisterThenSuccessSignsInOnANewConnectionWithoutLink) {
     ASSERT_TRUE(server.WaitFrames(1, 1));
     ExpectSignIn(server.Frames(1)[0], "acc-7", "secret-hash-7", *c.platform);
     EXPECT_TRUE(server.WaitClosed(0));
-    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 2u);  // Register, Sign in: no Link without a social sign-in
+    EXPECT_EQ(c.gm->ServerLobby->SentFrames(),
+              2u);  // Register, Sign in: no Link without a social sign-in
     // The connecting pop-up stays until the sign-in reply.
     EXPECT_TRUE(c.ActiveInTree("popUpConPanel"));
 }
@@ -236,7 +238,8 @@ TEST(Login, SocialSignInWithAccountSignsInAndCancelledSignInSendsNothing) {
     c.Frame();
     ASSERT_TRUE(server.WaitFrames(2, 1));
     ExpectSignIn(server.Frames(2)[0], "acc-9", "h-9", *c.platform);
-    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 2u);  // Social sign-in, Sign in: an account reply is no registration
+    EXPECT_EQ(c.gm->ServerLobby->SentFrames(),
+              2u);  // Social sign-in, Sign in: an account reply is no registration
 }
 
 TEST(Login, LinkModeSendsLinkOnTheSignedInConnection) {

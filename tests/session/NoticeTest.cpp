@@ -21,10 +21,12 @@ TEST(Notice, NewNoticeReplacesTheShownOneAndCloseRunsOnlyTheLatestAction) {
     TestClient c;
     auto& pop = *c.gm->popUpNoticePanel;
     std::vector<std::string> ran;
-    pop.Notice("one", [&] { ran.push_back("one"); }, true);
+    pop.Notice(
+        "one", [&] { ran.push_back("one"); }, true);
     EXPECT_TRUE(pop.banText->active());
     EXPECT_TRUE(pop.imgTimer->active());
-    pop.Notice("two", [&] { ran.push_back("two"); }, false);
+    pop.Notice(
+        "two", [&] { ran.push_back("two"); }, false);
     EXPECT_TRUE(pop.active());
     EXPECT_EQ(pop.NoticeText->text, "two");
     EXPECT_FALSE(pop.banText->active());
@@ -106,7 +108,8 @@ TEST(Notice, BanDateFormatting) {
         {kNewYear2026, 180, "01.01.2026 03:00"},
         {kNewYear2026, -60, "31.12.2025 23:00"},
         {kNewYear2026 + 59LL * 10000000LL, 0, "01.01.2026 00:00"},  // seconds are not shown
-        {kNewYear2026 + (31LL + 28) * 86400 * 10000000LL + 1234LL * 60 * 10000000LL, 0, "01.03.2026 20:34"},
+        {kNewYear2026 + (31LL + 28) * 86400 * 10000000LL + 1234LL * 60 * 10000000LL, 0,
+         "01.03.2026 20:34"},
         {621355968000000000LL - 86400LL * 10000000LL, 0, "31.12.1969 00:00"},
         {0, 0, "01.01.0001 00:00"},
         {kMaxDateTicks, 0, "31.12.9999 23:59"},
@@ -115,7 +118,8 @@ TEST(Notice, BanDateFormatting) {
         {std::numeric_limits<int64_t>::min(), 0, std::nullopt},
         {std::numeric_limits<int64_t>::max(), 0, std::nullopt},
     };
-    for (const auto& k : cases) EXPECT_EQ(FormatBanDate(k.ticks, k.offset), k.want) << k.ticks << " " << k.offset;
+    for (const auto& k : cases)
+        EXPECT_EQ(FormatBanDate(k.ticks, k.offset), k.want) << k.ticks << " " << k.offset;
     // The extreme offsets stay defined (no overflow), they only leave the usual years.
     EXPECT_TRUE(FormatBanDate(kMaxDateTicks, std::numeric_limits<int>::max()).has_value());
     EXPECT_TRUE(FormatBanDate(0, std::numeric_limits<int>::min()).has_value());

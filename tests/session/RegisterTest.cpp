@@ -31,9 +31,15 @@ TEST(Register, NickRules) {
         {"ab cd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},
         {"ab-cd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},
         {"ab_cd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},
-        {"\xC3\xA7" "abcd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},   // ç
-        {"\xC4\xB1" "abcd", Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},   // ı stays ı when lowered
-        {"\xC4\xB0" "abcd", Outcome::Sent, nullptr},                             // İ lowers to i
+        {"\xC3\xA7"
+         "abcd",
+         Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},  // ç
+        {"\xC4\xB1"
+         "abcd",
+         Outcome::BadCharacter, "IDS_NOTICENICKCHARACTER"},  // ı stays ı when lowered
+        {"\xC4\xB0"
+         "abcd",
+         Outcome::Sent, nullptr},  // İ lowers to i
         {"\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7", Outcome::BadCharacter,
          "IDS_NOTICENICKCHARACTER"},  // 7 characters, 14 bytes: counted in characters
     };
@@ -97,7 +103,8 @@ TEST(Register, ShownScreenSlidesTheSocialButtonsInAndFillsTheLanguages) {
     EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kHidden);
 
     // Choosing a language switches the client to it.
-    const auto it = std::find(lang.supportedLanguages.begin(), lang.supportedLanguages.end(), "tr-tr");
+    const auto it =
+        std::find(lang.supportedLanguages.begin(), lang.supportedLanguages.end(), "tr-tr");
     ASSERT_NE(it, lang.supportedLanguages.end());
     reg.LanguageList->SetValue(int(it - lang.supportedLanguages.begin()));
     EXPECT_EQ(lang.currentLanguage, "tr-tr");

@@ -26,7 +26,8 @@ struct TestClient {
     static constexpr double kFrame = 1.0 / 60.0;
 
     // `prefs` are stored before the client is built (for example a saved account).
-    explicit TestClient(int port = 1, const std::vector<std::pair<std::string, std::string>>& prefs = {}) {
+    explicit TestClient(int port = 1,
+                        const std::vector<std::pair<std::string, std::string>>& prefs = {}) {
         engine::Backends b;
         auto p = std::make_unique<engine::FakePlatform>();
         auto a = std::make_unique<engine::RecordingAudio>();
@@ -64,11 +65,16 @@ struct TestClient {
     }
 
     // Puts a message on the receive queue as if a server had sent it.
-    void Receive(const FTServerCore::FPacket& p) { gm->PacketQueue.Enqueue(FTServerCore::FPacket(p._Packet())); }
-    void Receive(std::vector<std::uint8_t> payload) { gm->PacketQueue.Enqueue(FTServerCore::FPacket(std::move(payload))); }
+    void Receive(const FTServerCore::FPacket& p) {
+        gm->PacketQueue.Enqueue(FTServerCore::FPacket(p._Packet()));
+    }
+    void Receive(std::vector<std::uint8_t> payload) {
+        gm->PacketQueue.Enqueue(FTServerCore::FPacket(std::move(payload)));
+    }
 
     // Waits (bounded, for a socket thread) until at least n messages are queued.
-    bool WaitQueued(std::size_t n, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    bool WaitQueued(std::size_t n,
+                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (gm->PacketQueue.Size() < n) {
             if (std::chrono::steady_clock::now() > end) return false;
