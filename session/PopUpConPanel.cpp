@@ -5,10 +5,10 @@
 
 PopUpConPanel::PopUpConPanel(GameManager& gm) : ui::Panel("popUpConPanel", gm.engine()) {
     color = ui::Color{0, 0, 0, 0.6f};
-    auto& box = Add<ui::Image>("box");
+    auto& box = Add<ui::Image>("box");  // the frame; the fields sit on the pop-up itself
     box.size = {800, 300};
     box.color = ui::Color::FromBytes(40, 36, 48);
     txtConnecting =
-        &box.Add<services::LanguageLabel>("txtConnecting", gm.language(), "IDS_CONNECTING", 48);
+        &Add<services::LanguageLabel>("txtConnecting", gm.language(), "IDS_CONNECTING", 48);
     txtConnecting->size = {760, 200};
 }

@@ -6,19 +6,18 @@
 PopUpConnectionLostPanel::PopUpConnectionLostPanel(GameManager& gm)
     : ui::Panel("popUpConnectionLostPanel", gm.engine()) {
     color = ui::Color{0, 0, 0, 0.7f};
-    auto& box = Add<ui::Image>("box");
+    auto& box = Add<ui::Image>("box");  // the frame; the fields sit on the pop-up itself
     box.size = {900, 700};
     box.color = ui::Color::FromBytes(40, 36, 48);
 
-    txtTitle =
-        &box.Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_CONNECTIONLOST", 52);
+    txtTitle = &Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_CONNECTIONLOST", 52);
     txtTitle->size = {820, 200};
     txtTitle->position = {0, 180};
-    Error = &box.Add<ui::Text>("Error", "", 32);
+    Error = &Add<ui::Text>("Error", "", 32);
     Error->size = {820, 100};
     Error->position = {0, 20};
 
-    btnReConnect = &box.Add<ui::Button>("btnReConnect");
+    btnReConnect = &Add<ui::Button>("btnReConnect");
     btnReConnect->size = {380, 120};
     btnReConnect->position = {-210, -240};
     btnReConnect->color = ui::Color::FromBytes(90, 70, 140);
@@ -26,7 +25,7 @@ PopUpConnectionLostPanel::PopUpConnectionLostPanel(GameManager& gm)
         360, 110};
     btnReConnect->AddListener([&gm] { gm.ReConnect(); });
 
-    btnExitGame = &box.Add<ui::Button>("btnExitGame");
+    btnExitGame = &Add<ui::Button>("btnExitGame");
     btnExitGame->size = {380, 120};
     btnExitGame->position = {210, -240};
     btnExitGame->color = ui::Color::FromBytes(140, 60, 70);

@@ -5,23 +5,23 @@
 
 PopUpNoticePanel::PopUpNoticePanel(GameManager& gm) : ui::Panel("popUpNoticePanel", gm.engine()) {
     color = ui::Color{0, 0, 0, 0.6f};
-    auto& box = Add<ui::Image>("box");
+    auto& box = Add<ui::Image>("box");  // the frame; the fields sit on the pop-up itself
     box.size = {900, 700};
     box.color = ui::Color::FromBytes(40, 36, 48);
 
-    NoticeText = &box.Add<ui::Text>("NoticeText", "", 44);
+    NoticeText = &Add<ui::Text>("NoticeText", "", 44);
     NoticeText->size = {820, 420};
     NoticeText->position = {0, 60};
 
-    banText = &box.Add<services::LanguageLabel>("banText", gm.language(), "IDS_BANNED", 56);
+    banText = &Add<services::LanguageLabel>("banText", gm.language(), "IDS_BANNED", 56);
     banText->size = {820, 80};
     banText->position = {0, 290};
     banText->color = ui::Color::FromBytes(255, 60, 60);
-    imgTimer = &box.Add<ui::Image>("imgTimer", "imgTimer");
+    imgTimer = &Add<ui::Image>("imgTimer", "imgTimer");
     imgTimer->size = {90, 90};
     imgTimer->position = {-380, 290};
 
-    btnClose = &box.Add<ui::Button>("btnClose");
+    btnClose = &Add<ui::Button>("btnClose");
     btnClose->size = {360, 120};
     btnClose->position = {0, -260};
     btnClose->color = ui::Color::FromBytes(90, 70, 140);

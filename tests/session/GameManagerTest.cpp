@@ -211,14 +211,14 @@ TEST(GameManager, LostConnectionShowsPopUpAndLeavesNoScreen) {
     c.Frame();
     EXPECT_FALSE(c.gm->disconnected.load());
     EXPECT_TRUE(c.ActiveInTree("popUpConnectionLostPanel"));
-    EXPECT_EQ(c.Find<ui::Text>("popUpConnectionLostPanel/box/Error")->text, "diag");
+    EXPECT_EQ(c.Find<ui::Text>("popUpConnectionLostPanel/Error")->text, "diag");
     EXPECT_FALSE(matchReset);  // only a match or the role wheel resets the match screen
     c.Wait(0.5);
     EXPECT_EQ(c.gm->curPanel, nullptr);
     EXPECT_FALSE(c.gm->mainPanel->active());
 
     // Reconnect signs in again on a new connection.
-    ASSERT_TRUE(c.Find<ui::Button>("popUpConnectionLostPanel/box/btnReConnect")->Click());
+    ASSERT_TRUE(c.Find<ui::Button>("popUpConnectionLostPanel/btnReConnect")->Click());
     EXPECT_FALSE(c.ActiveInTree("popUpConnectionLostPanel"));
     ASSERT_TRUE(server.WaitFrames(1, 1));
     EXPECT_EQ(server.Frames(1)[0][1], Define::LOGIN_SIGNIN);
@@ -306,5 +306,5 @@ TEST(GameManager, EveryScreenAndPopUpShowsAndEveryButtonTapsOnAFreshClient) {
         }
         c.Wait(0.6);
     }
-    EXPECT_EQ(c.Find<ui::Text>("popUpNoticePanel/box/NoticeText")->text, "Not Ready Yet");
+    EXPECT_EQ(c.Find<ui::Text>("popUpNoticePanel/NoticeText")->text, "Not Ready Yet");
 }
