@@ -56,6 +56,10 @@ bool Window::Open(std::string& error) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return false;
     }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl_, &info) == 0) {
+        engine::Log("window renderer: {}{}", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+    }
     renderer_ = std::make_unique<Renderer>(sdl_, engine_.resources(), &fonts_);
     SDL_StopTextInput();
 
@@ -132,6 +136,8 @@ void Window::Frame(double dt) {
             SDL_StopTextInput();
         }
     }
+    // Nothing to see while minimised or hidden: the game runs on, undrawn.
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
     renderer_->SetOutputSize(ow, oh);

@@ -1,26 +1,73 @@
 #!/usr/bin/env bash
 # Starts the development server on loopback (when it is built), then the game
 # window pointed at it. Without a display it explains how to play instead.
+#   QV_PORT   lobby port for the development server (default: any free port)
+#   QV_ARGS   extra options for the client, e.g. "--lang Turkish"
 set -euo pipefail
 BUILD="${1:-build}"
-PORT="${QV_PORT:-11867}"
+PORT="${QV_PORT:-0}"
+
+if [ ! -x "$BUILD/quorvix" ]; then
+  echo "run.sh: $BUILD/quorvix is not built (run 'make run' or 'make build')" >&2
+  exit 1
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat <<MSG
-No display found, so the game window cannot open.
-  - With a virtual display:  xvfb-run make run
-  - Without any window:      $BUILD/quorvix --headless   (driver commands on standard input;
-                             see DESIGN.md for the list, e.g. 'dump', 'tap PATH', 'quit')
+No display found, so the game window cannot open. Ways to play:
+  - On a virtual display:   xvfb-run make run
+  - Without any window:     $BUILD/quorvix-devserver --port 11867 &
+                            $BUILD/quorvix --headless --server 127.0.0.1:11867
+    then type driver commands, one per line, for example:
+      frames 60                          (let one second pass)
+      dump registerPanel                 (what the screen shows, as JSON)
+      tap registerPanel/SocialLogin/btnSwitchToRegister
+      type registerPanel/txtNickName Ada
+      tap registerPanel/btnSignIn
+      screenshot shot.png                (a picture of the current frame)
+      quit
+    DESIGN.md (section app/) lists every command.
 MSG
   exit 1
 fi
+
 server_pid=""
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
-trap cleanup EXIT INT TERM
+log=""
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$log" ]; then rm -f "$log"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
 args=()
 if [ -x "$BUILD/quorvix-devserver" ]; then
-  "$BUILD/quorvix-devserver" --port "$PORT" &
+  log="$(mktemp)"
+  "$BUILD/quorvix-devserver" --port "$PORT" >"$log" 2>&1 &
   server_pid=$!
-  sleep 0.5
-  args+=(--server "127.0.0.1:$PORT")
+  # Wait for its ready line (it names the port it really took), or for it to fail.
+  ready=""
+  for _ in $(seq 1 200); do
+    ready="$(grep -m1 -o 'ready on [0-9.]*:[0-9]*' "$log" || true)"
+    [ -n "$ready" ] && break
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+      echo "run.sh: the development server stopped:" >&2
+      cat "$log" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+  if [ -z "$ready" ]; then
+    echo "run.sh: the development server did not get ready; its output:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  addr="${ready#ready on }"
+  echo "development server on $addr"
+  args+=(--server "$addr")
+else
+  echo "($BUILD/quorvix-devserver is not built: the client starts without a server to talk to)"
 fi
-"$BUILD/quorvix" "${args[@]}"
+
+# shellcheck disable=SC2086
+"$BUILD/quorvix" "${args[@]}" ${QV_ARGS:-}
