@@ -29,7 +29,8 @@ bench: build
 	@for b in $(BUILD)/bench_*; do $$b; done
 
 fuzz: deps
-	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQV_FUZZ=ON -DQV_BUILD_BENCH=OFF >/dev/null
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQV_FUZZ=ON -DQV_BUILD_BENCH=OFF \
+		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $$(cd fuzz && ls *.cpp | grep -v replay_main | sed 's/\.cpp$$//;s/^/fuzz_/')
 
 clean:

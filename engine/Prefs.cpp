@@ -103,8 +103,9 @@ bool Prefs::Save() {
         return true;
     }
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& v) { doc[key] = v; }, value);
+    for (const auto& entry : values_) {
+        const std::string& key = entry.first;
+        std::visit([&](const auto& v) { doc[key] = v; }, entry.second);
     }
     std::string data;
     try {
