@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+#include "engine/ui/Panel.h"
+#include "engine/ui/Widgets.h"
+
+class GameManager;
+class LocalGame;
+
+// The role page: a player's role card and its description, shown once per
+// match when the player first takes the phone.
+class LocalGamePlayerAction : public ui::Panel {
+public:
+    LocalGamePlayerAction(GameManager& gm, LocalGame& game);
+
+    void ShowRole(const std::string& cardSprite, const std::string& info);
+    // The button: the role card has been read.
+    void Action();
+
+    ui::Image* roleCard = nullptr;
+    ui::Text* txtFrame = nullptr;
+    ui::Button* btnAction = nullptr;
+
+private:
+    LocalGame& game_;
+};

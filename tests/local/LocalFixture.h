@@ -1,0 +1,83 @@
+#pragma once
+// A fresh client with the local screens and a recording match screen.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "local/FakeTable.h"
+#include "local/LocalGame.h"
+#include "local/LocalGameCustomizePlayer.h"
+#include "local/LocalGamePlayerAction.h"
+#include "local/LocalGamePlayerTurn.h"
+#include "session/TestClient.h"
+
+namespace qvtest {
+
+struct LocalFixture {
+    TestClient c;
+    FakeTable* table = nullptr;
+    std::unique_ptr<LocalGame> game;
+    LocalGameCustomizePlayer* seating = nullptr;
+    LocalGamePlayerTurn* turn = nullptr;
+    LocalGamePlayerAction* page = nullptr;
+
+    explicit LocalFixture(const std::vector<std::pair<std::string, std::string>>& prefs = {}) : c(1, prefs) {
+        c.Frame();
+        table = &c.gm->AddScreen<FakeTable>(*c.gm);
+        game = std::make_unique<LocalGame>(*c.gm, *table);
+        seating = &c.gm->AddScreen<LocalGameCustomizePlayer>(*c.gm, *game);
+        turn = &c.gm->AddScreen<LocalGamePlayerTurn>(*c.gm, *game);
+        page = &c.gm->AddScreen<LocalGamePlayerAction>(*c.gm, *game);
+        c.gm->gamePanel = table;
+        c.gm->localCustomizePlayerPanel = seating;
+        c.gm->localPlayerTurn = turn;
+        c.gm->localPlayerAction = page;
+    }
+    ~LocalFixture() {
+        game.reset();
+    }
+
+    void Step(double seconds = 0.05) { c.engine->RunFrame(seconds); }
+    void Wait(double seconds) {
+        const double end = c.engine->clock().Time() + seconds - 1e-9;
+        while (c.engine->clock().Time() < end) Step(std::min(0.05, end - c.engine->clock().Time() + 1e-9));
+    }
+    std::string T(const std::string& key) const { return c.gm->GetText(key); }
+    std::string T(const std::string& key, std::vector<std::string> par) const { return c.gm->GetText(key, par); }
+
+    // Seats players through the seating screen as a person would: the add
+    // control opens it, a name is typed, the add button seats the player.
+    void SeatThroughScreen(const std::string& nick) {
+        c.gm->OpenPanel(seating, false);
+        seating->txtNickName->SetText(nick);
+        seating->btnAddPlayer->Click();
+        Wait(0.3);
+    }
+    // Enters local play, seats n players and starts.
+    void StartWith(int n, uint64_t seed) {
+        game->StartLocalGame();
+        game->seedOverride = seed;
+        game->PrepareRoomOffline();
+        for (int i = 0; i < n; ++i) game->AddLocalPlayer("P" + std::to_string(i), i);
+        game->LocalGameStart();
+    }
+    // Runs the clock until a turn is waiting for its Ready tap (or the end).
+    bool UntilTurn(double limit = 200) {
+        const double end = c.engine->clock().Time() + limit;
+        while (game->isGameStarted && c.engine->clock().Time() < end) {
+            if (game->TurnSeat() >= 0 && !game->ViewOpen()) return true;
+            Step();
+        }
+        return false;
+    }
+    // Taps through the turn screen and, the first time, the role page, until
+    // the private view is open (or the turn is over in the role phase).
+    void TakePhone() {
+        const int seat = game->TurnSeat();
+        turn->btnReady->Click();
+        if (game->TurnSeat() == seat && !game->ViewOpen() && page->active()) page->btnAction->Click();
+    }
+};
+
+}  // namespace qvtest
