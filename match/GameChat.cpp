@@ -1,0 +1,408 @@
+// The bottom of the match screen: the chat (log and input), the emote and
+// gift pages with their cool-down buttons, the coin bar, and the two chat
+// layouts that follow the on-screen keyboard.
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "economy/tables/ContentTables.h"
+#include "match/GamePanel.h"
+#include "net/Define.h"
+#include "services/LanguageManager.h"
+#include "session/GameManager.h"
+
+namespace Define = FTServerCore::Define;
+using FTServerCore::FPacket;
+
+namespace {
+constexpr double kCoolDown = 5.0;
+constexpr float kMiniWidth = 826, kMiniTop = -1515;
+const ui::Vec2 kCoinRest{500, 57}, kCoinGiftStart{300, 57}, kCoinGift{35, 57};
+
+std::string Trim(const std::string& s) {
+    const char* ws = " \t\r\n\v\f";
+    const size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return "";
+    const size_t e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> SplitSpaces(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t sp = s.find(' ', start);
+        out.push_back(s.substr(start, sp == std::string::npos ? std::string::npos : sp - start));
+        if (sp == std::string::npos) break;
+        start = sp + 1;
+    }
+    return out;
+}
+
+// A whole number that fits an int32, with an optional sign.
+bool ParseInt32(const std::string& s, int32_t& out) {
+    std::string_view v(s);
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    if (v.empty()) return false;
+    auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() && ptr == v.data() + v.size();
+}
+
+bool StartsNoCase(const std::string& s, size_t at, std::string_view what) {
+    if (s.size() - at < what.size()) return false;
+    for (size_t i = 0; i < what.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[at + i])) != what[i]) return false;
+    return true;
+}
+
+void StartCoolDown(GamePanel& game, ui::Button& button, ui::Image& overlay) {
+    overlay.fillAmount = 1;
+    button.interactable = false;
+    ui::Button* b = &button;
+    game.Own(game.engine().tweens().Fill(overlay, 0, kCoolDown))
+        ->SetEase(engine::Ease::Linear)
+        ->OnComplete([b] { b->interactable = true; });
+}
+}  // namespace
+
+// ---------------------------------------------------------------- buttons
+
+EmoteItemInGame::EmoteItemInGame(std::string name, GamePanel& game) : ui::Button(std::move(name)), game_(game) {
+    size = {150, 150};
+    color = ui::Color::FromBytes(50, 44, 64);
+    image = &Add<ui::Image>("image");
+    image->size = {130, 130};
+    image->preserveAspect = true;
+    image->SetActive(false);
+    buttonimage = &Add<ui::Image>("buttonimage");
+    buttonimage->size = size;
+    buttonimage->color = {0, 0, 0, 0.6f};
+    buttonimage->fillMethod = ui::FillMethod::Vertical;
+    buttonimage->fillAmount = 0;
+    AddListener([this] { Process(); });
+}
+
+void EmoteItemInGame::Build(const std::string& sprite, int i, int i2) {
+    index = i;
+    index2 = i2;
+    buttonimage->fillAmount = 0;
+    image->sprite = sprite;
+    image->preserveAspect = true;
+    image->SetActive(true);
+}
+
+void EmoteItemInGame::Process() {
+    if (index == -1) return;
+    StartCoolDown(game_, *this, *buttonimage);
+    game_.SendEmote(index, index2);
+}
+
+GiftItemInGame::GiftItemInGame(std::string name, GamePanel& game) : ui::Button(std::move(name)), game_(game) {
+    size = {150, 190};
+    color = ui::Color::FromBytes(50, 44, 64);
+    image = &Add<ui::Image>("image");
+    image->size = {130, 130};
+    image->position = {0, 20};
+    image->preserveAspect = true;
+    text = &Add<ui::Text>("text", "", 30);
+    text->size = {140, 40};
+    text->position = {0, -70};
+    buttonimage = &Add<ui::Image>("buttonimage");
+    buttonimage->size = size;
+    buttonimage->color = {0, 0, 0, 0.6f};
+    buttonimage->fillMethod = ui::FillMethod::Vertical;
+    buttonimage->fillAmount = 0;
+    AddListener([this] { Process(); });
+}
+
+void GiftItemInGame::Build(const std::string& sprite, const std::string& label, int i) {
+    index = i;
+    image->sprite = sprite;
+    buttonimage->fillAmount = 0;
+    text->text = label;
+}
+
+void GiftItemInGame::Process() {
+    StartCoolDown(game_, *this, *buttonimage);
+    game_.selectedGift = index;
+}
+
+// ---------------------------------------------------------------- layout
+
+void GamePanel::BuildBottom() {
+    BottomFrameOnline = &Add<ui::Node>("BottomFrameOnline");
+    BottomFrameOnline->stretch = true;
+    BottomFrameLocal = &Add<ui::Node>("BottomFrameLocal");
+    BottomFrameLocal->stretch = true;
+    BottomFrameLocal->SetActive(false);
+
+    bottomFrameImage = &BottomFrameOnline->Add<ui::Image>("BottomFrame");
+    bottomFrameImage->anchor = {0.5f, 0};
+    bottomFrameImage->pivot = {0.5f, 0};
+    bottomFrameImage->color = ui::Color::FromBytes(255, 255, 255);
+    bottomFrameImage->size = {kMiniWidth, engine::kCanvasHeight + kMiniTop};
+
+    ChatView = &bottomFrameImage->Add<ui::Node>("ChatView");
+    ChatView->stretch = true;
+    chatScroll = &ChatView->Add<ui::ScrollList>("chatScroll");
+    chatScroll->anchor = {0.5f, 1};
+    chatScroll->pivot = {0.5f, 1};
+    chatScroll->size = {800, 290};
+    chatScroll->position = {0, -10};
+    chatScroll->cellSize = {790, 290};
+    chatScroll->color = {0, 0, 0, 0.25f};
+    testBottomPanel = &chatScroll->content().Add<ui::Text>("testBottomPanel", "", 30);
+    testBottomPanel->halign = ui::HAlign::Left;
+    testBottomPanel->valign = ui::VAlign::Bottom;
+    chatInput = &ChatView->Add<ui::TextInput>("chatInput");
+    chatInput->anchor = {0.5f, 0};
+    chatInput->size = {800, 80};
+    chatInput->position = {0, 50};
+    chatInput->characterLimit = 120;
+
+    EmoteView = &bottomFrameImage->Add<ui::ScrollList>("EmoteView");
+    EmoteView->stretch = true;
+    EmoteView->layout = ui::ScrollList::Layout::Grid;
+    EmoteView->cellSize = {150, 150};
+    EmoteGroupView = &EmoteView->content();
+    EmoteView->SetActive(false);
+    GiftView = &bottomFrameImage->Add<ui::ScrollList>("GiftView");
+    GiftView->stretch = true;
+    GiftView->layout = ui::ScrollList::Layout::Grid;
+    GiftView->cellSize = {150, 190};
+    GiftGroupView = &GiftView->content();
+    GiftView->SetActive(false);
+
+    auto side = [this](const char* name, float x) -> ui::Node& {
+        auto& n = BottomFrameOnline->Add<ui::Node>(name);
+        n.anchor = {x, 0};
+        n.size = {120, 400};
+        n.position = {x == 0 ? 60.0f : -60.0f, 200};
+        return n;
+    };
+    BottomLeft = &side("BottomLeft", 0);
+    BottomRight = &side("BottomRight", 1);
+    btnM2 = &BottomLeft->Add<ui::Button>("btnM2", "btnMic");
+    btnM2->size = {100, 100};
+    btnM2->position = {0, 100};
+    btnM2->AddListener([this] { MuteButton(); });
+    MicDisable = &btnM2->Add<ui::Image>("MicDisable", "imgMicDisable");
+    MicDisable->size = {100, 100};
+    btnEmotePage = &BottomLeft->Add<ui::Button>("btnEmotePage", "btnEmote");
+    btnEmotePage->size = {100, 100};
+    btnEmotePage->position = {0, -60};
+    btnEmotePage->AddListener([this] { OpenEmotePage(); });
+    btnGiftPage = &BottomRight->Add<ui::Button>("btnGiftPage", "btnGift");
+    btnGiftPage->size = {100, 100};
+    btnGiftPage->position = {0, 100};
+    btnGiftPage->AddListener([this] { OpenGiftPage(); });
+
+    barCoin = &BottomFrameOnline->Add<ui::Image>("barCoin", "barCoin");
+    barCoin->anchor = {0, 0};
+    barCoin->pivot = {0, 0};
+    barCoin->size = {260, 70};
+    barCoin->position = kCoinRest;
+    txtCoin = &barCoin->Add<ui::Text>("txtCoin", "0", 36);
+    txtCoin->size = {200, 60};
+}
+
+// ---------------------------------------------------------------- chat
+
+void GamePanel::SendChatMessage(const std::string&) { SendChatMessage(); }
+
+void GamePanel::SendChatMessage() {
+    const std::string text = gm_.language().ClearBlackListWords(Trim(chatInput->text()));
+    chatInput->SetText("");
+    if (text.empty() || isForceMuted) return;
+    if (text.front() != '/') {
+        if (voice.sendText)
+            voice.sendText(text);
+        else
+            AddChatPanel(gm_.GetText("IDS_NOTCONNECTEDYET"));
+        return;
+    }
+    if (!isModerator) {
+        AddChatPanel("You don't have permission to use command!");
+        return;
+    }
+    const std::vector<std::string> words = SplitSpaces(text.substr(1));
+    if (words.size() == 3 && words[0] == "kick") {
+        int32_t number = 0;
+        if (ParseInt32(words[2], number)) {
+            // 24, byte nick length, the nick, int32 number
+            FPacket p;
+            p.AddByte(Define::FT_GAME);
+            p.AddByte(Define::GAME_KICK);
+            p.AddStr8(words[1]);
+            p.AddInt32(number);
+            gm_.SendGame(p);
+            AddChatPanel("Kicked : " + words[1] + "#" + std::to_string(number));
+        } else {
+            AddChatPanel("You can use /kick Nick IdNumber");
+            AddChatPanel("IdNumber have to be numeric");
+        }
+        return;
+    }
+    AddChatPanel("You can use /kick Nick IdNumber");
+}
+
+void GamePanel::AddChatPanel(const std::string& message) {
+    testBottomPanel->text += "\n" + message;
+    chatScroll->LayoutRows();
+    chatScroll->ScrollBy(chatScroll->ContentLength());
+}
+
+std::string GamePanel::NoParse(const std::string& text) {
+    // Only "</noparse>" ends a literal run, so every '<' that would start one
+    // closes the run itself and the rest follows in a new run. Line breaks
+    // would start a new chat line; they become spaces.
+    std::string out = "<noparse>";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            out += ' ';
+        } else if (c == '<' && StartsNoCase(text, i, "</noparse")) {
+            out += "<</noparse><noparse>";
+        } else {
+            out += c;
+        }
+    }
+    return out + "</noparse>";
+}
+
+int GamePanel::SeatOfDisplayName(const std::string& displayName) const {
+    if (displayName.empty()) return -1;
+    const char last = displayName.back();
+    if (last < '0' || last > '9') return -1;
+    const int seat = last - '0';
+    const PlayerFrame* s = Seat(seat);
+    if (s == nullptr || s->GetName(false) != displayName.substr(0, displayName.size() - 1)) return -1;
+    return seat;
+}
+
+std::string GamePanel::ChatLine(const std::string& displayName, const std::string& text) const {
+    std::string colour = "#FFFFFFFF";
+    const int seat = SeatOfDisplayName(displayName);
+    if (seat >= 0) colour = Define::ColorHexFromColor(*Define::SeatColor(seat));
+    const std::string name = displayName.empty() ? "" : displayName.substr(0, displayName.size() - 1);
+    return "<color=" + colour + ">" + name + " </color>: " + NoParse(text);
+}
+
+void GamePanel::AddReceivedChat(const std::string& displayName, const std::string& text) {
+    AddChatPanel(ChatLine(displayName, text));
+}
+
+// ---------------------------------------------------------------- pages
+
+void GamePanel::LoadGifts() {
+    GiftGroupView->DestroyChildren();
+    Gifts.clear();
+    for (size_t i = 0; i < tables_.Gifts.size(); ++i) {
+        const economy::Gift& g = tables_.Gifts[i];
+        auto& b = GiftGroupView->Add<GiftItemInGame>("gift" + std::to_string(i), *this);
+        b.Build(g.texture, std::to_string(g.price), static_cast<int>(i));
+        Gifts.push_back(&b);
+    }
+    gm_.AttachClickSound(*GiftGroupView);
+}
+
+void GamePanel::LoadEmotes() {
+    EmoteGroupView->DestroyChildren();
+    Emotes.clear();
+    std::vector<EmoteSlot> slots = links.emoteSlots ? links.emoteSlots() : std::vector<EmoteSlot>(15);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        auto& b = EmoteGroupView->Add<EmoteItemInGame>("emote" + std::to_string(i), *this);
+        const EmoteSlot& s = slots[i];
+        const economy::Emote* e = s.pack >= 0 ? tables_.EmoteAt(s.pack, s.emote) : nullptr;
+        if (e != nullptr) b.Build(e->EmoteImg, s.pack, s.emote);
+        Emotes.push_back(&b);
+    }
+    gm_.AttachClickSound(*EmoteGroupView);
+}
+
+void GamePanel::OpenGiftPage() {
+    auto& tw = engine().tweens();
+    if (GiftView->active()) {
+        GiftView->SetActive(false);
+        ChatView->SetActive(true);
+        selectedGift = -1;
+        Own(tw.Move(*barCoin, kCoinRest, 0.5));
+        return;
+    }
+    ChatView->SetActive(false);
+    EmoteView->SetActive(false);
+    GiftView->SetActive(true);
+    GiftView->scroll = 0;
+    tw.KillTarget(*barCoin);
+    barCoin->position = kCoinGiftStart;
+    Own(tw.Move(*barCoin, kCoinGift, 0.5));
+}
+
+void GamePanel::OpenEmotePage() {
+    if (EmoteView->active()) {
+        EmoteView->SetActive(false);
+        ChatView->SetActive(true);
+        return;
+    }
+    ChatView->SetActive(false);
+    GiftView->SetActive(false);
+    Own(engine().tweens().Move(*barCoin, kCoinRest, 0.5));
+    EmoteView->SetActive(true);
+    selectedGift = -1;
+    EmoteView->scroll = 0;
+}
+
+void GamePanel::CloseBottomPage() {
+    GiftView->SetActive(false);
+    Own(engine().tweens().Move(*barCoin, kCoinRest, 0.5));
+    EmoteView->SetActive(false);
+    ChatView->SetActive(true);
+    selectedGift = -1;
+}
+
+void GamePanel::SwitchToFullChat() {
+    const float h = engine().platform().KeyboardHeight();
+    if (h == lastChatFullHeight) return;
+    lastChatFullHeight = h;
+    BottomLeft->SetActive(false);
+    BottomRight->SetActive(false);
+    if (tweenChatOpacity) tweenChatOpacity->Kill();
+    bottomFrameImage->size = {engine::kCanvasWidth, engine::kCanvasHeight - h};
+    bottomFrameImage->position = {0, h};
+    tweenChatOpacity = Own(engine().tweens().Alpha(*bottomFrameImage, 0.7f, 0.25));
+}
+
+void GamePanel::SwitchToMiniChat() {
+    BottomLeft->SetActive(true);
+    BottomRight->SetActive(true);
+    if (tweenChatOpacity) tweenChatOpacity->Kill();
+    bottomFrameImage->size = {kMiniWidth, engine::kCanvasHeight + kMiniTop};
+    bottomFrameImage->position = {0, 0};
+    // The next keyboard, even of the same height, lays the full chat out again.
+    lastChatFullHeight = -1;
+    tweenChatOpacity = Own(engine().tweens().Alpha(*bottomFrameImage, 1.0f, 0.25));
+}
+
+// ---------------------------------------------------------------- coins
+
+int32_t GamePanel::ShownCoins() const {
+    int32_t v = 0;
+    const std::string& t = txtCoin->text;
+    std::from_chars(t.data(), t.data() + t.size(), v);
+    return v;
+}
+
+void GamePanel::SetCoins(int32_t coins) {
+    if (tweenCoin) tweenCoin->Kill();
+    txtCoin->text = std::to_string(coins);
+}
+
+void GamePanel::CountCoinsTo(int32_t coins) {
+    if (tweenCoin) tweenCoin->Kill();
+    tweenCoin = Own(engine()
+                        .tweens()
+                        .Value(ShownCoins(), coins, 0.5,
+                               [this](double v) { txtCoin->text = std::to_string(static_cast<int64_t>(std::lround(v))); })
+                        ->SetEase(engine::Ease::Linear));
+}

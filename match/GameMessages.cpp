@@ -1,0 +1,80 @@
+// The central message and the countdown that go with every phase. Both are
+// delayed routines of the match screen, so even a delay of 0 lands on a later
+// frame; the local match uses them the same way.
+#include <cmath>
+#include <memory>
+
+#include "match/GamePanel.h"
+#include "net/Define.h"
+#include "session/GameManager.h"
+
+namespace Define = FTServerCore::Define;
+
+void GamePanel::PanelMessage(const std::string& message, int32_t /*timer*/, int32_t timercnt) {
+    ChangePanelMessage(message, 0);
+    ChangePanelTimer(timercnt, 0);
+}
+
+void GamePanel::PanelDoubleMessage(const std::string& message1, const std::string& message2,
+                                   std::function<void()> action, float totalTime, float delay) {
+    const float second = totalTime * 0.5f + delay;
+    ChangePanelMessage(message1, delay);
+    ChangePanelMessage(message2, second);
+    DoActionWithDelay(std::move(action), second);
+}
+
+void GamePanel::ChangePanelMessage(const std::string& message, float delay) {
+    After(delay, [this, message] { ShowPanelMessageNow(message); });
+}
+
+BGColor GamePanel::SchemeForState() const {
+    if (isLeaderChooseTour) return BGColor::Green;
+    if (isNight) return BGColor::Black;
+    if (curTour >= 16 && curTour <= 19) return BGColor::Purple;
+    if (curTour == Define::TOUR_EROS) return BGColor::Pink;
+    return BGColor::Gray;
+}
+
+void GamePanel::ShowPanelMessageNow(const std::string& message) {
+    if (tweenMid) tweenMid->Kill();
+    midNotice->scale = {0, 0};
+    midNotice->text = message;
+    tweenMid = Own(engine().tweens().Scale(*midNotice, {1, 1}, 0.5));
+    AddChatPanel("<i><color=black>" + message + "</color></i>");
+    ChangeBackColor(SchemeForState());
+}
+
+void GamePanel::ChangePanelTimer(int32_t time, float delay) {
+    After(delay, [this, time] {
+        if (tweenTimer) tweenTimer->Kill();
+        midCounter->text.clear();
+        auto& clock = engine().clock();
+        const int64_t end = clock.WallUtcMs() + int64_t(time) * 1000;
+        auto played = std::make_shared<bool>(false);
+        // The number shown comes from the wall clock, not from the counter,
+        // so a slow frame never makes the countdown lag behind the server.
+        tweenTimer = Own(engine()
+                             .tweens()
+                             .Value(time, 0, time, [](double) {})
+                             ->SetEase(engine::Ease::Linear)
+                             ->OnUpdate([this, end, played] {
+                                 const int64_t leftMs = end - engine().clock().WallUtcMs();
+                                 const int64_t left = leftMs <= 0 ? 0 : (leftMs + 999) / 1000;
+                                 midCounter->text = std::to_string(left);
+                                 const bool voting = curTour == Define::TOUR_LEADER_VOTING ||
+                                                     curTour == Define::TOUR_BRIGHT_VOTING ||
+                                                     curTour == Define::TOUR_DEFEND_VOTING;
+                                 if (voting && left == 3 && !*played) {
+                                     *played = true;
+                                     GameManager::PlayOneShot(audioLastThreeSec);
+                                 }
+                             })
+                             ->OnComplete([this] { midCounter->text.clear(); }));
+    });
+}
+
+void GamePanel::DoActionWithDelay(std::function<void()> action, float delay) {
+    After(delay, [action = std::move(action)] {
+        if (action) action();
+    });
+}

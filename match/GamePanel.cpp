@@ -1,0 +1,367 @@
+#include "match/GamePanel.h"
+
+#include <exception>
+
+#include "economy/tables/ContentTables.h"
+#include "engine/Log.h"
+#include "match/PopUpGameEndPanel.h"
+#include "match/SidePanels.h"
+#include "net/Define.h"
+#include "session/GameManager.h"
+#include "session/MainPanel.h"
+#include "session/PopUpConPanel.h"
+
+namespace Define = FTServerCore::Define;
+
+namespace {
+// Tints of the colour schemes, by `lastColor`.
+const std::array<ui::Color, 6> kTints = {
+    ui::Color::FromBytes(255, 255, 255), ui::Color::FromBytes(21, 253, 129), ui::Color::FromBytes(194, 0, 251),
+    ui::Color::FromBytes(50, 50, 50),    ui::Color::FromBytes(255, 0, 84),   ui::Color::FromBytes(255, 222, 0),
+};
+// The fixed background of the role-assigning scheme (`aquaColor` of the
+// background palette).
+const ui::Color kAquaColor = ui::Color::FromBytes(171, 210, 239);
+const ui::Color kMicTint = ui::Color::FromBytes(100, 100, 100, 150);
+constexpr double kExitLock = 7.0;
+
+// Seat positions on the table, two columns of five.
+ui::Vec2 SeatPosition(int i) {
+    const float x = (i % 2 == 0) ? -270.0f : 270.0f;
+    const float y = 620.0f - 300.0f * static_cast<float>(i / 2);
+    return {x, y};
+}
+}  // namespace
+
+GamePanel::GamePanel(GameManager& gm, const economy::ContentTables& tables)
+    : ui::Panel("gamePanel", gm.engine()), gm_(gm), tables_(tables) {
+    Build();
+}
+
+GamePanel::~GamePanel() {
+    // The seats and pop-ups are children: they go with the panel. Tweens that
+    // the panel stored are killed so no completion runs into a dead screen.
+    for (engine::TweenPtr* t : {&tweenMid, &tweenTimer, &tweenChatOpacity})
+        if (*t) (*t)->Kill();
+}
+
+PlayerFrame* GamePanel::Seat(int seat) const {
+    if (!Define::IsSeat(seat)) return nullptr;
+    return players[static_cast<size_t>(seat)];
+}
+
+void GamePanel::Build() {
+    stretch = true;
+    color = ui::Color{1, 1, 1, 0};
+    auto& e = engine();
+
+    auto& table = Add<ui::Node>("players");
+    table.size = {1080, 1500};
+    table.anchor = {0.5f, 1};
+    table.position = {0, -820};
+    for (int i = 0; i < kSeats; ++i) {
+        auto& seat = table.Add<PlayerFrame>(std::to_string(i), e, tables_, this, i);
+        seat.position = SeatPosition(i);
+        players[static_cast<size_t>(i)] = &seat;
+    }
+
+    auto text = [this](const char* name, ui::Vec2 pos, ui::Vec2 size, float font) -> ui::Text& {
+        auto& t = Add<ui::Text>(name, "", font);
+        t.anchor = {0.5f, 1};
+        t.position = pos;
+        t.size = size;
+        return t;
+    };
+    midNotice = &text("midNotice", {0, -150}, {700, 140}, 40);
+    midCounter = &text("midCounter", {0, -250}, {200, 70}, 54);
+    midClass = &text("midClass", {0, -310}, {700, 50}, 32);
+
+    auto button = [this](ui::Node& parent, const char* name, ui::Vec2 anchor, ui::Vec2 pos,
+                         ui::Vec2 size) -> ui::Button& {
+        auto& b = parent.Add<ui::Button>(name);
+        b.anchor = anchor;
+        b.position = pos;
+        b.size = size;
+        b.color = ui::Color::FromBytes(60, 50, 80);
+        return b;
+    };
+    btnE = &button(*this, "btnE", {0, 1}, {70, -70}, {110, 110});
+    btnE->sprite = "btnExit";
+    btnE->AddListener([this] { BackButton2(); });
+    btnCode = &button(*this, "btnCode", {1, 1}, {-200, -70}, {300, 90});
+    txtCode = &btnCode->Add<ui::Text>("txtCode", "", 36);
+    txtCode->size = {290, 80};
+    btnCode->AddListener([this] { CopyCodeClipboard(); });
+    btnInvite = &button(*this, "btnInvite", {1, 1}, {-200, -170}, {300, 90});
+    btnInvite->Add<ui::Text>("label", gm_.GetText("IDS_INVITE"), 36).size = {290, 80};
+    btnInvite->AddListener([this] { ShowInviteFriends(); });
+    btnRoles = &button(*this, "btnRoles", {0, 1}, {200, -70}, {110, 110});
+    btnRoles->sprite = "btnRoles";
+    btnRoles->AddListener([this] { OpenRoles(); });
+    btnGameSettings = &button(*this, "btnGameSettings", {1, 1}, {-70, -70}, {110, 110});
+    btnGameSettings->sprite = "btnSettings";
+    btnGameSettings->AddListener([this] { OpenGameSettings(); });
+    btnSkip = &button(*this, "btnSkip", {0.5f, 0}, {-200, 660}, {300, 100});
+    btnSkip->Add<ui::Text>("label", gm_.GetText("IDS_SKIP"), 40).size = {290, 90};
+    btnSkip->AddListener([this] { ActionSkip_Click(); });
+    btnKill = &button(*this, "btnKill", {0.5f, 0}, {200, 660}, {300, 100});
+    btnKill->Add<ui::Text>("label", gm_.GetText("IDS_KILL"), 40).size = {290, 90};
+    btnKill->AddListener([this] { ActionKill_Click(); });
+
+    skipPanel = &Add<ui::Node>("skipPanel");
+    skipPanel->anchor = {0.5f, 0};
+    skipPanel->position = {0, 770};
+    skipPanel->size = {600, 40};
+    for (int i = 0; i < kSeats; ++i) {
+        auto& m = skipPanel->Add<ui::Image>("skipVote" + std::to_string(i));
+        m.size = {30, 30};
+        m.position = {-270.0f + 60.0f * static_cast<float>(i), 0};
+        m.SetActive(false);
+        skipVotes[static_cast<size_t>(i)] = &m;
+    }
+
+    BuildBottom();
+    BuildPopUps();
+
+    // The exit confirmation: confirming leaves, cancelling closes it.
+    ExitPanel = &Add<ui::Image>("ExitPanel");
+    ExitPanel->stretch = true;
+    ExitPanel->color = {0, 0, 0, 0.7f};
+    ExitPanel->raycastTarget = true;
+    auto& yes = button(*ExitPanel, "btnExitConfirm", {0.5f, 0.5f}, {-160, -100}, {260, 110});
+    yes.AddListener([this] { ExitConfirm(); });
+    yes.Add<ui::Text>("label", gm_.GetText("IDS_OK"), 40).size = {250, 100};
+    auto& no = button(*ExitPanel, "btnExitCancel", {0.5f, 0.5f}, {160, -100}, {260, 110});
+    no.AddListener([this] { ExitCancel(); });
+    no.Add<ui::Text>("label", "X", 40).size = {250, 100};
+    ExitPanel->SetActive(false);
+
+    // The screen's tinted parts follow the colour scheme.
+    changeColorItems = {btnE, btnRoles, btnGameSettings, bottomFrameImage};
+
+    LoadGifts();
+    LoadEmotes();
+    chatInput->onSubmit = [this](const std::string& t) { SendChatMessage(t); };
+    PrepareRoomOnline(false);
+}
+
+void GamePanel::BuildPopUps() {
+    auto& e = engine();
+    RolesPanel = &Add<RolePanel>(gm_, tables_);
+    popUpGameSettingsPanel = &Add<PopUpGameSettingsPanel>(gm_, *this);
+    popUpReportPanel = &Add<PopUpReportPanel>(gm_, *this);
+    popUpGameEndPanel = &Add<PopUpGameEndPanel>("popUpGameEndPanel", gm_, *this, false);
+    popUpGameEndRankPanel = &Add<PopUpGameEndPanel>("popUpGameEndRankPanel", gm_, *this, true);
+    (void)e;
+    for (ui::Panel* p : std::initializer_list<ui::Panel*>{RolesPanel, popUpGameSettingsPanel, popUpReportPanel,
+                                                         popUpGameEndPanel, popUpGameEndRankPanel})
+        p->SetActive(false);
+}
+
+// ---------------------------------------------------------------- room
+
+void GamePanel::CancelMatchRoutines() {
+    // A message, countdown or half-time action still pending from the last
+    // match must not land in the next one (a revival on a reseated seat, a
+    // stale "defending" text over "waiting for players").
+    CancelRoutines();
+    exitLock_ = 0;
+    if (tweenMid) tweenMid->Kill();
+    if (tweenTimer) tweenTimer->Kill();
+    tweenMid.reset();
+    tweenTimer.reset();
+}
+
+void GamePanel::PrepareRoomOnline(bool isRanked) {
+    CancelMatchRoutines();
+    isRankedRoom = isRanked;
+    isOfflineGame = false;
+    BottomFrameLocal->SetActive(false);
+    BottomFrameOnline->SetActive(true);
+
+    for (PlayerFrame* s : players) s->ResetState(false);
+
+    CloseActions();
+    HideSkipVote();
+    testBottomPanel->text.clear();
+    isGameStarted = false;
+    midClass->text.clear();
+
+    mid1 = mid2 = -1;
+    isNight = isLeaderChooseTour = false;
+    btnSkip->SetActive(false);
+    btnKill->SetActive(false);
+    isKilling = false;
+    isForceMuted = false;
+    firstchoose = darkrole = -1;
+    legendused = false;
+    isMuted = true;
+    selectedGift = -1;
+    chalices = {};
+
+    MicDisable->SetActive(true);
+    try {
+        if (voice.muteInput) voice.muteInput(true);
+    } catch (const std::exception& ex) {
+        engine::Log("match: muting the microphone failed: {}", ex.what());
+    }
+    btnM2->color = kMicTint;
+
+    midNotice->text = gm_.GetText("IDS_WAITINGPLAYERS");
+    midNotice->scale = {1, 1};
+    midCounter->text.clear();
+    selfID = selfClass = curTour = 255;
+
+    btnCode->SetActive(false);
+    btnInvite->SetActive(false);
+    CloseBottomPage();
+    ChangeColorGame(BGColor::Gray);
+
+    for (ui::Node* n : std::initializer_list<ui::Node*>{RolesPanel, ExitPanel, popUpProfilePanel, popUpReportPanel,
+                                                       popUpFriendReqPanel, popUpGameEndPanel, popUpGameEndRankPanel,
+                                                       popUpGameSettingsPanel})
+        if (n != nullptr) n->SetActive(false);
+
+    LoadEmotes();
+}
+
+void GamePanel::OpenSelf() { gm_.OpenPanel(this, false); }
+
+void GamePanel::BackButton2() {
+    if (!btnE->interactable) return;
+    if (isGameStarted) {
+        ExitPanel->SetActive(true);
+        return;
+    }
+    BackButton();
+}
+
+void GamePanel::ExitCancel() { ExitPanel->SetActive(false); }
+
+void GamePanel::BackButton() {
+    if (!isOfflineGame) {
+        if (gm_.ServerGame) gm_.ServerGame->Disconnect();
+        try {
+            if (voice.logoutAndRestart) voice.logoutAndRestart();
+        } catch (const std::exception& ex) {
+            engine::Log("match: voice logout failed: {}", ex.what());
+        }
+    }
+    PrepareRoomOnline(false);
+    ChangeColorGame(BGColor::Black);
+    std::string id, hash;
+    gm_.LoadID(id, hash);
+    if (gm_.popUpConPanel != nullptr) gm_.popUpConPanel->SetActive(true);
+    gm_.Login(id, hash);
+    gm_.audioSource.Play();
+}
+
+// ---------------------------------------------------------------- colours
+
+void GamePanel::ChangeColorGame(int color) {
+    switch (color) {
+        case 0: lastColor = 2; break;
+        case 1: lastColor = 1; break;
+        case 2: lastColor = 3; break;
+        case 3: lastColor = isRankedRoom ? 5 : 0; break;
+        case 4: lastColor = 5; break;
+        case 5: lastColor = 4; break;
+        default: break;  // an unknown scheme keeps the last tint
+    }
+    const ui::Color tint = kTints[static_cast<size_t>(lastColor)];
+    auto& tw = engine().tweens();
+    for (ui::Image* item : changeColorItems)
+        if (item != nullptr) Own(tw.ColorTo(*item, tint, 0.5));
+    if (gm_.BackGround != nullptr)
+        Own(tw.ColorTo(*gm_.BackGround, color == static_cast<int>(BGColor::Aqua) ? kAquaColor : tint, 0.5));
+}
+
+void GamePanel::ChangeColorGame(BGColor color) { ChangeColorGame(static_cast<int>(color)); }
+
+void GamePanel::ChangeAllFlagColors() {
+    for (PlayerFrame* s : players) s->ShowColor(s->playerID != -1);
+}
+
+// ---------------------------------------------------------------- buttons
+
+void GamePanel::CopyCodeClipboard() {
+    if (roomType != Define::ROOM_CUSTOM) return;
+    engine().platform().SetClipboard(links.roomPassword ? links.roomPassword() : std::string());
+}
+
+void GamePanel::ShowInviteFriends() {
+    FPacket p;
+    p.AddByte(Define::FT_FRIEND);
+    p.AddByte(Define::FRIEND_LIST);
+    gm_.SendGame(p);
+}
+
+void GamePanel::OpenRoles() { RolesPanel->SetActive(true); }
+
+void GamePanel::OpenGameSettings() { popUpGameSettingsPanel->SetActive(true); }
+
+// ---------------------------------------------------------------- sound
+
+void GamePanel::PlaySound(const std::string& clip, bool loop) {
+    engine::AudioSource& src = gm_.gameAudio;
+    if (src.clip == clip && src.IsPlaying()) return;
+    src.Stop();
+    src.clip = clip;
+    src.loop = loop;
+    src.Play();
+}
+
+void GamePanel::StopSound() {
+    if (gm_.gameAudio.IsPlaying()) gm_.gameAudio.Stop();
+}
+
+// ---------------------------------------------------------------- voice rules
+
+void GamePanel::MuteButton() {
+    isMuted = !isMuted;
+    MicDisable->SetActive(isMuted);
+    btnM2->color = kMicTint;
+    if (voice.muteInput) voice.muteInput(isForceMuted || isMuted);
+    GameManager::PlayOneShot(isMuted ? audioMicOff : audioMicOn);
+}
+
+void GamePanel::MuteForce(bool mute) {
+    isForceMuted = mute;
+    bool effective = mute;
+    if (Define::IsEvilRole(selfClass)) {
+        // The demons talk among themselves at night on their own channel.
+        if (curTour == Define::TOUR_DARK || curTour == Define::TOUR_DARK_VOTING) {
+            const PlayerFrame* own = Seat(selfID);
+            if (own != nullptr && !own->isDead) isForceMuted = false;
+            try {
+                if (voice.transmitNight) voice.transmitNight(true);
+            } catch (const std::exception& ex) {
+                engine::Log("match: night transmission failed: {}", ex.what());
+            }
+        } else {
+            if (voice.muteInput) voice.muteInput(mute || isMuted);
+            try {
+                if (voice.transmitNight) voice.transmitNight(false);
+            } catch (const std::exception& ex) {
+                engine::Log("match: match transmission failed: {}", ex.what());
+            }
+        }
+        effective = isForceMuted;
+    }
+    if (voice.muteInput) voice.muteInput(effective || isMuted);
+}
+
+// ---------------------------------------------------------------- fixed step
+
+void GamePanel::FixedUpdate() {
+    auto& platform = engine().platform();
+    if (platform.KeyboardVisible()) {
+        lastChatStatusOpen = true;
+        SwitchToFullChat();
+    } else if (lastChatStatusOpen) {
+        lastChatStatusOpen = false;
+        SwitchToMiniChat();
+    }
+    const bool menuShown = gm_.mainPanel != nullptr && gm_.mainPanel->ActiveInTree();
+    if (engine().BackKeyDown() && !menuShown) BackButton2();
+}

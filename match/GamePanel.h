@@ -1,0 +1,348 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Tweens.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/Widgets.h"
+#include "net/FPacket.h"
+#include "match/PlayerFrame.h"
+
+class GameManager;
+class RolePanel;
+class PopUpGameSettingsPanel;
+class PopUpReportPanel;
+class PopUpGameEndPanel;
+namespace economy {
+class ContentTables;
+class AdsBuilder;
+}
+
+// Background colour schemes of the match screen.
+enum class BGColor : int { Purple = 0, Green = 1, Black = 2, Gray = 3, Aqua = 4, Pink = 5 };
+
+// One emote slot of the in-match emote bar: pack and emote, -1 -1 when empty.
+struct EmoteSlot {
+    int32_t pack = -1;
+    int32_t emote = -1;
+};
+
+// An emote button of the bottom bar. A tap sends the emote and starts a
+// 5-second cool-down; an empty slot (index -1) does nothing.
+class EmoteItemInGame : public ui::Button {
+public:
+    EmoteItemInGame(std::string name, GamePanel& game);
+    void Build(const std::string& sprite, int i, int i2);
+    void Process();
+    ui::Image* image = nullptr;
+    ui::Image* buttonimage = nullptr;  // cool-down overlay, filled 1 to 0
+    int index = -1;
+    int index2 = -1;
+
+private:
+    GamePanel& game_;
+};
+
+// A gift button: a tap chooses the gift (sent with the next seat tap) and
+// starts the same 5-second cool-down.
+class GiftItemInGame : public ui::Button {
+public:
+    GiftItemInGame(std::string name, GamePanel& game);
+    void Build(const std::string& sprite, const std::string& text, int i);
+    void Process();
+    ui::Image* image = nullptr;
+    ui::Image* buttonimage = nullptr;
+    ui::Text* text = nullptr;
+    int index = -1;
+
+private:
+    GamePanel& game_;
+};
+
+// The match screen. In an online match the game server decides everything:
+// GamePacketHandler follows its FT_GAME messages, seats the players, runs the
+// phase table, shows deaths, revivals and reveals, builds the local player's
+// action buttons and shows the result. The same screen hosts the local
+// pass-and-play match (isOfflineGame): the message and countdown routines,
+// the seats and the state fields are public and do not touch the network;
+// the local engine plugs its taps in through `local`.
+//
+// The handler, the actions, the central message and countdown, and the chat
+// live in separate source files (GamePacketHandler.cpp, GameActions.cpp,
+// GameMessages.cpp, GameChat.cpp).
+class GamePanel : public ui::Panel {
+public:
+    using FPacket = FTServerCore::FPacket;
+    static constexpr int kSeats = 10;
+
+    GamePanel(GameManager& gm, const economy::ContentTables& tables);
+    ~GamePanel() override;
+
+    GameManager& gm() const { return gm_; }
+    const economy::ContentTables& tables() const { return tables_; }
+
+    // ---- seats
+    std::array<PlayerFrame*, kSeats> players{};
+    // The seat, or none for a number outside the table.
+    PlayerFrame* Seat(int seat) const;
+
+    // ---- match state
+    bool isOfflineGame = false;
+    uint8_t selfID = 255;
+    uint8_t selfClass = 255;
+    uint8_t curTour = 255;
+    bool isGameStarted = false;
+    bool isNight = false;
+    bool isLeaderChooseTour = false;
+    int32_t mid1 = -1, mid2 = -1;
+    int32_t firstchoose = -1;
+    int32_t darkrole = -1;
+    bool legendused = false;
+    bool isMuted = true;
+    bool isForceMuted = false;
+    int32_t selectedGift = -1;
+    std::array<int32_t, 9> chalices{};
+    bool isKilling = false;
+    std::vector<ui::Image*> changeColorItems;
+    int32_t lastColor = 0;
+    bool isRankedRoom = false;
+    bool isModerator = false;
+    std::string roomid64;
+    uint8_t roomType = 0;
+    bool isVoiceChat = false;
+    std::string voiceChannelId;
+    // Chat layout state (the on-screen keyboard).
+    bool lastChatStatusOpen = false;
+    float lastChatFullHeight = -1;
+
+    // ---- screen elements
+    ui::Text* midNotice = nullptr;
+    ui::Text* midCounter = nullptr;
+    ui::Text* midClass = nullptr;
+    ui::Button* btnE = nullptr;  // exit: BackButton2
+    ui::Button* btnCode = nullptr;
+    ui::Text* txtCode = nullptr;
+    ui::Button* btnInvite = nullptr;
+    ui::Button* btnRoles = nullptr;
+    ui::Button* btnGameSettings = nullptr;
+    ui::Image* barCoin = nullptr;
+    ui::Text* txtCoin = nullptr;  // the child text of barCoin
+    ui::Button* btnSkip = nullptr;
+    ui::Button* btnKill = nullptr;
+    ui::Node* skipPanel = nullptr;
+    std::array<ui::Image*, kSeats> skipVotes{};
+    ui::Image* ExitPanel = nullptr;
+    ui::Image* MicDisable = nullptr;
+    ui::Button* btnM2 = nullptr;  // the microphone button: MuteButton
+    ui::Button* btnEmotePage = nullptr;  // OpenEmotePage
+    ui::Button* btnGiftPage = nullptr;   // OpenGiftPage
+    ui::Node* BottomFrameOnline = nullptr;
+    ui::Node* BottomFrameLocal = nullptr;
+    ui::Node* BottomLeft = nullptr;
+    ui::Node* BottomRight = nullptr;
+    ui::Image* bottomFrameImage = nullptr;
+    ui::Node* ChatView = nullptr;
+    ui::ScrollList* EmoteView = nullptr;
+    ui::ScrollList* GiftView = nullptr;
+    ui::ScrollList* chatScroll = nullptr;
+    ui::Text* testBottomPanel = nullptr;  // the chat log
+    ui::TextInput* chatInput = nullptr;
+    ui::Node* EmoteGroupView = nullptr;
+    ui::Node* GiftGroupView = nullptr;
+    std::vector<EmoteItemInGame*> Emotes;
+    std::vector<GiftItemInGame*> Gifts;
+
+    // Side panels and pop-ups of the match screen (children of it).
+    RolePanel* RolesPanel = nullptr;
+    PopUpGameSettingsPanel* popUpGameSettingsPanel = nullptr;
+    PopUpReportPanel* popUpReportPanel = nullptr;
+    PopUpGameEndPanel* popUpGameEndPanel = nullptr;
+    PopUpGameEndPanel* popUpGameEndRankPanel = nullptr;
+    // Pop-ups other parts of the client bring (profile, friend request).
+    ui::Panel* popUpProfilePanel = nullptr;
+    ui::Panel* popUpFriendReqPanel = nullptr;
+
+    // Running animations of the central message and the countdown.
+    engine::TweenPtr tweenMid;
+    engine::TweenPtr tweenTimer;
+    engine::TweenPtr tweenChatOpacity;
+    engine::TweenPtr tweenCoin;
+
+    // ---- sounds (clip ids)
+    std::string audioConnect = "audioConnect", audioDisconnect = "audioDisconnect";
+    std::string audioTombKill = "audioTombKill", audioTombHang = "audioTombHang";
+    std::string audioGhost = "audioGhost", audioEros = "audioEros", audioLegend = "audioLegend";
+    std::string audioHealer = "audioHealer", audioSorcerer = "audioSorcerer";
+    std::string audioCaptive = "audioCaptive", audioLeader = "audioLeader";
+    std::string audioTourLeader = "audioTourLeader", audioTourVote = "audioTourVote";
+    std::string audioTourDark = "audioTourDark", audioTourInDark = "audioTourInDark";
+    std::string audioTourBright = "audioTourBright", audioTourDefend = "audioTourDefend";
+    std::string audioWinGood = "audioWinGood", audioWinEvil = "audioWinEvil";
+    std::string audioWinPolitican = "audioWinPolitican";
+    std::string audioLastThreeSec = "audioLastThreeSec";
+    std::string audioEmote = "audioEmote", audioGift = "audioGift";
+    std::string audioMicOn = "audioMicOn", audioMicOff = "audioMicOff";
+    std::string audioBtnMain = "audioBtnMain", audioBtnGame = "audioBtnGame";
+
+    // ---- what the voice layer and the rest of the client provide. Every
+    // entry is optional: an empty one is skipped, so the match runs without
+    // voice and without the pop-ups other parts bring.
+    struct VoiceLinks {
+        // GAME_MYINFO: channel id, display name (nick + seat), unique name
+        // (nick + "-" + nick queue).
+        std::function<void(const std::string&, const std::string&, const std::string&)> loginToVoiceService;
+        // Leaving a match: log out and restart the voice client.
+        std::function<void()> logoutAndRestart;
+        // The room's voice flag from GAME_LOGIN.
+        std::function<void(bool)> setVoiceChat;
+        // Role 1 to 3 at role assignment: join the night channel now, or
+        // mark it pending until the login completes.
+        std::function<void()> joinNightChannel;
+        // Mutes (true) or unmutes the microphone input.
+        std::function<void(bool)> muteInput;
+        // Transmit into the night channel (true) or the match channel.
+        std::function<void(bool)> transmitNight;
+        // Sends chat text into the speaking channel; false when it was not
+        // sent because no text channel is connected (the voice layer then
+        // shows the not-connected line itself).
+        std::function<bool(const std::string&)> sendText;
+    } voice;
+    struct Links {
+        // The custom room's password (the room reply keeps it).
+        std::function<std::string()> roomPassword;
+        // The local player's emote bar.
+        std::function<std::vector<EmoteSlot>()> emoteSlots;
+        // A seat's profile pop-up.
+        std::function<void(PlayerFrame&)> openProfile;
+    } links;
+    // The local match's answers to the seat taps (set by the local engine).
+    struct LocalLinks {
+        std::function<void(int vote1, int vote2)> LocalVote;
+        std::function<void(int vote1)> LocalLegendKill;
+        std::function<void()> ActionSkip;
+        std::function<void()> ActionKill;
+        std::function<void()> PrepareActions;
+        std::function<void()> CloseActions;
+    } local;
+    // The advertising wrapper (owned by the game manager).
+    economy::AdsBuilder* adsBuilder = nullptr;
+
+    // ---- protocol (GamePacketHandler.cpp)
+    // Handles one FT_GAME message, the cursor after the category byte. A
+    // truncated message or a seat, role or catalogue number outside its
+    // table abandons the message there with one log line; what was applied
+    // before stays.
+    void GamePacketHandler(FPacket& p);
+
+    // ---- room, leaving, colours (GamePanel.cpp)
+    void PrepareRoomOnline(bool isRanked);
+    void BackButton();
+    void BackButton2();
+    void ExitConfirm() { BackButton(); }
+    void ExitCancel();
+    void ChangeColorGame(BGColor color);
+    void ChangeColorGame(int color);
+    void ChangeBackColor(BGColor color) { ChangeColorGame(color); }
+    void ChangeColorPurple() { ChangeColorGame(BGColor::Purple); }
+    void ChangeColorGreen() { ChangeColorGame(BGColor::Green); }
+    void ChangeColorBlack() { ChangeColorGame(BGColor::Black); }
+    void ChangeColorGray() { ChangeColorGame(BGColor::Gray); }
+    void ChangeColorAqua() { ChangeColorGame(BGColor::Aqua); }
+    void ChangeAllFlagColors();
+    void CopyCodeClipboard();
+    void ShowInviteFriends();
+    void OpenRoles();
+    void OpenGameSettings();
+    void PlaySound(const std::string& clip, bool loop);
+    void StopSound();
+    // The voice mute rules: the player's own toggle and the phase's force.
+    void MuteButton();
+    void MuteForce(bool mute);
+    // Cancels every pending message, countdown and delayed action.
+    void CancelMatchRoutines();
+
+    // ---- actions and votes (GameActions.cpp)
+    void PrepareActions();
+    void CloseActions();
+    void ActionSkip_Click();
+    void ActionKill_Click();
+    void SeatAction0(int seat);
+    void SeatAction1(int seat);
+    void SeatAction2(int seat);
+    void SeatActionSkip(int seat);
+    void ShowSkipVote(int voter);
+    void HideSkipVote();
+    // The messages the match sends on the game socket.
+    void Vote(int vote1, int vote2);
+    void Skip();
+    void LegendKill(int playerID);
+    void SendEmote(int index, int index2);
+    void SendGift(int playerID, int gift);
+    void SendReportPlayer(int playerID, const std::array<bool, 6>& causes);
+    void SendChalice(int chalice);
+
+    // ---- central message and countdown (GameMessages.cpp)
+    void PanelMessage(const std::string& message, int32_t timer, int32_t timercnt);
+    void PanelDoubleMessage(const std::string& message1, const std::string& message2, std::function<void()> action,
+                            float totalTime, float delay);
+    void ChangePanelMessage(const std::string& message, float delay);
+    void ChangePanelTimer(int32_t time, float delay);
+    void DoActionWithDelay(std::function<void()> action, float delay);
+    // The central message's steps without the wait.
+    void ShowPanelMessageNow(const std::string& message);
+    // The scheme the central message applies for the current state.
+    BGColor SchemeForState() const;
+
+    // ---- chat, emotes, gifts (GameChat.cpp)
+    void SendChatMessage(const std::string& ignored);
+    void SendChatMessage();
+    void AddChatPanel(const std::string& message);
+    // A received channel message as a chat line: the sender's display name
+    // (nick + seat digit) in its seat colour when it matches that seat, then
+    // the text exactly as typed.
+    std::string ChatLine(const std::string& displayName, const std::string& text) const;
+    void AddReceivedChat(const std::string& displayName, const std::string& text);
+    // The seat whose shown name and number match a voice display name, or -1.
+    int SeatOfDisplayName(const std::string& displayName) const;
+    // `text` shown literally inside rich text, whatever tags it holds.
+    static std::string NoParse(const std::string& text);
+    void LoadGifts();
+    void LoadEmotes();
+    void OpenGiftPage();
+    void OpenEmotePage();
+    void CloseBottomPage();
+    void SwitchToFullChat();
+    void SwitchToMiniChat();
+    // The coin bar's number.
+    int32_t ShownCoins() const;
+    void SetCoins(int32_t coins);
+    void CountCoinsTo(int32_t coins);
+
+    // ---- results (PopUpGameEndPanel.cpp)
+    void ShowEndGamePanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
+                          int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp);
+    void ShowEndGameRankPanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
+                              int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp,
+                              int32_t eloold, int32_t elonew, uint8_t rank);
+    void DoubleReward();
+
+    void FixedUpdate() override;
+
+private:
+    friend class PlayerFrame;
+    void Build();
+    void BuildBottom();
+    void BuildPopUps();
+    void OpenSelf();
+    void HandleRound(FPacket& p);
+    void HandleDead(FPacket& p);
+    void HandleDone(FPacket& p);
+    void ForceMuteForTour();
+
+    GameManager& gm_;
+    const economy::ContentTables& tables_;
+    engine::Routines::Handle exitLock_ = 0;
+};

@@ -1,0 +1,438 @@
+#include "match/PlayerFrame.h"
+
+#include "economy/tables/ContentTables.h"
+#include "match/GamePanel.h"
+#include "net/Define.h"
+#include "session/GameManager.h"
+
+namespace Define = FTServerCore::Define;
+
+namespace {
+constexpr double kTurnHalf = 0.1;
+constexpr double kSpeakerFade = 0.1;
+constexpr double kColorStrip = 3.0;
+const std::string kModeratorMark = "\xE2\x97\x8F";  // ●
+const ui::Color kDemonRed = ui::Color::FromBytes(217, 26, 42);
+
+ui::Color ToColor(Define::Rgba c) { return ui::Color::FromBytes(c.r, c.g, c.b, c.a); }
+
+template <typename T>
+T& Part(ui::Node& parent, const char* name, ui::Vec2 pos, ui::Vec2 size) {
+    auto& n = parent.Add<T>(name);
+    n.position = pos;
+    n.size = size;
+    return n;
+}
+}  // namespace
+
+PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine, const economy::ContentTables& tables,
+                         GamePanel* owner, int seat)
+    : ui::Node(std::move(name)), engine_(engine), tables_(tables), owner_(owner), seat_(seat) {
+    size = {250, 330};
+    FrontSide = &Part<ui::Image>(*this, "FrontSide", {0, 0}, size);
+    FrontSide->color = ui::Color::FromBytes(40, 36, 52);
+    btnFront = &Part<ui::Button>(*this, "btnFront", {0, 0}, size);
+    btnFront->color = {1, 1, 1, 0};
+    btnFront->AddListener([this] { FrontClick(true); });
+    frameBG = &Part<ui::Image>(*this, "frameBG", {0, 20}, {230, 230});
+    MaskArea3D = &Part<ui::Image>(*this, "MaskArea3D", {0, 20}, {200, 200});
+    MaskArea3D->preserveAspect = true;
+    EmoteArea = &Part<ui::Image>(*this, "EmoteArea", {0, 20}, {200, 200});
+    EmoteArea->preserveAspect = true;
+    EmoteArea->SetActive(false);
+    frameOut = &Part<ui::Image>(*this, "frameOut", {0, 20}, {240, 240});
+    imgPlayerColor = &Part<ui::Image>(*this, "imgPlayerColor", {0, -140}, {240, 12});
+    txtName = &Part<ui::Text>(*this, "txtName", {0, -115}, {240, 44});
+    txtName->fontSize = 30;
+    MidFlag = &Part<ui::Image>(*this, "MidFlag", {0, 140}, {60, 60});
+    LeftFlag = &Part<ui::Image>(*this, "LeftFlag", {-95, 140}, {50, 50});
+    LeftFlag->sprite = "imgLove";
+    RightFlag = &Part<ui::Image>(*this, "RightFlag", {95, 140}, {50, 50});
+    RightFlag->preserveAspect = true;
+    speaker = &Part<ui::Image>(*this, "speaker", {95, 80}, {40, 40});
+    speaker->sprite = "imgSpeaker";
+    speaker->color.a = 0;
+    auto& votes = Part<ui::Node>(*this, "Votes", {0, -160}, {240, 20});
+    for (int i = 0; i < kVoteSlots; ++i) {
+        auto& v = Part<ui::Image>(votes, ("Vote" + std::to_string(i)).c_str(), {-108.0f + 24.0f * i, 0}, {20, 20});
+        v.SetActive(false);
+        Votes[static_cast<size_t>(i)] = &v;
+    }
+    FrameDCDie = &Part<ui::Image>(*this, "FrameDCDie", {0, 0}, size);
+    FrameDCDie->color = {0, 0, 0, 0.55f};
+    imgDC = &Part<ui::Image>(*this, "imgDC", {0, 20}, {80, 80});
+    imgDC->sprite = "imgDC";
+    EmptyMid = &Part<ui::Node>(*this, "EmptyMid", {0, 20}, {100, 100});
+    Empty = &Part<ui::Image>(*this, "Empty", {0, 0}, size);
+    Empty->sprite = "imgEmptySeat";
+    EmptyAdd = &Part<ui::Button>(*this, "EmptyAdd", {0, 20}, {120, 120});
+    EmptyAdd->sprite = "imgAddPlayer";
+    EmptyAdd->AddListener([this] { Action_NewPlayer(); });
+    btnProfile = &Part<ui::Button>(*this, "btnProfile", {-95, 80}, {50, 50});
+    btnProfile->sprite = "imgProfile";
+    btnProfile->AddListener([this] { ProfileClick(); });
+
+    BackSide = &Part<ui::Image>(*this, "BackSide", {0, 0}, size);
+    BackSide->color = ui::Color::FromBytes(30, 26, 40);
+    BackSide->raycastTarget = true;
+    roleCard = &Part<ui::Image>(*BackSide, "roleCard", {0, 0}, {230, 310});
+    roleCard->preserveAspect = true;
+    btnBack = &Part<ui::Button>(*BackSide, "btnBack", {0, 0}, size);
+    btnBack->color = {1, 1, 1, 0};
+    btnBack->AddListener([this] { BackClick(true); });
+    BackSide->SetActive(false);
+
+    // The action buttons lie over both sides: a turned card still votes.
+    btnAction0 = &Part<ui::Button>(*this, "btnAction0", {0, -40}, {200, 80});
+    btnAction0->color = ui::Color::FromBytes(170, 40, 50);
+    txtAction0 = &Part<ui::Text>(*btnAction0, "txtAction0", {0, 0}, {190, 70});
+    btnAction0->AddListener([this] { Action0_Click(); });
+    btnTwo = &Part<ui::Node>(*this, "btnTwo", {0, -40}, {240, 80});
+    btnAction1 = &Part<ui::Button>(*btnTwo, "btnAction1", {-60, 0}, {115, 80});
+    btnAction1->color = ui::Color::FromBytes(170, 40, 50);
+    txtAction1 = &Part<ui::Text>(*btnAction1, "txtAction1", {0, 0}, {110, 70});
+    btnAction1->AddListener([this] { Action1_Click(); });
+    btnAction2 = &Part<ui::Button>(*btnTwo, "btnAction2", {60, 0}, {115, 80});
+    btnAction2->color = ui::Color::FromBytes(40, 60, 170);
+    txtAction2 = &Part<ui::Text>(*btnAction2, "txtAction2", {0, 0}, {110, 70});
+    btnAction2->AddListener([this] { Action2_Click(); });
+    for (ui::Text* t : {txtAction0, txtAction1, txtAction2}) t->fontSize = 28;
+    HideActions();
+    ResetState(false);
+}
+
+PlayerFrame::~PlayerFrame() {
+    engine_.tweens().KillOwner(this);
+    engine_.routines().CancelOwner(this);
+}
+
+void PlayerFrame::HideActions() {
+    btnAction0->SetActive(false);
+    btnAction1->SetActive(false);
+    btnAction2->SetActive(false);
+    btnTwo->SetActive(false);
+}
+
+ui::Vec2 PlayerFrame::WorldCentre() const {
+    const ui::Rect r = WorldRect();
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+// ---------------------------------------------------------------- filling
+
+void PlayerFrame::ResetState(bool offline) {
+    isOffline = offline;
+    if (!isFront) BackClick(false);
+    isShowedLocalActionPage = false;
+    isConnected = false;
+    nickQueue = 0;
+    ShowRank = 0;
+    playerID = -1;
+    isDead = true;
+    BackClass = -1;
+    LastMask = LastFrame = LastBG = LastTomb = 0;
+    About.clear();
+    ChangeName("Waiting", 0, false);
+    ShowVote(false);
+    HideVote();
+    ShowLove(false);
+    ShowLeader(false);
+    ShowDemon(false);
+    KillPlayer(true);
+    ShowColor(false);
+    HideRole();
+    HideSide();
+    Disconnected(false);
+    HideMask();
+    ShowFrame(0, 0);
+    HideGift();
+    FadeSpeaker(0);
+    OpenFrame(false);
+}
+
+void PlayerFrame::ChangeName(const std::string& name, int32_t nickqueue, bool isModerator) {
+    plainName_ = name;
+    txtName->text = isModerator ? kModeratorMark + name + kModeratorMark : name;
+    txtName->color = {1, 1, 1, 1};
+    nickQueue = nickqueue;
+}
+
+void PlayerFrame::ChangeColor(int color) {
+    if (auto c = Define::SeatColor(color)) playerColor = ToColor(*c);
+    playerID = color;
+}
+
+void PlayerFrame::OpenFrame(bool open) {
+    if (!isFront) BackClick(false);
+    Empty->SetActive(!open);
+    Empty->color = ui::Color{1, 1, 1, open ? 60 / 255.0f : 1.0f};
+    EmptyAdd->SetActive(isOffline);
+    imgPlayerColor->SetActive(open);
+}
+
+void PlayerFrame::ShowColor(bool state) {
+    engine_.tweens().ColorTo(*imgPlayerColor, state ? playerColor : ui::Color{1, 1, 1, 1}, kColorStrip)->SetOwner(this);
+}
+
+void PlayerFrame::KillPlayer(bool state) {
+    isDead = state;
+    if (state) {
+        ShowTomb();
+        FadeSpeaker(0);
+        FrameDCDie->SetActive(true);
+    } else {
+        ShowMask3D(LastMask);
+        ShowFrame(LastFrame, LastBG);
+        FrameDCDie->SetActive(!isConnected);
+    }
+}
+
+void PlayerFrame::Disconnected(bool v) {
+    isConnected = !v;
+    FadeSpeaker(0);
+    FrameDCDie->SetActive(!isConnected);
+    imgDC->SetActive(!isConnected);
+    EmptyMid->SetActive(isConnected);
+}
+
+void PlayerFrame::ShowLeader(bool state) {
+    isLeader = state;
+    MidFlag->sprite = imgLeader;
+    MidFlag->SetActive(state);
+}
+
+void PlayerFrame::ShowVote(bool state) {
+    if (isLeader) {
+        MidFlag->sprite = state ? imgLeaderVoteTick : imgLeader;
+        MidFlag->SetActive(true);
+    } else {
+        MidFlag->sprite = imgVoteTick;
+        MidFlag->SetActive(state);
+    }
+}
+
+void PlayerFrame::ShowVote(int voter) {
+    auto c = Define::SeatColor(voter);
+    if (!c || LastVote >= kVoteSlots) return;
+    ui::Image* mark = Votes[LastVote];
+    mark->color = ToColor(*c);
+    mark->SetActive(true);
+    ++LastVote;
+}
+
+void PlayerFrame::HideVote() {
+    LastVote = 0;
+    for (ui::Image* v : Votes) v->SetActive(false);
+}
+
+void PlayerFrame::ShowLove(bool state) { LeftFlag->SetActive(state); }
+
+void PlayerFrame::ShowDemon(bool state) {
+    if (state) {
+        txtName->color = kDemonRed;
+        ShowSide(1);
+    } else {
+        txtName->color = {1, 1, 1, 1};
+        HideRole();
+    }
+}
+
+void PlayerFrame::ShowRole(int role) {
+    const economy::RoleCard* card = tables_.RoleCardAt(role);
+    if (card == nullptr) return;
+    BackClass = role;
+    roleCard->sprite = card->RoleCardImage;
+    if (isFront) TurnTo(false, false);
+}
+
+void PlayerFrame::ShowSide(int role) {
+    if (BackClass == -1) roleCard->sprite = role > 3 ? tables_.ImgRoleCosmos : tables_.ImgRoleChaos;
+    if (isFront) TurnTo(false, false);
+}
+
+void PlayerFrame::HideRole() {
+    BackClass = -1;
+    HideSide();
+}
+
+void PlayerFrame::HideSide() {
+    if (const economy::RoleCard* card = tables_.RoleCardAt(0)) roleCard->sprite = card->RoleCardImage;
+}
+
+void PlayerFrame::ShowMask3D(int num) {
+    MaskArea3D->SetActive(true);
+    if (const economy::Mask* m = tables_.MaskAt(num)) MaskArea3D->sprite = m->Texture;
+}
+
+void PlayerFrame::ShowTomb() {
+    MaskArea3D->SetActive(true);
+    if (const economy::Tomb* t = tables_.TombAt(LastTomb)) MaskArea3D->sprite = t->Texture;
+}
+
+void PlayerFrame::ShowFrame(int frameNum, int bgNum) {
+    if (const economy::Frame* bg = tables_.FrameAt(bgNum)) frameBG->sprite = bg->FrameBack;
+    if (const economy::Frame* fr = tables_.FrameAt(frameNum)) frameOut->sprite = fr->FrameOut;
+}
+
+void PlayerFrame::HideMask() { MaskArea3D->SetActive(false); }
+
+void PlayerFrame::HideGift() { RightFlag->SetActive(false); }
+
+void PlayerFrame::ShowGift(int num) {
+    if (num == 255) return;
+    const economy::Gift* g = tables_.GiftAt(num);
+    if (g == nullptr) return;
+    RightFlag->sprite = g->texture;
+    RightFlag->SetActive(true);
+}
+
+void PlayerFrame::ShowGift(int num, PlayerFrame& sender) {
+    const economy::Gift* g = tables_.GiftAt(num);
+    if (g == nullptr || owner_ == nullptr) return;
+    RightFlag->SetActive(false);
+    RightFlag->sprite = g->texture;
+    // Positions on the match screen, anchored at its top centre.
+    const ui::Rect screen = owner_->WorldRect();
+    const ui::Vec2 top{screen.x + screen.w / 2, screen.y + screen.h};
+    const ui::Vec2 from = sender.WorldCentre();
+    const ui::Vec2 to = WorldCentre();
+    vec1 = {from.x - top.x, from.y - top.y};
+    vec2 = {to.x - top.x, to.y - top.y};
+
+    auto& flying = owner_->Add<ui::Image>("GiftFlight", g->texture);
+    flying.anchor = {0.5f, 1};
+    flying.position = vec1;
+    flying.size = RightFlag->size;
+    flying.preserveAspect = true;
+    flying.SetActive(true);
+    auto& tw = engine_.tweens();
+    auto seq = tw.NewSequence();
+    seq->Append(tw.Scale(flying, {3, 3}, 0.5))->AppendInterval(0.5)->Append(tw.Scale(flying, {1, 1}, 0.5));
+    seq->SetOwner(this);
+    ui::Node* copy = &flying;
+    GamePanel* screenPanel = owner_;
+    tw.Move(flying, vec2, 1.0)->SetEase(engine::Ease::Linear)->SetOwner(this)->OnComplete([this, copy, screenPanel] {
+        screenPanel->RemoveChild(copy);
+        RightFlag->SetActive(true);
+    });
+}
+
+void PlayerFrame::ShowEmote(int pack, int index) {
+    if (!MaskArea3D->active()) return;
+    const economy::Emote* e = tables_.EmoteAt(pack, index);
+    if (e == nullptr) return;
+    MaskArea3D->SetActive(false);
+    EmoteArea->sprite = e->EmoteImg;
+    EmoteArea->scale = {0, 0};
+    EmoteArea->SetActive(true);
+    auto& tw = engine_.tweens();
+    auto seq = tw.NewSequence();
+    seq->Append(tw.Scale(*EmoteArea, {1, 1}, 0.5))
+        ->AppendInterval(2.0)
+        ->Append(tw.Scale(*EmoteArea, {0, 0}, 0.5))
+        ->AppendCallback([this] {
+            EmoteArea->SetActive(false);
+            MaskArea3D->SetActive(true);
+        });
+    seq->SetOwner(this);
+}
+
+void PlayerFrame::Speaking(bool state) { FadeSpeaker(state ? 1.0f : 0.0f); }
+
+void PlayerFrame::FadeSpeaker(float to) { engine_.tweens().Alpha(*speaker, to, kSpeakerFade)->SetOwner(this); }
+
+std::string PlayerFrame::GetName(bool withColor) const {
+    if (!withColor) return plainName_;
+    if (playerID == -1) return "";
+    return "<color=" +
+           Define::ColorHexFromColor(playerColor.r, playerColor.g, playerColor.b, playerColor.a) + ">" +
+           plainName_ + "</color>";
+}
+
+void PlayerFrame::LocalShowSide(bool state) {
+    ForceBackClick();
+    if (state) {
+        const bool good = BackClass > 3;
+        const Define::Rgba team = good ? Define::BlueTeam : Define::RedTeam;
+        txtName->color = ToColor(team);
+        roleCard->sprite = good ? tables_.ImgRoleCosmos : tables_.ImgRoleChaos;
+    } else {
+        txtName->color = {1, 1, 1, 1};
+        HideSide();
+    }
+}
+
+void PlayerFrame::LocalShowRole() {
+    if (const economy::RoleCard* card = tables_.RoleCardAt(BackClass)) roleCard->sprite = card->RoleCardImage;
+}
+
+// ---------------------------------------------------------------- the card
+
+// The card turns about its vertical axis: its width shrinks to nothing (90
+// degrees), the sides swap, and it widens again.
+void PlayerFrame::TurnTo(bool front, bool playSound) {
+    isFront = front;
+    if (playSound) GameManager::PlayOneShot(audioTurnCard);
+    if (turnTween_) turnTween_->Complete();
+    auto& tw = engine_.tweens();
+    auto seq = tw.NewSequence();
+    seq->Append(tw.Value(scale.x, 0.0, kTurnHalf, [this](double v) { scale.x = static_cast<float>(v); }))
+        ->AppendCallback([this, front] {
+            FrontSide->SetActive(front);
+            BackSide->SetActive(!front);
+        })
+        ->Append(tw.Value(0.0, 1.0, kTurnHalf, [this](double v) { scale.x = static_cast<float>(v); }));
+    seq->SetOwner(this);
+    turnTween_ = seq;
+}
+
+void PlayerFrame::FrontClick(bool playSound) {
+    if (owner_ != nullptr && owner_->selectedGift != -1) {
+        const int gift = owner_->selectedGift;
+        owner_->selectedGift = -1;
+        owner_->SendGift(seat_, gift);
+        return;
+    }
+    TurnTo(false, playSound);
+}
+
+void PlayerFrame::BackClick(bool playSound) { TurnTo(true, playSound); }
+
+void PlayerFrame::ForceFrontClick() {
+    if (turnTween_) turnTween_->Kill();
+    isFront = false;
+    scale.x = 1;
+    FrontSide->SetActive(false);
+    BackSide->SetActive(true);
+}
+
+void PlayerFrame::ForceBackClick() {
+    if (turnTween_) turnTween_->Kill();
+    isFront = true;
+    scale.x = 1;
+    FrontSide->SetActive(true);
+    BackSide->SetActive(false);
+}
+
+void PlayerFrame::ProfileClick() {
+    if (isOffline || playerID == -1 || owner_ == nullptr) return;
+    if (owner_->links.openProfile) owner_->links.openProfile(*this);
+}
+
+void PlayerFrame::Action0_Click() {
+    if (owner_) owner_->SeatAction0(seat_);
+}
+void PlayerFrame::Action1_Click() {
+    if (owner_) owner_->SeatAction1(seat_);
+}
+void PlayerFrame::Action2_Click() {
+    if (owner_) owner_->SeatAction2(seat_);
+}
+void PlayerFrame::ActionSkip_Click() {
+    if (owner_) owner_->SeatActionSkip(seat_);
+}
+
+void PlayerFrame::Action_NewPlayer() {
+    GameManager* gm = GameManager::gm;
+    if (gm != nullptr && gm->localCustomizePlayerPanel != nullptr) gm->OpenPanel(gm->localCustomizePlayerPanel, false);
+}

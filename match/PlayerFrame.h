@@ -1,0 +1,170 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/ui/Node.h"
+#include "engine/ui/Widgets.h"
+
+namespace economy {
+class ContentTables;
+}
+class GamePanel;
+
+// One seat at the match table: a two-sided card showing one player. The front
+// shows the mask (or the tomb when dead), the frame and background, the name
+// in the seat colour and the small markers (leader, votes, lovers, last gift,
+// speaking); the back shows a role card. The online match, the local match
+// and the tutorial all use it; `isOffline` marks a seat of the local match.
+//
+// The named parts are direct children of the seat node, so a seat is
+// addressed as players/N/txtName, players/N/btnAction0 and so on. The two
+// sides are drawn as FrontSide and BackSide; while the back shows, BackSide
+// lies over the front parts.
+//
+// Catalogue numbers (mask, tomb, frame, gift, emote, role) outside their
+// tables are not shown: the element keeps its previous picture.
+class PlayerFrame : public ui::Node {
+public:
+    static constexpr int kVoteSlots = 10;
+
+    PlayerFrame(std::string name, engine::Engine& engine, const economy::ContentTables& tables,
+                GamePanel* owner, int seat);
+    ~PlayerFrame() override;
+
+    // ---- widgets, in the order the seat declares them
+    ui::Image* FrontSide = nullptr;
+    ui::Image* BackSide = nullptr;
+    ui::Image* Empty = nullptr;
+    ui::Button* EmptyAdd = nullptr;  // local mode: Action_NewPlayer
+    ui::Image* FrameDCDie = nullptr;
+    ui::Image* imgDC = nullptr;
+    ui::Node* EmptyMid = nullptr;
+    ui::Text* txtName = nullptr;
+    ui::Image* MidFlag = nullptr;
+    ui::Image* LeftFlag = nullptr;
+    ui::Image* RightFlag = nullptr;
+    ui::Image* imgPlayerColor = nullptr;
+    ui::Button* btnAction0 = nullptr;
+    ui::Button* btnAction1 = nullptr;
+    ui::Button* btnAction2 = nullptr;
+    ui::Node* btnTwo = nullptr;
+    ui::Text* txtAction0 = nullptr;
+    ui::Text* txtAction1 = nullptr;
+    ui::Text* txtAction2 = nullptr;
+    std::array<ui::Image*, kVoteSlots> Votes{};
+    ui::Image* MaskArea3D = nullptr;
+    ui::Image* EmoteArea = nullptr;
+    ui::Image* roleCard = nullptr;
+    ui::Image* frameBG = nullptr;
+    ui::Image* frameOut = nullptr;
+    ui::Image* speaker = nullptr;
+    ui::Button* btnFront = nullptr;    // FrontClick(true)
+    ui::Button* btnBack = nullptr;     // BackClick(true)
+    ui::Button* btnProfile = nullptr;  // ProfileClick
+    std::string imgVoteTick = "imgVoteTick";
+    std::string imgLeaderVoteTick = "imgLeaderVoteTick";
+    std::string imgLeader = "imgLeader";
+    // The seat's voice participant; none until the voice layer binds one.
+    void* participant = nullptr;
+
+    // ---- state
+    int32_t playerID = -1;
+    ui::Color playerColor{1, 1, 1, 1};
+    bool isDead = true;
+    bool isFront = true;
+    bool isLeader = false;
+    uint8_t LastMask = 0, LastFrame = 0, LastBG = 0, LastTomb = 0;
+    int32_t BackClass = -1;
+    int32_t Level = 0, CurExp = 0, LevelExp = 0;
+    uint8_t Rank = 0, BestRole = 0;
+    int16_t WinRatio = 0;
+    uint8_t LastVote = 0;
+    bool isOffline = false;
+    bool isShowedLocalActionPage = false;
+    bool isConnected = false;
+    std::string audioTurnCard = "audioTurnCard";
+    int32_t nickQueue = 0;
+    uint8_t ShowRank = 0;
+    std::string About;
+    ui::Vec2 vec1, vec2;
+
+    int seat() const { return seat_; }
+
+    // ---- filling and state
+    void ResetState(bool offline);
+    void ChangeName(const std::string& name, int32_t nickqueue, bool isModerator);
+    void ChangeColor(int color);
+    void ChangeLevel(int32_t level) { Level = level; }
+    void ChangeExperience(int32_t exp, int32_t lvexp) {
+        CurExp = exp;
+        LevelExp = lvexp;
+    }
+    void ChangeRank(uint8_t rank) { Rank = rank; }
+    void ChangeBestRole(uint8_t role) { BestRole = role; }
+    void ChangeWinRatio(int16_t ratio) { WinRatio = ratio; }
+    void OpenFrame(bool open);
+    void ShowColor(bool state);
+    void KillPlayer(bool state);
+    void Disconnected(bool v);
+    void ShowLeader(bool state);
+    void ShowVote(bool state);
+    // One more marker, in the voter's seat colour.
+    void ShowVote(int voter);
+    void HideVote();
+    void ShowLove(bool state);
+    void ShowDemon(bool state);
+    void ShowRole(int role);
+    void ShowSide(int role);
+    void HideRole();
+    void HideSide();
+    void ShowMask3D(int num);
+    void ShowTomb();
+    void ShowFrame(int frameNum, int bgNum);
+    void HideMask();
+    void HideFrame() { ShowFrame(0, 0); }
+    void HideGift();
+    void ShowGift(int num);
+    // The gift flies from the sender's seat to this one.
+    void ShowGift(int num, PlayerFrame& sender);
+    void ShowEmote(int pack, int index);
+    void ShowMask(int) {}
+    void Speaking(bool state);
+    // The name without the moderator marks; coloured in the seat colour when
+    // asked (empty for an empty seat).
+    std::string GetName(bool withColor) const;
+
+    // Local mode (the pass-and-play match).
+    void LocalShowSide(bool state);
+    void LocalShowRole();
+
+    // ---- taps
+    void FrontClick(bool playSound);
+    void BackClick(bool playSound);
+    void ForceFrontClick();
+    void ForceBackClick();
+    void ProfileClick();
+    void Action0_Click();
+    void Action1_Click();
+    void Action2_Click();
+    void ActionSkip_Click();
+    void Action_NewPlayer();
+
+    // Hides the four action buttons.
+    void HideActions();
+
+    // The seat's centre on the canvas.
+    ui::Vec2 WorldCentre() const;
+
+private:
+    void TurnTo(bool front, bool playSound);
+    void FadeSpeaker(float to);
+
+    engine::Engine& engine_;
+    const economy::ContentTables& tables_;
+    GamePanel* owner_;
+    int seat_;
+    std::string plainName_;
+    engine::TweenPtr turnTween_;
+};

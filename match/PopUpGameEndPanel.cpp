@@ -1,0 +1,179 @@
+#include "match/PopUpGameEndPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "economy/AdsBuilder.h"
+#include "economy/tables/ContentTables.h"
+#include "match/GamePanel.h"
+#include "session/GameManager.h"
+
+namespace {
+constexpr double kCount = 2.0;
+const ui::Color kWinClose = ui::Color::FromBytes(57, 219, 132), kLoseClose = ui::Color::FromBytes(233, 81, 72);
+const ui::Color kWinExp = ui::Color::FromBytes(151, 207, 170), kLoseExp = ui::Color::FromBytes(145, 77, 74);
+const ui::Color kWinTitle = ui::Color::FromBytes(51, 67, 56), kLoseTitle = ui::Color::FromBytes(46, 27, 26);
+// The badge is drawn large and shown at a tenth of its size.
+constexpr float kBadgeScale = 0.1f;
+
+int64_t Round(double v) { return std::llround(v); }
+
+std::string LevelText(int64_t level) { return std::to_string(level) + "<size=32>lv"; }
+}  // namespace
+
+PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePanel& game, bool ranked)
+    : ui::Panel(std::move(name), gm.engine()), gm_(gm), game_(game) {
+    stretch = true;
+    color = {0, 0, 0, 0.6f};
+    background = &Add<ui::Image>("background");
+    background->size = {900, 1200};
+    auto text = [this](const char* name, ui::Vec2 pos, float font) -> ui::Text& {
+        auto& t = background->Add<ui::Text>(name, "", font);
+        t.position = pos;
+        t.size = {700, 80};
+        return t;
+    };
+    auto image = [this](const char* name, ui::Vec2 pos, ui::Vec2 size) -> ui::Image& {
+        auto& i = background->Add<ui::Image>(name);
+        i.position = pos;
+        i.size = size;
+        return i;
+    };
+    Frame1 = &image("Frame1", {0, 480}, {860, 120});
+    Frame2 = &image("Frame2", {0, -480}, {860, 120});
+    txTitle = &text("txTitle", {0, 480}, 80);
+    txCoin = &text("txCoin", {-150, 250}, 56);
+    txExp = &text("txExp", {150, 250}, 56);
+    WinCoinRecover = &image("WinCoinRecover", {-250, -300}, {60, 60});
+    WinExpRecover = &image("WinExpRecover", {50, -300}, {60, 60});
+    txCoinRec = &text("txCoinRec", {-150, -300}, 44);
+    txExpRec = &text("txExpRec", {150, -300}, 44);
+    lvBackground = &image("lvBackground", {0, 80}, {700, 60});
+    lvSlider = &lvBackground->Add<ui::Image>("lvSlider");
+    lvSlider->size = {700, 60};
+    lvSlider->fillMethod = ui::FillMethod::Horizontal;
+    txLevel = &text("txLevel", {-420, 80}, 48);
+    txLevel->size = {150, 80};
+    txLevelPct = &text("txLevelPct", {0, 80}, 36);
+    txAds = &text("txAds", {0, -380}, 40);
+    btnDoubleReward = &background->Add<ui::Button>("btnDoubleReward");
+    btnDoubleReward->position = {0, -300};
+    btnDoubleReward->size = {600, 110};
+    btnDoubleReward->color = {1, 1, 1, 0};
+    btnDoubleReward->AddListener([this] { game_.DoubleReward(); });
+    closeButton = &background->Add<ui::Button>("closeButton");
+    closeButton->position = {0, -540};
+    closeButton->size = {300, 100};
+    closeButton->AddListener([this] { Close(); });
+    if (ranked) {
+        rankBackground = &image("rankBackground", {0, -80}, {700, 60});
+        rankSlider = &rankBackground->Add<ui::Image>("rankSlider");
+        rankSlider->size = {700, 60};
+        rankSlider->fillMethod = ui::FillMethod::Horizontal;
+        rankImage = &image("rankImage", {-420, -80}, {1500, 1500});
+        rankImage->preserveAspect = true;
+        rankImage->scale = {kBadgeScale, kBadgeScale};
+        txtRank = &text("txtRank", {420, -80}, 40);
+        txtRank->size = {160, 80};
+        txRankPct = &text("txRankPct", {0, -80}, 36);
+    }
+}
+
+void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
+                                 int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp,
+                                 int32_t eloOld, int32_t eloNew, uint8_t /*rank*/) {
+    KillTweens();
+    auto& tw = engine().tweens();
+
+    background->sprite = isWin ? WinBG : LoseBG;
+    closeButton->color = isWin ? kWinClose : kLoseClose;
+    txExp->color = isWin ? kWinExp : kLoseExp;
+    txTitle->color = txLevel->color = isWin ? kWinTitle : kLoseTitle;
+    lvBackground->sprite = isWin ? WinLvFrame : LoseLvFrame;
+    lvSlider->sprite = isWin ? WinLvBar : LoseLvBar;
+    if (rankBackground != nullptr) rankBackground->sprite = isWin ? WinLvFrame : LoseLvFrame;
+    if (rankSlider != nullptr) rankSlider->sprite = isWin ? WinLvBar : LoseLvBar;
+    if (txtRank != nullptr) txtRank->color = isWin ? kWinTitle : kLoseTitle;
+    Frame1->sprite = Frame2->sprite = isWin ? WinFrame : LoseFrame;
+    txTitle->text = isWin ? "WIN" : "LOSE";
+    txAds->text = isWin ? "KAZANCINI KATLA" : "KAYBINI GER\xC4\xB0 AL";
+    WinCoinRecover->sprite = WinExpRecover->sprite = isWin ? Plus : Recover;
+
+    Own(tw.Value(0, exp, kCount, [this](double v) {
+        const int64_t n = Round(v);
+        txExp->text = "+" + std::to_string(n);
+        txExpRec->text = std::to_string(n / 4);
+    }))->SetEase(engine::Ease::Linear);
+    Own(tw.Value(0, coin, kCount, [this, isWin](double v) {
+        const int64_t n = Round(v);
+        txCoin->text = (isWin ? "+" : "-") + std::to_string(n);
+        txCoinRec->text = std::to_string(n / 4);
+    }))->SetEase(engine::Ease::Linear);
+
+    if (rankSlider != nullptr) {
+        rankSlider->fillAmount = static_cast<float>(eloOld % 400) / 400.0f;
+        const bool up = eloOld < eloNew;
+        Own(tw.Value(eloOld, eloNew, kCount, [this, isWin, up, eloOld](double v) {
+            const int64_t value = Round(v);
+            rankSlider->fillAmount = static_cast<float>(value % 400) / 400.0f;
+            txtRank->text = (isWin ? "+" : "-") + std::to_string(std::llabs(value - eloOld));
+            const auto& ranks = game_.tables().Ranks;
+            const int64_t last = ranks.empty() ? 0 : static_cast<int64_t>(ranks.size()) - 1;
+            const int64_t r = std::clamp<int64_t>(
+                static_cast<int64_t>(std::floor((static_cast<double>(value) - 800.0) / 400.0)) + 1, 0, last);
+            if (!ranks.empty() && rankImage->sprite != ranks[static_cast<size_t>(r)]) {
+                GameManager::PlayOneShot(up ? audioRankUp : audioRankDown);
+                rankImage->scale = {0, 0};
+                rankImage->sprite = ranks[static_cast<size_t>(r)];
+                Own(engine().tweens().Scale(*rankImage, {kBadgeScale, kBadgeScale}, 0.25));
+            }
+            txRankPct->text = std::to_string(value) + "/" + std::to_string(r * 400 + 800);
+        }))->SetEase(engine::Ease::Linear);
+    }
+
+    // The level bar: every level crossed counts with the new level's need.
+    txLevel->text = LevelText(oldLevel);
+    const double fill = oldLevelExp > 0 ? static_cast<double>(oldExp) / oldLevelExp : 0.0;
+    lvSlider->fillAmount = static_cast<float>(fill);
+    if (newLevelExp <= 0) {
+        // No requirement to measure against: show the new level as it stands.
+        txLevel->text = LevelText(newLevel);
+        txLevelPct->text = "%0";
+        return;
+    }
+    const double need = newLevelExp;
+    const double target = newExp + need * (static_cast<double>(newLevel) - oldLevel);
+    Own(tw.Value(fill * need, target, kCount, [this, need, oldLevel](double progress) {
+        const double levels = std::floor(progress / need);
+        const double f = progress / need - levels;
+        lvSlider->fillAmount = static_cast<float>(f);
+        txLevel->text = LevelText(oldLevel + static_cast<int64_t>(levels));
+        txLevelPct->text = "%" + std::to_string(static_cast<int64_t>(f * 100));
+    }));
+}
+
+// ---------------------------------------------------------------- match screen
+
+void GamePanel::ShowEndGamePanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
+                                 int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp) {
+    popUpGameEndPanel->BuildNew(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp, newLevelExp, 0,
+                                0, 0);
+    popUpGameEndPanel->SetActive(true);
+}
+
+void GamePanel::ShowEndGameRankPanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
+                                     int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp,
+                                     int32_t eloold, int32_t elonew, uint8_t rank) {
+    popUpGameEndRankPanel->BuildNew(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp, newLevelExp,
+                                    eloold, elonew, rank);
+    popUpGameEndRankPanel->SetActive(true);
+}
+
+void GamePanel::DoubleReward() {
+    if (adsBuilder == nullptr) return;
+    std::string id, hash;
+    gm_.LoadID(id, hash);
+    adsBuilder->Show(id, roomid64);
+}

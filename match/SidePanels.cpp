@@ -1,0 +1,175 @@
+#include "match/SidePanels.h"
+
+#include "economy/tables/ContentTables.h"
+#include "match/GamePanel.h"
+#include "net/Define.h"
+#include "session/GameManager.h"
+#include "session/PopUpNoticePanel.h"
+
+namespace Define = FTServerCore::Define;
+
+namespace {
+ui::Button& PanelButton(ui::Node& parent, const std::string& name, ui::Vec2 pos, ui::Vec2 size,
+                        const std::string& label) {
+    auto& b = parent.Add<ui::Button>(name);
+    b.position = pos;
+    b.size = size;
+    b.color = ui::Color::FromBytes(60, 50, 80);
+    if (!label.empty()) b.Add<ui::Text>("label", label, 36).size = {size.x - 10, size.y - 10};
+    return b;
+}
+
+void Backdrop(ui::Panel& p) {
+    p.stretch = true;
+    p.color = {0, 0, 0, 0.7f};
+}
+}  // namespace
+
+// ---------------------------------------------------------------- roles
+
+RolePanel::RolePanel(GameManager& gm, const economy::ContentTables& tables)
+    : ui::Panel("RolesPanel", gm.engine()), gm_(gm), tables_(tables) {
+    Backdrop(*this);
+    textLabel = &Add<ui::Text>("textLabel", "", 60);
+    textLabel->anchor = {0.5f, 1};
+    textLabel->position = {0, -200};
+    textLabel->size = {900, 100};
+    RolesPanel = &Add<ui::Node>("RolesPanel");
+    RolesPanel->size = {900, 1200};
+    for (int role = 1; role <= 9; ++role) {
+        const auto name = Define::RoleName(role);
+        auto& b = PanelButton(*RolesPanel, "btnRole" + std::to_string(role),
+                              {role % 2 == 1 ? -220.0f : 220.0f, 450.0f - 110.0f * static_cast<float>((role - 1) / 2)},
+                              {400, 100}, std::string(name ? *name : ""));
+        b.AddListener([this, role] { OpenRoleDetail(role); });
+    }
+    RoleDetails = &Add<ui::Node>("RoleDetails");
+    RoleDetails->size = {900, 1200};
+    textInfo = &RoleDetails->Add<ui::Text>("textInfo", "", 38);
+    textInfo->size = {860, 900};
+    PanelButton(*RoleDetails, "btnBackToList", {0, -550}, {300, 100}, "<").AddListener([this] { Reset(); });
+    PanelButton(*this, "btnClose", {0, -800}, {300, 100}, "X").AddListener([this] { SetActive(false); });
+    Reset();
+}
+
+void RolePanel::Reset() {
+    RolesPanel->SetActive(true);
+    RoleDetails->SetActive(false);
+    textLabel->text = gm_.GetText("IDS_ROLES");
+}
+
+void RolePanel::OpenRoleDetail(int role) {
+    const economy::RoleCard* card = tables_.RoleCardAt(role);
+    if (card == nullptr) return;
+    RolesPanel->SetActive(false);
+    RoleDetails->SetActive(true);
+    textLabel->text = card->RoleName;
+    const bool bad = card->RoleTeam == economy::RoleTeam::BAD;
+    textInfo->text = gm_.GetText(card->RoleInfoKey()) + "<br><br>" + gm_.GetText("IDS_TEAM") + "<br><color=#" +
+                     (bad ? "79302F>CHAOS" : "3D4073>COSMOS") + "</color>";
+}
+
+// ---------------------------------------------------------------- settings
+
+PopUpGameSettingsPanel::PopUpGameSettingsPanel(GameManager& gm, GamePanel& game)
+    : ui::Panel("popUpGameSettingsPanel", gm.engine()), gm_(gm), game_(game) {
+    Backdrop(*this);
+    settings = &Add<ui::Node>("settings");
+    settings->size = {900, 1000};
+    btnCode = &PanelButton(*settings, "btnCode", {0, 300}, {500, 100}, "");
+    txtCode = &btnCode->Add<ui::Text>("txtCode", "", 40);
+    txtCode->size = {490, 90};
+    btnCode->AddListener([this] { game_.CopyCodeClipboard(); });
+    auto& music = PanelButton(*settings, "btnMusic", {-150, 100}, {160, 160}, "");
+    imgMusic = &music.Add<ui::Image>("imgMusic");
+    imgMusic->size = {140, 140};
+    music.AddListener([this] { MusicClick(); });
+    auto& sound = PanelButton(*settings, "btnSound", {150, 100}, {160, 160}, "");
+    imgSound = &sound.Add<ui::Image>("imgSound");
+    imgSound->size = {140, 140};
+    sound.AddListener([this] { SoundClick(); });
+    PanelButton(*settings, "btnHowToPlay", {0, -150}, {500, 100}, "?").AddListener([this] { HowToPlayClick(); });
+    howToPlay = &Add<ui::Node>("howToPlay");
+    howToPlay->size = {900, 1000};
+    PanelButton(*howToPlay, "btnBackToSettings", {0, -450}, {300, 100}, "<").AddListener([this] {
+        howToPlay->SetActive(false);
+        settings->SetActive(true);
+    });
+    PanelButton(*this, "btnClose", {0, -700}, {300, 100}, "X").AddListener([this] { SetActive(false); });
+}
+
+void PopUpGameSettingsPanel::OnShow() {
+    const bool custom = game_.roomType == Define::ROOM_CUSTOM;
+    txtCode->text = custom ? (game_.links.roomPassword ? game_.links.roomPassword() : std::string()) : "******";
+    settings->SetActive(true);
+    howToPlay->SetActive(false);
+    RefreshIcons();
+}
+
+void PopUpGameSettingsPanel::RefreshIcons() {
+    auto& prefs = engine().prefs();
+    imgMusic->sprite = prefs.GetString("isMusicOpen", "open") == "open" ? MusicOn : MusicOff;
+    imgSound->sprite = prefs.GetString("isSoundOpen", "open") == "open" ? SoundOn : SoundOff;
+}
+
+void PopUpGameSettingsPanel::MusicClick() {
+    auto& prefs = engine().prefs();
+    const bool open = prefs.GetString("isMusicOpen", "open") == "open";
+    prefs.SetString("isMusicOpen", open ? "close" : "open");
+    gm_.audioSource.SetMute(open);
+    RefreshIcons();
+}
+
+void PopUpGameSettingsPanel::SoundClick() {
+    auto& prefs = engine().prefs();
+    const bool open = prefs.GetString("isSoundOpen", "open") == "open";
+    prefs.SetString("isSoundOpen", open ? "close" : "open");
+    gm_.gameAudio.SetMute(open);
+    RefreshIcons();
+}
+
+void PopUpGameSettingsPanel::HowToPlayClick() {
+    settings->SetActive(false);
+    howToPlay->SetActive(true);
+}
+
+// ---------------------------------------------------------------- report
+
+PopUpReportPanel::PopUpReportPanel(GameManager& gm, GamePanel& game)
+    : ui::Panel("popUpReportPanel", gm.engine()), gm_(gm), game_(game) {
+    Backdrop(*this);
+    float y = 400;
+    const char* const names[] = {"abbuse", "sabotage", "spam", "leaving", "inappopriate", "cheating"};
+    ui::Toggle** fields[] = {&abbuse, &sabotage, &spam, &leaving, &inappopriate, &cheating};
+    for (size_t i = 0; i < 6; ++i) {
+        auto& t = Add<ui::Toggle>(names[i]);
+        t.size = {600, 100};
+        t.position = {0, y};
+        t.Add<ui::Text>("label", names[i], 36).size = {500, 90};
+        *fields[i] = &t;
+        y -= 120;
+    }
+    PanelButton(*this, "btnSendReport", {-160, -400}, {280, 100}, gm_.GetText("IDS_OK")).AddListener([this] {
+        SendReport();
+    });
+    PanelButton(*this, "btnClose", {160, -400}, {280, 100}, "X").AddListener([this] { SetActive(false); });
+}
+
+void PopUpReportPanel::ShowReport(int ID) {
+    for (ui::Toggle* t : {abbuse, sabotage, spam, leaving, inappopriate, cheating}) t->SetIsOn(false);
+    playerID = ID;
+    SetActive(true);
+}
+
+void PopUpReportPanel::SendReport() {
+    const std::array<bool, 6> causes = {abbuse->isOn(),  sabotage->isOn(),     spam->isOn(),
+                                        leaving->isOn(), inappopriate->isOn(), cheating->isOn()};
+    bool any = false;
+    for (bool c : causes) any = any || c;
+    if (!any) {
+        if (gm_.popUpNoticePanel != nullptr) gm_.popUpNoticePanel->Notice("Please choose any cause");
+        return;
+    }
+    game_.SendReportPlayer(playerID, causes);
+    SetActive(false);
+}

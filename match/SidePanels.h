@@ -1,0 +1,76 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "engine/ui/Panel.h"
+#include "engine/ui/Widgets.h"
+
+class GameManager;
+class GamePanel;
+namespace economy {
+class ContentTables;
+}
+
+// The roles panel of the match screen: a list page of the nine roles and a
+// detail page of one. It always opens on the list.
+class RolePanel : public ui::Panel {
+public:
+    RolePanel(GameManager& gm, const economy::ContentTables& tables);
+    void OnShow() override { Reset(); }
+    void Reset();
+    void OpenRoleDetail(int role);
+
+    ui::Node* RolesPanel = nullptr;  // the list page
+    ui::Node* RoleDetails = nullptr;
+    ui::Text* textInfo = nullptr;
+    ui::Text* textLabel = nullptr;
+
+private:
+    GameManager& gm_;
+    const economy::ContentTables& tables_;
+};
+
+// The in-match settings: the room code, the music and sound switches and the
+// how-to-play page.
+class PopUpGameSettingsPanel : public ui::Panel {
+public:
+    PopUpGameSettingsPanel(GameManager& gm, GamePanel& game);
+    void OnShow() override;
+    void MusicClick();
+    void SoundClick();
+    void HowToPlayClick();
+
+    ui::Node* settings = nullptr;
+    ui::Node* howToPlay = nullptr;
+    ui::Image* imgMusic = nullptr;
+    ui::Image* imgSound = nullptr;
+    ui::Button* btnCode = nullptr;
+    ui::Text* txtCode = nullptr;
+    std::string MusicOn = "MusicOn", MusicOff = "MusicOff", SoundOn = "SoundOn", SoundOff = "SoundOff";
+
+private:
+    void RefreshIcons();
+    GameManager& gm_;
+    GamePanel& game_;
+};
+
+// The report form for a seated player: six causes, sent as FT_REPORT only
+// when at least one is ticked.
+class PopUpReportPanel : public ui::Panel {
+public:
+    PopUpReportPanel(GameManager& gm, GamePanel& game);
+    void ShowReport(int ID);
+    void SendReport();
+
+    ui::Toggle* abbuse = nullptr;
+    ui::Toggle* sabotage = nullptr;
+    ui::Toggle* spam = nullptr;
+    ui::Toggle* leaving = nullptr;
+    ui::Toggle* inappopriate = nullptr;
+    ui::Toggle* cheating = nullptr;
+    int playerID = -1;
+
+private:
+    GameManager& gm_;
+    GamePanel& game_;
+};
