@@ -86,8 +86,9 @@ void Server::Impl::SendRoomReply(Conn& c, Room& r) {
     for (const auto& l : listeners) {
         if (l.kind == ConnKind::Game && l.gameServer == r.gameServer) port = l.port;
     }
-    // The port travels as 16 bits; the client reads it signed.
-    p.AddUInt16(static_cast<std::uint16_t>(port));
+    // The client reads the port as a signed 16-bit number; Open keeps every
+    // game port at or below kMaxGamePort.
+    p.AddInt16(static_cast<std::int16_t>(port));
     if (r.type == D::ROOM_CUSTOM) p.AddStr16(r.code);
     Send(c, p);
 }
@@ -332,6 +333,7 @@ void Server::Impl::OnGameOpen(Conn& c, FPacket& p) {
     const std::string id = g->ToString();
     auto a = store.Load(id);
     if (!a) return refuse();
+    a->moderator = IsModerator(*a);  // what the seats are told; not stored
     auto res = reservations.find(id);
     if (res == reservations.end() || res->second.expires < Now()) {
         Log("game sign-in refused: no room was named to " + id);
@@ -528,7 +530,7 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
             const std::string nick = m.Str8("nick", 64);
             const int number = m.I32("number");
             auto me = store.Load(c.account);
-            if (!me || !me->moderator) {
+            if (!me || !IsModerator(*me)) {
                 Log("kick refused: seat " + std::to_string(seat) + " is no moderator");
                 return;
             }

@@ -57,6 +57,15 @@ std::optional<std::string> ParseId(std::string_view text) {
 
 }  // namespace
 
+bool Server::Impl::IsModerator(const Account& a) const {
+    if (a.moderator) return true;
+    const std::string full = a.nick + "#" + std::to_string(a.nickQueue);
+    for (const auto& m : opt.moderators) {
+        if (m == a.nick || m == full) return true;
+    }
+    return false;
+}
+
 int Server::Impl::LevelExp(int level) { return 500 + 250 * (std::max(level, 1) - 1); }
 
 int Server::Impl::RankOf(int rating) {
@@ -121,7 +130,7 @@ void Server::Impl::OnLogin(Conn& c, FPacket& p) {
         }
         tx.Commit();
         EnsureQuests(a);
-        Log("registered " + NickLong(a.nick, a.nickQueue) + " as " + a.id);
+        Log("connection " + std::to_string(c.id) + ": registered " + NickLong(a.nick, a.nickQueue) + " as " + a.id);
         reply.AddByte(D::SUCCESS);
         reply.AddStr16(a.id);
         reply.AddStr16(secret);
@@ -161,6 +170,7 @@ void Server::Impl::OnLogin(Conn& c, FPacket& p) {
         }
         c.account = *id;
         lobbyOf[*id] = c.id;
+        Log("connection " + std::to_string(c.id) + ": signed in " + NickLong(a->nick, a->nickQueue));
         reply.AddByte(D::SUCCESS);
         reply.AddInt32(kVersion);
         Send(c, reply);

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -68,6 +69,26 @@ const char* CategoryName(std::uint8_t c) {
     }
 }
 
+// Game ports travel in a room reply as a signed 16-bit number, so every game
+// server must listen below 32768. The kernel hands out free ports from the
+// ephemeral range (usually above that), so with no port asked for we probe a
+// range below it ourselves; bind refuses a taken port, which also keeps
+// servers of parallel test processes apart.
+int ListenLowFree(int& bound, std::string& err) {
+    constexpr int kLow = 12000;
+    constexpr int kSpan = kMaxGamePort + 1 - kLow;
+    static std::atomic<unsigned> cursor{static_cast<unsigned>(::getpid()) * 7919u};
+    for (int tries = 0; tries < kSpan; ++tries) {
+        const int port = kLow + static_cast<int>(cursor.fetch_add(1) % kSpan);
+        std::string e;
+        const int fd = ListenLoopback(port, bound, e);
+        if (fd >= 0) return fd;
+        err = e;
+    }
+    err = "no free game port below " + std::to_string(kMaxGamePort + 1) + " (" + err + ")";
+    return -1;
+}
+
 }  // namespace
 
 int Room::Used() const {
@@ -115,7 +136,7 @@ std::uint8_t Server::Impl::Secs(double seconds) const {
     return static_cast<std::uint8_t>(std::clamp(s, 1.0, 255.0));
 }
 
-bool Server::Impl::Open() {
+bool Server::Impl::OpenStorage() {
     std::string contentErr;
     auto summary = LoadContentSummary(opt.content, contentErr);
     if (!summary) {
@@ -128,14 +149,25 @@ bool Server::Impl::Open() {
         error = "database " + opt.db + ": " + store.Error();
         return false;
     }
+    return true;
+}
+
+bool Server::Impl::Open() {
+    if (!OpenStorage()) return false;
+    if (opt.port != 0 && opt.port + opt.gameServers > kMaxGamePort) {
+        error = "lobby port " + std::to_string(opt.port) + " puts game servers on ports up to " +
+                std::to_string(opt.port + opt.gameServers) +
+                ", but the client reads a game port as a signed 16-bit number: choose a lobby port of at most " +
+                std::to_string(kMaxGamePort - opt.gameServers);
+        return false;
+    }
     int bound = 0;
     int fd = ListenLoopback(opt.port, bound, error);
     if (fd < 0) return false;
     listeners.push_back({fd, bound, ConnKind::Lobby, 0});
     const int lobbyPort = bound;
     for (int i = 0; i < opt.gameServers; ++i) {
-        const int want = opt.port == 0 ? 0 : lobbyPort + 1 + i;
-        fd = ListenLoopback(want, bound, error);
+        fd = opt.port == 0 ? ListenLowFree(bound, error) : ListenLoopback(lobbyPort + 1 + i, bound, error);
         if (fd < 0) return false;
         listeners.push_back({fd, bound, ConnKind::Game, i});
     }
@@ -269,19 +301,22 @@ void Server::Impl::Read(Conn& c) {
             OnHttp(c);
             continue;
         }
-        std::span<const std::uint8_t> in(buf, static_cast<std::size_t>(n));
-        while (!in.empty() && !c.closing) {
-            const std::size_t used = c.reader.Feed(in);
-            in = in.subspan(used);
-            while (auto payload = c.reader.Next()) {
-                if (c.closing) break;
-                FPacket p(std::move(*payload));
-                Handle(c, p);
-            }
-            if (c.reader.Failed()) {
-                Drop(c, std::string("bad framing: ") + std::string(FrameErrorText(c.reader.Error())));
-                return;
-            }
+        Receive(c, std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
+    }
+}
+
+void Server::Impl::Receive(Conn& c, std::span<const std::uint8_t> in) {
+    while (!in.empty() && !c.closing) {
+        const std::size_t used = c.reader.Feed(in);
+        in = in.subspan(used);
+        while (auto payload = c.reader.Next()) {
+            if (c.closing) break;
+            FPacket p(std::move(*payload));
+            Handle(c, p);
+        }
+        if (c.reader.Failed()) {
+            Drop(c, std::string("bad framing: ") + std::string(FrameErrorText(c.reader.Error())));
+            return;
         }
     }
 }
@@ -303,7 +338,10 @@ void Server::Impl::Handle(Conn& c, FPacket& p) {
         return;
     }
     const std::uint8_t category = p.ReadByte();  // a payload has at least one byte
-    if (category == D::FT_ALIVETIMER) return;
+    if (category == D::FT_ALIVETIMER) {
+        ++keepAlives;
+        return;
+    }
     try {
         if (c.kind == ConnKind::Lobby) {
             switch (category) {
@@ -385,23 +423,29 @@ void Server::Impl::Loop() {
             if (fds[i].revents & POLLOUT) Flush(*c);
         }
         Tick();
-        // Close what has finished, after its last bytes went out.
-        for (auto it = conns.begin(); it != conns.end();) {
-            Conn& c = *it->second;
-            if (c.closing) {
-                Flush(c);
-                if (c.kind == ConnKind::Game) OnGameClosed(c);
-                if (c.kind == ConnKind::Lobby && !c.account.empty()) {
-                    auto l = lobbyOf.find(c.account);
-                    if (l != lobbyOf.end() && l->second == c.id) lobbyOf.erase(l);
-                }
+        Reap();
+    }
+}
+
+void Server::Impl::Reap() {
+    // Close what has finished, after its last bytes went out.
+    for (auto it = conns.begin(); it != conns.end();) {
+        Conn& c = *it->second;
+        if (c.closing) {
+            Flush(c);
+            if (c.kind == ConnKind::Game) OnGameClosed(c);
+            if (c.kind == ConnKind::Lobby && !c.account.empty()) {
+                auto l = lobbyOf.find(c.account);
+                if (l != lobbyOf.end() && l->second == c.id) lobbyOf.erase(l);
+            }
+            if (c.fd >= 0) {
                 shutdown(c.fd, SHUT_RDWR);
                 close(c.fd);
-                it = conns.erase(it);
-                connCount = conns.size();
-            } else {
-                ++it;
             }
+            it = conns.erase(it);
+            connCount = conns.size();
+        } else {
+            ++it;
         }
     }
 }
@@ -460,5 +504,6 @@ const Catalogue& Server::GetCatalogue() const { return impl_->catalogue; }
 std::size_t Server::Connections() const { return impl_->connCount.load(); }
 std::uint64_t Server::MatchesFinished() const { return impl_->matchesFinished.load(); }
 std::uint64_t Server::MessagesDropped() const { return impl_->dropped.load(); }
+std::uint64_t Server::KeepAlives() const { return impl_->keepAlives.load(); }
 
 }  // namespace devserver

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace devserver {
 
@@ -22,6 +23,9 @@ struct Options {
     std::size_t maxOutBuffer = 1 << 20;  // bytes queued for a slow reader before it is dropped
     int maxMessagesPerSecond = 200;      // beyond this a connection's messages are dropped
     double botWaitSeconds = 5.0;         // a room waits this long for people before bots sit down
+    // Accounts that count as moderators for this run, as "NICK" (every
+    // account of that nick) or "NICK#N" (the one with nick queue N).
+    std::vector<std::string> moderators;
     // Where log lines go; default standard error.
     std::function<void(const std::string&)> log;
     // Monotonic milliseconds; default the steady clock.
@@ -57,6 +61,7 @@ public:
     std::size_t Connections() const;
     std::uint64_t MatchesFinished() const;
     std::uint64_t MessagesDropped() const;
+    std::uint64_t KeepAlives() const;  // keep-alive messages received
 
     struct Impl;
 

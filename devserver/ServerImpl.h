@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -25,6 +26,10 @@
 namespace devserver {
 
 enum class ConnKind { Lobby, Game, Http };
+
+// The highest port a game server may take: the client reads the port of a
+// room reply as a signed 16-bit number.
+constexpr int kMaxGamePort = 32767;
 
 struct Room;
 
@@ -132,16 +137,23 @@ struct Server::Impl {
 
     std::atomic<std::uint64_t> matchesFinished{0};
     std::atomic<std::uint64_t> dropped{0};
+    std::atomic<std::uint64_t> keepAlives{0};
     std::atomic<std::size_t> connCount{0};
 
     explicit Impl(Options o);
 
     // ---- loop and sockets (Server.cpp) ----
+    // The catalogue and the database; no sockets (the fuzz target stops here).
+    bool OpenStorage();
     bool Open();
     void Loop();
     void CloseAll();
     void Accept(const Listener& l);
     void Read(Conn& c);
+    // Bytes received on `c`: framed, and each message handled in order.
+    void Receive(Conn& c, std::span<const std::uint8_t> in);
+    // Removes the connections marked closing, after their last bytes went out.
+    void Reap();
     void Flush(Conn& c);
     void Drop(Conn& c, const std::string& why);
     void Send(Conn& c, const FTServerCore::FPacket& p);
@@ -178,6 +190,8 @@ struct Server::Impl {
     static int LevelExp(int level);
     static int RankOf(int rating);
     int FriendStatus(const std::string& id);
+    // Moderators are marked in the database or named by --moderator.
+    bool IsModerator(const Account& a) const;
 
     // ---- rooms and matches (Game.cpp) ----
     void OnRoom(Conn& c, FTServerCore::FPacket& p);

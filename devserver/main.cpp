@@ -32,7 +32,8 @@ std::string DefaultDb() {
 int Usage(const char* argv0) {
     std::cerr << "usage: " << argv0
               << " [--port N] [--db FILE] [--bots N] [--speed X] [--seed N] [--news-port N]"
-                 " [--content DIR] [--game-servers N]\n";
+                 " [--content DIR] [--game-servers N] [--moderator NICK[#N]]...\n"
+                 "Game servers listen on the ports after the lobby's, and must stay below 32768.\n";
     return 2;
 }
 
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
             opt.content = v;
         } else if (a == "--game-servers" && ParseInt(v, 1, 16, n)) {
             opt.gameServers = static_cast<int>(n);
+        } else if (a == "--moderator" && v[0] != '\0') {
+            opt.moderators.emplace_back(v);  // may be given more than once
         } else {
             return Usage(argv[0]);
         }
