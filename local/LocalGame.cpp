@@ -24,13 +24,9 @@ int RoleNumber(rules::Role r) { return static_cast<int>(r); }
 }  // namespace
 
 LocalGame::LocalGame(GameManager& gm, local::LocalTable& table)
-    : gm_(gm), table_(table), match_(std::make_unique<rules::Match>(0)) {
-    auto loaded = economy::ContentTables::Load(gm.engine().resources());
-    if (loaded.ok())
-        tables_ = std::move(*loaded.tables);
-    else
-        engine::Log("local play without content tables: {}", loaded.error.ToString());
-}
+    : gm_(gm), table_(table), match_(std::make_unique<rules::Match>(0)) {}
+
+const economy::ContentTables& LocalGame::Tables() const { return gm_.tables; }
 
 LocalGame::~LocalGame() { gm_.engine().routines().CancelOwner(this); }
 
@@ -72,7 +68,10 @@ void LocalGame::SyncMatchState() {
     const auto& st = match_->State();
     curTour = static_cast<uint8_t>(st.tour);
     table_.SetMatchState(isGameStarted, curTour, st.night, st.leaderChooseTour);
+    SyncTurn();
 }
+
+void LocalGame::SyncTurn() { table_.SetTurn(turnSeat_ >= 0 ? selfClass : 255, isKilling); }
 
 // ---------------------------------------------------------------- entering and seating
 
@@ -324,9 +323,10 @@ void LocalGame::OpenTurnScreen(int seat) {
     viewOpen_ = false;
     localLastPlayer = static_cast<uint8_t>(seat);
     selfClass = static_cast<uint8_t>(match_->State().RoleOf(seat));
+    SyncTurn();
     auto* turn = dynamic_cast<LocalGamePlayerTurn*>(gm_.localPlayerTurn);
     if (turn == nullptr) return;
-    const economy::Mask* m = tables_ ? tables_->MaskAt(MaskOf(seat)) : nullptr;
+    const economy::Mask* m = Tables().MaskAt(MaskOf(seat));
     turn->ShowPlayer(NickOf(seat), m != nullptr ? m->Texture : std::string());
     gm_.OpenPanel(turn, false);
 }
@@ -338,7 +338,7 @@ void LocalGame::OpenRolePage(int seat) {
         return;
     }
     const int role = RoleNumber(match_->State().RoleOf(seat));
-    const economy::RoleCard* card = tables_ ? tables_->RoleCardAt(role) : nullptr;
+    const economy::RoleCard* card = Tables().RoleCardAt(role);
     page->ShowRole(card != nullptr ? card->RoleCardImage : std::string(),
                    card != nullptr ? gm_.GetText(card->RoleInfoKey()) : std::string());
     gm_.OpenPanel(page, false);
@@ -372,6 +372,7 @@ void LocalGame::LocalPrepareAction() {
         LocalNext();
         return;
     }
+    SyncTurn();
     const rules::View v = match_->ViewFor(seat, isKilling);
     table_.ShowKill(v.killButton);
     table_.OpenMatch();
@@ -399,22 +400,34 @@ void LocalGame::FinishTurn(const rules::PickResult& r) {
     isKilling = false;
     const int seat = turnSeat_;
     turnSeat_ = -1;
+    SyncTurn();
     int revealed = -1;
     for (const rules::Event& e : r.events) {
         if (e.kind != EventKind::Reveal || e.by != seat) continue;
         revealed = e.seat;
-        const int role = RoleNumber(match_->State().RoleOf(e.seat));
-        table_.LocalShowSide(e.seat, true, role);
-        if (e.role != rules::Role::None) table_.LocalShowRole(e.seat, role);
-        table_.FrontClick(e.seat);
+        revealRole_ = e.role != rules::Role::None;
     }
     revealSeat_ = revealed;
+    ShowReveal();
     After(r.delay, [this, revealed] {
         // The phone is about to be passed on: what the pick showed goes again.
         if (revealed >= 0) table_.LocalShowSide(revealed, false, RoleNumber(match_->State().RoleOf(revealed)));
         revealSeat_ = -1;
         LocalNext();
     });
+}
+
+void LocalGame::ShowReveal() {
+    if (revealSeat_ < 0) return;
+    const int role = RoleNumber(match_->State().RoleOf(revealSeat_));
+    table_.LocalShowSide(revealSeat_, true, role);
+    if (revealRole_) table_.LocalShowRole(revealSeat_, role);
+    table_.FrontClick(revealSeat_);
+}
+
+void LocalGame::OnCloseActions() {
+    table_.ShowAddSecond(false);
+    ShowReveal();
 }
 
 void LocalGame::Action0_Click(int seat) {
@@ -443,9 +456,10 @@ void LocalGame::LocalVote(int vote1, int vote2) {
     const int seat = turnSeat_;
     const auto& st = match_->State();
     int option = vote2;
-    if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == rules::Role::Eros && !st.erosUsed) {
-        // vote2 is the first lover; a first pick not made by tap is made now.
-        if (st.erosFirst < 0 && !match_->Pick(seat, vote2, 0).accepted) {
+    if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == rules::Role::Eros) {
+        // vote2 names the first lover, not an option; a first pick not made by
+        // a tap of its own is made now.
+        if (!st.erosUsed && st.erosFirst < 0 && !match_->Pick(seat, vote2, 0).accepted) {
             engine::Log("local play: lover {} was not offered to seat {}", vote2, seat);
             return;
         }
@@ -494,6 +508,7 @@ void LocalGame::ActionKill_Click() {
         return;
     }
     isKilling = true;
+    SyncTurn();
     ShowView(v);
     table_.ShowSkip(false);
 }

@@ -73,8 +73,8 @@ public:
     // ---- state the screens and tests read
     const rules::MatchState& State() const { return match_->State(); }
     rules::Match& Match() { return *match_; }
-    const economy::ContentTables* Tables() const { return tables_ ? &*tables_ : nullptr; }
-    int MaskCount() const { return tables_ ? static_cast<int>(tables_->Masks.size()) : 0; }
+    const economy::ContentTables& Tables() const;
+    int MaskCount() const { return static_cast<int>(Tables().Masks.size()); }
     const std::string& NickOf(int seat) const;
     int MaskOf(int seat) const;
     // The seat whose turn is open (the turn screen or the private view), or -1.
@@ -85,6 +85,9 @@ public:
     double TimedRemaining() const;
     // A reveal of the last pick still on show (seat, or -1).
     int RevealedSeat() const { return revealSeat_; }
+    // The match screen hid every seat's colouring (it does so after each of
+    // its own taps too): a reveal still within its seconds comes back.
+    void OnCloseActions();
 
     bool isOfflineGame = false;
     bool isGameStarted = false;
@@ -114,6 +117,8 @@ private:
     void OpenRolePage(int seat);
     void ShowView(const rules::View& v);
     void SyncMatchState();
+    void SyncTurn();
+    void ShowReveal();
     std::string Format(const rules::Message& m) const;
     engine::Routines::Handle After(double seconds, std::function<void()> fn);
     bool CanTap(const char* what) const;
@@ -121,7 +126,6 @@ private:
     GameManager& gm_;
     local::LocalTable& table_;
     std::unique_ptr<rules::Match> match_;
-    std::optional<economy::ContentTables> tables_;
     std::vector<std::string> nicks_;
     std::vector<int> masks_;
     uint64_t matches_ = 0;
@@ -129,5 +133,6 @@ private:
     bool viewOpen_ = false;
     bool timedRunning_ = false;
     int revealSeat_ = -1;
+    bool revealRole_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -156,8 +156,7 @@ void LocalGameCustomizePlayer::LoadMask() {
     const int count = game_.MaskCount();
     ButtonLeft->SetActive(MaskNum > 0);
     ButtonRight->SetActive(MaskNum < count - 1);
-    const economy::ContentTables* t = game_.Tables();
-    const economy::Mask* m = t != nullptr ? t->MaskAt(MaskNum) : nullptr;
+    const economy::Mask* m = game_.Tables().MaskAt(MaskNum);
     if (m != nullptr) MaskArea->sprite = m->Texture;
 }
 

@@ -34,6 +34,9 @@ public:
     // The match flags the rest of the screen reads (the exit confirmation,
     // the colour scheme of a new message).
     virtual void SetMatchState(bool started, int tour, bool night, bool leaderChooseTour) = 0;
+    // The role of the player holding the phone (255: nobody) and whether the
+    // Legend's target choice is open, which decide what a seat tap means.
+    virtual void SetTurn(int actingRole, bool killing) = 0;
 
     // ---- seats
     // Seat s takes a player: name, seat colour and id, mask, alive, card open.

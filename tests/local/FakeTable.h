@@ -2,6 +2,7 @@
 // A match screen that only records what the local engine shows, registered
 // as the game manager's match screen so that screen switches are real.
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,12 @@ public:
         started = s;
         tour = t;
     }
+    void SetTurn(int role, bool k) override {
+        actingRole = role;
+        killing = k;
+    }
+    int actingRole = 255;
+    bool killing = false;
     void SeatPlayer(int s, const std::string& nick, int mask) override {
         auto& seat = seats.at(static_cast<size_t>(s));
         seat.occupied = true;
@@ -89,7 +96,9 @@ public:
             s.back = false;
         }
         skip = kill = addSecond = false;
+        if (onClose) onClose();
     }
+    std::function<void()> onClose;
     void ShowSkip(bool shown) override { skip = shown; }
     void ShowKill(bool shown) override { kill = shown; }
     void ShowAddSecond(bool shown) override { addSecond = shown; }

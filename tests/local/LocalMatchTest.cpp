@@ -106,13 +106,11 @@ Outcome PlayMatch(LocalFixture& f, int players, uint64_t seed) {
             EXPECT_TRUE(s.actions.action[0].empty() && s.actions.action[1].empty() && s.actions.action[2].empty());
             EXPECT_FALSE(s.love);
         }
-        EXPECT_FALSE(f.table->skip);
         EXPECT_FALSE(f.table->kill);
-        // The alive count follows the seats once every announcement is over.
-        int living = 0;
-        for (const auto& p : f.game->State().players) living += p.alive ? 1 : 0;
-        EXPECT_GE(f.game->LocalAliveCount, 0);
-        (void)living;
+        // A skip may have ended the turn phase and begun timed talk at once.
+        if (!f.game->TimedPhaseRunning()) {
+            EXPECT_FALSE(f.table->skip);
+        }
     }
     f.Wait(30);  // the last announcements play out
     out.message = f.table->message;
@@ -172,7 +170,7 @@ TEST(LocalMatch, RolePhaseShowsEachPlayerTheirCardOnceInSeatOrder) {
         EXPECT_EQ(f.turn->txtNickName->text, "P" + std::to_string(seat));
         f.turn->btnReady->Click();
         ASSERT_TRUE(f.page->active());
-        const auto* card = f.game->Tables()->RoleCardAt(static_cast<int>(f.game->State().RoleOf(seat)));
+        const auto* card = f.game->Tables().RoleCardAt(static_cast<int>(f.game->State().RoleOf(seat)));
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(f.page->roleCard->sprite, card->RoleCardImage);
         EXPECT_EQ(f.page->txtFrame->text, f.T(card->RoleInfoKey()));

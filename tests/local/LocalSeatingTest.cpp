@@ -70,7 +70,7 @@ TEST(LocalSeating, BrowsingStopsAtBothEnds) {
     EXPECT_TRUE(f.seating->ButtonLeft->active());
     f.seating->RightMask();
     EXPECT_EQ(f.seating->MaskNum, masks - 1);
-    EXPECT_EQ(f.seating->MaskArea->sprite, f.game->Tables()->MaskAt(masks - 1)->Texture);
+    EXPECT_EQ(f.seating->MaskArea->sprite, f.game->Tables().MaskAt(masks - 1)->Texture);
 }
 
 TEST(LocalSeating, EmptyNameIsStoredButSeatsNobody) {

@@ -1,0 +1,203 @@
+#include "local/GamePanelTable.h"
+
+#include "local/LocalGame.h"
+#include "match/GamePanel.h"
+#include "match/PopUpGameEndPanel.h"
+#include "match/SidePanels.h"
+#include "services/LanguageLabel.h"
+#include "session/GameManager.h"
+
+namespace {
+
+ui::Button& BarButton(ui::Node& bar, GameManager& gm, const char* name, const char* key, ui::Vec2 pos) {
+    auto& b = bar.Add<ui::Button>(name);
+    b.anchor = {0.5f, 0};
+    b.position = pos;
+    b.size = {460, 130};
+    b.color = ui::Color::FromBytes(90, 70, 140);
+    b.Add<services::LanguageLabel>("label", gm.language(), key, 44).size = {440, 120};
+    return b;
+}
+
+}  // namespace
+
+GamePanelTable::GamePanelTable(GameManager& gm, GamePanel& panel) : gm_(gm), panel_(panel) {
+    // The local bottom bar holds the two buttons only local play has.
+    ui::Node& bar = panel_.BottomFrameLocal != nullptr ? *panel_.BottomFrameLocal : panel_;
+    LocalStartButton = &BarButton(bar, gm, "LocalStartButton", "IDS_LOCALSTART", {0, 160});
+    LocalAddSecondButton = &BarButton(bar, gm, "LocalAddSecondButton", "IDS_LOCALADDSECOND", {0, 160});
+    LocalAddSecondButton->SetActive(false);
+    gm.AttachClickSound(bar);
+}
+
+void GamePanelTable::Connect(LocalGame& game) {
+    LocalStartButton->AddListener([&game] { game.LocalGameStart(); });
+    LocalAddSecondButton->AddListener([&game] { game.LocalAddSecond(); });
+    auto& l = panel_.local;
+    l.LocalVote = [&game](int v1, int v2) { game.LocalVote(v1, v2); };
+    l.LocalLegendKill = [&game](int v) { game.LocalLegendKill(v); };
+    l.ActionSkip = [&game] { game.ActionSkip_Click(); };
+    l.ActionKill = [&game] { game.ActionKill_Click(); };
+    l.PrepareActions = [&game] { game.LocalPrepareAction(); };
+    l.CloseActions = [&game] { game.OnCloseActions(); };
+}
+
+void GamePanelTable::PrepareRoomOffline() {
+    GamePanel& p = panel_;
+    // A message, countdown or half-time action of an earlier match must not
+    // land in this one.
+    p.CancelMatchRoutines();
+    p.isOfflineGame = true;
+    p.isGameStarted = false;
+    p.isNight = p.isLeaderChooseTour = false;
+    if (p.BottomFrameLocal != nullptr) p.BottomFrameLocal->SetActive(true);
+    if (p.BottomFrameOnline != nullptr) p.BottomFrameOnline->SetActive(false);
+    LocalStartButton->SetActive(true);
+    LocalAddSecondButton->SetActive(false);
+    p.btnCode->SetActive(false);
+    p.btnInvite->SetActive(false);
+    for (PlayerFrame* s : p.players) s->ResetState(true);
+    p.CloseActions();
+    p.HideSkipVote();
+    p.testBottomPanel->text.clear();
+    p.midClass->text.clear();
+    p.mid1 = p.mid2 = -1;
+    p.btnSkip->SetActive(false);
+    p.btnKill->SetActive(false);
+    p.legendused = p.isMuted = p.isKilling = p.isForceMuted = false;
+    p.firstchoose = p.darkrole = p.selectedGift = -1;
+    p.chalices = {};
+    p.MicDisable->SetActive(false);
+    p.btnM2->color = ui::Color::FromBytes(100, 100, 100, 150);
+    p.midNotice->text = gm_.GetText("IDS_facetoface");
+    p.midNotice->scale = {1, 1};
+    p.midCounter->text.clear();
+    p.selfID = p.selfClass = p.curTour = 255;
+    p.CloseBottomPage();
+    p.ChangeColorGame(BGColor::Gray);
+    for (ui::Node* n : std::initializer_list<ui::Node*>{p.RolesPanel, p.ExitPanel, p.popUpProfilePanel,
+                                                       p.popUpReportPanel, p.popUpFriendReqPanel, p.popUpGameEndPanel,
+                                                       p.popUpGameEndRankPanel, p.popUpGameSettingsPanel})
+        if (n != nullptr) n->SetActive(false);
+}
+
+void GamePanelTable::SetMatchState(bool started, int tour, bool night, bool leaderChooseTour) {
+    panel_.isGameStarted = started;
+    panel_.curTour = static_cast<uint8_t>(tour);
+    panel_.isNight = night;
+    panel_.isLeaderChooseTour = leaderChooseTour;
+}
+
+void GamePanelTable::SetTurn(int actingRole, bool killing) {
+    panel_.selfClass = static_cast<uint8_t>(actingRole);
+    panel_.isKilling = killing;
+}
+
+void GamePanelTable::SeatPlayer(int s, const std::string& nick, int mask) {
+    PlayerFrame* f = panel_.Seat(s);
+    if (f == nullptr) return;
+    f->ChangeName(nick, 0, false);
+    f->ChangeColor(s);
+    f->LastMask = static_cast<uint8_t>(mask);
+    f->KillPlayer(false);
+    f->OpenFrame(true);
+}
+
+void GamePanelTable::ShowAddButton(int s, bool shown) {
+    if (PlayerFrame* f = panel_.Seat(s)) f->EmptyAdd->SetActive(shown);
+}
+
+void GamePanelTable::KillPlayer(int s, bool dead) {
+    if (PlayerFrame* f = panel_.Seat(s)) f->KillPlayer(dead);
+}
+
+void GamePanelTable::ShowLeader(int s, bool on) {
+    if (PlayerFrame* f = panel_.Seat(s)) f->ShowLeader(on);
+}
+
+void GamePanelTable::ShowVote(int s, int voter) {
+    if (PlayerFrame* f = panel_.Seat(s)) f->ShowVote(voter);
+}
+
+void GamePanelTable::HideVote(int s) {
+    if (PlayerFrame* f = panel_.Seat(s)) f->HideVote();
+}
+
+void GamePanelTable::ShowLove(int s, bool on) {
+    if (PlayerFrame* f = panel_.Seat(s)) f->ShowLove(on);
+}
+
+void GamePanelTable::LocalShowSide(int s, bool shown, int role) {
+    if (PlayerFrame* f = panel_.Seat(s)) {
+        f->BackClass = role;
+        f->LocalShowSide(shown);
+    }
+}
+
+void GamePanelTable::LocalShowRole(int s, int role) {
+    if (PlayerFrame* f = panel_.Seat(s)) {
+        f->BackClass = role;
+        f->LocalShowRole();
+    }
+}
+
+void GamePanelTable::FrontClick(int s) {
+    if (PlayerFrame* f = panel_.Seat(s)) f->FrontClick(false);
+}
+
+void GamePanelTable::SetActions(int s, const rules::SeatView& v) {
+    PlayerFrame* f = panel_.Seat(s);
+    if (f == nullptr) return;
+    f->HideActions();
+    ui::Button* buttons[] = {f->btnAction0, f->btnAction1, f->btnAction2};
+    ui::Text* labels[] = {f->txtAction0, f->txtAction1, f->txtAction2};
+    for (int o = 0; o < 3; ++o) {
+        if (!v.HasAction(o)) continue;
+        buttons[o]->SetActive(true);
+        labels[o]->text = gm_.GetText(std::string(v.action[static_cast<size_t>(o)]));
+    }
+    if (v.twoButtons) f->btnTwo->SetActive(true);
+}
+
+std::string GamePanelTable::GetName(int s, bool withColor) const {
+    const PlayerFrame* f = panel_.Seat(s);
+    return f != nullptr ? f->GetName(withColor) : std::string();
+}
+
+void GamePanelTable::CloseActions() { panel_.CloseActions(); }
+void GamePanelTable::ShowSkip(bool shown) { panel_.btnSkip->SetActive(shown); }
+void GamePanelTable::ShowKill(bool shown) { panel_.btnKill->SetActive(shown); }
+void GamePanelTable::ShowAddSecond(bool shown) { LocalAddSecondButton->SetActive(shown); }
+void GamePanelTable::ShowStartButton(bool shown) { LocalStartButton->SetActive(shown); }
+void GamePanelTable::ChangeAllFlagColors() { panel_.ChangeAllFlagColors(); }
+void GamePanelTable::ShowSkipVote(int voter) { panel_.ShowSkipVote(voter); }
+void GamePanelTable::HideSkipVote() { panel_.HideSkipVote(); }
+
+void GamePanelTable::PanelMessage(const std::string& text, int countdown) { panel_.PanelMessage(text, 0, countdown); }
+
+void GamePanelTable::ChangePanelMessage(const std::string& text, double delay) {
+    panel_.ChangePanelMessage(text, static_cast<float>(delay));
+}
+
+void GamePanelTable::StopSound() { panel_.StopSound(); }
+
+void GamePanelTable::Play(local::Sound clip) {
+    const GamePanel& p = panel_;
+    const std::string* id = nullptr;
+    switch (clip) {
+        case local::Sound::Connect: id = &p.audioConnect; break;
+        case local::Sound::TombKill: id = &p.audioTombKill; break;
+        case local::Sound::Leader: id = &p.audioLeader; break;
+        case local::Sound::TourLeader: id = &p.audioTourLeader; break;
+        case local::Sound::TourDark: id = &p.audioTourDark; break;
+        case local::Sound::TourInDark: id = &p.audioTourInDark; break;
+        case local::Sound::TourBright: id = &p.audioTourBright; break;
+        case local::Sound::WinGood: id = &p.audioWinGood; break;
+        case local::Sound::WinEvil: id = &p.audioWinEvil; break;
+        case local::Sound::WinPolitician: id = &p.audioWinPolitican; break;
+    }
+    if (id != nullptr) GameManager::PlayOneShot(*id);
+}
+
+void GamePanelTable::ChangeColorGray() { panel_.ChangeColorGray(); }
+void GamePanelTable::OpenMatch() { gm_.OpenPanel(&panel_, false); }

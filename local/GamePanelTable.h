@@ -1,0 +1,58 @@
+#pragma once
+#include "local/LocalTable.h"
+
+class GameManager;
+class GamePanel;
+class LocalGame;
+namespace ui {
+class Button;
+}
+
+// The shared match screen as the local engine's table: seats are the
+// screen's PlayerFrames, messages its central message and countdown. It also
+// gives the screen the local bottom bar's start and add-time buttons, and
+// routes the screen's seat, skip and kill taps to the engine while a local
+// match is on (isOfflineGame).
+class GamePanelTable : public local::LocalTable {
+public:
+    GamePanelTable(GameManager& gm, GamePanel& panel);
+    // Routes the screen's local taps and buttons to `game`.
+    void Connect(LocalGame& game);
+
+    void PrepareRoomOffline() override;
+    void SetMatchState(bool started, int tour, bool night, bool leaderChooseTour) override;
+    void SetTurn(int actingRole, bool killing) override;
+    void SeatPlayer(int s, const std::string& nick, int mask) override;
+    void ShowAddButton(int s, bool shown) override;
+    void KillPlayer(int s, bool dead) override;
+    void ShowLeader(int s, bool on) override;
+    void ShowVote(int s, int voter) override;
+    void HideVote(int s) override;
+    void ShowLove(int s, bool on) override;
+    void LocalShowSide(int s, bool shown, int role) override;
+    void LocalShowRole(int s, int role) override;
+    void FrontClick(int s) override;
+    void SetActions(int s, const rules::SeatView& v) override;
+    std::string GetName(int s, bool withColor) const override;
+    void CloseActions() override;
+    void ShowSkip(bool shown) override;
+    void ShowKill(bool shown) override;
+    void ShowAddSecond(bool shown) override;
+    void ShowStartButton(bool shown) override;
+    void ChangeAllFlagColors() override;
+    void ShowSkipVote(int voter) override;
+    void HideSkipVote() override;
+    void PanelMessage(const std::string& text, int countdown) override;
+    void ChangePanelMessage(const std::string& text, double delay) override;
+    void StopSound() override;
+    void Play(local::Sound clip) override;
+    void ChangeColorGray() override;
+    void OpenMatch() override;
+
+    ui::Button* LocalStartButton = nullptr;
+    ui::Button* LocalAddSecondButton = nullptr;
+
+private:
+    GameManager& gm_;
+    GamePanel& panel_;
+};

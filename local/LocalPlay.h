@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+
+class GameManager;
+class GamePanelTable;
+class LocalGame;
+
+// Everything local play adds to the client: the engine, its table on the
+// match screen, and the seating, turn and role screens (built as the game
+// manager's localCustomizePlayerPanel, localPlayerTurn and localPlayerAction).
+// The game manager owns one, built after the match screen.
+class LocalPlay {
+public:
+    explicit LocalPlay(GameManager& gm);
+    ~LocalPlay();
+    LocalPlay(const LocalPlay&) = delete;
+    LocalPlay& operator=(const LocalPlay&) = delete;
+
+    // None when the client has no match screen to play on.
+    LocalGame* game() const { return game_.get(); }
+    GamePanelTable* table() const { return table_.get(); }
+
+private:
+    std::unique_ptr<GamePanelTable> table_;
+    std::unique_ptr<LocalGame> game_;
+};
