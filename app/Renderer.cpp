@@ -102,12 +102,16 @@ Renderer::Renderer(SDL_Renderer* sdl, const engine::Resources& resources, Fonts*
         SDL_FreeSurface(s);
     }
     if (white_) SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SetOutputSize(1080, 1920);
 }
 
 Renderer::~Renderer() {
     for (auto& [k, c] : sprites_) SDL_DestroyTexture(c.info.tex);
     for (auto& [k, c] : texts_) SDL_DestroyTexture(c.info.tex);
+    for (auto& [k, c] : scaled_) SDL_DestroyTexture(c.tex);
+    for (auto& [k, c] : sources_) SDL_FreeSurface(c.surface);
     if (white_) SDL_DestroyTexture(white_);
 }
 
@@ -136,7 +140,7 @@ void Renderer::Draw(ui::Node& root, double time) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
+    if (offX_ > 0 || offY_ > 0) SDL_RenderClear(sdl_);  // only the letterbox needs it
     // The canvas itself, so that an empty screen is told apart from the letterbox.
     SDL_Rect canvas = ToPixels({0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
     SDL_SetRenderDrawColor(sdl_, 24, 24, 32, 255);
@@ -149,6 +153,12 @@ void Renderer::Draw(ui::Node& root, double time) {
 void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
     if (!n.active()) return;
     ui::Rect r = n.WorldRect();
+    // Rows of a scroll list that are scrolled out of view are not drawn at all.
+    if (!clipStack_.empty() && parent.angle == 0 && n.rotation == 0 && n.parent() && n.parent()->parent() &&
+        n.parent()->parent()->kind() == ui::Kind::ScrollList) {
+        SDL_Rect pr = ToPixels(r);
+        if (!SDL_HasIntersection(&pr, &clipStack_.back())) return;
+    }
     Xform xf = parent.Rotated(n.rotation, {r.x + n.pivot.x * r.w, r.y + n.pivot.y * r.h});
     float alpha = n.WorldAlpha();
 
@@ -211,9 +221,23 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
         SDL_RenderFillRectF(sdl_, &fr);
         return;
     }
+    bool opaque = false;
+    if (software_ && xf.angle == 0) {
+        int w = static_cast<int>(std::lround(fr.w)), h = static_cast<int>(std::lround(fr.h));
+        if (SDL_Texture* scaled = Prescaled(tex, src, w, h, opaque)) {
+            tex = scaled;
+            src = nullptr;
+            fr.w = static_cast<float>(w);
+            fr.h = static_cast<float>(h);
+            fr.x = std::round(fr.x);
+            fr.y = std::round(fr.y);
+        }
+    }
     SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(tex, Byte(c.a));
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // An opaque picture drawn untinted needs no blending: a plain copy.
+    bool plain = opaque && c.a >= 0.999f && c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f;
+    SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (xf.angle == 0) {
         SDL_RenderCopyF(sdl_, tex, src, &fr);
     } else {
@@ -250,6 +274,33 @@ void Renderer::BlitSliced(const TextureInfo& t, const ui::Rect& dst, ui::Color c
     }
 }
 
+SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, const SDL_Rect* src, int w, int h, bool& opaque) {
+    auto it = sources_.find(tex);
+    if (it == sources_.end() || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+    SDL_Surface* from = it->second.surface;
+    SDL_Rect s = src ? *src : SDL_Rect{0, 0, from->w, from->h};
+    opaque = it->second.opaque;
+    if (s.w == w && s.h == h && !src) return nullptr;  // already 1:1
+    std::string key = std::to_string(reinterpret_cast<uintptr_t>(tex)) + ':' + std::to_string(s.x) + ',' +
+                      std::to_string(s.y) + ',' + std::to_string(s.w) + ',' + std::to_string(s.h) + '>' +
+                      std::to_string(w) + 'x' + std::to_string(h);
+    Scaled& e = scaled_[key];
+    e.lastUsed = frame_;
+    // A size seen once may be a tween passing through: build only for sizes that stay.
+    if (!e.tex && ++e.uses >= 2) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (out) {
+            if (SDL_SoftStretchLinear(from, &s, out, nullptr) != 0) {
+                SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+                SDL_BlitScaled(from, &s, out, nullptr);
+            }
+            e.tex = SDL_CreateTextureFromSurface(sdl_, out);
+            SDL_FreeSurface(out);
+        }
+    }
+    return e.tex;
+}
+
 void Renderer::FillRect(const ui::Rect& r, ui::Color c) { Blit(white_, nullptr, r, c, Xform{}); }
 
 Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
@@ -277,11 +328,31 @@ Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
             info.color = p.color;
         }
     }
+    if (surf && surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surf);
+        surf = rgba;
+    }
     if (surf) {
         info.tex = SDL_CreateTextureFromSurface(sdl_, surf);
         info.w = surf->w;
         info.h = surf->h;
-        SDL_FreeSurface(surf);
+        info.opaque = true;
+        for (int y = 0; y < surf->h && info.opaque; ++y) {
+            // ARGB8888 words: alpha is the top byte.
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch);
+            for (int x = 0; x < surf->w; ++x) {
+                if ((row[x] >> 24) != 255) {
+                    info.opaque = false;
+                    break;
+                }
+            }
+        }
+        if (software_ && info.tex) {
+            sources_[info.tex] = {surf, info.opaque};
+        } else {
+            SDL_FreeSurface(surf);
+        }
     }
     // Kept for the whole run: sprites are few and reloading them is what costs.
     sprites_[id] = {info, frame_};
@@ -310,7 +381,12 @@ void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
     if (img.fillMethod == ui::FillMethod::None || fill >= 1.0f) {
         if (tex != white_) {
             TextureInfo t = Sprite(img.sprite);
-            if (t.sliced) {
+            // Turned, the slices would show their seams: one stretched piece then.
+            if (t.sliced && xf.angle == 0) {
+                // A control that shows its own label needs no second one.
+                for (const auto& child : img.children()) {
+                    if (child->active() && child->kind() == ui::Kind::Text) t.label.clear();
+                }
                 BlitSliced(t, r, c, xf);
                 return;
             }
@@ -356,6 +432,14 @@ Renderer::TextureInfo Renderer::TextTexture(void* fontPtr, const std::string& s)
 }
 
 void Renderer::Trim() {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastUsed > 30) {
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 120) {
             SDL_DestroyTexture(it->second.info.tex);
@@ -364,6 +448,18 @@ void Renderer::Trim() {
             ++it;
         }
     }
+}
+
+float Renderer::Width(void* fontPtr, const std::string& s) {
+    // Measuring is the dearest part of laying out text, and the same words
+    // come back every frame.
+    std::string key = std::to_string(reinterpret_cast<uintptr_t>(fontPtr)) + '\x1f' + s;
+    auto it = widths_.find(key);
+    if (it != widths_.end()) return it->second;
+    if (widths_.size() > 50000) widths_.clear();
+    float w = TextWidth(static_cast<TTF_Font*>(fontPtr), s);
+    widths_.emplace(std::move(key), w);
+    return w;
 }
 
 void Renderer::DrawTextNode(const ui::Text& t, const Xform& xf, float alpha) {
@@ -476,7 +572,7 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
             p.font = font;
             p.color = pc;
             p.ascent = static_cast<float>(TTF_FontAscent(font));
-            p.w = TextWidth(font, tok);
+            p.w = Width(font, tok);
             if (!space && wrap && p.w > maxW && maxW > 0) {
                 // A word longer than the line: cut it where it stops fitting.
                 size_t i = 0;
@@ -612,7 +708,7 @@ void Renderer::DrawToggle(const ui::Toggle& t, const Xform& xf, float alpha) {
 // ---------------------------------------------------------------- off-screen
 
 Offscreen::Offscreen(const engine::Resources& resources, Fonts* fonts, int w, int h) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
         engine::Log("off-screen surface: {}", SDL_GetError());
         return;

@@ -59,6 +59,7 @@ public:
         int corner = 0;
         std::string label;
         ui::Color color;  // the box's own colour, to pick a readable label ink
+        bool opaque = false;
     };
     // The texture of a sprite id: its file when there is a good one, else the
     // generated placeholder. Missing and broken files are logged once.
@@ -80,6 +81,7 @@ private:
     void Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, ui::Color c, const Xform& xf);
     void BlitSliced(const TextureInfo& t, const ui::Rect& dst, ui::Color c, const Xform& xf);
     TextureInfo TextTexture(void* font, const std::string& s);
+    float Width(void* font, const std::string& s);
     SDL_Rect ToPixels(const ui::Rect& r) const;
 
     SDL_Renderer* sdl_;
@@ -96,6 +98,24 @@ private:
     };
     std::unordered_map<std::string, Cached> sprites_;
     std::unordered_map<std::string, Cached> texts_;
+    std::unordered_map<std::string, float> widths_;
+
+    // The software renderer stretches slowly, so there a picture drawn at the
+    // same size frame after frame is kept ready at that size. Needs the
+    // picture's pixels, kept for sprites only.
+    SDL_Texture* Prescaled(SDL_Texture* tex, const SDL_Rect* src, int w, int h, bool& opaque);
+    bool software_ = false;
+    struct Source {
+        SDL_Surface* surface;
+        bool opaque;
+    };
+    std::unordered_map<SDL_Texture*, Source> sources_;
+    struct Scaled {
+        SDL_Texture* tex = nullptr;
+        uint64_t lastUsed = 0;
+        int uses = 0;
+    };
+    std::unordered_map<std::string, Scaled> scaled_;
     std::vector<SDL_Rect> clipStack_;
 };
 

@@ -1,0 +1,110 @@
+// Rendering cost of a busy match frame with the software renderer: ten
+// occupied seats (frame, mask, name, role icon, vote marks), the chat log
+// full of rich-text lines, the central message and countdown, and tweens
+// running. Measured against the 16.7 ms of a 60 Hz frame.
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Fonts.h"
+#include "app/Renderer.h"
+#include "engine/Engine.h"
+#include "engine/ui/Widgets.h"
+
+namespace {
+
+struct BusyMatch {
+    engine::Engine engine;
+    std::unique_ptr<app::Fonts> fonts;
+    std::unique_ptr<app::Offscreen> off;
+
+    BusyMatch() {
+        std::string err;
+        auto files = app::FindFonts("", err);
+        if (!files) return;
+        if (!TTF_WasInit()) TTF_Init();
+        fonts = std::make_unique<app::Fonts>(*files);
+
+        auto& panel = engine.canvas().Add<ui::Node>("gamePanel");
+        panel.stretch = true;
+        auto& bg = panel.Add<ui::Image>("background", "backgrounds/2");
+        bg.stretch = true;
+        auto& players = panel.Add<ui::Node>("players");
+        players.stretch = true;
+        for (int i = 0; i < 10; ++i) {
+            auto& seat = players.Add<ui::Node>(std::to_string(i));
+            seat.size = {200, 260};
+            seat.anchor = {i < 5 ? 0.1f : 0.9f, 0.85f - 0.12f * static_cast<float>(i % 5)};
+            auto& frame = seat.Add<ui::Image>("frame", "frames/" + std::to_string(i));
+            frame.size = {180, 180};
+            auto& mask = seat.Add<ui::Image>("mask", "masks/" + std::to_string(i + 1));
+            mask.size = {150, 150};
+            mask.preserveAspect = true;
+            auto& name = seat.Add<ui::Text>("txtName", "<color=#FF073AFF>Player" + std::to_string(i) + "</color>", 30);
+            name.size = {200, 40};
+            name.position = {0, -110};
+            auto& role = seat.Add<ui::Text>("role", "<sprite name=\"HEALER\"> <size=24>lv 12</size>", 30);
+            role.size = {200, 40};
+            role.position = {0, 110};
+            auto& vote = seat.Add<ui::Image>("vote", "voteMarks/" + std::to_string(i % 3));
+            vote.size = {60, 60};
+            vote.position = {80, 80};
+            auto& btn = seat.Add<ui::Button>("btnAction0");
+            btn.size = {140, 50};
+            btn.position = {0, -150};
+            btn.color = ui::Color::FromBytes(60, 60, 90);
+            btn.Add<ui::Text>("label", "Vote", 28).size = {140, 50};
+            // Tweens as the match runs them: pulsing seats and a rotating marker.
+            engine.tweens().Scale(seat, {1.05f, 1.05f}, 0.8)->SetLoops(-1, engine::LoopType::Yoyo);
+            engine.tweens().Rotate(vote, 360, 2.0)->SetLoops(-1);
+        }
+        auto& chat = panel.Add<ui::ScrollList>("chatPanel");
+        chat.size = {1000, 500};
+        chat.anchor = {0.5f, 0.18f};
+        chat.cellSize = {1000, 48};
+        chat.spacing = 2;
+        chat.color = ui::Color::FromBytes(0, 0, 0, 200);
+        for (int i = 0; i < 40; ++i) {
+            auto& line = chat.content().Add<ui::Text>(std::to_string(i),
+                "<color=#00CDFFFF>Player" + std::to_string(i % 10) +
+                    " </color>: <noparse>message number " + std::to_string(i) + " <b>as typed</b></noparse>", 30);
+            line.halign = ui::HAlign::Left;
+        }
+        chat.scroll = 1e6f;  // the newest lines in view
+        auto& centre = panel.Add<ui::Text>("txtCenterMessage", "<b>NIGHT FALLS</b><br><size=40>The Ghost chooses</size>", 72);
+        centre.size = {1000, 220};
+        centre.anchor = {0.5f, 0.55f};
+        auto& countdown = panel.Add<ui::Text>("txtCountdown", "42", 90);
+        countdown.size = {200, 120};
+        countdown.anchor = {0.5f, 0.45f};
+        engine.tweens().Alpha(centre, 0.3f, 1.0)->SetLoops(-1, engine::LoopType::Yoyo);
+        auto& timer = panel.Add<ui::Image>("timerBar");
+        timer.size = {1000, 20};
+        timer.anchor = {0.5f, 0.4f};
+        timer.fillMethod = ui::FillMethod::Horizontal;
+        engine.tweens().Fill(timer, 0, 60);
+
+        off = std::make_unique<app::Offscreen>(engine.resources(), fonts.get());
+        for (int i = 0; i < 3; ++i) Frame();  // warm the caches
+    }
+
+    void Frame() {
+        engine.RunFrame(1.0 / 60);
+        off->Render(engine.canvas(), engine.clock().Time());
+    }
+};
+
+void BM_BusyMatchFrameSoftware(benchmark::State& state) {
+    BusyMatch m;
+    if (!m.off || !m.off->ok()) {
+        state.SkipWithError("no font or software renderer");
+        return;
+    }
+    for (auto _ : state) m.Frame();
+    state.counters["budget_ms"] = 1000.0 / 60;
+}
+BENCHMARK(BM_BusyMatchFrameSoftware)->Unit(benchmark::kMillisecond);
+
+}  // namespace
