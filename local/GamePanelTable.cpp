@@ -9,7 +9,8 @@
 
 namespace {
 
-ui::Button& BarButton(ui::Node& bar, GameManager& gm, const char* name, const char* key, ui::Vec2 pos) {
+ui::Button& BarButton(ui::Node& bar, GameManager& gm, const char* name, const char* key,
+                      ui::Vec2 pos) {
     auto& b = bar.Add<ui::Button>(name);
     b.anchor = {0.5f, 0};
     b.position = pos;
@@ -25,7 +26,8 @@ GamePanelTable::GamePanelTable(GameManager& gm, GamePanel& panel) : gm_(gm), pan
     // The local bottom bar holds the two buttons only local play has.
     ui::Node& bar = panel_.BottomFrameLocal != nullptr ? *panel_.BottomFrameLocal : panel_;
     LocalStartButton = &BarButton(bar, gm, "LocalStartButton", "IDS_LOCALSTART", {0, 160});
-    LocalAddSecondButton = &BarButton(bar, gm, "LocalAddSecondButton", "IDS_LOCALADDSECOND", {0, 160});
+    LocalAddSecondButton =
+        &BarButton(bar, gm, "LocalAddSecondButton", "IDS_LOCALADDSECOND", {0, 160});
     LocalAddSecondButton->SetActive(false);
     gm.AttachClickSound(bar);
 }
@@ -75,9 +77,10 @@ void GamePanelTable::PrepareRoomOffline() {
     p.selfID = p.selfClass = p.curTour = 255;
     p.CloseBottomPage();
     p.ChangeColorGame(BGColor::Gray);
-    for (ui::Node* n : std::initializer_list<ui::Node*>{p.RolesPanel, p.ExitPanel, p.popUpProfilePanel,
-                                                       p.popUpReportPanel, p.popUpFriendReqPanel, p.popUpGameEndPanel,
-                                                       p.popUpGameEndRankPanel, p.popUpGameSettingsPanel})
+    for (ui::Node* n : std::initializer_list<ui::Node*>{
+             p.RolesPanel, p.ExitPanel, p.popUpProfilePanel, p.popUpReportPanel,
+             p.popUpFriendReqPanel, p.popUpGameEndPanel, p.popUpGameEndRankPanel,
+             p.popUpGameSettingsPanel})
         if (n != nullptr) n->SetActive(false);
 }
 
@@ -164,40 +167,84 @@ std::string GamePanelTable::GetName(int s, bool withColor) const {
     return f != nullptr ? f->GetName(withColor) : std::string();
 }
 
-void GamePanelTable::CloseActions() { panel_.CloseActions(); }
-void GamePanelTable::ShowSkip(bool shown) { panel_.btnSkip->SetActive(shown); }
-void GamePanelTable::ShowKill(bool shown) { panel_.btnKill->SetActive(shown); }
-void GamePanelTable::ShowAddSecond(bool shown) { LocalAddSecondButton->SetActive(shown); }
-void GamePanelTable::ShowStartButton(bool shown) { LocalStartButton->SetActive(shown); }
-void GamePanelTable::ChangeAllFlagColors() { panel_.ChangeAllFlagColors(); }
-void GamePanelTable::ShowSkipVote(int voter) { panel_.ShowSkipVote(voter); }
-void GamePanelTable::HideSkipVote() { panel_.HideSkipVote(); }
+void GamePanelTable::CloseActions() {
+    panel_.CloseActions();
+}
+void GamePanelTable::ShowSkip(bool shown) {
+    panel_.btnSkip->SetActive(shown);
+}
+void GamePanelTable::ShowKill(bool shown) {
+    panel_.btnKill->SetActive(shown);
+}
+void GamePanelTable::ShowAddSecond(bool shown) {
+    LocalAddSecondButton->SetActive(shown);
+}
+void GamePanelTable::ShowStartButton(bool shown) {
+    LocalStartButton->SetActive(shown);
+}
+void GamePanelTable::ChangeAllFlagColors() {
+    panel_.ChangeAllFlagColors();
+}
+void GamePanelTable::ShowSkipVote(int voter) {
+    panel_.ShowSkipVote(voter);
+}
+void GamePanelTable::HideSkipVote() {
+    panel_.HideSkipVote();
+}
 
-void GamePanelTable::PanelMessage(const std::string& text, int countdown) { panel_.PanelMessage(text, 0, countdown); }
+void GamePanelTable::PanelMessage(const std::string& text, int countdown) {
+    panel_.PanelMessage(text, 0, countdown);
+}
 
 void GamePanelTable::ChangePanelMessage(const std::string& text, double delay) {
     panel_.ChangePanelMessage(text, static_cast<float>(delay));
 }
 
-void GamePanelTable::StopSound() { panel_.StopSound(); }
+void GamePanelTable::StopSound() {
+    panel_.StopSound();
+}
 
 void GamePanelTable::Play(local::Sound clip) {
     const GamePanel& p = panel_;
     const std::string* id = nullptr;
     switch (clip) {
-        case local::Sound::Connect: id = &p.audioConnect; break;
-        case local::Sound::TombKill: id = &p.audioTombKill; break;
-        case local::Sound::Leader: id = &p.audioLeader; break;
-        case local::Sound::TourLeader: id = &p.audioTourLeader; break;
-        case local::Sound::TourDark: id = &p.audioTourDark; break;
-        case local::Sound::TourInDark: id = &p.audioTourInDark; break;
-        case local::Sound::TourBright: id = &p.audioTourBright; break;
-        case local::Sound::WinGood: id = &p.audioWinGood; break;
-        case local::Sound::WinEvil: id = &p.audioWinEvil; break;
-        case local::Sound::WinPolitician: id = &p.audioWinPolitican; break;
+        case local::Sound::Connect:
+            id = &p.audioConnect;
+            break;
+        case local::Sound::TombKill:
+            id = &p.audioTombKill;
+            break;
+        case local::Sound::Leader:
+            id = &p.audioLeader;
+            break;
+        case local::Sound::TourLeader:
+            id = &p.audioTourLeader;
+            break;
+        case local::Sound::TourDark:
+            id = &p.audioTourDark;
+            break;
+        case local::Sound::TourInDark:
+            id = &p.audioTourInDark;
+            break;
+        case local::Sound::TourBright:
+            id = &p.audioTourBright;
+            break;
+        case local::Sound::WinGood:
+            id = &p.audioWinGood;
+            break;
+        case local::Sound::WinEvil:
+            id = &p.audioWinEvil;
+            break;
+        case local::Sound::WinPolitician:
+            id = &p.audioWinPolitican;
+            break;
     }
     if (id != nullptr) GameManager::PlayOneShot(*id);
 }
 
-void GamePanelTable::ChangeColorGray() { panel_.ChangeColorGray(); }
-void GamePanelTable::OpenMatch() { gm_.OpenPanel(&panel_, false); }
+void GamePanelTable::ChangeColorGray() {
+    panel_.ChangeColorGray();
+}
+void GamePanelTable::OpenMatch() {
+    gm_.OpenPanel(&panel_, false);
+}

@@ -14,7 +14,7 @@ class Button;
 // routes the screen's seat, skip and kill taps to the engine while a local
 // match is on (isOfflineGame).
 class GamePanelTable : public local::LocalTable {
-public:
+  public:
     GamePanelTable(GameManager& gm, GamePanel& panel);
     // Routes the screen's local taps and buttons to `game`.
     void Connect(LocalGame& game);
@@ -52,7 +52,7 @@ public:
     ui::Button* LocalStartButton = nullptr;
     ui::Button* LocalAddSecondButton = nullptr;
 
-private:
+  private:
     GameManager& gm_;
     GamePanel& panel_;
 };

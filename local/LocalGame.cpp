@@ -19,27 +19,35 @@ namespace {
 
 const std::string kEmpty;
 
-int RoleNumber(rules::Role r) { return static_cast<int>(r); }
+int RoleNumber(rules::Role r) {
+    return static_cast<int>(r);
+}
 
 }  // namespace
 
 LocalGame::LocalGame(GameManager& gm, local::LocalTable& table)
     : gm_(gm), table_(table), match_(std::make_unique<rules::Match>(0)) {}
 
-const economy::ContentTables& LocalGame::Tables() const { return gm_.tables; }
+const economy::ContentTables& LocalGame::Tables() const {
+    return gm_.tables;
+}
 
-LocalGame::~LocalGame() { gm_.engine().routines().CancelOwner(this); }
+LocalGame::~LocalGame() {
+    gm_.engine().routines().CancelOwner(this);
+}
 
 engine::Routines::Handle LocalGame::After(double seconds, std::function<void()> fn) {
     return gm_.engine().routines().After(seconds, std::move(fn), this, alive_);
 }
 
 const std::string& LocalGame::NickOf(int seat) const {
-    return seat >= 0 && seat < static_cast<int>(nicks_.size()) ? nicks_[static_cast<size_t>(seat)] : kEmpty;
+    return seat >= 0 && seat < static_cast<int>(nicks_.size()) ? nicks_[static_cast<size_t>(seat)]
+                                                               : kEmpty;
 }
 
 int LocalGame::MaskOf(int seat) const {
-    return seat >= 0 && seat < static_cast<int>(masks_.size()) ? masks_[static_cast<size_t>(seat)] : 0;
+    return seat >= 0 && seat < static_cast<int>(masks_.size()) ? masks_[static_cast<size_t>(seat)]
+                                                               : 0;
 }
 
 double LocalGame::TimedRemaining() const {
@@ -71,7 +79,9 @@ void LocalGame::SyncMatchState() {
     SyncTurn();
 }
 
-void LocalGame::SyncTurn() { table_.SetTurn(turnSeat_ >= 0 ? selfClass : 255, isKilling); }
+void LocalGame::SyncTurn() {
+    table_.SetTurn(turnSeat_ >= 0 ? selfClass : 255, isKilling);
+}
 
 // ---------------------------------------------------------------- entering and seating
 
@@ -188,12 +198,14 @@ void LocalGame::Apply(rules::Step step) {
 
         case StepKind::Turn:
             if (t == Tour::DarkVoting) table_.Play(Sound::TourInDark);
-            if (!step.message.Empty()) table_.PanelMessage(Format(step.message), std::max(0, step.message.countdown));
+            if (!step.message.Empty())
+                table_.PanelMessage(Format(step.message), std::max(0, step.message.countdown));
             OpenTurnScreen(step.seat);
             return;
 
         case StepKind::Timed:
-            if (t == Tour::LeaderSpeaking || t == Tour::LeaderSpeaking2) table_.Play(Sound::TourLeader);
+            if (t == Tour::LeaderSpeaking || t == Tour::LeaderSpeaking2)
+                table_.Play(Sound::TourLeader);
             table_.OpenMatch();
             ApplyEvents(step.events);
             LocalSkippable(Format(step.message), step.seconds);
@@ -205,7 +217,8 @@ void LocalGame::Apply(rules::Step step) {
             if (t == Tour::Bright) table_.Play(Sound::TourBright);
             table_.OpenMatch();
             ApplyEvents(step.events);
-            if (!step.message.Empty()) table_.PanelMessage(Format(step.message), std::max(0, step.message.countdown));
+            if (!step.message.Empty())
+                table_.PanelMessage(Format(step.message), std::max(0, step.message.countdown));
             After(step.seconds, [this] { LocalNext(); });
             return;
     }
@@ -238,9 +251,15 @@ void LocalGame::ApplyEvents(const std::vector<rules::Event>& events) {
                 });
                 break;
             }
-            case EventKind::ShowVote: table_.ShowVote(e.seat, e.by); break;
-            case EventKind::ShowSkipVote: table_.ShowSkipVote(e.by); break;
-            case EventKind::HideVotes: LocalVotePrepare(); break;
+            case EventKind::ShowVote:
+                table_.ShowVote(e.seat, e.by);
+                break;
+            case EventKind::ShowSkipVote:
+                table_.ShowSkipVote(e.by);
+                break;
+            case EventKind::HideVotes:
+                LocalVotePrepare();
+                break;
             case EventKind::Leader:
                 LocalLeader = e.seat;
                 for (int s = 0; s < rules::kMaxSeats; ++s) table_.ShowLeader(s, s == e.seat);
@@ -311,7 +330,8 @@ void LocalGame::LocalAddSecond() {
     }
     gm_.engine().routines().Cancel(LocalLastRoutine);
     LocalLastSecond += rules::kAddTimeSeconds;
-    const int remaining = static_cast<int>(std::floor(LocalLastSecond - gm_.engine().clock().Time()));
+    const int remaining =
+        static_cast<int>(std::floor(LocalLastSecond - gm_.engine().clock().Time()));
     table_.PanelMessage(LocalLastPanelMessage, remaining);
     LocalLastRoutine = After(remaining, [this] { EndTimedPhase(); });
 }
@@ -411,7 +431,8 @@ void LocalGame::FinishTurn(const rules::PickResult& r) {
     ShowReveal();
     After(r.delay, [this, revealed] {
         // The phone is about to be passed on: what the pick showed goes again.
-        if (revealed >= 0) table_.LocalShowSide(revealed, false, RoleNumber(match_->State().RoleOf(revealed)));
+        if (revealed >= 0)
+            table_.LocalShowSide(revealed, false, RoleNumber(match_->State().RoleOf(revealed)));
         revealSeat_ = -1;
         LocalNext();
     });

@@ -27,7 +27,7 @@ class LocalGamePlayerAction;
 // acting player was not offered, after the end) are logged and dropped; the
 // match is never changed by them.
 class LocalGame {
-public:
+  public:
     LocalGame(GameManager& gm, local::LocalTable& table);
     ~LocalGame();
     LocalGame(const LocalGame&) = delete;
@@ -107,7 +107,7 @@ public:
     // match draws its own seed from the engine's seed and its number.
     std::optional<uint64_t> seedOverride;
 
-private:
+  private:
     void Apply(rules::Step step);
     void ApplyEvents(const std::vector<rules::Event>& events);
     void EndMatch(const rules::Step& step);

@@ -13,7 +13,7 @@ class LocalGame;
 // "LocalPlayerMask_N"). Saved players are offered first, in slot order, then
 // the free slots; slots already seated in this match are not offered.
 class LocalGameCustomizePlayer : public ui::Panel {
-public:
+  public:
     static constexpr int kSlots = 10;
     static std::string NickKey(int slot) { return "LocalPlayerNick_" + std::to_string(slot); }
     static std::string MaskKey(int slot) { return "LocalPlayerMask_" + std::to_string(slot); }
@@ -47,7 +47,7 @@ public:
     ui::Button* btnAddPlayer = nullptr;
     ui::Button* btnBack = nullptr;
 
-private:
+  private:
     GameManager& gm_;
     LocalGame& game_;
 };

@@ -10,7 +10,7 @@ class LocalGame;
 // The role page: a player's role card and its description, shown once per
 // match when the player first takes the phone.
 class LocalGamePlayerAction : public ui::Panel {
-public:
+  public:
     LocalGamePlayerAction(GameManager& gm, LocalGame& game);
 
     void ShowRole(const std::string& cardSprite, const std::string& info);
@@ -21,6 +21,6 @@ public:
     ui::Text* txtFrame = nullptr;
     ui::Button* btnAction = nullptr;
 
-private:
+  private:
     LocalGame& game_;
 };

@@ -10,7 +10,7 @@ class LocalGame;
 // The turn screen: names the player whose turn it is, by name and mask, and
 // shows nothing else of the match, so the phone can be handed over safely.
 class LocalGamePlayerTurn : public ui::Panel {
-public:
+  public:
     LocalGamePlayerTurn(GameManager& gm, LocalGame& game);
 
     void ShowPlayer(const std::string& nick, const std::string& maskSprite);
@@ -21,6 +21,6 @@ public:
     ui::Image* MaskArea = nullptr;
     ui::Button* btnReady = nullptr;
 
-private:
+  private:
     LocalGame& game_;
 };

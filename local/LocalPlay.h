@@ -10,7 +10,7 @@ class LocalGame;
 // manager's localCustomizePlayerPanel, localPlayerTurn and localPlayerAction).
 // The game manager owns one, built after the match screen.
 class LocalPlay {
-public:
+  public:
     explicit LocalPlay(GameManager& gm);
     ~LocalPlay();
     LocalPlay(const LocalPlay&) = delete;
@@ -20,7 +20,7 @@ public:
     LocalGame* game() const { return game_.get(); }
     GamePanelTable* table() const { return table_.get(); }
 
-private:
+  private:
     std::unique_ptr<GamePanelTable> table_;
     std::unique_ptr<LocalGame> game_;
 };

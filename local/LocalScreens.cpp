@@ -11,14 +11,15 @@
 
 namespace {
 
-ui::Button& MakeButton(ui::Node& parent, GameManager& gm, const char* name, const char* key, ui::Vec2 pos,
-                       ui::Vec2 size) {
+ui::Button& MakeButton(ui::Node& parent, GameManager& gm, const char* name, const char* key,
+                       ui::Vec2 pos, ui::Vec2 size) {
     auto& b = parent.Add<ui::Button>(name);
     b.position = pos;
     b.size = size;
     b.color = ui::Color::FromBytes(90, 70, 140);
     if (key != nullptr && *key != '\0')
-        b.Add<services::LanguageLabel>("label", gm.language(), key, 44).size = {size.x - 20, size.y - 10};
+        b.Add<services::LanguageLabel>("label", gm.language(), key, 44).size = {size.x - 20,
+                                                                                size.y - 10};
     return b;
 }
 
@@ -59,7 +60,9 @@ void LocalGamePlayerTurn::ShowPlayer(const std::string& nick, const std::string&
     MaskArea->SetActive(!maskSprite.empty());
 }
 
-void LocalGamePlayerTurn::Ready() { game_.Ready(); }
+void LocalGamePlayerTurn::Ready() {
+    game_.Ready();
+}
 
 // ---------------------------------------------------------------- role page
 
@@ -83,7 +86,9 @@ void LocalGamePlayerAction::ShowRole(const std::string& cardSprite, const std::s
     txtFrame->text = info;
 }
 
-void LocalGamePlayerAction::Action() { game_.LocalPrepareAction(); }
+void LocalGamePlayerAction::Action() {
+    game_.LocalPrepareAction();
+}
 
 // ---------------------------------------------------------------- seating
 
@@ -192,8 +197,10 @@ void LocalGameCustomizePlayer::AddPlayer() {
         prefs.SetString(NickKey(slot), NickName);
         prefs.SetInt(MaskKey(slot), MaskNum);
         prefs.Save();
-        const bool seated = std::find(inGamePlayers.begin(), inGamePlayers.end(), slot) != inGamePlayers.end();
-        if (!NickName.empty() && !seated && game_.localLastPlayerID < rules::kMaxSeats && !game_.isGameStarted) {
+        const bool seated =
+            std::find(inGamePlayers.begin(), inGamePlayers.end(), slot) != inGamePlayers.end();
+        if (!NickName.empty() && !seated && game_.localLastPlayerID < rules::kMaxSeats &&
+            !game_.isGameStarted) {
             inGamePlayers.push_back(slot);
             game_.AddLocalPlayer(NickName, MaskNum);
         }
@@ -201,4 +208,6 @@ void LocalGameCustomizePlayer::AddPlayer() {
     gm_.OpenPanel(gm_.gamePanel, true);
 }
 
-void LocalGameCustomizePlayer::BackButton() { gm_.OpenPanel(gm_.gamePanel, true); }
+void LocalGameCustomizePlayer::BackButton() {
+    gm_.OpenPanel(gm_.gamePanel, true);
+}

@@ -7,16 +7,16 @@ namespace local {
 
 // The sounds of a local match, by the match screen's clip fields.
 enum class Sound {
-    Connect,      // audioConnect: a player sits down
-    TombKill,     // audioTombKill: a death or a revival
-    Leader,       // audioLeader: a leader is chosen
-    TourLeader,   // audioTourLeader: the leader talk begins
-    TourDark,     // audioTourDark: night falls
-    TourInDark,   // audioTourInDark: a night turn
-    TourBright,   // audioTourBright: morning
-    WinGood,      // audioWinGood
-    WinEvil,      // audioWinEvil
-    WinPolitician // audioWinPolitican
+    Connect,       // audioConnect: a player sits down
+    TombKill,      // audioTombKill: a death or a revival
+    Leader,        // audioLeader: a leader is chosen
+    TourLeader,    // audioTourLeader: the leader talk begins
+    TourDark,      // audioTourDark: night falls
+    TourInDark,    // audioTourInDark: a night turn
+    TourBright,    // audioTourBright: morning
+    WinGood,       // audioWinGood
+    WinEvil,       // audioWinEvil
+    WinPolitician  // audioWinPolitican
 };
 
 // The match screen as the pass-and-play engine sees it: the seat widgets, the
@@ -24,7 +24,7 @@ enum class Sound {
 // The engine decides everything; a table only shows. Seats are 0..9. The
 // match screen implements it for the game, a recorder for the tests.
 class LocalTable {
-public:
+  public:
     virtual ~LocalTable() = default;
 
     // The whole screen for a new local match: every seat empty and offline

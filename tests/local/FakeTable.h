@@ -21,14 +21,14 @@ struct FakeSeat {
     bool leader = false;
     std::vector<int> votes;  // voters whose mark the seat shows
     bool love = false;
-    bool side = false;       // camp shown
+    bool side = false;  // camp shown
     bool rolePicture = false;
-    bool back = false;       // the card shows its back
+    bool back = false;  // the card shows its back
     rules::SeatView actions;
 };
 
 class FakeTable : public ui::Panel, public local::LocalTable {
-public:
+  public:
     explicit FakeTable(GameManager& gm) : ui::Panel("gamePanel", gm.engine()), gm_(gm) {}
 
     std::array<FakeSeat, 10> seats;
@@ -68,10 +68,14 @@ public:
         seat.mask = mask;
         seat.dead = false;
     }
-    void ShowAddButton(int s, bool shown) override { seats.at(static_cast<size_t>(s)).addShown = shown; }
+    void ShowAddButton(int s, bool shown) override {
+        seats.at(static_cast<size_t>(s)).addShown = shown;
+    }
     void KillPlayer(int s, bool dead) override { seats.at(static_cast<size_t>(s)).dead = dead; }
     void ShowLeader(int s, bool on) override { seats.at(static_cast<size_t>(s)).leader = on; }
-    void ShowVote(int s, int voter) override { seats.at(static_cast<size_t>(s)).votes.push_back(voter); }
+    void ShowVote(int s, int voter) override {
+        seats.at(static_cast<size_t>(s)).votes.push_back(voter);
+    }
     void HideVote(int s) override { seats.at(static_cast<size_t>(s)).votes.clear(); }
     void ShowLove(int s, bool on) override { seats.at(static_cast<size_t>(s)).love = on; }
     void LocalShowSide(int s, bool shown, int) override {
@@ -82,10 +86,13 @@ public:
     }
     void LocalShowRole(int s, int) override { seats.at(static_cast<size_t>(s)).rolePicture = true; }
     void FrontClick(int s) override { seats.at(static_cast<size_t>(s)).back = true; }
-    void SetActions(int s, const rules::SeatView& v) override { seats.at(static_cast<size_t>(s)).actions = v; }
+    void SetActions(int s, const rules::SeatView& v) override {
+        seats.at(static_cast<size_t>(s)).actions = v;
+    }
     std::string GetName(int s, bool withColor) const override {
         if (s < 0 || s >= 10) return "";
-        return withColor ? "<" + seats[static_cast<size_t>(s)].nick + ">" : seats[static_cast<size_t>(s)].nick;
+        return withColor ? "<" + seats[static_cast<size_t>(s)].nick + ">"
+                         : seats[static_cast<size_t>(s)].nick;
     }
     void CloseActions() override {
         for (auto& s : seats) {
@@ -117,10 +124,13 @@ public:
             messages.emplace_back(Now(), text);
             return;
         }
-        engine().routines().After(delay, [this, text] {
-            message = text;
-            messages.emplace_back(Now(), text);
-        }, this);
+        engine().routines().After(
+            delay,
+            [this, text] {
+                message = text;
+                messages.emplace_back(Now(), text);
+            },
+            this);
     }
     void StopSound() override {}
     void Play(local::Sound clip) override { sounds.push_back(clip); }
@@ -140,7 +150,7 @@ public:
         return false;
     }
 
-private:
+  private:
     GameManager& gm_;
 };
 

@@ -32,8 +32,12 @@ void Tap(LocalFixture& f, const Press& p) {
             if (p.option == 1) f.game->Action1_Click(p.seat);
             if (p.option == 2) f.game->Action2_Click(p.seat);
             break;
-        case Press::Skip: f.game->ActionSkip_Click(); break;
-        case Press::Kill: f.game->ActionKill_Click(); break;
+        case Press::Skip:
+            f.game->ActionSkip_Click();
+            break;
+        case Press::Kill:
+            f.game->ActionKill_Click();
+            break;
     }
 }
 
@@ -43,12 +47,14 @@ void CheckPrivateView(const LocalFixture& f, int viewer) {
     const auto& st = f.game->State();
     const rules::Role me = st.RoleOf(viewer);
     EXPECT_TRUE(f.table->seats[static_cast<size_t>(viewer)].side);
-    for (int o = 0; o < 3; ++o) EXPECT_FALSE(f.table->seats[static_cast<size_t>(viewer)].actions.HasAction(o));
+    for (int o = 0; o < 3; ++o)
+        EXPECT_FALSE(f.table->seats[static_cast<size_t>(viewer)].actions.HasAction(o));
     for (int s = 0; s < st.Count(); ++s) {
         if (s == viewer) continue;
         const auto& seat = f.table->seats[static_cast<size_t>(s)];
         const bool blind = me == rules::Role::Philosopher || me == rules::Role::Healer ||
-                           me == rules::Role::Legend || me == rules::Role::Sorcerer || me == rules::Role::Eros;
+                           me == rules::Role::Legend || me == rules::Role::Sorcerer ||
+                           me == rules::Role::Eros;
         if (blind) {
             EXPECT_FALSE(seat.side) << "seat " << s << " shown to " << rules::RoleName(me);
         }
@@ -103,7 +109,8 @@ Outcome PlayMatch(LocalFixture& f, int players, uint64_t seed) {
         }
         // The private view is gone before the phone moves on.
         for (const auto& s : f.table->seats) {
-            EXPECT_TRUE(s.actions.action[0].empty() && s.actions.action[1].empty() && s.actions.action[2].empty());
+            EXPECT_TRUE(s.actions.action[0].empty() && s.actions.action[1].empty() &&
+                        s.actions.action[2].empty());
             EXPECT_FALSE(s.love);
         }
         EXPECT_FALSE(f.table->kill);
@@ -126,16 +133,18 @@ TEST(LocalMatch, WholeMatchesThroughTheScreensReachAWinnerWithEveryRoleShown) {
             LocalFixture f;
             const Outcome o = PlayMatch(f, players, seed);
             ASSERT_FALSE(f.game->isGameStarted) << players << " players, seed " << seed;
-            const std::vector<std::string> winners = {f.T("IDS_WINNERGOODS"), f.T("IDS_WINNEREVILS"),
-                                                      f.T("IDS_WINNERPOLITICIAN")};
-            EXPECT_NE(std::find(winners.begin(), winners.end(), o.message), winners.end()) << o.message;
+            const std::vector<std::string> winners = {
+                f.T("IDS_WINNERGOODS"), f.T("IDS_WINNEREVILS"), f.T("IDS_WINNERPOLITICIAN")};
+            EXPECT_NE(std::find(winners.begin(), winners.end(), o.message), winners.end())
+                << o.message;
             politicianWins += o.message == winners[2] ? 1 : 0;
             for (int s = 0; s < players; ++s) {
                 const auto& seat = f.table->seats[static_cast<size_t>(s)];
                 EXPECT_TRUE(seat.side && seat.rolePicture && seat.back) << "seat " << s;
             }
             int living = 0;
-            for (int s = 0; s < players; ++s) living += f.table->seats[static_cast<size_t>(s)].dead ? 0 : 1;
+            for (int s = 0; s < players; ++s)
+                living += f.table->seats[static_cast<size_t>(s)].dead ? 0 : 1;
             EXPECT_EQ(living, f.game->State().AliveCount());
             EXPECT_EQ(living, f.game->LocalAliveCount);
             const auto& sounds = f.table->sounds;
@@ -170,7 +179,8 @@ TEST(LocalMatch, RolePhaseShowsEachPlayerTheirCardOnceInSeatOrder) {
         EXPECT_EQ(f.turn->txtNickName->text, "P" + std::to_string(seat));
         f.turn->btnReady->Click();
         ASSERT_TRUE(f.page->active());
-        const auto* card = f.game->Tables().RoleCardAt(static_cast<int>(f.game->State().RoleOf(seat)));
+        const auto* card =
+            f.game->Tables().RoleCardAt(static_cast<int>(f.game->State().RoleOf(seat)));
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(f.page->roleCard->sprite, card->RoleCardImage);
         EXPECT_EQ(f.page->txtFrame->text, f.T(card->RoleInfoKey()));

@@ -9,9 +9,11 @@ using namespace qvtest;
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> Saved(std::initializer_list<std::pair<int, std::string>> nicks) {
+std::vector<std::pair<std::string, std::string>> Saved(
+    std::initializer_list<std::pair<int, std::string>> nicks) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& [slot, nick] : nicks) out.emplace_back(LocalGameCustomizePlayer::NickKey(slot), nick);
+    for (const auto& [slot, nick] : nicks)
+        out.emplace_back(LocalGameCustomizePlayer::NickKey(slot), nick);
     return out;
 }
 
@@ -64,7 +66,8 @@ TEST(LocalSeating, BrowsingStopsAtBothEnds) {
     const int masks = f.game->MaskCount();
     ASSERT_GT(masks, 1);
     EXPECT_FALSE(f.seating->ButtonLeft->active());
-    for (int i = 0; i < masks + 3; ++i) f.seating->ButtonRight->active() ? (void)f.seating->ButtonRight->Click() : (void)0;
+    for (int i = 0; i < masks + 3; ++i)
+        f.seating->ButtonRight->active() ? (void)f.seating->ButtonRight->Click() : (void)0;
     EXPECT_EQ(f.seating->MaskNum, masks - 1);
     EXPECT_FALSE(f.seating->ButtonRight->active());
     EXPECT_TRUE(f.seating->ButtonLeft->active());
@@ -97,7 +100,8 @@ TEST(LocalSeating, SeatsFillInOrderUpToTenAndStartNeedsFour) {
     EXPECT_TRUE(f.table->start);
     for (const char* n : {"D", "E", "F", "G", "H", "I", "J"}) f.SeatThroughScreen(n);
     EXPECT_EQ(f.game->localLastPlayerID, 10);
-    for (int s = 0; s < 10; ++s) EXPECT_EQ(f.table->seats[static_cast<size_t>(s)].nick, std::string(1, char('A' + s)));
+    for (int s = 0; s < 10; ++s)
+        EXPECT_EQ(f.table->seats[static_cast<size_t>(s)].nick, std::string(1, char('A' + s)));
     // An eleventh has no slot and no seat.
     f.c.gm->OpenPanel(f.seating, false);
     EXPECT_TRUE(f.seating->savedPlayers.empty());
@@ -126,7 +130,8 @@ TEST(LocalSeating, StartDealsTheTableForFourFiveAndTen) {
         std::sort(want.begin(), want.end());
         EXPECT_EQ(dealt, want) << tc.n;
         EXPECT_FALSE(f.table->start);
-        for (int s = 0; s < 10; ++s) EXPECT_EQ(f.table->seats[static_cast<size_t>(s)].addShown, s < tc.n);
+        for (int s = 0; s < 10; ++s)
+            EXPECT_EQ(f.table->seats[static_cast<size_t>(s)].addShown, s < tc.n);
         EXPECT_EQ(f.table->message, f.T("IDS_GAMESTARTING"));
         EXPECT_EQ(f.table->countdown, 5);
         // Nothing happens until the countdown is over, then the first turn.

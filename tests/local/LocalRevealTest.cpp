@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "local/RealTable.h"
+
+using namespace qvtest;
+
+namespace {
+
+bool NameColoured(const PlayerFrame& f) {
+    return !(f.txtName->color == ui::Color{1, 1, 1, 1});
+}
+
+}  // namespace
+
+// The Hand's follow and the Stalker's stalk show their target to the player
+// holding the phone for 3 seconds; then the phone is passed on, so the
+// target is hidden again before the next turn screen.
+TEST(LocalReveal, FollowAndStalkShowTheTargetForThreeSecondsThenHideIt) {
+    const struct {
+        rules::Role role;
+        const char* button;
+        bool showsRole;
+    } cases[] = {
+        {rules::Role::Hand, "btnTwo/btnAction2", true},
+        {rules::Role::Stalker, "btnAction0", false},
+    };
+    for (const auto& tc : cases) {
+        RealTable t;
+        t.Start(10, 5);
+        ASSERT_TRUE(t.PlayUntil([&] {
+            const auto& st = t.game->State();
+            return st.tour == rules::Tour::DarkVoting && t.Acting() == tc.role && !st.stalkerUsed &&
+                   !st.HandHoldsKill();
+        })) << rules::RoleName(tc.role);
+        const int viewer = t.game->TurnSeat();
+        int target = -1;
+        for (int s = 0; s < 10 && target < 0; ++s)
+            if (t.c.ActiveInTree("gamePanel/players/" + std::to_string(s) + "/" + tc.button))
+                target = s;
+        ASSERT_GE(target, 0);
+        const PlayerFrame& f = *t.panel->players[static_cast<size_t>(target)];
+        const int role = static_cast<int>(t.game->State().RoleOf(target));
+        ASSERT_TRUE(t.Tap("gamePanel/players/" + std::to_string(target) + "/" + tc.button));
+
+        // Every button is gone at once; the target shows its camp (and for a
+        // follow its role) on its turned card.
+        EXPECT_TRUE(t.Offered().empty());
+        t.Wait(0.5);
+        EXPECT_TRUE(NameColoured(f));
+        EXPECT_FALSE(f.isFront);
+        const auto& tables = t.c.gm->tables;
+        const std::string want = tc.showsRole
+                                     ? tables.RoleCardAt(role)->RoleCardImage
+                                     : (role > 3 ? tables.ImgRoleCosmos : tables.ImgRoleChaos);
+        EXPECT_EQ(f.roleCard->sprite, want);
+        t.Wait(2.3);
+        EXPECT_TRUE(NameColoured(f));
+        EXPECT_EQ(t.game->TurnSeat(), -1);  // nobody else has the phone yet
+
+        t.Wait(0.4);
+        EXPECT_FALSE(NameColoured(f));
+        EXPECT_TRUE(f.isFront);
+        EXPECT_EQ(f.roleCard->sprite, tables.RoleCardAt(0)->RoleCardImage);
+        EXPECT_EQ(t.game->RevealedSeat(), -1);
+        EXPECT_NE(t.game->TurnSeat(), viewer);
+    }
+}
+
+// The Stalker learns the stalked seat's role for good once the night is
+// resolved: its later private views show it, nobody else's do.
+TEST(LocalReveal, WhatTheStalkerLearnedStaysInItsOwnViewOnly) {
+    RealTable t;
+    t.Start(10, 5);
+    int target = -1;
+    ASSERT_TRUE(t.PlayUntil([&] {
+        return t.game->State().tour == rules::Tour::DarkVoting &&
+               t.Acting() == rules::Role::Stalker;
+    }));
+    for (int s = 0; s < 10 && target < 0; ++s)
+        if (t.c.ActiveInTree("gamePanel/players/" + std::to_string(s) + "/btnAction0")) target = s;
+    ASSERT_TRUE(t.Tap("gamePanel/players/" + std::to_string(target) + "/btnAction0"));
+    const bool blocked = t.game->State().hand == t.game->State().SeatOf(rules::Role::Stalker);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.game->State().tour == rules::Tour::BrightVoting; }));
+    if (blocked) GTEST_SKIP() << "the Stalker was held captive";
+    const PlayerFrame& f = *t.panel->players[static_cast<size_t>(target)];
+    const int role = static_cast<int>(t.game->State().RoleOf(target));
+    ASSERT_TRUE(t.PlayUntil([&] {
+        const rules::Role r = t.Acting();
+        if (r == rules::Role::Stalker) {
+            EXPECT_TRUE(NameColoured(f));
+            EXPECT_EQ(f.roleCard->sprite, t.c.gm->tables.RoleCardAt(role)->RoleCardImage);
+            return true;
+        }
+        if (!rules::IsEvil(r) && t.game->TurnSeat() != target) {
+            EXPECT_FALSE(NameColoured(f));
+        }
+        return false;
+    }));
+}
