@@ -382,7 +382,8 @@ void InProcChannelSession::BeginConnect(bool connectAudio, bool connectText, boo
         }
         if (switchTransmission) login->SetTransmissionToChannel(s->id_);
         s->NotifyTransmissionIfChanged();
-        server.Join(s);
+        // Text is up before the participants are announced, so whoever greets
+        // a newcomer can already write.
         if (connectText) {
             auto textUp = [w, attempt] {
                 auto t = w.lock();
@@ -395,6 +396,7 @@ void InProcChannelSession::BeginConnect(bool connectAudio, bool connectText, boo
             else
                 textUp();
         }
+        server.Join(s);
         if (done) done("");
     });
 }
