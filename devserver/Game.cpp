@@ -132,7 +132,7 @@ void Server::Impl::OnRoom(Conn& c, FPacket& p) {
         Room* room = nullptr;
         for (auto& [id, o] : rooms) {
             if (o->type != sub || o->stakeIndex != option || o->language != language) continue;
-            if (o->stage != RoomStage::Waiting) continue;
+            if (o->stage != RoomStage::Waiting || o->kicked.count(a.id)) continue;
             int pending = 0;
             for (const auto& [acct, res] : reservations) pending += res.roomId == o->id ? 1 : 0;
             if (o->Used() + pending < 10) {
@@ -166,6 +166,7 @@ void Server::Impl::OnRoom(Conn& c, FPacket& p) {
             if (running()) return refuse(D::REFUSE_INGAME);
             for (auto& [id, o] : rooms) {
                 if (o->type != D::ROOM_CUSTOM || o->code != code) continue;
+                if (o->kicked.count(a.id)) return refuse(D::REFUSE_NOTEXIST);
                 if (o->stage != RoomStage::Waiting || o->Used() >= 10) return refuse(D::REFUSE_ROOMFULL);
                 SendRoomReply(c, *o);
                 return;
@@ -343,6 +344,10 @@ void Server::Impl::OnGameOpen(Conn& c, FPacket& p) {
     reservations.erase(res);
     if (rit == rooms.end()) return refuse();
     Room& r = *rit->second;
+    if (r.kicked.count(id)) {
+        Log("game sign-in refused: " + id + " was removed from room " + r.code);
+        return refuse();
+    }
     c.account = id;
     // A player of this match coming back to the seat kept for them.
     for (int i = 0; i < 10; ++i) {
@@ -538,6 +543,8 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
                 Seat& s = r.seats[static_cast<std::size_t>(i)];
                 if (!s.used || s.bot || i == seat) continue;
                 if (s.profile.nick != nick || s.profile.nickQueue != number) continue;
+                Log("room " + r.code + ": seat " + std::to_string(seat) + " removed seat " + std::to_string(i));
+                r.kicked.insert(s.account);
                 s.gone = true;
                 playingIn.erase(s.account);
                 if (Conn* k = Find(s.connId)) {

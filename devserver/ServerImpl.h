@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -101,6 +102,7 @@ struct Room {
     bool morningElection = false;  // the election running now falls after a night
     int seatCount = 0;       // seats in play once the match runs
     bool humansEverSeated = false;
+    std::set<std::string> kicked;  // accounts a moderator removed: never seated here again
 
     Room() : rng(0) {}
     int Used() const;

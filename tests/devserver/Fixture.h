@@ -96,6 +96,21 @@ protected:
         return out;
     }
 
+    // Proves that the server has sent nothing more on a lobby connection: a
+    // registration with a nick no rule accepts is always answered with a
+    // refusal, and the answer comes after everything sent before it. True
+    // when that refusal is the next message.
+    static bool NothingMoreThan(DevClient& c) {
+        auto p = Msg(D::FT_LOGIN, D::LOGIN_REGISTER);
+        p.AddStr16("x");
+        p.AddStr16("device-1");
+        p.AddStr16("");
+        c.Send(p);
+        auto next = c.Next();
+        EXPECT_TRUE(next.has_value());
+        return next == Bytes{D::FT_LOGIN, D::LOGIN_REGISTER, D::FAILED};
+    }
+
     static FPacket SignInMessage(const Creds& c) {
         auto p = Msg(D::FT_LOGIN, D::LOGIN_SIGNIN);
         p.AddStr16(c.id);

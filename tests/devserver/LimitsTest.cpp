@@ -1,4 +1,9 @@
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "Fixture.h"
 
@@ -68,9 +73,13 @@ TEST_F(DevServerLimits, RandomMessagesNeverStopTheServer) {
 }
 
 TEST_F(DevServerLimits, ConnectionAndMessageRateAreCapped) {
+    // The server's clock stands still unless the test moves it, so "one
+    // second" is exactly the test's to decide.
+    auto now = std::make_shared<std::atomic<std::int64_t>>(1000000);
     auto o = Defaults();
     o.maxConnections = 3;
     o.maxMessagesPerSecond = 20;
+    o.clockMs = [now] { return now->load(); };
     Start(o);
     const Creds creds = Register("rate1");
     DevClient a(Port());
@@ -82,16 +91,53 @@ TEST_F(DevServerLimits, ConnectionAndMessageRateAreCapped) {
     EXPECT_TRUE(d.ClosedByPeer());
     EXPECT_TRUE(LogHas("limit of 3"));
 
-    for (int i = 0; i < 200; ++i) {
-        auto about = Msg(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
-        about.AddStr8("x" + std::to_string(i));
-        a.Send(about);
+    auto about = [](const std::string& text) {
+        auto p = Msg(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
+        p.AddStr8(text);
+        return p;
+    };
+    // The sign-in was the first message of this second on `a`: 19 more are
+    // answered, the rest of the second's messages are dropped.
+    for (int i = 0; i < 200; ++i) a.Send(about("x" + std::to_string(i)));
+    for (int spins = 0; S().MessagesDropped() < 181 && spins < 30000; ++spins) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    int answered = 0;
-    while (a.Next(300)) ++answered;
-    EXPECT_LT(answered, 200);
-    EXPECT_GT(answered, 0);
+    ASSERT_EQ(S().MessagesDropped(), 181u);
     EXPECT_TRUE(LogHas("messages a second"));
+    // A second later the window opens again.
+    *now += 1000;
+    a.Send(about("last"));
+    int answered = 0;
+    std::optional<Bytes> m;
+    while ((m = a.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT)) && Read(*m).ReadStr16() != "last") ++answered;
+    ASSERT_TRUE(m) << "the message of the next second is answered";
+    EXPECT_EQ(answered, 19);
+}
+
+// A room reply carries the game port as a signed 16-bit number.
+TEST_F(DevServerLimits, GamePortsStayBelow32768) {
+    auto o = Defaults();
+    o.gameServers = 3;
+    Start(o);
+    std::set<int> ports;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(S().GamePort(i), 0);
+        EXPECT_LE(S().GamePort(i), 32767);
+        ports.insert(S().GamePort(i));
+    }
+    EXPECT_EQ(ports.size(), 3u);
+
+    // A lobby port whose game servers would pass the limit is refused before
+    // anything is bound.
+    for (const auto& [lobby, servers] : {std::pair{32767, 1}, std::pair{32000, 768}}) {
+        auto bad = Defaults();
+        bad.port = lobby;
+        bad.gameServers = servers;
+        devserver::Server s(bad);
+        EXPECT_FALSE(s.Start()) << lobby;
+        EXPECT_NE(s.Error().find("signed 16-bit"), std::string::npos) << s.Error();
+        EXPECT_NE(s.Error().find("at most " + std::to_string(32767 - servers)), std::string::npos) << s.Error();
+    }
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(DevServerLobby, SignInChecksIdAndHash) {
         EXPECT_EQ(reply->size(), 3u) << tc.name;
         EXPECT_EQ((*reply)[2], D::FAILED) << tc.name;
         // Nothing of the account follows a refusal.
-        EXPECT_FALSE(c.Next(200)) << tc.name;
+        EXPECT_TRUE(NothingMoreThan(c)) << tc.name;
     }
     DevClient ok(Port());
     auto msgs = SignIn(ok, good);
@@ -407,7 +407,7 @@ TEST_F(DevServerLobby, RequestsBeforeSignInAreIgnored) {
     room.AddByte(0);
     room.AddByte(0);
     c.Send(room);
-    EXPECT_FALSE(c.Next(300));
+    EXPECT_TRUE(NothingMoreThan(c));
     EXPECT_TRUE(LogHas("not signed in"));
 }
 

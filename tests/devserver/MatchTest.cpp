@@ -235,7 +235,7 @@ TEST_F(DevServerMatch, RoomRequestsAreCheckedByTheServer) {
     DevClient lobby(Port());
     SignIn(lobby, creds);
     lobby.Send(ranked(9));
-    EXPECT_FALSE(lobby.Next(300));
+    EXPECT_TRUE(NothingMoreThan(lobby));
     EXPECT_TRUE(LogHas("ROOM_RANKED", "'option'"));
 }
 
