@@ -270,8 +270,13 @@ void GamePanel::ChangeColorGame(int color) {
     }
     const ui::Color tint = kTints[static_cast<size_t>(lastColor)];
     auto& tw = engine().tweens();
-    for (ui::Image* item : changeColorItems)
-        if (item != nullptr) Own(tw.ColorTo(*item, tint, 0.5));
+    // A new scheme replaces one still fading in.
+    for (ui::Image* item : changeColorItems) {
+        if (item == nullptr) continue;
+        tw.KillTarget(*item);
+        Own(tw.ColorTo(*item, tint, 0.5));
+    }
+    if (gm_.BackGround != nullptr) tw.KillTarget(*gm_.BackGround);
     if (gm_.BackGround != nullptr)
         Own(tw.ColorTo(*gm_.BackGround, color == static_cast<int>(BGColor::Aqua) ? kAquaColor : tint, 0.5));
 }

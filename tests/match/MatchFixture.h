@@ -1,0 +1,197 @@
+#pragma once
+// A fresh client with the match screen and a loopback game server, for the
+// match tests: scripted server messages go in through the screen's handler,
+// sent bytes come out of the fake server.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "economy/AdsBuilder.h"
+#include "engine/Log.h"
+#include "match/GamePanel.h"
+#include "match/WheelPanel.h"
+#include "net/Define.h"
+#include "net/FSocket.h"
+#include "session/FakeServer.h"
+#include "session/TestClient.h"
+
+namespace qvtest {
+
+namespace D = FTServerCore::Define;
+using Bytes = std::vector<std::uint8_t>;
+
+// A game message: FT_GAME, the sub-code, then bytes.
+inline FTServerCore::FPacket Game(std::initializer_list<std::uint8_t> bytes) {
+    FTServerCore::FPacket p;
+    p.AddByte(D::FT_GAME);
+    for (auto b : bytes) p.AddByte(b);
+    return p;
+}
+
+struct SeatFields {
+    std::string nick = "Ana";
+    std::uint8_t seat = 0;
+    std::uint8_t mask = 1, frame = 1, bg = 2, tomb = 1;
+    std::uint8_t connected = 1, dead = 0;
+    std::int32_t level = 7, exp = 30, levelExp = 100;
+    std::uint8_t rank = 2, bestRole = 5;
+    std::int16_t winRatio = 55;
+    std::int32_t nickQueue = 4;
+    std::uint8_t gift = 255;
+    std::int32_t coins = 500;  // GAME_MYINFO only
+    std::uint8_t moderator = 0, showRank = 0;
+    std::string about = "hi";
+};
+
+inline FTServerCore::FPacket UserIn(const SeatFields& s) {
+    auto p = Game({D::GAME_USERIN});
+    p.AddStr16(s.nick);
+    for (std::uint8_t b : {s.seat, s.mask, s.frame, s.bg, s.tomb, s.connected, s.dead}) p.AddByte(b);
+    p.AddInt32(s.level);
+    p.AddInt32(s.exp);
+    p.AddInt32(s.levelExp);
+    p.AddByte(s.rank);
+    p.AddByte(s.bestRole);
+    p.AddInt16(s.winRatio);
+    p.AddInt32(s.nickQueue);
+    p.AddByte(s.gift);
+    p.AddByte(s.moderator);
+    p.AddByte(s.showRank);
+    p.AddStr16(s.about);
+    return p;
+}
+
+inline FTServerCore::FPacket MyInfo(const SeatFields& s, const std::string& channel = "room-7") {
+    auto p = Game({D::GAME_MYINFO});
+    p.AddStr16(channel);
+    p.AddStr16(s.nick);
+    for (std::uint8_t b : {s.seat, s.mask, s.frame, s.bg, s.tomb, s.connected, s.dead}) p.AddByte(b);
+    p.AddInt32(s.level);
+    p.AddInt32(s.exp);
+    p.AddInt32(s.levelExp);
+    p.AddByte(s.rank);
+    p.AddByte(s.bestRole);
+    p.AddInt16(s.winRatio);
+    p.AddInt32(s.nickQueue);
+    p.AddByte(s.gift);
+    p.AddInt32(s.coins);
+    p.AddByte(s.moderator);
+    p.AddByte(s.showRank);
+    p.AddStr16(s.about);
+    return p;
+}
+
+inline FTServerCore::FPacket Login(std::uint8_t type, const std::string& code = "ABC123", std::uint8_t voice = 1) {
+    auto p = Game({D::GAME_LOGIN, 1});
+    p.AddStr16(code);
+    p.AddByte(type);
+    p.AddByte(voice);
+    return p;
+}
+
+struct MatchFixture : ::testing::Test {
+    std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
+    TestClient c;
+    GamePanel* g = nullptr;
+    WheelPanel* wheel = nullptr;
+    std::unique_ptr<economy::AdsBuilder> ownAds;
+
+    MatchFixture() {
+        GameManager& gm = *c.gm;
+        g = dynamic_cast<GamePanel*>(gm.gamePanel);
+        if (g == nullptr) {
+            g = &gm.AddScreen<GamePanel>(gm, gm.tables);
+            gm.gamePanel = g;
+        }
+        wheel = dynamic_cast<WheelPanel*>(gm.wheelPanel);
+        if (wheel == nullptr) {
+            wheel = &gm.AddScreen<WheelPanel>(gm, *g);
+            gm.wheelPanel = wheel;
+        }
+        if (g->adsBuilder == nullptr) {
+            ownAds = std::make_unique<economy::AdsBuilder>(*c.engine);
+            g->adsBuilder = ownAds.get();
+        }
+        c.Frame();  // start-up
+        gm.ServerGame = std::make_unique<FTServerCore::FSocket>("127.0.0.1", server->port(), gm.PacketQueue,
+                                                                gm.disconnected);
+        EXPECT_TRUE(gm.ServerGame->Connect());
+        EXPECT_TRUE(server->WaitConnections(1));
+        // The match screen on show, as after a game login.
+        gm.OpenPanel(g, false);
+        c.Wait(0.3);
+    }
+    ~MatchFixture() override {
+        c.gm.reset();
+        c.engine.reset();
+        server.reset();
+    }
+
+    // Hands a message to the screen's handler (the cursor after the category).
+    void Feed(const FTServerCore::FPacket& msg) {
+        FTServerCore::FPacket p(msg._Packet());
+        p.ReadByte();
+        g->GamePacketHandler(p);
+    }
+    void Feed(std::initializer_list<std::uint8_t> gameBytes) { Feed(Game(gameBytes)); }
+
+    PlayerFrame& S(int i) { return *g->players[static_cast<size_t>(i)]; }
+
+    // A started match: the local player in seat `self` with `role`, and
+    // `others` more players in the seats after it (wrapping round).
+    void Seat(int self, int others, std::uint8_t role = 255) {
+        Feed(Login(D::ROOM_NORMAL));
+        SeatFields me;
+        me.seat = static_cast<std::uint8_t>(self);
+        me.nick = "Me";
+        Feed(MyInfo(me));
+        for (int k = 1; k <= others; ++k) {
+            SeatFields s;
+            s.seat = static_cast<std::uint8_t>((self + k) % 10);
+            s.nick = "P" + std::to_string(s.seat);
+            Feed(UserIn(s));
+        }
+        Feed({D::GAME_START});
+        if (role != 255) Feed({D::GAME_ROUND, D::TOUR_ROLE_ASSIGNED, role, 0});
+        c.Frames(2);
+    }
+
+    // Every frame the client sent since the last call, keep-alives left out.
+    // A marker is sent last and awaited: frames arrive in order, so once it
+    // is there so is everything sent before it.
+    std::vector<Bytes> SentNow() {
+        const Bytes marker{250, 238};  // no category of the protocol
+        FTServerCore::FPacket mark;
+        for (auto b : marker) mark.AddByte(b);
+        c.gm->SendGame(mark);
+        std::vector<Bytes> out;
+        for (;;) {
+            EXPECT_TRUE(server->WaitFrames(0, seen_ + 1));
+            auto all = server->Frames(0);
+            if (all.size() <= seen_) return out;
+            bool found = false;
+            for (std::size_t i = seen_; i < all.size(); ++i) {
+                if (all[i] == marker) {
+                    found = true;
+                } else if (all[i] != Bytes{D::FT_ALIVETIMER}) {
+                    out.push_back(all[i]);
+                }
+            }
+            seen_ = all.size();
+            if (found) return out;
+        }
+    }
+    std::size_t seen_ = 0;
+
+    std::string Text(const char* key) { return c.gm->GetText(key); }
+    std::vector<std::string> Played() { return c.audio->TakePlayed(); }
+    static bool Has(const std::vector<std::string>& v, const std::string& s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    }
+};
+
+}  // namespace qvtest

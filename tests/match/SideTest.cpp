@@ -1,0 +1,56 @@
+#include "MatchFixture.h"
+
+#include "match/SidePanels.h"
+#include "session/PopUpNoticePanel.h"
+
+using namespace qvtest;
+
+using SidePanels = MatchFixture;
+
+TEST_F(SidePanels, ReportNeedsACause) {
+    SentNow();
+    PopUpReportPanel& r = *g->popUpReportPanel;
+    r.ShowReport(3);
+    r.SendReport();
+    EXPECT_TRUE(r.active());
+    EXPECT_EQ(c.gm->popUpNoticePanel->NoticeText->text, "Please choose any cause");
+    r.spam->Click();
+    r.cheating->Click();
+    r.SendReport();
+    EXPECT_FALSE(r.active());
+    EXPECT_EQ(SentNow(), (std::vector<Bytes>{{8, 3, 0, 0, 1, 0, 0, 1}}));
+    r.ShowReport(4);
+    EXPECT_FALSE(r.spam->isOn()) << "every cause starts unticked";
+}
+
+TEST_F(SidePanels, SettingsShowTheCodeOnlyInCustomRooms) {
+    g->links.roomPassword = [] { return std::string("PW"); };
+    for (std::uint8_t type : {D::ROOM_NORMAL, D::ROOM_RANKED, D::ROOM_CUSTOM}) {
+        Feed(Login(type));
+        g->OpenGameSettings();
+        EXPECT_EQ(g->popUpGameSettingsPanel->txtCode->text, type == D::ROOM_CUSTOM ? "PW" : "******");
+        EXPECT_TRUE(g->popUpGameSettingsPanel->settings->active());
+        EXPECT_FALSE(g->popUpGameSettingsPanel->howToPlay->active());
+        g->popUpGameSettingsPanel->SetActive(false);
+    }
+    c.engine->prefs().SetString("isMusicOpen", "close");
+    g->OpenGameSettings();
+    EXPECT_EQ(g->popUpGameSettingsPanel->imgMusic->sprite, "MusicOff");
+    EXPECT_EQ(g->popUpGameSettingsPanel->imgSound->sprite, "SoundOn");
+}
+
+TEST_F(SidePanels, RolesPanelOpensOnTheListAndDescribesARole) {
+    RolePanel& r = *g->RolesPanel;
+    g->OpenRoles();
+    r.OpenRoleDetail(D::ROLE_HAND);
+    EXPECT_FALSE(r.RolesPanel->active());
+    EXPECT_EQ(r.textLabel->text, "HAND");
+    EXPECT_EQ(r.textInfo->text, Text("IDS_HANDINFO") + "<br><br>" + Text("IDS_TEAM") + "<br><color=#79302F>CHAOS</color>");
+    r.OpenRoleDetail(D::ROLE_EROS);
+    EXPECT_NE(r.textInfo->text.find("3D4073>COSMOS"), std::string::npos);
+    r.SetActive(false);
+    g->OpenRoles();
+    EXPECT_TRUE(r.RolesPanel->active());
+    EXPECT_FALSE(r.RoleDetails->active());
+    EXPECT_EQ(r.textLabel->text, Text("IDS_ROLES"));
+}
