@@ -84,6 +84,10 @@ void GamePanelTable::PrepareRoomOffline() {
         if (n != nullptr) n->SetActive(false);
 }
 
+bool GamePanelTable::StillLocal() const {
+    return panel_.isOfflineGame;
+}
+
 void GamePanelTable::SetMatchState(bool started, int tour, bool night, bool leaderChooseTour) {
     panel_.isGameStarted = started;
     panel_.curTour = static_cast<uint8_t>(tour);

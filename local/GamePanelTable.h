@@ -20,6 +20,7 @@ class GamePanelTable : public local::LocalTable {
     void Connect(LocalGame& game);
 
     void PrepareRoomOffline() override;
+    bool StillLocal() const override;
     void SetMatchState(bool started, int tour, bool night, bool leaderChooseTour) override;
     void SetTurn(int actingRole, bool killing) override;
     void SeatPlayer(int s, const std::string& nick, int mask) override;

@@ -26,7 +26,13 @@ int RoleNumber(rules::Role r) {
 }  // namespace
 
 LocalGame::LocalGame(GameManager& gm, local::LocalTable& table)
-    : gm_(gm), table_(table), match_(std::make_unique<rules::Match>(0)) {}
+    : gm_(gm), table_(table), match_(std::make_unique<rules::Match>(0)) {
+    // The match screen can be left (or reset for an online room) while a
+    // turn waits for its player: local play ends with it.
+    gm_.engine().AddUpdate(this, [this](double) {
+        if (isGameStarted && !table_.StillLocal()) Abandon();
+    });
+}
 
 const economy::ContentTables& LocalGame::Tables() const {
     return gm_.tables;
@@ -37,7 +43,30 @@ LocalGame::~LocalGame() {
 }
 
 engine::Routines::Handle LocalGame::After(double seconds, std::function<void()> fn) {
-    return gm_.engine().routines().After(seconds, std::move(fn), this, alive_);
+    return gm_.engine().routines().After(
+        seconds,
+        [this, fn = std::move(fn)] {
+            // Leaving the match screen ends local play: nothing of it may
+            // land on the screen afterwards.
+            if (!table_.StillLocal()) {
+                Abandon();
+                return;
+            }
+            fn();
+        },
+        this, alive_);
+}
+
+void LocalGame::Abandon() {
+    gm_.engine().routines().CancelOwner(this);
+    if (gm_.curPanel == gm_.localPlayerTurn || gm_.curPanel == gm_.localPlayerAction)
+        gm_.OpenPanel(nullptr, false);
+    isGameStarted = false;
+    timedRunning_ = false;
+    viewOpen_ = false;
+    isKilling = false;
+    turnSeat_ = -1;
+    revealSeat_ = -1;
 }
 
 const std::string& LocalGame::NickOf(int seat) const {
@@ -67,7 +96,7 @@ std::string LocalGame::Format(const rules::Message& m) const {
 }
 
 bool LocalGame::CanTap(const char* what) const {
-    if (viewOpen_ && isGameStarted && turnSeat_ >= 0) return true;
+    if (viewOpen_ && isGameStarted && turnSeat_ >= 0 && table_.StillLocal()) return true;
     engine::Log("local play: {} ignored, no private view is open", what);
     return false;
 }
@@ -183,6 +212,10 @@ void LocalGame::LocalCheckGameIsDone() {
 }
 
 void LocalGame::LocalNext() {
+    if (!table_.StillLocal()) {
+        Abandon();
+        return;
+    }
     LocalCheckGameIsDone();
     if (!isGameStarted) return;
     Apply(match_->Advance());
@@ -324,6 +357,7 @@ void LocalGame::EndTimedPhase() {
 }
 
 void LocalGame::LocalAddSecond() {
+    if (!table_.StillLocal()) Abandon();
     if (!timedRunning_) {
         engine::Log("local play: add time ignored, no timed phase runs");
         return;
@@ -365,6 +399,7 @@ void LocalGame::OpenRolePage(int seat) {
 }
 
 void LocalGame::Ready() {
+    if (!table_.StillLocal()) Abandon();
     if (!isGameStarted || turnSeat_ < 0 || viewOpen_ || !match_->CanAct(turnSeat_)) {
         engine::Log("local play: ready ignored, no turn is waiting");
         return;
@@ -495,6 +530,7 @@ void LocalGame::LocalVote(int vote1, int vote2) {
 }
 
 void LocalGame::ActionSkip_Click() {
+    if (!table_.StillLocal()) Abandon();
     if (timedRunning_) {
         table_.CloseActions();
         gm_.engine().routines().Cancel(LocalLastRoutine);

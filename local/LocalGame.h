@@ -113,6 +113,7 @@ class LocalGame {
     void EndMatch(const rules::Step& step);
     void FinishTurn(const rules::PickResult& r);
     void EndTimedPhase();
+    void Abandon();
     void OpenTurnScreen(int seat);
     void OpenRolePage(int seat);
     void ShowView(const rules::View& v);

@@ -31,6 +31,9 @@ class LocalTable {
     // (its add control shown), no action buttons, no skip marks, the local
     // bottom bar with its start button, the face-to-face message, grey.
     virtual void PrepareRoomOffline() = 0;
+    // False once the screen has been left or reset for an online room: the
+    // local match is over without a result.
+    virtual bool StillLocal() const = 0;
     // The match flags the rest of the screen reads (the exit confirmation,
     // the colour scheme of a new message).
     virtual void SetMatchState(bool started, int tour, bool night, bool leaderChooseTour) = 0;

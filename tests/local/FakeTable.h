@@ -51,6 +51,8 @@ class FakeTable : public ui::Panel, public local::LocalTable {
         start = true;
         skipVotes.clear();
     }
+    bool stillLocal = true;
+    bool StillLocal() const override { return stillLocal; }
     void SetMatchState(bool s, int t, bool, bool) override {
         started = s;
         tour = t;

@@ -97,3 +97,25 @@ TEST(LocalReveal, WhatTheStalkerLearnedStaysInItsOwnViewOnly) {
         return false;
     }));
 }
+
+// Leaving the match screen ends local play: no turn screen, message or death
+// of the abandoned match lands anywhere afterwards.
+TEST(LocalLeave, LeavingMidMatchLeavesNothingRunning) {
+    RealTable t;
+    t.Start(10, 6);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.game->State().tour == rules::Tour::DarkVoting; }));
+    t.Tap("gamePanel/btnSkip");
+    t.panel->BackButton();
+    EXPECT_FALSE(t.panel->isOfflineGame);
+    const std::string notice = t.panel->midNotice->text;
+    t.Wait(120);
+    EXPECT_FALSE(t.game->isGameStarted);
+    EXPECT_EQ(t.game->TurnSeat(), -1);
+    EXPECT_FALSE(t.c.ActiveInTree("localPlayerTurn"));
+    EXPECT_EQ(t.panel->midNotice->text, notice);
+    for (const PlayerFrame* f : t.panel->players) EXPECT_EQ(f->playerID, -1);
+    // A new local match starts clean.
+    t.Start(4, 6);
+    EXPECT_TRUE(t.game->isGameStarted);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.game->State().tour != rules::Tour::RoleAssigning; }));
+}
