@@ -2,17 +2,28 @@
 
 #include <exception>
 
+#include "economy/ShopPacketHandler.h"
+#include "local/LocalPlay.h"
 #include "engine/Log.h"
 #include "net/Define.h"
 #include "services/LanguageManager.h"
 #include "session/BanDate.h"
+#include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
+#include "session/LobbyPacketHandler.h"
+#include "session/LobbyShopEffects.h"
 #include "session/MainPanel.h"
 #include "session/PopUpConPanel.h"
 #include "session/PopUpConnectionLostPanel.h"
+#include "session/PopUpContinuePanel.h"
+#include "session/PopUpLevelUpPanel.h"
 #include "session/PopUpNoticePanel.h"
+#include "session/PopUpRateUs.h"
 #include "session/RegisterPanel.h"
+#include "session/RoomPacketHandler.h"
 #include "session/SocialLogins.h"
+#include "session/VoiceSession.h"
+#include "social/LeaderPanel.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -49,10 +60,24 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     gameAudio.SetMute(prefs.GetString("isSoundOpen", "open") == "close");
     audioSource.SetMute(prefs.GetString("isMusicOpen", "open") == "close");
 
+    // A client without its tables still runs: every record lookup then
+    // finds nothing and shows nothing.
+    if (auto loaded = economy::ContentTables::Load(engine_.resources()); loaded.ok())
+        tables = std::move(*loaded.tables);
+    else
+        engine::Log("content tables not loaded: {}", loaded.error.ToString());
+    voiceChatManager = std::make_unique<NoVoiceSession>();
+
     BuildScene();
     registerPanel = &AddScreen<RegisterPanel>(*this);
     mainPanel = &AddScreen<MainPanel>(*this);
+    gameModePanel = &AddScreen<GameModePanel>(*this);
+    leaderPanel = &AddScreen<LeaderPanel>(*this);
     // Pop-ups, lowest first: a notice goes over everything else.
+    popUpRateUs = &AddPopUp<PopUpRateUs>(*this);
+    popUpLevelUpPanel = &AddPopUp<PopUpLevelUpPanel>(*this);
+    popUpCultLevelUpPanel = &AddPopUp<PopUpCultLevelUpPanel>(*this);
+    popUpContinuePanel = &AddPopUp<PopUpContinuePanel>(*this);
     popUpConPanel = &AddPopUp<PopUpConPanel>(*this);
     LoadingScreen = &AddPopUp<LoadingScreenPanel>(*this);
     popUpConnectionLostPanel = &AddPopUp<PopUpConnectionLostPanel>(*this);
@@ -60,6 +85,17 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
 
     SetHandler(Define::FT_LOGIN, [this](FPacket& p) { LoginPacketHandler(p); });
     SetHandler(Define::FT_NOTICE, [this](FPacket& p) { NoticePacketHandler(p); });
+    lobbyHandler = std::make_unique<LobbyPacketHandler>(*this);
+    roomHandler = std::make_unique<RoomPacketHandler>(*this);
+    shopEffects = std::make_unique<LobbyShopEffects>(*this);
+    shopHandler = std::make_unique<economy::ShopPacketHandler>(Items, ItemGroupTable, OwnedItems,
+                                                               tables, *shopEffects);
+    SetHandler(Define::FT_LOBBY, [this](FPacket& p) { lobbyHandler->Handle(p); });
+    SetHandler(Define::FT_ROOM, [this](FPacket& p) { roomHandler->Handle(p); });
+    SetHandler(Define::FT_SHOP, [this](FPacket& p) { shopHandler->Handle(p); });
+    hooks.loadEmoteBar = [this] { lobbyHandler->LoadEmotes(); };
+    // Local play plays on the match screen: built after it.
+    localPlay = std::make_unique<LocalPlay>(*this);
 }
 
 GameManager::~GameManager() {
@@ -321,6 +357,10 @@ void GameManager::ReConnect() {
         return;
     }
     Login(id, hash);
+}
+
+void GameManager::ContinueRoom(bool val) {
+    roomHandler->ContinueRoom(val);
 }
 
 void GameManager::ExitGame() {

@@ -3,11 +3,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "economy/ItemGroupTable.h"
+#include "economy/Items.h"
+#include "economy/OwnedItems.h"
+#include "economy/tables/ContentTables.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Tweens.h"
@@ -17,7 +22,10 @@
 #include "net/FSocket.h"
 #include "net/PacketQueue.h"
 #include "session/ClientOptions.h"
+#include "session/EmoteBar.h"
+#include "session/LobbyViews.h"
 #include "session/PlayerProfile.h"
+#include "social/Friend.h"
 
 namespace services {
 class LanguageManager;
@@ -30,6 +38,20 @@ class PopUpConPanel;
 class PopUpConnectionLostPanel;
 class LoadingScreenPanel;
 class SocialLogins;
+class GameModePanel;
+class LeaderPanel;
+class PopUpContinuePanel;
+class PopUpRateUs;
+class PopUpLevelUpPanel;
+class PopUpCultLevelUpPanel;
+class LobbyPacketHandler;
+class RoomPacketHandler;
+class VoiceSession;
+class LocalPlay;
+namespace economy {
+class ShopPacketHandler;
+class ShopEffects;
+}  // namespace economy
 
 // The one long-lived object of the client: owns every screen and pop-up, both
 // server connections and the receive queue, switches screens and runs the
@@ -59,12 +81,12 @@ class GameManager {
     // later parts of the client bring are plugged in with AddScreen.
     RegisterPanel* registerPanel = nullptr;
     MainPanel* mainPanel = nullptr;
-    ui::Panel* gameModePanel = nullptr;
+    GameModePanel* gameModePanel = nullptr;
     ui::Panel* profilePanel = nullptr;
     ui::Panel* settingsPanel = nullptr;
     ui::Panel* gamePanel = nullptr;
     ui::Panel* tutorialGamePanel = nullptr;
-    ui::Panel* leaderPanel = nullptr;
+    LeaderPanel* leaderPanel = nullptr;
     ui::Panel* localCustomizePlayerPanel = nullptr;
     ui::Panel* localPlayerTurn = nullptr;
     ui::Panel* localPlayerAction = nullptr;
@@ -82,12 +104,12 @@ class GameManager {
     PopUpNoticePanel* popUpNoticePanel = nullptr;
     PopUpConnectionLostPanel* popUpConnectionLostPanel = nullptr;
     LoadingScreenPanel* LoadingScreen = nullptr;
-    ui::Panel* popUpContinuePanel = nullptr;
-    ui::Panel* popUpRateUs = nullptr;
+    PopUpContinuePanel* popUpContinuePanel = nullptr;
+    PopUpRateUs* popUpRateUs = nullptr;
     ui::Panel* popUpFriendsPanel = nullptr;
     ui::Panel* popUpInviteGamePanel = nullptr;
-    ui::Panel* popUpLevelUpPanel = nullptr;
-    ui::Panel* popUpCultLevelUpPanel = nullptr;
+    PopUpLevelUpPanel* popUpLevelUpPanel = nullptr;
+    PopUpCultLevelUpPanel* popUpCultLevelUpPanel = nullptr;
     ui::Panel* popUpDailyGameRewards = nullptr;
     ui::Panel* wheelAds = nullptr;
     ui::Panel* popUpProfilePanel = nullptr;
@@ -126,6 +148,25 @@ class GameManager {
 
     // ---- account state
     PlayerProfile profile;
+    std::vector<Friend> Friends;
+    // Linked social accounts: SocialProvider value -> what the server shows for it.
+    std::map<uint8_t, std::string> linkedAccounts;
+    EmoteBar emotesInGame{};
+    int16_t LastSelectedCoin = 0;  // option of the last normal or ranked request
+    std::string temppw;            // code of the custom room being entered
+    // What the lobby told the screens that later parts of the client build.
+    LobbyViews lobbyViews;
+
+    // ---- catalogues: the content tables (read at start, fixed afterwards)
+    // and the item stores the shop messages fill.
+    economy::ContentTables tables;
+    economy::Items Items;
+    economy::ItemGroupTable ItemGroupTable;
+    economy::OwnedItems OwnedItems;
+
+    // ---- voice chat as the lobby sees it; no sign-in until a match makes one.
+    std::unique_ptr<VoiceSession> voiceChatManager;
+    std::string VoiceChannelID;
     std::unique_ptr<services::LanguageManager> languageManager;
     std::unique_ptr<SocialLogins> socialLogins;
 
@@ -201,6 +242,19 @@ class GameManager {
     // ---- handlers of this part
     void LoginPacketHandler(FPacket& p);
     void NoticePacketHandler(FPacket& p);
+    // The lobby, room and shop messages.
+    std::unique_ptr<LobbyPacketHandler> lobbyHandler;
+    std::unique_ptr<RoomPacketHandler> roomHandler;
+    std::unique_ptr<economy::ShopEffects> shopEffects;
+    std::unique_ptr<economy::ShopPacketHandler> shopHandler;
+    // The answer to the offer to return to a running match.
+    void ContinueRoom(bool val);
+
+    // ---- local play (local/): the pass-and-play match on the match screen.
+    std::unique_ptr<LocalPlay> localPlay;
+    // Enters local play: the lobby connection closes and the match screen
+    // opens for seating.
+    void StartLocalGame();
 
   private:
     void StartUp();

@@ -1,8 +1,27 @@
 #include "session/MainPanel.h"
 
+#include <charconv>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "net/Define.h"
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "session/GameModePanel.h"
+#include "session/PopUpLevelUpPanel.h"
 #include "session/PopUpNoticePanel.h"
+
+namespace Define = FTServerCore::Define;
+
+namespace {
+constexpr double kCountSeconds = 2.0;
+
+std::int64_t ShownNumber(const std::string& text) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() ? v : 0;
+}
+}  // namespace
 
 MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_(gm) {
     stretch = true;
@@ -17,12 +36,30 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
         return t;
     };
     txtPlayerName = &text("txtPlayerName", {-200, -90}, {600, 90}, 52);
-    txtPlayerLv = &text("txtPlayerLv", {-200, -170}, {600, 60}, 38);
+    txtPlayerLv = &text("txtPlayerLv", {-440, -180}, {120, 60}, 38);
     txtCoin = &text("txtCoin", {330, -80}, {300, 70}, 40);
     txtGem = &text("txtGem", {330, -160}, {300, 70}, 40);
-    txtPlayerLv->text = "1";
+    txtPlayerLv->text = "0";
     txtCoin->text = "0";
     txtGem->text = "0";
+
+    auto& bar = Add<ui::Image>("levelBar");
+    bar.anchor = {0.5f, 1};
+    bar.position = {-160, -180};
+    bar.size = {440, 36};
+    bar.color = ui::Color::FromBytes(20, 18, 26);
+    sliderLevel = &bar.Add<ui::Image>("sliderLevel");
+    sliderLevel->stretch = true;
+    sliderLevel->color = ui::Color::FromBytes(120, 200, 90);
+    sliderLevel->fillMethod = ui::FillMethod::Horizontal;
+    sliderLevel->fillAmount = 0;
+
+    imgRank = &Add<ui::Image>("imgRank");
+    imgRank->anchor = {0.5f, 1};
+    imgRank->position = {-460, -90};
+    imgRank->size = {110, 110};
+    imgRank->preserveAspect = true;
+    imgRank->SetActive(false);
 
     auto button = [this, &lang](const char* name, const char* key, ui::Vec2 pos,
                                 ui::Vec2 size) -> ui::Button& {
@@ -31,24 +68,247 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
         b.position = pos;
         b.size = size;
         b.color = ui::Color::FromBytes(90, 70, 140);
-        b.Add<services::LanguageLabel>("label", lang, key, 44).size = {size.x - 20, size.y - 10};
-        b.AddListener([this] { NotReady(); });
+        if (key != nullptr)
+            b.Add<services::LanguageLabel>("label", lang, key, 44).size = {size.x - 20,
+                                                                           size.y - 10};
         return b;
     };
     btnJoin = &button("btnJoin", "IDS_PLAY", {0, 520}, {700, 180});
+    btnJoin->AddListener([this] { JoinClick(); });
     btnSettings = &button("btnSettings", "IDS_SETTINGS", {-360, 130}, {320, 140});
+    btnSettings->AddListener([this] { SettingsClick(); });
     btnProfile = &button("btnProfile", "IDS_PROFILE", {0, 130}, {320, 140});
+    btnProfile->AddListener([this] { ProfileClick(); });
     btnShop = &button("btnShop", "IDS_SHOP", {360, 130}, {320, 140});
+    btnShop->AddListener([this] { ShopClick(); });
     btnFriends = &button("btnFriends", "IDS_FRIENDS", {0, 320}, {500, 120});
+    btnFriends->AddListener([this] { FriendsClick(); });
+    btnHowTo = &button("btnHowTo", "IDS_HOWTOPLAY", {-360, 320}, {300, 120});
+    btnHowTo->AddListener([this] { HowToClick(); });
+    btnInfo = &button("btnInfo", "IDS_INFO", {360, 320}, {300, 120});
+    btnInfo->AddListener([this] { InfoClick(); });
+    btnQuest = &button("btnQuest", "IDS_QUEST", {-360, 760}, {300, 120});
+    btnQuest->AddListener([this] { QuestClick(); });
+    btnDailyReward = &button("btnDailyReward", "IDS_DAILYREWARDS", {0, 760}, {300, 120});
+    btnDailyReward->AddListener([this] { DailyRewardClick(); });
+    btnReward = &button("btnReward", "IDS_FREEREWARD", {360, 760}, {300, 120});
+    btnReward->AddListener([this] { RewardClick(); });
+    btnPassLevel = &button("btnPassLevel", "IDS_LEVELPASS", {-260, 940}, {480, 120});
+    btnPassLevel->AddListener([this] { PassClick(0); });
+    cultPassBar = &button("cultPassBar", "IDS_CULTPASS", {260, 940}, {480, 120});
+    cultPassBar->AddListener([this] { PassClick(1); });
+
+    // The "+" beside each balance opens the bank on its page.
+    auto plus = [this](const char* name, float y) -> ui::Button& {
+        auto& b = Add<ui::Button>(name, "btnPlus");
+        b.anchor = {0.5f, 1};
+        b.position = {500, y};
+        b.size = {70, 70};
+        return b;
+    };
+    btnBankCoin = &plus("btnBankCoin", -80);
+    btnBankCoin->AddListener([this] { BankClick(true); });
+    btnBankGem = &plus("btnBankGem", -160);
+    btnBankGem->AddListener([this] { BankClick(false); });
+
+    // Shown by Join while the player still has to go through the tutorial.
+    popUpTutorial = &Add<ui::Image>("popUpTutorial");
+    popUpTutorial->stretch = true;
+    popUpTutorial->color = ui::Color{0, 0, 0, 0.7f};
+    popUpTutorial->raycastTarget = true;
+    auto& tutText =
+        popUpTutorial->Add<services::LanguageLabel>("txtTutorial", lang, "IDS_TUTORIALNEED", 46);
+    tutText.size = {860, 400};
+    tutText.position = {0, 120};
+    auto& startTut = popUpTutorial->Add<ui::Button>("btnStartTutorial");
+    startTut.size = {420, 130};
+    startTut.position = {0, -200};
+    startTut.color = ui::Color::FromBytes(90, 70, 140);
+    startTut.Add<services::LanguageLabel>("label", lang, "IDS_PLAY", 44).size = {400, 120};
+    startTut.AddListener([this] {
+        popUpTutorial->SetActive(false);
+        OpenOrNotReady(gm_.tutorialGamePanel);
+    });
+    popUpTutorial->SetActive(false);
+
+    maskTemp = gm.maskInScene;
 }
 
 void MainPanel::OnShow() {
+    // A local match turns the music off; the menu brings it back.
+    auto& music = gm_.audioSource;
+    if (!music.IsPlaying()) {
+        if (music.clip.empty()) music.clip = musicClip;
+        music.loop = true;
+        music.Play();
+    }
     const auto& p = gm_.profile;
     SetName(p.NickLong.empty() ? p.Nick : p.NickLong);
+    Set3DMask(p.LastMask);
 }
+
+// ---------------------------------------------------------------- setters
 
 void MainPanel::SetName(const std::string& name) {
     txtPlayerName->text = name;
+}
+
+void MainPanel::CountTo(ui::Text& label, engine::TweenPtr& running, std::int32_t to) {
+    if (running) running->Kill();
+    const double from = static_cast<double>(ShownNumber(label.text));
+    ui::Text* l = &label;
+    running = Own(engine().tweens().Value(
+        from, to, kCountSeconds, [l](double v) { l->text = std::to_string(std::llround(v)); }));
+    running->SetEase(engine::Ease::Linear)->SetSnapping(true);
+}
+
+void MainPanel::SetLevel(std::int32_t level) {
+    CountTo(*txtPlayerLv, levelCount_, level);
+}
+void MainPanel::SetCoin(std::int32_t count) {
+    CountTo(*txtCoin, coinCount_, count);
+}
+void MainPanel::SetGem(std::int32_t count) {
+    CountTo(*txtGem, gemCount_, count);
+}
+
+void MainPanel::SetLevelExp() {
+    if (levelFill_) levelFill_->Kill();
+    const auto& p = gm_.profile;
+    levelFill_ =
+        Own(engine().tweens().Fill(*sliderLevel, LevelFill(p.Exp, p.LevelExp), kCountSeconds));
+}
+
+void MainPanel::SetRank(int rank) {
+    const economy::Sprite* badge = gm_.tables.RankAt(rank);
+    if (badge == nullptr) {
+        engine::Log("main menu: no rank badge {}", rank);
+        imgRank->SetActive(false);
+        return;
+    }
+    imgRank->sprite = *badge;
+    imgRank->SetActive(true);
+}
+
+void MainPanel::RemoveMask() {
+    if (tweenProduct3D) tweenProduct3D->Kill();
+    tweenProduct3D.reset();
+    if (maskIdle_) maskIdle_->Kill();
+    maskIdle_.reset();
+    if (tmpMask != nullptr) maskTemp->RemoveChild(tmpMask);
+    tmpMask = nullptr;
+}
+
+// The window draws the mask's picture in place of its 3D model, so the
+// model's turn is the picture's rotation.
+ui::Image* MainPanel::PlaceMask(int maskNum) {
+    RemoveMask();
+    const economy::Mask* mask = gm_.tables.MaskAt(maskNum);
+    if (mask == nullptr) {
+        engine::Log("main menu: no mask {}", maskNum);
+        return nullptr;
+    }
+    tmpMask = &maskTemp->Add<ui::Image>("tmpMask", mask->Texture);
+    tmpMask->stretch = true;
+    tmpMask->preserveAspect = true;
+    return tmpMask;
+}
+
+void MainPanel::Set3DMask(int maskNum) {
+    ui::Image* model = PlaceMask(maskNum);
+    if (model == nullptr) return;
+    // The idle animation: a slow sway.
+    model->rotation = -6;
+    maskIdle_ = Own(engine().tweens().Rotate(*model, 6, 1.5));
+    maskIdle_->SetEase(engine::Ease::InOutQuad)->SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+void MainPanel::Set3DMaskProduct(int maskNum) {
+    ui::Image* model = PlaceMask(maskNum);
+    if (model == nullptr) return;
+    auto& tweens = engine().tweens();
+    auto seq = tweens.NewSequence();
+    seq->AppendInterval(1.0);
+    seq->Append(tweens.Rotate(*model, 45, 2.0)->SetEase(engine::Ease::Linear));
+    seq->Append(tweens.Rotate(*model, -45, 4.0)->SetEase(engine::Ease::Linear));
+    seq->Append(tweens.Rotate(*model, 0, 2.0)->SetEase(engine::Ease::Linear));
+    seq->SetLoops(-1);
+    tweenProduct3D = Own(engine::TweenPtr(seq));
+}
+
+// ---------------------------------------------------------------- actions
+
+void MainPanel::OpenOrNotReady(ui::Panel* screen) {
+    if (screen == nullptr) {
+        NotReady();
+        return;
+    }
+    gm_.OpenPanel(screen, false);
+}
+
+void MainPanel::JoinClick() {
+    if (gm_.profile.isTutorialNeed) {
+        popUpTutorial->SetActive(true);
+        return;
+    }
+    gm_.OpenPanel(gm_.gameModePanel, false);
+}
+
+void MainPanel::SettingsClick() {
+    OpenOrNotReady(gm_.settingsPanel);
+}
+void MainPanel::ProfileClick() {
+    OpenOrNotReady(gm_.profilePanel);
+}
+void MainPanel::ShopClick() {
+    OpenOrNotReady(gm_.shopPanel);
+}
+void MainPanel::HowToClick() {
+    OpenOrNotReady(gm_.howToPanel);
+}
+void MainPanel::InfoClick() {
+    OpenOrNotReady(gm_.infoPanel);
+}
+
+void MainPanel::BankClick(bool isCoin) {
+    gm_.lobbyViews.bankCoinPage = isCoin;
+    OpenOrNotReady(gm_.bankPanel);
+}
+
+void MainPanel::PassClick(int i) {
+    gm_.lobbyViews.pass.page = i;
+    OpenOrNotReady(gm_.passPanel);
+}
+
+// FT_LOBBY, LOBBY_FRIENDS, byte 1: the list that comes back opens the friends pop-up.
+void MainPanel::FriendsClick() {
+    FTServerCore::FPacket p;
+    p.AddByte(Define::FT_LOBBY);
+    p.AddByte(Define::LOBBY_FRIENDS);
+    p.AddByte(1);
+    gm_.SendLobby(p);
+}
+
+void MainPanel::DailyRewardClick() {
+    if (gm_.popUpDailyGameRewards == nullptr) {
+        NotReady();
+        return;
+    }
+    const auto& p = gm_.profile;
+    gm_.lobbyViews.dailyRewards = {true, p.DailyRewardsSuccess, p.DailyRewardsFailure, false};
+    gm_.popUpDailyGameRewards->SetActive(true);
+}
+
+void MainPanel::RewardClick() {
+    if (gm_.wheelAds == nullptr) {
+        NotReady();
+        return;
+    }
+    gm_.wheelAds->SetActive(true);
+}
+
+void MainPanel::QuestClick() {
+    NotReady();
 }
 
 void MainPanel::NotReady() {

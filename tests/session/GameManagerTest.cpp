@@ -306,5 +306,8 @@ TEST(GameManager, EveryScreenAndPopUpShowsAndEveryButtonTapsOnAFreshClient) {
         }
         c.Wait(0.6);
     }
-    EXPECT_EQ(c.Find<ui::Text>("popUpNoticePanel/NoticeText")->text, "Not Ready Yet");
+    // Whatever notice the taps left is a real text, not a key without a text.
+    const std::string& last = c.Find<ui::Text>("popUpNoticePanel/NoticeText")->text;
+    EXPECT_FALSE(last.empty());
+    EXPECT_NE(last.rfind("IDS_", 0), 0u) << last;
 }

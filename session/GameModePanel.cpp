@@ -1,0 +1,439 @@
+#include "session/GameModePanel.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Log.h"
+#include "net/Define.h"
+#include "services/LanguageLabel.h"
+#include "services/LanguageManager.h"
+#include "session/GameManager.h"
+#include "session/MainPanel.h"
+#include "session/PopUpNoticePanel.h"
+#include "session/VoiceSession.h"
+#include "social/LeaderPanel.h"
+
+namespace Define = FTServerCore::Define;
+using FTServerCore::FPacket;
+
+const std::vector<std::string> GameModePanel::kNormalOptions = {"0", "100", "250", "500"};
+const std::vector<std::string> GameModePanel::kRankedOptions = {"100", "250", "500", "1000"};
+const std::vector<std::string> GameModePanel::kCustomOptions = {"0", "100", "250", "500"};
+
+namespace {
+constexpr int kRankedMinLevel = 15;
+constexpr double kVoicePoll = 0.2;
+const char* const kModeLanguagePref = "GameModeLanguage";
+
+// Room codes are letters and digits; only ASCII changes case.
+std::string UpperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+ui::Button& MakeButton(ui::Node& parent, const char* name, services::LanguageManager& lang,
+                       const char* key, ui::Vec2 pos, ui::Vec2 size) {
+    auto& b = parent.Add<ui::Button>(name);
+    b.position = pos;
+    b.size = size;
+    b.color = ui::Color::FromBytes(90, 70, 140);
+    if (key != nullptr)
+        b.Add<services::LanguageLabel>("label", lang, key, 44).size = {size.x - 20, size.y - 10};
+    return b;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- option list
+
+SnapOptionList::SnapOptionList(std::string name, const std::vector<std::string>& entries)
+    : ui::Node(std::move(name)) {
+    size = {800, 160};
+    list = &Add<ui::ScrollList>("list");
+    list->layout = ui::ScrollList::Layout::Horizontal;
+    list->snap = true;
+    list->size = {400, 150};
+    list->cellSize = {400, 150};
+    list->spacing = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto& t = list->content().Add<ui::Text>(std::to_string(i), entries[i], 56);
+        t.size = {400, 150};
+    }
+    list->onSnapped = [this](int i) { activeNum = i; };
+    btnPrev = &Add<ui::Button>("btnPrev", "arrowLeft");
+    btnPrev->size = {120, 120};
+    btnPrev->position = {-320, 0};
+    btnPrev->AddListener([this] { Select(activeNum - 1); });
+    btnNext = &Add<ui::Button>("btnNext", "arrowRight");
+    btnNext->size = {120, 120};
+    btnNext->position = {320, 0};
+    btnNext->AddListener([this] { Select(activeNum + 1); });
+}
+
+void SnapOptionList::Select(int i) {
+    const int last = std::max(0, list->CellCount() - 1);
+    i = std::clamp(i, 0, last);
+    list->ScrollToCell(i);
+    activeNum = i;
+}
+
+// ---------------------------------------------------------------- building
+
+GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.engine()), gm_(gm) {
+    stretch = true;
+    color = ui::Color{1, 1, 1, 0};
+    auto& lang = gm.language();
+
+    // The podium of the ranking, which also opens the leaderboard.
+    auto& podium = Add<ui::Image>("podium");
+    podium.anchor = {0.5f, 1};
+    podium.position = {0, -260};
+    podium.size = {1000, 300};
+    podium.color = ui::Color::FromBytes(40, 36, 48);
+    ui::Text** names[] = {&txRankName1, &txRankName2, &txRankName3};
+    ui::Text** points[] = {&txRankPoint1, &txRankPoint2, &txRankPoint3};
+    const float xs[] = {0, -330, 330};
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i + 1);
+        auto& name = podium.Add<ui::Text>("txRankName" + n, "", 36);
+        name.size = {320, 60};
+        name.position = {xs[i], 40};
+        auto& pts = podium.Add<ui::Text>("txRankPoint" + n, "", 32);
+        pts.size = {320, 60};
+        pts.position = {xs[i], -30};
+        *names[i] = &name;
+        *points[i] = &pts;
+    }
+    btnOpenLeaderBoard =
+        &MakeButton(podium, "btnOpenLeaderBoard", lang, "IDS_LEADERBOARD", {0, -110}, {420, 70});
+    btnOpenLeaderBoard->AddListener([this] { OpenLeaderBoard(); });
+
+    btnNormal = &MakeButton(*this, "btnNormal", lang, "IDS_NORMALGAME", {0, 250}, {760, 170});
+    btnNormal->AddListener([this] { NormalClick(); });
+    btnRanked = &MakeButton(*this, "btnRanked", lang, "IDS_RANKEDGAME", {0, 50}, {760, 170});
+    btnRanked->AddListener([this] { RankedClick(); });
+    btnLobby = &MakeButton(*this, "btnLobby", lang, "IDS_CUSTOMGAME", {0, -150}, {760, 170});
+    btnLobby->AddListener([this] { CustomClick(); });
+    btnFace = &MakeButton(*this, "btnFace", lang, "IDS_LOCALGAME", {0, -350}, {760, 170});
+    btnFace->AddListener([this] { LocalGame(); });
+
+    LanguageList = &Add<ui::Dropdown>("LanguageList");
+    LanguageList->anchor = {0.5f, 0};
+    LanguageList->position = {0, 160};
+    LanguageList->size = {600, 110};
+    LanguageList->onValueChanged = [this](int i) { ChangeGameModeLanguage(i); };
+
+    btnBack = &MakeButton(*this, "btnBack", lang, nullptr, {0, 0}, {140, 140});
+    btnBack->sprite = "btnBack";
+    btnBack->anchor = {0, 1};
+    btnBack->position = {90, -120};
+    btnBack->AddListener([this] { BackClick(); });
+
+    // The option overlay and its panels.
+    FilterPanel = &Add<ui::Image>("FilterPanel");
+    FilterPanel->stretch = true;
+    FilterPanel->color = ui::Color{0, 0, 0, 0.7f};
+    FilterPanel->raycastTarget = true;
+    MakeButton(*FilterPanel, "btnCloseFilter", lang, nullptr, {430, 600}, {120, 120})
+        .AddListener([this] { CloseFilter(); });
+
+    FilterNormal = &BuildFilter("FilterNormal");
+    normalOptions = &FilterNormal->Add<SnapOptionList>("options", kNormalOptions);
+    normalOptions->position = {0, 180};
+    FilterNormalVoice = &BuildVoiceChoice(*FilterNormal, "FilterNormalVoice");
+    btnFindGame = &BuildSend(*FilterNormal, "btnFindGame", "IDS_FINDGAME");
+    txtFindGame = btnFindGame->FindAs<ui::Text>("label");
+    btnFindGame->AddListener([this] { FindGame(); });
+
+    FilterRanked = &BuildFilter("FilterRanked");
+    rankedOptions = &FilterRanked->Add<SnapOptionList>("options", kRankedOptions);
+    rankedOptions->position = {0, 180};
+    FilterRankedVoice = &BuildVoiceChoice(*FilterRanked, "FilterRankedVoice");
+    btnFindRankedGame = &BuildSend(*FilterRanked, "btnFindRankedGame", "IDS_FINDGAME");
+    btnFindRankedGame->AddListener([this] { FindRankedGame(); });
+
+    FilterCustom = &BuildFilter("FilterCustom");
+    MakeButton(*FilterCustom, "btnCreateCustom", lang, "IDS_CREATEROOM", {0, 120}, {600, 150})
+        .AddListener([this] { CreateCustomClick(); });
+    MakeButton(*FilterCustom, "btnJoinCustom", lang, "IDS_JOINROOM", {0, -120}, {600, 150})
+        .AddListener([this] { JoinCustomClick(); });
+
+    FilterCustomCreate = &BuildFilter("FilterCustomCreate");
+    customOptions = &FilterCustomCreate->Add<SnapOptionList>("options", kCustomOptions);
+    customOptions->position = {0, 180};
+    FilterCustomVoice = &BuildVoiceChoice(*FilterCustomCreate, "FilterCustomVoice");
+    btnCreateGame = &BuildSend(*FilterCustomCreate, "btnCreateGame", "IDS_CREATEROOM");
+    btnCreateGame->AddListener([this] { CreateGame(); });
+
+    FilterCustomJoin = &BuildFilter("FilterCustomJoin");
+    inputRoomCode = &FilterCustomJoin->Add<ui::TextInput>("inputRoomCode");
+    inputRoomCode->size = {600, 130};
+    inputRoomCode->position = {0, 120};
+    inputRoomCode->placeholder = gm.GetText("IDS_ROOMCODE");
+    inputRoomCode->onSubmit = [this](const std::string& code) { JoinGame(code); };
+    btnJoinGame = &BuildSend(*FilterCustomJoin, "btnJoinGame", "IDS_JOINROOM");
+    btnJoinGame->AddListener([this] { JoinGame(inputRoomCode->text()); });
+
+    // Asks for the microphone before the first voice match.
+    popRequestMicPermission = &Add<ui::Image>("popRequestMicPermission");
+    popRequestMicPermission->stretch = true;
+    popRequestMicPermission->color = ui::Color{0, 0, 0, 0.7f};
+    popRequestMicPermission->raycastTarget = true;
+    auto& micText = popRequestMicPermission->Add<services::LanguageLabel>("txtMic", lang,
+                                                                          "IDS_MICPERMISSION", 46);
+    micText.size = {860, 400};
+    micText.position = {0, 120};
+    MakeButton(*popRequestMicPermission, "btnCheckMicPermission", lang, "IDS_OK", {0, -200},
+               {420, 130})
+        .AddListener([this] { CheckMicPermission(); });
+
+    FilterPanel->SetActive(false);
+    popRequestMicPermission->SetActive(false);
+}
+
+ui::Node& GameModePanel::BuildFilter(const char* name) {
+    auto& f = FilterPanel->Add<ui::Image>(name);
+    f.size = {960, 900};
+    f.color = ui::Color::FromBytes(40, 36, 48);
+    f.SetActive(false);
+    return f;
+}
+
+ui::Node& GameModePanel::BuildVoiceChoice(ui::Node& parent, const char* name) {
+    auto& lang = gm_.language();
+    auto& group = parent.Add<ui::Node>(name);
+    group.size = {800, 140};
+    group.position = {0, -40};
+    MakeButton(group, "btnVoice", lang, "IDS_VOICECHAT", {-210, 0}, {380, 120}).AddListener([this] {
+        SetVoiceChat(true);
+    });
+    MakeButton(group, "btnText", lang, "IDS_TEXTCHAT", {210, 0}, {380, 120}).AddListener([this] {
+        SetVoiceChat(false);
+    });
+    return group;
+}
+
+ui::Button& GameModePanel::BuildSend(ui::Node& parent, const char* name, const char* key) {
+    return MakeButton(parent, name, gm_.language(), key, {0, -300}, {600, 150});
+}
+
+// ---------------------------------------------------------------- showing
+
+void GameModePanel::OnShow() {
+    CloseFilter();
+    auto& tweens = engine().tweens();
+    ui::Button* modes[] = {btnNormal, btnRanked, btnLobby, btnFace};
+    for (int i = 0; i < 4; ++i) {
+        modes[i]->position.x = 1080;
+        Own(tweens.MoveX(*modes[i], 0, 0.25)->SetDelay(0.1 * (i + 1)));
+    }
+
+    auto& lang = gm_.language();
+    LanguageList->options.clear();
+    for (const auto& o : lang.languageNames) LanguageList->options.push_back({o.name, o.flag});
+    const std::string code = lang.LoadLanguage(kModeLanguagePref);
+    const auto& codes = lang.supportedLanguages;
+    const auto it = std::find(codes.begin(), codes.end(), code);
+    ChangeGameModeLanguage(it == codes.end() ? 0 : static_cast<int>(it - codes.begin()));
+
+    if (!engine().platform().HasPermission(engine::Permission::Microphone))
+        popRequestMicPermission->SetActive(true);
+}
+
+void GameModePanel::OnHide() {
+    // Whatever the search said belongs to this screen.
+    if (gm_.popUpNoticePanel) gm_.popUpNoticePanel->SetActive(false);
+}
+
+void GameModePanel::Update(double) {
+    if (engine().BackKeyDown() && gm_.mainPanel && !gm_.mainPanel->ActiveInTree()) BackClick();
+}
+
+void GameModePanel::ChangeGameModeLanguage(int _lang) {
+    const auto& codes = gm_.language().supportedLanguages;
+    if (_lang < 0 || static_cast<std::size_t>(_lang) >= codes.size()) return;
+    LanguageList->SetValueWithoutNotify(_lang);
+    const std::string& code = codes[static_cast<std::size_t>(_lang)];
+    auto& prefs = engine().prefs();
+    prefs.SetString(kModeLanguagePref, code);
+    prefs.Save();
+    // The voice-or-text choice is offered for Turkish matches only.
+    const bool choice = code == "tr-tr";
+    std::vector<ui::Node*> found;
+    Visit([&](ui::Node& n) {
+        if (n.name() == "btnVoice" || n.name() == "btnText") found.push_back(&n);
+    });
+    for (ui::Node* n : found) n->SetActive(choice);
+}
+
+void GameModePanel::CheckMicPermission() {
+    popRequestMicPermission->SetActive(false);
+    auto& platform = engine().platform();
+    if (platform.HasPermission(engine::Permission::Microphone) &&
+        platform.HasPermission(engine::Permission::BluetoothConnect))
+        return;
+    platform.RequestPermission(engine::Permission::Microphone, {});
+    platform.RequestPermission(engine::Permission::BluetoothConnect, {});
+}
+
+// ---------------------------------------------------------------- option panels
+
+void GameModePanel::ShowFilter(ui::Node* panel) {
+    for (ui::Node* f :
+         {FilterNormal, FilterRanked, FilterCustom, FilterCustomCreate, FilterCustomJoin})
+        f->SetActive(f == panel);
+    FilterPanel->SetActive(true);
+}
+
+void GameModePanel::CloseFilter() {
+    FilterPanel->SetActive(false);
+}
+
+void GameModePanel::NormalClick() {
+    ShowFilter(FilterNormal);
+    btnFindGame->interactable = true;
+    SetVoiceChat(true);
+}
+
+void GameModePanel::RankedClick() {
+    if (gm_.profile.Level < kRankedMinLevel) {
+        gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_RANKLEVELNEED"));
+        return;
+    }
+    ShowFilter(FilterRanked);
+    btnFindRankedGame->interactable = true;
+    SetVoiceChat(true);
+}
+
+void GameModePanel::CustomClick() {
+    ShowFilter(FilterCustom);
+}
+
+void GameModePanel::CreateCustomClick() {
+    ShowFilter(FilterCustomCreate);
+    btnCreateGame->interactable = true;
+    SetVoiceChat(true);
+}
+
+void GameModePanel::JoinCustomClick() {
+    ShowFilter(FilterCustomJoin);
+    ResetJoin();
+}
+
+void GameModePanel::ResetJoin() {
+    btnJoinGame->interactable = true;
+    inputRoomCode->SetText("");
+}
+
+// ---------------------------------------------------------------- requests
+
+// ROOM_NORMAL / ROOM_RANKED: Int16 option, byte voice flag, byte match language.
+void GameModePanel::FindGame() {
+    btnFindGame->interactable = false;
+    LastNum = normalOptions->activeNum;
+    gm_.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
+    FPacket p;
+    p.AddByte(Define::FT_ROOM);
+    p.AddByte(Define::ROOM_NORMAL);
+    p.AddInt16(static_cast<std::int16_t>(LastNum));
+    p.AddByte(isVoiceChat_ ? 1 : 0);
+    p.AddByte(static_cast<std::uint8_t>(LanguageList->value()));
+    DelayedSend(p);
+    Searching();
+}
+
+void GameModePanel::FindRankedGame() {
+    btnFindRankedGame->interactable = false;
+    LastNum = rankedOptions->activeNum;
+    gm_.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
+    FPacket p;
+    p.AddByte(Define::FT_ROOM);
+    p.AddByte(Define::ROOM_RANKED);
+    p.AddInt16(static_cast<std::int16_t>(LastNum));
+    p.AddByte(isVoiceChat_ ? 1 : 0);
+    p.AddByte(static_cast<std::uint8_t>(LanguageList->value()));
+    DelayedSend(p);
+    Searching();
+}
+
+// ROOM_CUSTOM, ROOM_CREATE: byte option, byte voice flag.
+void GameModePanel::CreateGame() {
+    btnCreateGame->interactable = false;
+    FPacket p;
+    p.AddByte(Define::FT_ROOM);
+    p.AddByte(Define::ROOM_CUSTOM);
+    p.AddByte(Define::ROOM_CREATE);
+    p.AddByte(static_cast<std::uint8_t>(customOptions->activeNum));
+    p.AddByte(isVoiceChat_ ? 1 : 0);
+    DelayedSend(p);
+    Searching();
+}
+
+// ROOM_CUSTOM, ROOM_JOIN: str16 room code in upper case.
+void GameModePanel::JoinGame(const std::string& text) {
+    btnJoinGame->interactable = false;
+    gm_.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
+    FPacket p;
+    p.AddByte(Define::FT_ROOM);
+    p.AddByte(Define::ROOM_CUSTOM);
+    p.AddByte(Define::ROOM_JOIN);
+    p.AddStr16(UpperAscii(text));
+    DelayedSend(p);
+    Searching();
+}
+
+void GameModePanel::Searching() {
+    gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_SEARCHING"));
+}
+
+void GameModePanel::DelayedSend(const FPacket& p) {
+    if (sendRoutine_ != 0) engine().routines().Cancel(sendRoutine_);
+    sendRoutine_ = 0;
+    VoiceSession& vc =
+        voiceSession ? *voiceSession : static_cast<VoiceSession&>(*gm_.voiceChatManager);
+    // A room request leaves only once the voice service is signed out: the
+    // match joins its own voice channel later.
+    if (vc.HasLogin() && vc.State() != voice::LoginState::LoggedOut) {
+        if (vc.State() == voice::LoginState::LoggedIn) {
+            try {
+                vc.LogoutAndRestart();
+            } catch (const std::exception& e) {
+                engine::Log("room request: voice sign-out failed: {}", e.what());
+            }
+        }
+        sendRoutine_ = After(kVoicePoll, [this, p] { DelayedSend(p); });
+        return;
+    }
+    gm_.SendLobby(p);
+}
+
+// ---------------------------------------------------------------- the rest
+
+void GameModePanel::BackClick() {
+    gm_.OpenPanel(gm_.mainPanel, true);
+    CloseFilter();
+}
+
+void GameModePanel::OpenLeaderBoard() {
+    gm_.OpenPanel(gm_.leaderPanel, false);
+}
+
+void GameModePanel::LocalGame() {
+    gm_.StartLocalGame();
+}
+
+void GameModePanel::NotReady() {
+    gm_.popUpNoticePanel->Notice("Not Ready Yet");
+}
+
+void GameModePanel::NotAvailable() {
+    gm_.popUpNoticePanel->Notice("Not Available");
+}
+
+void GameModePanel::SetPodium(int place, const std::string& name, std::int32_t points) {
+    ui::Text* names[] = {txRankName1, txRankName2, txRankName3};
+    ui::Text* pts[] = {txRankPoint1, txRankPoint2, txRankPoint3};
+    if (place < 1 || place > 3) return;
+    names[place - 1]->text = name;
+    pts[place - 1]->text = std::to_string(points);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/Tweens.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/Widgets.h"
+
+class GameManager;
+
+// The level-up pop-up. A jump over several levels shows it once per level:
+// each claim opens it again for the next level until it reaches the
+// profile's level.
+class PopUpLevelUpPanel : public ui::Panel {
+  public:
+    explicit PopUpLevelUpPanel(GameManager& gm);
+
+    // Opens for the level after `_Level`; the bar starts at _Exp / _LevelExp.
+    void LoadLevel(std::int32_t _Level, std::int32_t _Exp, std::int32_t _LevelExp);
+    void Claim();
+
+    ui::Image* imgReward = nullptr;
+    ui::Text* txtLevel = nullptr;
+    ui::Text* txtLevelOld = nullptr;
+    ui::Text* txtLevelNew = nullptr;
+    ui::Image* sliderLevel = nullptr;
+    ui::Button* btnClaim = nullptr;
+    std::string audioLevelUp = "levelUp";
+    std::int32_t Level = 0;  // the level on show
+
+  private:
+    GameManager& gm_;
+    engine::TweenPtr fill_;
+};
+
+// The cult pass level-up pop-up, one per level like PopUpLevelUpPanel.
+class PopUpCultLevelUpPanel : public ui::Panel {
+  public:
+    explicit PopUpCultLevelUpPanel(GameManager& gm);
+
+    // Opens for the cult level after `_Level`.
+    void LoadLevel(std::int32_t _Level);
+    void Claim();
+
+    ui::Image* imgReward = nullptr;
+    ui::Text* txtLevel = nullptr;
+    ui::Button* btnClaim = nullptr;
+    std::string audioLevelUp = "cultLevelUp";
+    std::int32_t Level = 0;
+
+  private:
+    GameManager& gm_;
+};
+
+// Share of a level's experience, 0..1. A level that needs no experience
+// (0 or less from the server) shows an empty bar rather than dividing by it.
+float LevelFill(std::int32_t exp, std::int32_t levelExp);

@@ -1,0 +1,23 @@
+#include "social/RankListRow.h"
+
+RankListRow::RankListRow(std::string name) : ui::Image(std::move(name)) {
+    size = {980, 120};
+    color = ui::Color::FromBytes(50, 44, 62);
+    auto text = [this](const char* n, float x, float w, ui::HAlign align) -> ui::Text& {
+        auto& t = Add<ui::Text>(n, "", 42);
+        t.size = {w, 100};
+        t.position = {x, 0};
+        t.halign = align;
+        t.wrap = false;
+        return t;
+    };
+    txtNum = &text("txtNum", -420, 110, ui::HAlign::Center);
+    txtName = &text("txtName", -20, 620, ui::HAlign::Left);
+    txtPoint = &text("txtPoint", 380, 200, ui::HAlign::Right);
+}
+
+void RankListRow::Build(std::int32_t num, std::int32_t point, const std::string& name) {
+    txtNum->text = std::to_string(num);
+    txtPoint->text = std::to_string(point);
+    txtName->text = name;
+}

@@ -1,0 +1,10 @@
+#include "LobbyFixture.h"
+#include "session/PopUpNoticePanel.h"
+
+namespace lobbytest {
+
+std::string Client::Notice() const {
+    return gm->popUpNoticePanel->NoticeText->text;
+}
+
+}  // namespace lobbytest

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "LobbyFixture.h"
+#include "session/GameModePanel.h"
+#include "social/LeaderPanel.h"
+
+using namespace lobbytest;
+
+TEST(LeaderBoard, TenPlacesAndTheOwnRowLast) {
+    Client c;
+    c.Frame();
+    auto rank = Bytes(Define::LOBBY_RANK, {});
+    for (int i = 0; i < 10; ++i) {
+        rank.AddStr16("n" + std::to_string(i));
+        rank.AddInt32(100 + i);
+        rank.AddInt32(5000 - i);
+    }
+    c.Feed(rank);
+    MyInfo me;
+    me.place = 321;
+    me.elo = 777;
+    c.Feed(me.Build());
+    LeaderPanel& l = *c.gm->leaderPanel;
+    ASSERT_EQ(l.rankRows.size(), 11u);
+    EXPECT_EQ(l.Place(1)->txtName->text, "n0#0100");
+    EXPECT_EQ(l.Place(10)->txtPoint->text, "4991");
+    EXPECT_EQ(l.Place(0), nullptr);
+    EXPECT_EQ(l.Place(11), nullptr);
+    EXPECT_EQ(&l.OwnRow(), l.rankRows[10]);
+    EXPECT_EQ(l.OwnRow().txtNum->text, "321");
+    EXPECT_EQ(l.OwnRow().txtPoint->text, "777");
+    EXPECT_EQ(l.OwnRow().txtName->text, "ana#0007");
+    EXPECT_NE(c.Find("leaderPanel/rankRows/10"), nullptr);
+}
+
+TEST(LeaderBoard, RowsSlideInThenTheOwnRowThenTheBackButton) {
+    Client c;
+    c.Frame();
+    LeaderPanel& l = *c.gm->leaderPanel;
+    c.gm->OpenPanel(&l, false);
+    EXPECT_EQ(l.rankRows[0]->position.x, -1080);
+    EXPECT_EQ(l.rankRows[1]->position.x, 1080);
+    EXPECT_EQ(l.OwnRow().position.y, -150);
+    EXPECT_EQ(l.btnBack->position.x, -90);
+    c.Wait(0.55);
+    EXPECT_EQ(l.rankRows[0]->position.x, 0);
+    EXPECT_NE(l.rankRows[9]->position.x, 0);
+    c.Wait(0.9);  // 0.9 s delay + 0.5 s for the last place
+    EXPECT_EQ(l.rankRows[9]->position.x, 0);
+    EXPECT_EQ(l.OwnRow().position.y, 115);
+    EXPECT_NE(l.btnBack->position.x, 90);
+    c.Wait(0.1);
+    EXPECT_EQ(l.btnBack->position.x, 90);
+}
+
+TEST(LeaderBoard, BackSlidesBackToTheGameModeScreen) {
+    Client c;
+    c.Frame();
+    c.gm->OpenPanel(c.gm->gameModePanel, false);
+    c.Wait(0.3);
+    c.gm->leaderPanel->btnBack->Click();  // not yet on show: nothing to tap
+    c.gm->OpenPanel(c.gm->leaderPanel, false);
+    c.Wait(0.3);
+    c.gm->leaderPanel->btnBack->Click();
+    EXPECT_EQ(c.gm->gameModePanel->position.x, -1080);  // comes in from the left
+    c.Wait(0.3);
+    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
+}

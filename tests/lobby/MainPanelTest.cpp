@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "LobbyFixture.h"
+#include "session/FakeServer.h"
+#include "session/GameModePanel.h"
+#include "session/MainPanel.h"
+#include "session/PopUpNoticePanel.h"
+
+using namespace lobbytest;
+
+namespace {
+int Shown(const ui::Text* t) {
+    return std::stoi(t->text);
+}
+}  // namespace
+
+TEST(MainPanelCounters, CoinsCountInWholeNumbersOverTwoSeconds) {
+    Client c;
+    c.Feed(Ints(Define::LOBBY_COIN, {100}));
+    c.Wait(2.1);
+    ASSERT_EQ(c.gm->mainPanel->txtCoin->text, "100");
+
+    c.Feed(Ints(Define::LOBBY_COIN, {250}));
+    std::set<int> seen;
+    int last = 100;
+    const double end = c.engine->clock().Time() + 2.0;
+    while (c.engine->clock().Time() < end) {
+        c.Frame();
+        const int v = Shown(c.gm->mainPanel->txtCoin);
+        EXPECT_GE(v, last);
+        last = v;
+        seen.insert(v);
+    }
+    EXPECT_EQ(last, 250);
+    EXPECT_GT(seen.size(), 20u);  // it counts, it does not jump
+    // Linear: half way through it shows about half the change.
+    c.Feed(Ints(Define::LOBBY_GEM, {200}));
+    c.Wait(1.0);
+    EXPECT_NEAR(Shown(c.gm->mainPanel->txtGem), 100, 3);
+}
+
+TEST(MainPanelCounters, ASecondUpdateCountsOnFromTheShownValue) {
+    Client c;
+    c.Feed(Ints(Define::LOBBY_EXP, {0, 0, 100}));
+    c.gm->mainPanel->SetLevel(100);
+    c.Wait(1.0);
+    const int mid = Shown(c.gm->mainPanel->txtPlayerLv);
+    ASSERT_GT(mid, 40);
+    ASSERT_LT(mid, 60);
+    c.gm->mainPanel->SetLevel(0);
+    c.Frame();
+    EXPECT_LE(Shown(c.gm->mainPanel->txtPlayerLv), mid);
+    EXPECT_GT(Shown(c.gm->mainPanel->txtPlayerLv), mid - 3);
+    c.Wait(2.0);
+    EXPECT_EQ(c.gm->mainPanel->txtPlayerLv->text, "0");
+}
+
+TEST(MainPanelCounters, LevelBarFillsToTheProfileShare) {
+    Client c;
+    c.Feed(Ints(Define::LOBBY_EXP, {0, 75, 100}));
+    c.Wait(2.0);
+    EXPECT_FLOAT_EQ(c.gm->mainPanel->sliderLevel->fillAmount, 0.75f);
+    // A level that needs no experience shows an empty bar.
+    c.Feed(Ints(Define::LOBBY_EXP, {0, 75, 0}));
+    c.Wait(2.0);
+    EXPECT_FLOAT_EQ(c.gm->mainPanel->sliderLevel->fillAmount, 0.0f);
+}
+
+TEST(MainPanelMask, PlacingTwiceLeavesOneModel) {
+    Client c;
+    MainPanel& m = *c.gm->mainPanel;
+    m.Set3DMask(2);
+    m.Set3DMask(3);
+    ASSERT_EQ(m.maskTemp->children().size(), 1u);
+    EXPECT_EQ(m.tmpMask->sprite, c.gm->tables.MaskAt(3)->Texture);
+    // The idle animation turns it.
+    c.Wait(0.7);
+    EXPECT_NE(m.tmpMask->rotation, -6.0f);
+    m.Set3DMask(12);  // the content has twelve masks, 0 to 11
+    EXPECT_TRUE(m.maskTemp->children().empty());
+    EXPECT_EQ(m.tmpMask, nullptr);
+}
+
+TEST(MainPanelMask, ShopPreviewTurnsToAndFro) {
+    Client c;
+    MainPanel& m = *c.gm->mainPanel;
+    m.Set3DMaskProduct(1);
+    ASSERT_NE(m.tmpMask, nullptr);
+    c.Wait(1.0 + 2.0);
+    EXPECT_NEAR(m.tmpMask->rotation, 45, 1);
+    c.Wait(4.0);
+    EXPECT_NEAR(m.tmpMask->rotation, -45, 1);
+    c.Wait(2.0);
+    EXPECT_NEAR(m.tmpMask->rotation, 0, 1);
+    c.Wait(1.0 + 1.0);  // forever: the next round has begun
+    EXPECT_GT(m.tmpMask->rotation, 10);
+    m.Set3DMask(1);
+    EXPECT_FALSE(m.tweenProduct3D);
+    EXPECT_EQ(m.maskTemp->children().size(), 1u);
+}
+
+TEST(MainPanelMask, ShowingTheMenuPlacesTheEquippedMaskAndStartsTheMusic) {
+    Client c;
+    MyInfo info;
+    info.mask = 4;
+    c.Feed(info.Build());
+    c.gm->mainPanel->Set3DMask(0);
+    c.gm->OpenPanel(c.gm->mainPanel, false);
+    EXPECT_EQ(c.gm->mainPanel->tmpMask->sprite, c.gm->tables.MaskAt(4)->Texture);
+    EXPECT_TRUE(c.gm->maskInScene->active());
+    EXPECT_TRUE(c.gm->audioSource.IsPlaying());
+}
+
+TEST(MainPanelButtons, JoinOpensTheGameModeScreenOrTheTutorialPopUp) {
+    Client c;
+    c.Frame();
+    c.gm->OpenPanel(c.gm->mainPanel, false);
+    c.Wait(0.3);
+    c.gm->mainPanel->btnJoin->Click();
+    c.Wait(0.3);
+    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
+
+    c.gm->OpenPanel(c.gm->mainPanel, true);
+    c.Wait(0.3);
+    c.gm->profile.isTutorialNeed = true;
+    c.gm->mainPanel->btnJoin->Click();
+    c.Wait(0.3);
+    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
+    EXPECT_TRUE(c.ActiveInTree("mainPanel/popUpTutorial"));
+}
+
+TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
+    Client c;
+    c.Frame();
+    c.gm->OpenPanel(c.gm->mainPanel, false);
+    c.Wait(0.3);
+    for (const char* name :
+         {"btnSettings", "btnProfile", "btnShop", "btnHowTo", "btnInfo", "btnBankCoin",
+          "btnBankGem", "btnPassLevel", "cultPassBar", "btnDailyReward", "btnReward", "btnQuest"}) {
+        SCOPED_TRACE(name);
+        c.gm->popUpNoticePanel->SetActive(false);
+        auto* b = c.Find<ui::Button>(std::string("mainPanel/") + name);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->Click());
+        c.Wait(0.3);
+        EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
+        EXPECT_TRUE(c.NoticeShown());
+        EXPECT_EQ(c.Notice(), "Not Ready Yet");
+    }
+    c.Find<ui::Button>("mainPanel/btnBankGem")->Click();
+    EXPECT_FALSE(c.gm->lobbyViews.bankCoinPage);
+    c.Find<ui::Button>("mainPanel/cultPassBar")->Click();
+    EXPECT_EQ(c.gm->lobbyViews.pass.page, 1);
+}
+
+TEST(MainPanelButtons, FriendsAsksTheLobbyForTheList) {
+    qvtest::FakeServer lobby;
+    Client c(lobby.port());
+    c.Frame();
+    ASSERT_TRUE(c.gm->Lobby().Connect());
+    ASSERT_TRUE(lobby.WaitConnections(1));
+    c.gm->mainPanel->FriendsClick();
+    ASSERT_TRUE(lobby.WaitFrames(0, 1));
+    EXPECT_EQ(lobby.Frames(0).back(), (std::vector<uint8_t>{2, 5, 1}));
+}
