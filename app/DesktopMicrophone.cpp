@@ -28,7 +28,8 @@ std::vector<std::string> DesktopMicrophone::Devices() {
     return out;
 }
 
-bool DesktopMicrophone::Start(const std::string& device, bool loop, int lengthSeconds, int frequency) {
+bool DesktopMicrophone::Start(const std::string& device, bool loop, int lengthSeconds,
+                              int frequency) {
     End(device);
     SDL_AudioSpec want{};
     want.freq = frequency;
@@ -39,16 +40,19 @@ bool DesktopMicrophone::Start(const std::string& device, bool loop, int lengthSe
     want.userdata = this;
     SDL_AudioSpec have{};
     if (EnsureAudio())
-        device_ = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 1, &want, &have, 0);
+        device_ =
+            SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 1, &want, &have, 0);
     if (device_ == 0) {
-        if (!warned_) engine::Log("microphone: no capture device ({}): the level stays at 0", SDL_GetError());
+        if (!warned_)
+            engine::Log("microphone: no capture device ({}): the level stays at 0", SDL_GetError());
         warned_ = true;
         return false;
     }
     {
         std::lock_guard lock(mutex_);
         const int seconds = std::clamp(lengthSeconds, 1, kMaxLoopSeconds);
-        buffer_.assign(static_cast<size_t>(seconds) * static_cast<size_t>(std::max(have.freq, 1)), 0.0f);
+        buffer_.assign(static_cast<size_t>(seconds) * static_cast<size_t>(std::max(have.freq, 1)),
+                       0.0f);
         position_ = 0;
         loop_ = loop;
     }
@@ -64,7 +68,9 @@ void DesktopMicrophone::End(const std::string&) {
     position_ = 0;
 }
 
-bool DesktopMicrophone::IsRecording(const std::string&) { return device_ != 0; }
+bool DesktopMicrophone::IsRecording(const std::string&) {
+    return device_ != 0;
+}
 
 int64_t DesktopMicrophone::GetPosition(const std::string&) {
     std::lock_guard lock(mutex_);
@@ -75,7 +81,8 @@ bool DesktopMicrophone::GetData(int64_t offset, std::vector<float>& out) {
     std::lock_guard lock(mutex_);
     if (device_ == 0 || buffer_.empty()) return false;
     const auto n = static_cast<int64_t>(buffer_.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = buffer_[static_cast<size_t>(((offset + int64_t(i)) % n + n) % n)];
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = buffer_[static_cast<size_t>(((offset + int64_t(i)) % n + n) % n)];
     return true;
 }
 

@@ -11,7 +11,7 @@
 // written round a looping buffer by SDL's audio thread. Without a capture
 // device nothing is recorded (the level reads 0) and one line is logged.
 class DesktopMicrophone : public voice::MicrophoneSource {
-public:
+  public:
     // The loop is kept to this many seconds whatever length is asked for:
     // the meter reads only the newest few milliseconds.
     static constexpr int kMaxLoopSeconds = 10;
@@ -28,7 +28,7 @@ public:
     int64_t GetPosition(const std::string& device) override;
     bool GetData(int64_t offset, std::vector<float>& out) override;
 
-private:
+  private:
     static void Callback(void* self, Uint8* stream, int len);
     bool EnsureAudio();
 

@@ -5,6 +5,7 @@
 #include "economy/ShopPacketHandler.h"
 #include "local/LocalPlay.h"
 #include "engine/Log.h"
+#include "match/GamePanel.h"
 #include "net/Define.h"
 #include "services/LanguageManager.h"
 #include "session/BanDate.h"
@@ -66,7 +67,7 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
         tables = std::move(*loaded.tables);
     else
         engine::Log("content tables not loaded: {}", loaded.error.ToString());
-    voiceChatManager = std::make_unique<NoVoiceSession>();
+    StartVoice();
 
     BuildScene();
     registerPanel = &AddScreen<RegisterPanel>(*this);
@@ -96,10 +97,12 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     hooks.loadEmoteBar = [this] { lobbyHandler->LoadEmotes(); };
     // Local play plays on the match screen: built after it.
     localPlay = std::make_unique<LocalPlay>(*this);
+    if (auto* game = dynamic_cast<GamePanel*>(gamePanel)) ConnectVoice(*game);
 }
 
 GameManager::~GameManager() {
     Quit();
+    StopVoice();
     engine_.RemoveHooks(this);
     engine_.tweens().KillOwner(this);
     engine_.routines().CancelOwner(this);

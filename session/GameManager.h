@@ -25,6 +25,7 @@
 #include "session/EmoteBar.h"
 #include "session/LobbyViews.h"
 #include "session/PlayerProfile.h"
+#include "voice/VoiceChatManager.h"
 #include "social/Friend.h"
 
 namespace services {
@@ -47,6 +48,10 @@ class PopUpCultLevelUpPanel;
 class LobbyPacketHandler;
 class RoomPacketHandler;
 class VoiceSession;
+class GamePanel;
+namespace voice {
+class VoiceService;
+}
 class LocalPlay;
 namespace economy {
 class ShopPacketHandler;
@@ -164,9 +169,34 @@ class GameManager {
     economy::ItemGroupTable ItemGroupTable;
     economy::OwnedItems OwnedItems;
 
-    // ---- voice chat as the lobby sees it; no sign-in until a match makes one.
-    std::unique_ptr<VoiceSession> voiceChatManager;
-    std::string VoiceChannelID;
+    // ---- voice chat (voice/GameManagerVoice.cpp). The lobby sees the
+    // wrapper as a VoiceSession; there is no sign-in until a match makes one.
+    std::unique_ptr<VoiceChatManager> voiceChatManager;
+    bool IsVoiceChat = false;    // the room carries voice; otherwise its channel is text only
+    std::string VoiceChannelID;  // the match channel, empty when none
+    // Participants seen in this match's channels; seats point at them.
+    std::vector<voice::ParticipantPtr> ParticipantList;
+    bool Join_2 = false;  // join the night channel as soon as the login completes
+    std::string lastMsgU, lastMsg;
+    enum class MatchStatus { Open = 0, Closed = 1, Seeking = 2 };
+    void LoginToVoiceService(const std::string& ChannelID, const std::string& nickAndNum,
+                             const std::string& nickAndQueue);
+    void LogoutOfVoiceService();
+    void LoginToVoice(const std::string& nickAndNum, const std::string& nickAndQueue);
+    void OnUserLoggedIn();
+    void OnUserLoggedOut();
+    void JoinLobbyChannel();
+    // Role 1 to 3 at role assignment: the night channel now, or once logged in.
+    void JoinNightChannel();
+    void SendLobbyUpdate(MatchStatus status);
+    void OnVoiceParticipantAdded(const std::string& username, const voice::ChannelId& channel,
+                                 const voice::ParticipantPtr& participant);
+    void OnTextMessageLogReceivedEvent(const std::string& sender,
+                                       const voice::TextMessage& channelTextMessage);
+    // The seat whose shown name matches a voice display name, or -1.
+    int VoiceSeat(const std::string& displayName) const;
+    // Gives the match screen its voice links (login, mute, transmission, text).
+    void ConnectVoice(GamePanel& game);
     std::unique_ptr<services::LanguageManager> languageManager;
     std::unique_ptr<SocialLogins> socialLogins;
 
@@ -258,6 +288,14 @@ class GameManager {
 
   private:
     void StartUp();
+    void StartVoice();
+    void StopVoice();
+    voice::ChannelSessionPtr ActiveVoiceChannel(const std::string& name) const;
+    void TransmitInto(const std::string& channelName);
+    void ForgetVoiceParticipants();
+    std::unique_ptr<voice::VoiceService> voiceService_;
+    uint64_t voiceLoggedIn_ = 0, voiceLoggedOut_ = 0, voiceText_ = 0, voiceParticipantAdded_ = 0;
+    std::vector<std::pair<std::weak_ptr<voice::Participant>, uint64_t>> participantWatches_;
     void AdoptScreen(ui::Panel& p);
     void AdoptPopUp(ui::Panel& p);
     void BuildScene();

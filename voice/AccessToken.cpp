@@ -1,8 +1,7 @@
 #include "voice/AccessToken.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace voice {
 
@@ -18,10 +17,12 @@ constexpr uint32_t kK[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+uint32_t Rotr(uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 class Sha256State {
-public:
+  public:
     void Add(std::string_view data) {
         for (unsigned char c : data) {
             block_[used_++] = c;
@@ -49,7 +50,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void Compress() {
         uint32_t w[64];
         for (int i = 0; i < 16; ++i)
@@ -60,9 +61,11 @@ private:
             uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
             w[i] = w[i - 16] + s0 + w[i - 7] + s1;
         }
-        uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
+        uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6],
+                 h = h_[7];
         for (int i = 0; i < 64; ++i) {
-            uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
+            uint32_t t1 =
+                h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
             uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
             h = g;
             g = f;
@@ -146,7 +149,8 @@ std::string Base64Url(std::string_view bytes) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 |
+                     uint8_t(bytes[i + 2]);
         out += kB64[v >> 18];
         out += kB64[(v >> 12) & 63];
         out += kB64[(v >> 6) & 63];
@@ -185,7 +189,7 @@ std::optional<std::string> FromBase64Url(std::string_view text) {
 }
 
 std::string MakeToken(const TokenClaims& c, std::string_view key) {
-    nlohmann::json j = {{"iss", c.issuer}, {"act", c.action},         {"sub", c.subject},
+    nlohmann::json j = {{"iss", c.issuer}, {"act", c.action},        {"sub", c.subject},
                         {"tgt", c.target}, {"exp", c.expiresUtcSec}, {"vxi", c.serial}};
     std::string payload = Base64Url(j.dump());
     return payload + "." + Base64Url(AsText(HmacSha256(key, payload)));

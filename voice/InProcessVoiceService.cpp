@@ -26,7 +26,7 @@ struct InProcContext {
 };
 
 class InProcParticipant : public Participant {
-public:
+  public:
     InProcParticipant(std::shared_ptr<InProcContext> ctx, AccountId account, bool self)
         : ctx_(std::move(ctx)), account_(std::move(account)), self_(self) {}
     const AccountId& Account() const override { return account_; }
@@ -47,16 +47,18 @@ public:
     double energy = 0;
     std::weak_ptr<Participant> weak_from_this_;
 
-private:
+  private:
     std::shared_ptr<InProcContext> ctx_;
     AccountId account_;
     bool self_;
     bool localMute_ = false;
 };
 
-class InProcChannelSession : public ChannelSession, public std::enable_shared_from_this<InProcChannelSession> {
-public:
-    InProcChannelSession(std::shared_ptr<InProcContext> ctx, std::weak_ptr<InProcLoginSession> login, ChannelId id)
+class InProcChannelSession : public ChannelSession,
+                             public std::enable_shared_from_this<InProcChannelSession> {
+  public:
+    InProcChannelSession(std::shared_ptr<InProcContext> ctx,
+                         std::weak_ptr<InProcLoginSession> login, ChannelId id)
         : ctx_(std::move(ctx)), login_(std::move(login)), id_(std::move(id)), uri_(id_.Uri()) {}
 
     const ChannelId& Channel() const override { return id_; }
@@ -70,8 +72,8 @@ public:
     }
     std::vector<TextMessage> MessageLog() const override { return log_; }
 
-    void BeginConnect(bool connectAudio, bool connectText, bool switchTransmission, const std::string& token,
-                      Completion done) override;
+    void BeginConnect(bool connectAudio, bool connectText, bool switchTransmission,
+                      const std::string& token, Completion done) override;
     void Disconnect() override;
     void BeginSetAudioConnected(bool connect, bool switchTransmission, Completion done) override;
     void BeginSendText(const std::string& message, const std::string& ns, const std::string& body,
@@ -105,7 +107,7 @@ public:
         for (auto& p : participants_) p->PropertyChanged.Clear();
     }
 
-private:
+  private:
     void Later(const std::string& property) {
         std::weak_ptr<InProcChannelSession> w = weak_from_this();
         ctx_->Deliver(0, [w, property] {
@@ -131,26 +133,32 @@ private:
     bool lastTransmitting_ = false;
 };
 
-class InProcLoginSession : public LoginSession, public std::enable_shared_from_this<InProcLoginSession> {
-public:
-    InProcLoginSession(std::shared_ptr<InProcContext> ctx, AccountId key) : ctx_(std::move(ctx)), key_(std::move(key)) {}
+class InProcLoginSession : public LoginSession,
+                           public std::enable_shared_from_this<InProcLoginSession> {
+  public:
+    InProcLoginSession(std::shared_ptr<InProcContext> ctx, AccountId key)
+        : ctx_(std::move(ctx)), key_(std::move(key)) {}
 
     const AccountId& Key() const override { return key_; }
     LoginState State() const override { return state_; }
     void BeginLogin(const std::string& serverUri, const std::string& token, SubscriptionMode mode,
                     Completion done) override;
     void Logout() override;
-    std::vector<ChannelSessionPtr> ChannelSessions() const override { return {channels_.begin(), channels_.end()}; }
+    std::vector<ChannelSessionPtr> ChannelSessions() const override {
+        return {channels_.begin(), channels_.end()};
+    }
     ChannelSessionPtr GetChannelSession(const ChannelId& channel) override {
         std::string uri = channel.Uri();
         for (auto& c : channels_)
             if (c->uri() == uri) return c;
-        channels_.push_back(std::make_shared<InProcChannelSession>(ctx_, weak_from_this(), channel));
+        channels_.push_back(
+            std::make_shared<InProcChannelSession>(ctx_, weak_from_this(), channel));
         return channels_.back();
     }
     void DeleteChannelSession(const ChannelId& channel) override {
         std::string uri = channel.Uri();
-        auto it = std::find_if(channels_.begin(), channels_.end(), [&](auto& c) { return c->uri() == uri; });
+        auto it = std::find_if(channels_.begin(), channels_.end(),
+                               [&](auto& c) { return c->uri() == uri; });
         if (it == channels_.end()) return;
         auto keep = *it;
         channels_.erase(it);
@@ -182,7 +190,7 @@ public:
         state_ = LoginState::LoggedOut;
     }
 
-private:
+  private:
     void Later(const std::string& property) {
         std::weak_ptr<InProcLoginSession> w = weak_from_this();
         ctx_->Deliver(0, [w, property] {
@@ -198,7 +206,7 @@ private:
 };
 
 class InProcClient : public VoiceClient {
-public:
+  public:
     InProcClient(std::shared_ptr<InProcessVoiceServer> server, engine::Engine& engine)
         : ctx_(std::make_shared<InProcContext>(InProcContext{engine, std::move(server)})) {
         ctx_->client = this;
@@ -222,7 +230,9 @@ public:
     bool IsInitialized() const override { return initialized_; }
     void Cleanup() override { TearDown(); }
 
-    void SetOutputVolumeAdjustment(int adjustment) override { volume_ = std::clamp(adjustment, -50, 50); }
+    void SetOutputVolumeAdjustment(int adjustment) override {
+        volume_ = std::clamp(adjustment, -50, 50);
+    }
     int OutputVolumeAdjustment() const override { return volume_; }
     void SetInputMuted(bool muted) override {
         if (muted == inputMuted_) return;
@@ -230,15 +240,20 @@ public:
         ctx_->server->RefreshSpeech();
     }
     bool InputMuted() const override { return inputMuted_; }
-    std::vector<AudioDevice> AudioInputDevices() const override { return {{"default", "Default microphone"}}; }
-    std::vector<AudioDevice> AudioOutputDevices() const override { return {{"default", "Default speakers"}}; }
+    std::vector<AudioDevice> AudioInputDevices() const override {
+        return {{"default", "Default microphone"}};
+    }
+    std::vector<AudioDevice> AudioOutputDevices() const override {
+        return {{"default", "Default speakers"}};
+    }
 
     LoginSessionPtr GetLoginSession(const AccountId& account) override {
         std::string uri = account.Uri();
         for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
             if ((*it)->Key().Uri() != uri) continue;
             // A logged-out session under another display name is stale.
-            if ((*it)->Key().displayName == account.displayName || (*it)->State() != LoginState::LoggedOut)
+            if ((*it)->Key().displayName == account.displayName ||
+                (*it)->State() != LoginState::LoggedOut)
                 return *it;
             sessions_.erase(it);
             break;
@@ -247,7 +262,7 @@ public:
         return sessions_.back();
     }
 
-private:
+  private:
     void TearDown() {
         auto sessions = std::move(sessions_);
         sessions_.clear();
@@ -263,12 +278,13 @@ private:
 
 // ---- login session
 
-void InProcLoginSession::BeginLogin(const std::string& serverUri, const std::string& token, SubscriptionMode,
-                                    Completion done) {
+void InProcLoginSession::BeginLogin(const std::string& serverUri, const std::string& token,
+                                    SubscriptionMode, Completion done) {
     auto finish = [this, done](const std::string& error) {
         if (done) ctx_->Deliver(0, [done, error] { done(error); });
     };
-    if (!ctx_->client || !ctx_->client->IsInitialized()) return finish("voice client is not initialised");
+    if (!ctx_->client || !ctx_->client->IsInitialized())
+        return finish("voice client is not initialised");
     if (state_ != LoginState::LoggedOut) return finish("already logged in");
     state_ = LoginState::LoggingIn;
     Later("State");
@@ -285,7 +301,8 @@ void InProcLoginSession::BeginLogin(const std::string& serverUri, const std::str
         else if (!server.failLogin.empty())
             error = server.failLogin;
         else
-            error = server.CheckToken(token, "login", s->key_.Uri(), "", s->key_.issuer, s->ctx_->NowSec());
+            error = server.CheckToken(token, "login", s->key_.Uri(), "", s->key_.issuer,
+                                      s->ctx_->NowSec());
         if (error.empty()) {
             s->state_ = LoginState::LoggedIn;
             server.SetOnline(s, true);
@@ -315,7 +332,9 @@ void InProcLoginSession::Logout() {
     });
 }
 
-bool InProcLoginSession::InputMuted() const { return !ctx_->client || ctx_->client->InputMuted(); }
+bool InProcLoginSession::InputMuted() const {
+    return !ctx_->client || ctx_->client->InputMuted();
+}
 
 // ---- channel session
 
@@ -329,11 +348,14 @@ AccountId InProcChannelSession::Owner() const {
     return login ? login->Key() : AccountId{};
 }
 
-void InProcChannelSession::BeginConnect(bool connectAudio, bool connectText, bool switchTransmission,
-                                        const std::string& token, Completion done) {
+void InProcChannelSession::BeginConnect(bool connectAudio, bool connectText,
+                                        bool switchTransmission, const std::string& token,
+                                        Completion done) {
     auto login = login_.lock();
-    if (!login || login->State() != LoginState::LoggedIn) return Finish(std::move(done), "not logged in");
-    if (channel_ != ConnectionState::Disconnected) return Finish(std::move(done), "already connected");
+    if (!login || login->State() != LoginState::LoggedIn)
+        return Finish(std::move(done), "not logged in");
+    if (channel_ != ConnectionState::Disconnected)
+        return Finish(std::move(done), "already connected");
     if (!connectAudio && !connectText) return Finish(std::move(done), "nothing to connect");
     channel_ = ConnectionState::Connecting;
     Later("ChannelState");
@@ -347,8 +369,8 @@ void InProcChannelSession::BeginConnect(bool connectAudio, bool connectText, boo
     }
     uint64_t attempt = ++attempt_;
     std::weak_ptr<InProcChannelSession> w = weak_from_this();
-    ctx_->Deliver(ctx_->server->connectDelay, [w, attempt, connectAudio, connectText, switchTransmission, token,
-                                               done] {
+    ctx_->Deliver(ctx_->server->connectDelay, [w, attempt, connectAudio, connectText,
+                                               switchTransmission, token, done] {
         auto s = w.lock();
         if (!s) return;
         auto& server = *s->ctx_->server;
@@ -361,11 +383,13 @@ void InProcChannelSession::BeginConnect(bool connectAudio, bool connectText, boo
         else if (!server.failConnect.empty())
             error = server.failConnect;
         else
-            error = server.CheckToken(token, "join", login->Key().Uri(), s->uri_, s->id_.issuer, s->ctx_->NowSec());
+            error = server.CheckToken(token, "join", login->Key().Uri(), s->uri_, s->id_.issuer,
+                                      s->ctx_->NowSec());
         if (!error.empty()) {
             if (s->attempt_ == attempt && s->channel_ == ConnectionState::Connecting) {
-                for (auto [state, name] : {std::pair{&s->audio_, "AudioState"}, std::pair{&s->text_, "TextState"},
-                                           std::pair{&s->channel_, "ChannelState"}}) {
+                for (auto [state, name] :
+                     {std::pair{&s->audio_, "AudioState"}, std::pair{&s->text_, "TextState"},
+                      std::pair{&s->channel_, "ChannelState"}}) {
                     if (*state == ConnectionState::Disconnected) continue;
                     *state = ConnectionState::Disconnected;
                     s->PropertyChanged.Raise(name);
@@ -402,7 +426,8 @@ void InProcChannelSession::BeginConnect(bool connectAudio, bool connectText, boo
 }
 
 void InProcChannelSession::Disconnect() {
-    if (channel_ == ConnectionState::Disconnected || channel_ == ConnectionState::Disconnecting) return;
+    if (channel_ == ConnectionState::Disconnected || channel_ == ConnectionState::Disconnecting)
+        return;
     channel_ = ConnectionState::Disconnecting;
     Later("ChannelState");
     uint64_t attempt = ++attempt_;
@@ -459,7 +484,8 @@ void InProcChannelSession::SyncSpeech() {
     auto list = participants_;
     for (auto& p : list) {
         double energy = 0;
-        bool heard = audio_ == ConnectionState::Connected && ctx_->server->Heard(p->Account().Uri(), uri_, &energy);
+        bool heard = audio_ == ConnectionState::Connected &&
+                     ctx_->server->Heard(p->Account().Uri(), uri_, &energy);
         if (!heard) energy = 0;
         if (heard != p->speech) {
             p->speech = heard;
@@ -474,7 +500,8 @@ void InProcChannelSession::SyncSpeech() {
     }
 }
 
-void InProcChannelSession::BeginSetAudioConnected(bool connect, bool switchTransmission, Completion done) {
+void InProcChannelSession::BeginSetAudioConnected(bool connect, bool switchTransmission,
+                                                  Completion done) {
     if (channel_ != ConnectionState::Connected) return Finish(std::move(done), "not connected");
     auto login = login_.lock();
     std::weak_ptr<InProcChannelSession> w = weak_from_this();
@@ -516,9 +543,10 @@ void InProcChannelSession::BeginSetAudioConnected(bool connect, bool switchTrans
     });
 }
 
-void InProcChannelSession::BeginSendText(const std::string& message, const std::string& ns, const std::string& body,
-                                         Completion done) {
-    if (text_ != ConnectionState::Connected) return Finish(std::move(done), "text is not connected");
+void InProcChannelSession::BeginSendText(const std::string& message, const std::string& ns,
+                                         const std::string& body, Completion done) {
+    if (text_ != ConnectionState::Connected)
+        return Finish(std::move(done), "text is not connected");
     std::weak_ptr<InProcChannelSession> w = weak_from_this();
     ctx_->Deliver(0, [w, message, ns, body, done] {
         auto s = w.lock();
@@ -585,7 +613,8 @@ void InProcessVoiceServer::Join(const std::shared_ptr<InProcChannelSession>& s) 
         s->AddParticipantNow(other->Owner(), false);
         std::weak_ptr<InProcChannelSession> w = other;
         other->context()->Deliver(0, [w, self] {
-            if (auto o = w.lock(); o && o->ChannelState() == ConnectionState::Connected) o->AddParticipantNow(self, false);
+            if (auto o = w.lock(); o && o->ChannelState() == ConnectionState::Connected)
+                o->AddParticipantNow(self, false);
         });
     }
     members_.push_back({s->uri(), s->Channel().name, s});
@@ -593,7 +622,8 @@ void InProcessVoiceServer::Join(const std::shared_ptr<InProcChannelSession>& s) 
 }
 
 void InProcessVoiceServer::Leave(const InProcChannelSession* s) {
-    auto it = std::find_if(members_.begin(), members_.end(), [&](auto& m) { return m.session.lock().get() == s; });
+    auto it = std::find_if(members_.begin(), members_.end(),
+                           [&](auto& m) { return m.session.lock().get() == s; });
     if (it == members_.end()) return;
     std::string uri = it->channelUri;
     members_.erase(it);
@@ -629,14 +659,18 @@ void InProcessVoiceServer::RefreshSpeech() {
     }
 }
 
-bool InProcessVoiceServer::Heard(const std::string& accountUri, const std::string& channelUri, double* energy) const {
+bool InProcessVoiceServer::Heard(const std::string& accountUri, const std::string& channelUri,
+                                 double* energy) const {
     for (auto& w : online_) {
         auto login = w.lock();
-        if (!login || login->Key().Uri() != accountUri || login->State() != LoginState::LoggedIn) continue;
+        if (!login || login->Key().Uri() != accountUri || login->State() != LoginState::LoggedIn)
+            continue;
         auto talk = talking_.find(login->Key().name);
         if (talk == talking_.end() || !talk->second.speaking || login->InputMuted()) return false;
         auto channel = login->Find(channelUri);
-        if (!channel || channel->AudioState() != ConnectionState::Connected || !channel->IsTransmitting()) return false;
+        if (!channel || channel->AudioState() != ConnectionState::Connected ||
+            !channel->IsTransmitting())
+            return false;
         if (energy) *energy = talk->second.energy;
         return true;
     }
@@ -650,14 +684,17 @@ void InProcessVoiceServer::Speak(const std::string& accountName, bool speaking, 
 
 bool InProcessVoiceServer::IsOnline(const std::string& accountName) const {
     for (auto& w : online_)
-        if (auto l = w.lock(); l && l->Key().name == accountName && l->State() == LoginState::LoggedIn) return true;
+        if (auto l = w.lock();
+            l && l->Key().name == accountName && l->State() == LoginState::LoggedIn)
+            return true;
     return false;
 }
 
 std::vector<std::string> InProcessVoiceServer::Members(const std::string& channelName) const {
     std::vector<std::string> out;
     for (auto& m : members_)
-        if (auto s = m.session.lock(); s && m.channelName == channelName) out.push_back(s->Owner().displayName);
+        if (auto s = m.session.lock(); s && m.channelName == channelName)
+            out.push_back(s->Owner().displayName);
     return out;
 }
 

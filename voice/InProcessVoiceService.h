@@ -22,7 +22,7 @@ class InProcChannelSession;
 // connected (the sender included) and turns "speaking" into speech-detected
 // updates for the listeners, honouring input muting and transmission.
 class InProcessVoiceServer {
-public:
+  public:
     static constexpr const char* kDefaultUri = "inproc://quorvix-voice";
 
     explicit InProcessVoiceServer(std::string tokenKey, std::string uri = kDefaultUri);
@@ -59,8 +59,9 @@ public:
     size_t tokensRejected = 0;
 
     // ---- used by the in-process client objects
-    std::string CheckToken(const std::string& token, const std::string& action, const std::string& subject,
-                           const std::string& target, const std::string& issuer, int64_t nowUtcSec);
+    std::string CheckToken(const std::string& token, const std::string& action,
+                           const std::string& subject, const std::string& target,
+                           const std::string& issuer, int64_t nowUtcSec);
     void SetOnline(const std::shared_ptr<InProcLoginSession>& s, bool online);
     void Join(const std::shared_ptr<InProcChannelSession>& s);
     void Leave(const InProcChannelSession* s);
@@ -69,7 +70,7 @@ public:
     // Is `account` heard in `channelUri` right now?
     bool Heard(const std::string& accountUri, const std::string& channelUri, double* energy) const;
 
-private:
+  private:
     std::string tokenKey_;
     std::string uri_;
     std::vector<std::weak_ptr<InProcLoginSession>> online_;
@@ -91,14 +92,14 @@ private:
 // Makes client objects that talk to one in-process server and deliver their
 // completions and events through the routines of one engine.
 class InProcessVoiceService : public VoiceService {
-public:
+  public:
     InProcessVoiceService(std::shared_ptr<InProcessVoiceServer> server, engine::Engine& engine)
         : server_(std::move(server)), engine_(engine) {}
     std::unique_ptr<VoiceClient> CreateClient() override;
     bool AcceptsDevelopmentKey() const override { return true; }
     const std::shared_ptr<InProcessVoiceServer>& server() const { return server_; }
 
-private:
+  private:
     std::shared_ptr<InProcessVoiceServer> server_;
     engine::Engine& engine_;
 };

@@ -24,7 +24,9 @@ void MicInput::InitMic() {
     isInitialized = true;
 }
 
-void MicInput::StopMicrophone() { mic_.End(recording_); }
+void MicInput::StopMicrophone() {
+    mic_.End(recording_);
+}
 
 void MicInput::OnEnable() {
     if (enabled_) return;

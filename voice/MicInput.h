@@ -15,7 +15,7 @@ class Engine;
 // it is shown and hidden, and OnApplicationFocus when the window gains or
 // loses focus.
 class MicInput {
-public:
+  public:
     static constexpr int kRecordSeconds = 999;
     static constexpr int kFrequency = 44100;
     static constexpr double kFillSeconds = 0.25;
@@ -38,7 +38,7 @@ public:
     // the recording holds a whole window.
     float LevelMax();
 
-private:
+  private:
     void InitMic();
     void StopMicrophone();
 

@@ -9,7 +9,7 @@ namespace voice {
 // (-1 to 1) round a buffer, and the position says where the next one goes.
 // An empty device name means the default (first) device.
 class MicrophoneSource {
-public:
+  public:
     virtual ~MicrophoneSource() = default;
     virtual std::vector<std::string> Devices() = 0;
     // False when nothing could be opened (no capture device): there is then
@@ -26,7 +26,7 @@ public:
 
 // A microphone for tests: the samples are whatever the test puts there.
 class FakeMicrophone : public MicrophoneSource {
-public:
+  public:
     std::vector<std::string> devices{"Test microphone"};
     std::vector<float> samples;  // the recording buffer
     int64_t position = 0;
@@ -48,7 +48,8 @@ public:
     bool GetData(int64_t offset, std::vector<float>& out) override {
         if (!recording || samples.empty()) return false;
         const auto n = static_cast<int64_t>(samples.size());
-        for (size_t i = 0; i < out.size(); ++i) out[i] = samples[static_cast<size_t>(((offset + int64_t(i)) % n + n) % n)];
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = samples[static_cast<size_t>(((offset + int64_t(i)) % n + n) % n)];
         return true;
     }
 };

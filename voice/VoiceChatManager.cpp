@@ -2,13 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <exception>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "voice/AccessToken.h"
 
 using voice::ChannelSessionPtr;
 using voice::ConnectionState;
-
 
 VoiceChatManager::VoiceChatManager(engine::Engine& engine, voice::VoiceService& service,
                                    voice::VoiceSettings settings)
@@ -21,7 +22,8 @@ VoiceChatManager::VoiceChatManager(engine::Engine& engine, voice::VoiceService& 
                        (settings_.UsesDevelopmentKey() && !service_.AcceptsDevelopmentKey());
     if (placeholder)
         engine::Log(
-            "voice chat: the server address, domain, token issuer and token key settings must be replaced with "
+            "voice chat: the server address, domain, token issuer and token key settings must be "
+            "replaced with "
             "this game's own values");
 }
 
@@ -43,21 +45,25 @@ void VoiceChatManager::StartClient() {
 
 std::string VoiceChatManager::Token(const std::string& action, const std::string& target) {
     // The development key signs nothing for a service that does not expect it.
-    if (settings_.tokenKey.empty() || (settings_.UsesDevelopmentKey() && !service_.AcceptsDevelopmentKey()))
+    if (settings_.tokenKey.empty() ||
+        (settings_.UsesDevelopmentKey() && !service_.AcceptsDevelopmentKey()))
         return {};
     voice::TokenClaims c;
     c.issuer = settings_.tokenIssuer;
     c.action = action;
     c.subject = accountId_.Uri();
     c.target = target;
-    c.expiresUtcSec = engine_.clock().WallUtcMs() / 1000 + static_cast<int64_t>(kTokenLifetimeSeconds);
+    c.expiresUtcSec =
+        engine_.clock().WallUtcMs() / 1000 + static_cast<int64_t>(kTokenLifetimeSeconds);
     c.serial = ++tokenSerial_;
     return voice::MakeToken(c, settings_.tokenKey);
 }
 
-voice::ChannelId VoiceChatManager::MakeChannelId(const std::string& channelName, voice::ChannelType channelType,
-                                                 std::optional<voice::Channel3DProperties> properties) const {
-    return voice::ChannelId{settings_.tokenIssuer, channelName, settings_.domain, channelType, properties};
+voice::ChannelId VoiceChatManager::MakeChannelId(
+    const std::string& channelName, voice::ChannelType channelType,
+    std::optional<voice::Channel3DProperties> properties) const {
+    return voice::ChannelId{settings_.tokenIssuer, channelName, settings_.domain, channelType,
+                            properties};
 }
 
 // ---- login
@@ -66,17 +72,18 @@ void VoiceChatManager::Login(const std::string& displayName, std::string uniqueI
     if (uniqueId.empty()) {
         auto& rng = engine_.random();
         uint64_t a = rng(), b = rng();
-        a = (a & ~0xF000ull) | 0x4000ull;               // version 4
-        b = (b & ~(3ull << 62)) | (2ull << 62);          // variant 10
-        uniqueId = fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", a >> 32, (a >> 16) & 0xFFFF, a & 0xFFFF,
-                               b >> 48, b & 0xFFFFFFFFFFFFull);
+        a = (a & ~0xF000ull) | 0x4000ull;        // version 4
+        b = (b & ~(3ull << 62)) | (2ull << 62);  // variant 10
+        uniqueId = fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", a >> 32, (a >> 16) & 0xFFFF,
+                               a & 0xFFFF, b >> 48, b & 0xFFFFFFFFFFFFull);
     }
     accountId_ = voice::AccountId{settings_.tokenIssuer, uniqueId, settings_.domain, displayName};
     LoginSession = client_->GetLoginSession(accountId_);
     WatchSession();
     if (LoginSession->State() != voice::LoginState::LoggedOut) return;
     std::weak_ptr<voice::LoginSession> session = LoginSession;
-    LoginSession->BeginLogin(settings_.serverAddress, Token("login", ""), voice::SubscriptionMode::Accept,
+    LoginSession->BeginLogin(settings_.serverAddress, Token("login", ""),
+                             voice::SubscriptionMode::Accept,
                              [this, session](const std::string& error) {
                                  if (error.empty()) return;
                                  engine::Log("voice login failed: {}", error);
@@ -98,8 +105,8 @@ void VoiceChatManager::WatchSession() {
     UnwatchSession();
     watchedSession_ = LoginSession;
     if (!watchedSession_) return;
-    sessionWatch_ =
-        watchedSession_->PropertyChanged.Subscribe([this](const std::string& p) { OnSessionPropertyChanged(p); });
+    sessionWatch_ = watchedSession_->PropertyChanged.Subscribe(
+        [this](const std::string& p) { OnSessionPropertyChanged(p); });
 }
 
 void VoiceChatManager::UnwatchSession() {
@@ -142,9 +149,11 @@ void VoiceChatManager::JoinChannel(const std::string& channelName, voice::Channe
     ChannelSessionPtr channel = LoginSession->GetChannelSession(id);
     if (channel->ChannelState() != ConnectionState::Disconnected) return;
     WatchChannel(channel);
-    channel->BeginConnect(chatCapability != ChatCapability::TextOnly, chatCapability != ChatCapability::AudioOnly,
-                          switchTransmission, Token("join", id.Uri()), [](const std::string& error) {
-                              if (!error.empty()) engine::Log("Could not connect to voice channel: {}", error);
+    channel->BeginConnect(chatCapability != ChatCapability::TextOnly,
+                          chatCapability != ChatCapability::AudioOnly, switchTransmission,
+                          Token("join", id.Uri()), [](const std::string& error) {
+                              if (!error.empty())
+                                  engine::Log("Could not connect to voice channel: {}", error);
                           });
 }
 
@@ -154,15 +163,15 @@ void VoiceChatManager::WatchChannel(const ChannelSessionPtr& channel) {
     std::weak_ptr<voice::ChannelSession> w = channel;
     ChannelWatch watch;
     watch.session = channel;
-    watch.property =
-        channel->PropertyChanged.Subscribe([this, w](const std::string& p) { OnChannelPropertyChanged(w, p); });
+    watch.property = channel->PropertyChanged.Subscribe(
+        [this, w](const std::string& p) { OnChannelPropertyChanged(w, p); });
     watch.added = channel->ParticipantAdded.Subscribe([this, w](const voice::ParticipantPtr& p) {
         if (auto c = w.lock()) OnParticipantAddedEvent.Raise(p->Account().name, c->Channel(), p);
     });
     watch.removed = channel->ParticipantBeforeRemoved.Subscribe(
         [this, w](const voice::ParticipantPtr& p) { OnParticipantBeforeRemoved(w, p); });
-    watch.updated =
-        channel->ParticipantValueUpdated.Subscribe([this, w](const voice::ParticipantPtr& p, const std::string& prop) {
+    watch.updated = channel->ParticipantValueUpdated.Subscribe(
+        [this, w](const voice::ParticipantPtr& p, const std::string& prop) {
             auto c = w.lock();
             if (!c) return;
             if (prop == "SpeechDetected")
@@ -170,8 +179,9 @@ void VoiceChatManager::WatchChannel(const ChannelSessionPtr& channel) {
             else if (prop == "AudioEnergy")
                 OnAudioEnergyChangedEvent.Raise(p->Account().name, c->Channel(), p->AudioEnergy());
         });
-    watch.log = channel->MessageLogAdded.Subscribe(
-        [this](const voice::TextMessage& m) { OnTextMessageLogReceivedEvent.Raise(m.sender.displayName, m); });
+    watch.log = channel->MessageLogAdded.Subscribe([this](const voice::TextMessage& m) {
+        OnTextMessageLogReceivedEvent.Raise(m.sender.displayName, m);
+    });
     channelWatches_[channel.get()] = watch;
 }
 
@@ -210,17 +220,18 @@ void VoiceChatManager::OnChannelPropertyChanged(const std::weak_ptr<voice::Chann
     auto channel = w.lock();
     if (!channel) return;
     if (property == "AudioState" && channel->AudioState() == ConnectionState::Disconnected) {
-        for (auto& p : channel->Participants()) OnSpeechDetectedEvent.Raise(p->Account().name, channel->Channel(), false);
+        for (auto& p : channel->Participants())
+            OnSpeechDetectedEvent.Raise(p->Account().name, channel->Channel(), false);
     }
     if ((property == "AudioState" || property == "TextState") &&
-        channel->AudioState() == ConnectionState::Disconnected && channel->TextState() == ConnectionState::Disconnected)
+        channel->AudioState() == ConnectionState::Disconnected &&
+        channel->TextState() == ConnectionState::Disconnected)
         ForgetChannel(channel);
 }
 
-VoiceChatManager::TextMessageState VoiceChatManager::SendTextMessage(const std::string& messageToSend,
-                                                                     const voice::ChannelId* channel,
-                                                                     const std::string& applicationStanzaNamespace,
-                                                                     const std::string& applicationStanzaBody) {
+VoiceChatManager::TextMessageState VoiceChatManager::SendTextMessage(
+    const std::string& messageToSend, const voice::ChannelId* channel,
+    const std::string& applicationStanzaNamespace, const std::string& applicationStanzaBody) {
     std::optional<voice::ChannelId> target;
     if (channel) target = *channel;
     auto active = ActiveChannels();
@@ -234,7 +245,8 @@ VoiceChatManager::TextMessageState VoiceChatManager::SendTextMessage(const std::
             if (c->Channel().Uri() != uri || c->TextState() != ConnectionState::Connected) continue;
             c->BeginSendText(messageToSend, applicationStanzaNamespace, applicationStanzaBody,
                              [](const std::string& error) {
-                                 if (!error.empty()) engine::Log("SendTextMessage failed with exception {}", error);
+                                 if (!error.empty())
+                                     engine::Log("SendTextMessage failed with exception {}", error);
                              });
             return TextMessageState::Sent;
         }
@@ -262,13 +274,35 @@ void VoiceChatManager::RestartClient() {
     StartClient();
 }
 
+void VoiceChatManager::LogoutAndRestart() {
+    try {
+        if (logoutOfService) {
+            logoutOfService();
+        } else {
+            DisconnectAllChannels();
+            Logout();
+        }
+    } catch (const std::exception& e) {
+        engine::Log("voice logout failed: {}", e.what());
+    }
+    try {
+        RestartClient();
+    } catch (const std::exception& e) {
+        engine::Log("voice restart failed: {}", e.what());
+    }
+}
+
 std::vector<ChannelSessionPtr> VoiceChatManager::ActiveChannels() const {
     if (!LoginSession) return {};
     return LoginSession->ChannelSessions();
 }
 
-std::vector<voice::AudioDevice> VoiceChatManager::AudioInputDevices() const { return client_->AudioInputDevices(); }
-std::vector<voice::AudioDevice> VoiceChatManager::AudioOutputDevices() const { return client_->AudioOutputDevices(); }
+std::vector<voice::AudioDevice> VoiceChatManager::AudioInputDevices() const {
+    return client_->AudioInputDevices();
+}
+std::vector<voice::AudioDevice> VoiceChatManager::AudioOutputDevices() const {
+    return client_->AudioOutputDevices();
+}
 
 ChannelSessionPtr VoiceChatManager::TransmittingSession() const {
     for (auto& c : ActiveChannels())
@@ -281,5 +315,9 @@ void VoiceChatManager::SetTransmittingSession(const ChannelSessionPtr& session) 
     LoginSession->SetTransmissionToChannel(session->Channel());
 }
 
-void VoiceChatManager::MuteInputDevices(bool muted) { client_->SetInputMuted(muted); }
-bool VoiceChatManager::InputDevicesMuted() const { return client_->InputMuted(); }
+void VoiceChatManager::MuteInputDevices(bool muted) {
+    client_->SetInputMuted(muted);
+}
+bool VoiceChatManager::InputDevicesMuted() const {
+    return client_->InputMuted();
+}

@@ -16,20 +16,22 @@ namespace voice {
 // in that pass, and one added during a pass first hears the next raise.
 template <typename... Args>
 class Event {
-public:
+  public:
     using Id = uint64_t;  // 0 is never a valid subscription
     using Fn = std::function<void(Args...)>;
 
     Id Subscribe(Fn fn) {
         std::lock_guard lock(mutex_);
         Id id = next_++;
-        subs_.push_back({id, std::make_shared<Fn>(std::move(fn)), std::make_shared<std::atomic<bool>>(true)});
+        subs_.push_back(
+            {id, std::make_shared<Fn>(std::move(fn)), std::make_shared<std::atomic<bool>>(true)});
         return id;
     }
     // False when `id` was not subscribed (already removed, or 0).
     bool Unsubscribe(Id id) {
         std::lock_guard lock(mutex_);
-        auto it = std::find_if(subs_.begin(), subs_.end(), [&](const Sub& s) { return s.id == id; });
+        auto it =
+            std::find_if(subs_.begin(), subs_.end(), [&](const Sub& s) { return s.id == id; });
         if (it == subs_.end()) return false;
         *it->live = false;
         subs_.erase(it);
@@ -54,7 +56,7 @@ public:
             if (*s.live) (*s.fn)(args...);
     }
 
-private:
+  private:
     struct Sub {
         Id id;
         std::shared_ptr<Fn> fn;

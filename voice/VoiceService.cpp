@@ -2,7 +2,9 @@
 
 namespace voice {
 
-std::string AccountId::Uri() const { return "qvvoice:account/" + issuer + "/" + name + "@" + domain; }
+std::string AccountId::Uri() const {
+    return "qvvoice:account/" + issuer + "/" + name + "@" + domain;
+}
 
 std::string ChannelId::Uri() const {
     static constexpr const char* kKinds[] = {"np", "pos", "echo"};

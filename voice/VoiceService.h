@@ -83,7 +83,7 @@ struct TextMessage {
 using Completion = std::function<void(const std::string& error)>;
 
 class Participant {
-public:
+  public:
     virtual ~Participant() = default;
     virtual const AccountId& Account() const = 0;
     // The local player's own entry in the channel.
@@ -100,7 +100,7 @@ public:
 using ParticipantPtr = std::shared_ptr<Participant>;
 
 class ChannelSession {
-public:
+  public:
     virtual ~ChannelSession() = default;
     virtual const ChannelId& Channel() const = 0;
     virtual ConnectionState ChannelState() const = 0;
@@ -120,7 +120,8 @@ public:
     virtual void Disconnect() = 0;
     // Connects or disconnects the audio of a joined channel.
     virtual void BeginSetAudioConnected(bool connect, bool switchTransmission, Completion done) = 0;
-    virtual void BeginSendText(const std::string& message, const std::string& applicationStanzaNamespace,
+    virtual void BeginSendText(const std::string& message,
+                               const std::string& applicationStanzaNamespace,
                                const std::string& applicationStanzaBody, Completion done) = 0;
 
     // Property names: "ChannelState", "AudioState", "TextState", "IsTransmitting".
@@ -134,14 +135,14 @@ public:
 using ChannelSessionPtr = std::shared_ptr<ChannelSession>;
 
 class LoginSession {
-public:
+  public:
     virtual ~LoginSession() = default;
     virtual const AccountId& Key() const = 0;
     virtual LoginState State() const = 0;
 
     // `token` is a login token for Key() (see AccessToken.h).
-    virtual void BeginLogin(const std::string& serverUri, const std::string& token, SubscriptionMode mode,
-                            Completion done) = 0;
+    virtual void BeginLogin(const std::string& serverUri, const std::string& token,
+                            SubscriptionMode mode, Completion done) = 0;
     // Leaves every channel and ends the login; the state passes through
     // LoggingOut to LoggedOut.
     virtual void Logout() = 0;
@@ -159,7 +160,7 @@ public:
 using LoginSessionPtr = std::shared_ptr<LoginSession>;
 
 class VoiceClient {
-public:
+  public:
     virtual ~VoiceClient() = default;
     virtual void Initialize(const ClientConfig& config) = 0;
     virtual void Uninitialize() = 0;
@@ -184,7 +185,7 @@ public:
 
 // The service library: makes client objects.
 class VoiceService {
-public:
+  public:
     virtual ~VoiceService() = default;
     virtual std::unique_ptr<VoiceClient> CreateClient() = 0;
     // True for a service that lives in this process and checks tokens against

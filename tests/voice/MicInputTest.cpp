@@ -24,10 +24,10 @@ TEST_F(MicLevel, PeakOfTheWindowBeforeThePositionTimesTen) {
     mic.samples.assign(1000, 0.0f);
     mic.recording = true;
     // The window is the 128 samples starting 129 before the position.
-    mic.samples[500 - 129] = 0.5f;          // first sample of the window
-    mic.samples[500 - 2] = -0.25f;          // last sample of the window
-    mic.samples[500 - 1] = 0.9f;            // just after it: not read
-    mic.samples[500 - 130] = 0.9f;          // just before it: not read
+    mic.samples[500 - 129] = 0.5f;  // first sample of the window
+    mic.samples[500 - 2] = -0.25f;  // last sample of the window
+    mic.samples[500 - 1] = 0.9f;    // just after it: not read
+    mic.samples[500 - 130] = 0.9f;  // just before it: not read
     mic.position = 500;
     EXPECT_FLOAT_EQ(meter.LevelMax(), 10 * 0.25f);
     mic.samples[500 - 129] = 0;

@@ -24,12 +24,12 @@ class VoiceSecret : public VoiceWorld {};
 // A service that is not the in-process one: it refuses to be given the
 // development key.
 class RemoteLikeService : public voice::VoiceService {
-public:
+  public:
     explicit RemoteLikeService(voice::VoiceService& inner) : inner_(inner) {}
     std::unique_ptr<voice::VoiceClient> CreateClient() override { return inner_.CreateClient(); }
     bool AcceptsDevelopmentKey() const override { return false; }
 
-private:
+  private:
     voice::VoiceService& inner_;
 };
 
@@ -44,7 +44,8 @@ TEST_F(VoiceLogin, StatesAdvanceOnLaterFramesAndLoggedInIsRaisedOnce) {
     EXPECT_TRUE(a->events.lines.empty());
     Frames();
     EXPECT_EQ(a->voice->LoginState, LoginState::LoggedIn);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"voice: logging in", "voice: logged in as Ana4"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"voice: logging in", "voice: logged in as Ana4"}));
     EXPECT_EQ(a->events.Count("in"), 1u);
     EXPECT_TRUE(server->IsOnline("Ana-12"));
     EXPECT_EQ(a->voice->accountId().displayName, "Ana4");
@@ -205,7 +206,8 @@ TEST_F(VoiceText, MessagesReachEveryMemberWithTheSendersDisplayName) {
 
     // Presence text carries its namespace and body.
     voice::ChannelId room = a->voice->MakeChannelId("room1");
-    EXPECT_EQ(a->voice->SendTextMessage("<Ana4:Seeking>", &room, "MatchStatus:Seeking", "blank"), Sent::Sent);
+    EXPECT_EQ(a->voice->SendTextMessage("<Ana4:Seeking>", &room, "MatchStatus:Seeking", "blank"),
+              Sent::Sent);
     Frames();
     texts = server->Texts("room1");
     ASSERT_EQ(texts.size(), 2u);
@@ -219,7 +221,8 @@ TEST_F(VoiceText, WhatCannotBeSentSaysSoAndSendsNothing) {
     // Not logged in, no channel.
     EXPECT_EQ(a->voice->SendTextMessage("hi"), Sent::NotSent);
     EXPECT_EQ(a->notConnected, std::vector<std::string>{"IDS_NOTCONNECTEDYET"});
-    EXPECT_EQ(a->voice->SendTextMessage(""), Sent::NotSent);  // without a channel even empty text says so
+    EXPECT_EQ(a->voice->SendTextMessage(""),
+              Sent::NotSent);  // without a channel even empty text says so
 
     // Text still connecting.
     server->textConnectDelay = 1.0;
@@ -250,7 +253,8 @@ TEST_F(VoiceText, WhatCannotBeSentSaysSoAndSendsNothing) {
 TEST_F(VoiceText, TextOnlyChannelCarriesTextWithoutAudio) {
     auto a = Player();
     auto b = Player();
-    for (auto [p, d, u] : {std::tuple{a.get(), "Ana4", "Ana-12"}, std::tuple{b.get(), "Bob1", "Bob-3"}}) {
+    for (auto [p, d, u] :
+         {std::tuple{a.get(), "Ana4", "Ana-12"}, std::tuple{b.get(), "Bob1", "Bob-3"}}) {
         p->voice->Login(d, u);
         Frames();
         p->voice->JoinChannel("room1", voice::ChannelType::NonPositional, Cap::TextOnly, true);
@@ -272,7 +276,8 @@ TEST_F(VoiceTransmission, SpeechIsHeardOnlyInTheTransmittingChannelAndNotWhileMu
     Seat(*a, "Ana4", "Ana-12");
     Seat(*b, "Bob1", "Bob-3");
     for (auto* p : {a.get(), b.get()}) {
-        p->voice->JoinChannel("room1_2", voice::ChannelType::NonPositional, Cap::TextAndAudio, false);
+        p->voice->JoinChannel("room1_2", voice::ChannelType::NonPositional, Cap::TextAndAudio,
+                              false);
     }
     Frames();
     // Joining the night channel without a switch keeps transmitting into the match channel.
@@ -312,7 +317,9 @@ TEST_F(VoiceTransmission, AudioGoingDownSilencesEveryParticipant) {
     ASSERT_TRUE(a->events.Has("speak Bob-3@room1"));
     a->events.lines.clear();
     bool done = false;
-    Channel(*a, "room1")->BeginSetAudioConnected(false, false, [&](const std::string&) { done = true; });
+    Channel(*a, "room1")->BeginSetAudioConnected(false, false, [&](const std::string&) {
+        done = true;
+    });
     Frames();
     EXPECT_TRUE(done);
     EXPECT_TRUE(a->events.Has("quiet Bob-3@room1"));
@@ -389,7 +396,8 @@ TEST_F(VoiceSecret, UnconfiguredSettingsAreReportedByNameOnly) {
     } cases[] = {
         {"defaults, in-process", [](voice::VoiceSettings&) {}, false, false},
         {"development key, real service", [](voice::VoiceSettings&) {}, true, true},
-        {"own key, real service", [](voice::VoiceSettings& s) { s.tokenKey = "k-123"; }, true, false},
+        {"own key, real service", [](voice::VoiceSettings& s) { s.tokenKey = "k-123"; }, true,
+         false},
         {"empty key", [](voice::VoiceSettings& s) { s.tokenKey.clear(); }, false, true},
         {"empty server", [](voice::VoiceSettings& s) { s.serverAddress.clear(); }, false, true},
         {"empty domain", [](voice::VoiceSettings& s) { s.domain.clear(); }, false, true},
@@ -401,9 +409,11 @@ TEST_F(VoiceSecret, UnconfiguredSettingsAreReportedByNameOnly) {
         voice::VoiceSettings s;
         c.change(s);
         engine::LogCapture log;
-        VoiceChatManager m(engine, c.remote ? static_cast<voice::VoiceService&>(remote) : service, s);
+        VoiceChatManager m(engine, c.remote ? static_cast<voice::VoiceService&>(remote) : service,
+                           s);
         EXPECT_EQ(log.Contains("must be replaced"), c.reported);
-        for (auto& line : log.Lines()) EXPECT_EQ(line.find(voice::kDevelopmentTokenKey), std::string::npos);
+        for (auto& line : log.Lines())
+            EXPECT_EQ(line.find(voice::kDevelopmentTokenKey), std::string::npos);
     }
     // The development key signs nothing for a real service, so its login fails.
     auto devServer = std::make_shared<voice::InProcessVoiceServer>(voice::kDevelopmentTokenKey);

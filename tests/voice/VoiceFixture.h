@@ -26,12 +26,14 @@ struct EventLog {
             [this](const std::string& u, const voice::ChannelId& c, const voice::ParticipantPtr&) {
                 lines.push_back("-" + u + "@" + c.name);
             });
-        m.OnSpeechDetectedEvent.Subscribe([this](const std::string& u, const voice::ChannelId& c, bool v) {
-            lines.push_back((v ? "speak " : "quiet ") + u + "@" + c.name);
-        });
-        m.OnTextMessageLogReceivedEvent.Subscribe([this](const std::string& sender, const voice::TextMessage& t) {
-            lines.push_back("text " + sender + ": " + t.message);
-        });
+        m.OnSpeechDetectedEvent.Subscribe(
+            [this](const std::string& u, const voice::ChannelId& c, bool v) {
+                lines.push_back((v ? "speak " : "quiet ") + u + "@" + c.name);
+            });
+        m.OnTextMessageLogReceivedEvent.Subscribe(
+            [this](const std::string& sender, const voice::TextMessage& t) {
+                lines.push_back("text " + sender + ": " + t.message);
+            });
     }
     bool Has(const std::string& line) const {
         for (auto& l : lines)
@@ -52,11 +54,12 @@ struct VoicePlayer {
 };
 
 class VoiceWorld : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* kKey = "test-key-not-for-use";
 
     engine::Engine engine;
-    std::shared_ptr<voice::InProcessVoiceServer> server = std::make_shared<voice::InProcessVoiceServer>(kKey);
+    std::shared_ptr<voice::InProcessVoiceServer> server =
+        std::make_shared<voice::InProcessVoiceServer>(kKey);
     voice::InProcessVoiceService service{server, engine};
 
     static voice::VoiceSettings Settings() {
@@ -68,7 +71,9 @@ protected:
         auto p = std::make_unique<VoicePlayer>();
         p->voice = std::make_unique<VoiceChatManager>(engine, service, std::move(s));
         p->events.Attach(*p->voice);
-        p->voice->showNotConnected = [raw = p.get()](const std::string& key) { raw->notConnected.push_back(key); };
+        p->voice->showNotConnected = [raw = p.get()](const std::string& key) {
+            raw->notConnected.push_back(key);
+        };
         return p;
     }
     void Frames(int n = 3) {

@@ -7,8 +7,10 @@
 using namespace voice;
 
 TEST(VoiceToken, Sha256KnownDigests) {
-    EXPECT_EQ(ToHex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(ToHex(Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(ToHex(Sha256("")),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(ToHex(Sha256("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     // Two blocks: the padding spills into a second block.
     EXPECT_EQ(ToHex(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
@@ -20,8 +22,10 @@ TEST(VoiceToken, HmacSha256MatchesPublishedVectors) {
     struct Case {
         std::string key, data, mac;
     } cases[] = {
-        {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-        {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {std::string(20, '\x0b'), "Hi There",
+         "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"Jefe", "what do ya want for nothing?",
+         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
         {std::string(20, '\xaa'), std::string(50, '\xdd'),
          "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
         // A key longer than one block is hashed first.
@@ -46,7 +50,9 @@ TEST(VoiceToken, Base64UrlRoundTripsEveryLength) {
 }
 
 TEST(VoiceToken, SignedClaimsVerifyOnlyWithTheSameKeyAndUntouched) {
-    TokenClaims c{"quorvix", "join", "qvvoice:account/quorvix/Ana-3@d", "qvvoice:channel/np/quorvix/r1@d", 1000, 7};
+    TokenClaims c{
+        "quorvix", "join", "qvvoice:account/quorvix/Ana-3@d", "qvvoice:channel/np/quorvix/r1@d",
+        1000,      7};
     std::string t = MakeToken(c, "k1");
     auto back = VerifyToken(t, "k1");
     ASSERT_TRUE(back);
@@ -69,5 +75,9 @@ TEST(VoiceToken, SignedClaimsVerifyOnlyWithTheSameKeyAndUntouched) {
     EXPECT_FALSE(VerifyToken(forged, "k1"));
     // A signed payload that is not a claims object is refused too.
     std::string junk = Base64Url("[1,2]");
-    EXPECT_FALSE(VerifyToken(junk + "." + Base64Url(std::string(reinterpret_cast<const char*>(HmacSha256("k1", junk).data()), 32)), "k1"));
+    EXPECT_FALSE(
+        VerifyToken(junk + "." +
+                        Base64Url(std::string(
+                            reinterpret_cast<const char*>(HmacSha256("k1", junk).data()), 32)),
+                    "k1"));
 }

@@ -1,0 +1,344 @@
+// The game manager's voice operations on a client with the match screen,
+// against an in-process voice server shared with a second player.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "match/GamePanel.h"
+#include "match/PlayerFrame.h"
+#include "net/Define.h"
+#include "session/GameManager.h"
+#include "voice/InProcessVoiceService.h"
+#include "voice/VoiceChatManager.h"
+
+namespace D = FTServerCore::Define;
+using FTServerCore::FPacket;
+using Cap = VoiceChatManager::ChatCapability;
+
+namespace {
+
+FPacket Game(std::initializer_list<uint8_t> bytes) {
+    FPacket p;
+    p.AddByte(D::FT_GAME);
+    for (auto b : bytes) p.AddByte(b);
+    return p;
+}
+
+// GAME_MYINFO (with the channel) or GAME_USERIN for a seated player.
+FPacket SeatMessage(bool mine, const std::string& nick, uint8_t seat, int32_t queue,
+                    const std::string& channel = "room-7") {
+    auto p = Game({mine ? D::GAME_MYINFO : D::GAME_USERIN});
+    if (mine) p.AddStr16(channel);
+    p.AddStr16(nick);
+    for (uint8_t b : {seat, uint8_t(1), uint8_t(1), uint8_t(2), uint8_t(1), uint8_t(1), uint8_t(0)})
+        p.AddByte(b);
+    p.AddInt32(7);
+    p.AddInt32(30);
+    p.AddInt32(100);
+    p.AddByte(2);
+    p.AddByte(5);
+    p.AddInt16(55);
+    p.AddInt32(queue);
+    p.AddByte(255);
+    if (mine) p.AddInt32(500);
+    p.AddByte(0);
+    p.AddByte(0);
+    p.AddStr16("hi");
+    return p;
+}
+
+FPacket RoomLogin(uint8_t voiceFlag) {
+    auto p = Game({D::GAME_LOGIN, 1});
+    p.AddStr16("ABC123");
+    p.AddByte(D::ROOM_NORMAL);
+    p.AddByte(voiceFlag);
+    return p;
+}
+
+class VoiceGame : public ::testing::Test {
+  protected:
+    static constexpr const char* kKey = "game-voice-test-key";
+    std::shared_ptr<voice::InProcessVoiceServer> server =
+        std::make_shared<voice::InProcessVoiceServer>(kKey);
+    engine::FakePlatform* platform = nullptr;
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<GameManager> gm;
+    GamePanel* g = nullptr;
+    // The other player at the table, on the same server.
+    std::unique_ptr<voice::InProcessVoiceService> otherService;
+    std::unique_ptr<VoiceChatManager> bob;
+
+    static voice::VoiceSettings Settings() {
+        voice::VoiceSettings s;
+        s.tokenKey = kKey;
+        return s;
+    }
+
+    VoiceGame() {
+        engine::Backends b;
+        auto p = std::make_unique<engine::FakePlatform>();
+        platform = p.get();
+        b.platform = std::move(p);
+        engine = std::make_unique<engine::Engine>(engine::EngineConfig{}, std::move(b));
+        ClientOptions o;
+        o.serverPort = 1;
+        o.voice = Settings();
+        o.voiceServer = server;
+        gm = std::make_unique<GameManager>(*engine, o);
+        g = dynamic_cast<GamePanel*>(gm->gamePanel);
+        if (g == nullptr) {
+            g = &gm->AddScreen<GamePanel>(*gm, gm->tables);
+            gm->gamePanel = g;
+        }
+        gm->ConnectVoice(*g);
+        otherService = std::make_unique<voice::InProcessVoiceService>(server, *engine);
+        bob = std::make_unique<VoiceChatManager>(*engine, *otherService, Settings());
+        Frames(1);
+    }
+    ~VoiceGame() override {
+        bob.reset();
+        gm.reset();
+        engine.reset();
+    }
+
+    void Frames(int n = 4) {
+        for (int i = 0; i < n; ++i) engine->RunFrame(1.0 / 60.0);
+    }
+    void Wait(double seconds) {
+        const double end = engine->clock().Time() + seconds - 1e-9;
+        while (engine->clock().Time() < end) engine->RunFrame(1.0 / 60.0);
+    }
+    void Feed(const FPacket& msg) {
+        FPacket p(msg._Packet());
+        p.ReadByte();
+        g->GamePacketHandler(p);
+    }
+    // Bob at seat 1 (in voice), the local player Ana at seat 4.
+    void SeatBoth(uint8_t voiceFlag = 1) {
+        Feed(RoomLogin(voiceFlag));
+        Feed(SeatMessage(false, "Bob", 1, 9));
+        bob->Login("Bob1", "Bob-9");
+        Frames();
+        bob->JoinChannel("room-7", voice::ChannelType::NonPositional,
+                         voiceFlag ? Cap::TextAndAudio : Cap::TextOnly, true);
+        Feed(SeatMessage(true, "Ana", 4, 12));
+        Frames();
+    }
+    voice::ChannelSessionPtr Channel(const std::string& name) {
+        for (auto& c : gm->voiceChatManager->ActiveChannels())
+            if (c->Channel().name == name) return c;
+        return nullptr;
+    }
+    std::string Chat() const { return g->testBottomPanel->text; }
+    float SpeakerAlpha(int seat) { return g->players[size_t(seat)]->speaker->color.a; }
+};
+
+}  // namespace
+
+TEST_F(VoiceGame, MyInfoSignsInJoinsTheMatchChannelAndAnnouncesPresence) {
+    engine::LogCapture log;
+    platform->micGranted = true;
+    SeatBoth();
+    EXPECT_TRUE(gm->IsVoiceChat);
+    EXPECT_EQ(gm->VoiceChannelID, "room-7");
+    EXPECT_TRUE(server->IsOnline("Ana-12"));
+    EXPECT_EQ(gm->voiceChatManager->accountId().displayName, "Ana4");
+    EXPECT_EQ(server->Members("room-7"), (std::vector<std::string>{"Bob1", "Ana4"}));
+    auto match = Channel("room-7");
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->AudioState(), voice::ConnectionState::Connected);
+    EXPECT_TRUE(match->IsTransmitting());
+    // Presence goes out once the own participant appears; nobody shows it.
+    auto texts = server->Texts("room-7");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].message, "<Ana4:Seeking>");
+    EXPECT_EQ(texts[0].applicationStanzaNamespace, "MatchStatus:Seeking");
+    EXPECT_EQ(texts[0].applicationStanzaBody, "blank");
+    EXPECT_EQ(Chat().find("Seeking"), std::string::npos);
+    EXPECT_TRUE(log.Contains("Bob-9 is connected"));
+    EXPECT_TRUE(log.Contains("Ana-12 is connected"));
+    // Both seats hold their participants.
+    EXPECT_NE(g->players[1]->participant, nullptr);
+    EXPECT_NE(g->players[4]->participant, nullptr);
+    EXPECT_EQ(g->players[2]->participant, nullptr);
+    for (auto& line : log.Lines()) EXPECT_EQ(line.find(kKey), std::string::npos) << line;
+}
+
+TEST_F(VoiceGame, MissingMicrophonePermissionIsAskedForWithoutWaiting) {
+    platform->micGranted = false;  // the fake answers "no"
+    SeatBoth();
+    EXPECT_TRUE(server->IsOnline("Ana-12"));
+}
+
+TEST_F(VoiceGame, TextRoomJoinsTheMatchChannelWithoutAudio) {
+    SeatBoth(0);
+    EXPECT_FALSE(gm->IsVoiceChat);
+    auto match = Channel("room-7");
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->AudioState(), voice::ConnectionState::Disconnected);
+    EXPECT_EQ(match->TextState(), voice::ConnectionState::Connected);
+    EXPECT_TRUE(g->voice.sendText("merhaba"));
+    Frames();
+    EXPECT_NE(Chat().find("merhaba"), std::string::npos);
+}
+
+TEST_F(VoiceGame, SpeechLightsTheSpeakersSeat) {
+    SeatBoth();
+    server->Speak("Bob-9", true);
+    Wait(0.3);
+    EXPECT_FLOAT_EQ(SpeakerAlpha(1), 1.0f);
+    EXPECT_FLOAT_EQ(SpeakerAlpha(4), 0.0f);
+    server->Speak("Bob-9", false);
+    Wait(0.3);
+    EXPECT_FLOAT_EQ(SpeakerAlpha(1), 0.0f);
+}
+
+TEST_F(VoiceGame, SeatBindingUsesTheLastDigitAndTheShownName) {
+    Feed(RoomLogin(1));
+    Feed(SeatMessage(false, "Ana", 9, 1));
+    Feed(SeatMessage(false, "Ana1", 2, 2));
+    Feed(SeatMessage(false, "Bob", 3, 3));
+    struct Case {
+        const char* display;
+        int seat;
+    } cases[] = {
+        {"Ana9", 9}, {"Ana12", 2}, {"Ana2", -1}, {"Ana3", -1},  {"Bob3", 3},
+        {"Bob", -1}, {"", -1},     {"9", -1},    {"Ana1x", -1},
+    };
+    for (auto& c : cases) EXPECT_EQ(gm->VoiceSeat(c.display), c.seat) << c.display;
+}
+
+TEST_F(VoiceGame, ReceivedTextBecomesAChatLineOnceAndUnchanged) {
+    SeatBoth();
+    const std::string colour = D::ColorHexFromColor(*D::SeatColor(1));
+    bob->SendTextMessage("a {0} b");
+    Frames();
+    EXPECT_NE(Chat().find("<color=" + colour + ">Bob </color>: "), std::string::npos) << Chat();
+    EXPECT_NE(Chat().find("a {0} b"), std::string::npos);
+    EXPECT_EQ(gm->lastMsgU, "Bob-9");
+    EXPECT_EQ(gm->lastMsg, "a {0} b");
+
+    // The same text from the same sender twice in a row shows once ...
+    const size_t before = Chat().size();
+    bob->SendTextMessage("a {0} b");
+    Frames();
+    EXPECT_EQ(Chat().size(), before);
+    // ... from another sender it shows, and a sender with no seat is white.
+    auto carolService = std::make_unique<voice::InProcessVoiceService>(server, *engine);
+    VoiceChatManager carol(*engine, *carolService, Settings());
+    carol.Login("Carol7", "Carol-1");
+    Frames();
+    carol.JoinChannel("room-7", voice::ChannelType::NonPositional, Cap::TextAndAudio, true);
+    Frames();
+    carol.SendTextMessage("a {0} b");
+    Frames();
+    EXPECT_NE(Chat().find("<color=#FFFFFFFF>Carol </color>: "), std::string::npos) << Chat();
+}
+
+TEST_F(VoiceGame, TextWhileTheChannelIsStillConnectingIsNotSent) {
+    server->textConnectDelay = 2;
+    SeatBoth();
+    EXPECT_FALSE(g->voice.sendText("too early"));
+    EXPECT_NE(Chat().find(gm->GetText("IDS_NOTCONNECTEDYET")), std::string::npos);
+    Frames();
+    for (auto& t : server->Texts("room-7")) EXPECT_NE(t.message, "too early");
+}
+
+TEST_F(VoiceGame, NightChannelOnlyForRolesOneToThree) {
+    for (uint8_t role = 1; role <= 9; ++role) {
+        SCOPED_TRACE(int(role));
+        SeatBoth();
+        Feed(Game({D::GAME_ROUND, D::TOUR_ROLE_ASSIGNED, role, 5}));
+        Frames();
+        const bool night = role <= 3;
+        EXPECT_EQ(Channel("room-7_2") != nullptr, night);
+        EXPECT_EQ(server->Members("room-7_2").size(), night ? 1u : 0u);
+        EXPECT_FALSE(gm->Join_2);
+        // The next match starts from a clean voice session.
+        gm->voiceChatManager->LogoutAndRestart();
+        bob->RestartClient();
+        Frames();
+    }
+}
+
+TEST_F(VoiceGame, RoleBeforeTheLoginCompletesJoinsTheNightChannelRightAfter) {
+    server->loginDelay = 1;
+    Feed(RoomLogin(1));
+    Feed(SeatMessage(true, "Ana", 4, 12));
+    Feed(Game({D::GAME_ROUND, D::TOUR_ROLE_ASSIGNED, D::ROLE_HAND, 5}));
+    EXPECT_TRUE(gm->Join_2);
+    EXPECT_EQ(Channel("room-7_2"), nullptr);
+    Wait(1.2);
+    EXPECT_FALSE(gm->Join_2);
+    EXPECT_EQ(server->Members("room-7"), std::vector<std::string>{"Ana4"});
+    EXPECT_EQ(server->Members("room-7_2"), std::vector<std::string>{"Ana4"});
+}
+
+TEST_F(VoiceGame, AliveGhostTalksOnlyToTheNightAtNightAndIsSilencedByDay) {
+    SeatBoth();
+    bob->JoinChannel("room-7_2", voice::ChannelType::NonPositional, Cap::TextAndAudio, false);
+    g->selfClass = D::ROLE_GHOST;
+    gm->JoinNightChannel();
+    Frames();
+    g->MuteButton();  // the player turns the microphone on
+    ASSERT_FALSE(g->isMuted);
+
+    g->curTour = D::TOUR_DARK;
+    g->MuteForce(true);
+    EXPECT_FALSE(gm->voiceChatManager->InputDevicesMuted());
+    EXPECT_EQ(gm->voiceChatManager->TransmittingSession()->Channel().name, "room-7_2");
+    std::vector<std::string> heard;
+    bob->OnSpeechDetectedEvent.Subscribe(
+        [&](const std::string& u, const voice::ChannelId& c, bool v) {
+            if (u == "Ana-12") heard.push_back(c.name + (v ? " on" : " off"));
+        });
+    server->Speak("Ana-12", true);
+    Frames();
+    EXPECT_EQ(heard, std::vector<std::string>{"room-7_2 on"});
+
+    heard.clear();
+    g->curTour = D::TOUR_BRIGHT;
+    g->MuteForce(true);
+    EXPECT_TRUE(gm->voiceChatManager->InputDevicesMuted());
+    EXPECT_EQ(gm->voiceChatManager->TransmittingSession()->Channel().name, "room-7");
+    Frames();
+    EXPECT_EQ(heard, std::vector<std::string>{"room-7_2 off"});
+}
+
+TEST_F(VoiceGame, HealerIsMutedAtNightWhateverItsButtonSays) {
+    SeatBoth();
+    g->selfClass = D::ROLE_HEALER;
+    g->MuteButton();
+    ASSERT_FALSE(g->isMuted);
+    g->curTour = D::TOUR_DARK;
+    g->MuteForce(true);
+    EXPECT_TRUE(gm->voiceChatManager->InputDevicesMuted());
+    EXPECT_EQ(gm->voiceChatManager->TransmittingSession()->Channel().name, "room-7");
+}
+
+TEST_F(VoiceGame, LogoutAndRestartLeavesTheTableAndStopsListening) {
+    SeatBoth();
+    std::vector<std::string> left;
+    bob->OnParticipantRemovedEvent.Subscribe(
+        [&](const std::string& u, const voice::ChannelId&, const voice::ParticipantPtr&) {
+            left.push_back(u);
+        });
+    ASSERT_TRUE(gm->voiceChatManager->HasLogin());
+    gm->voiceChatManager->LogoutAndRestart();
+    EXPECT_FALSE(gm->voiceChatManager->HasLogin());
+    EXPECT_EQ(gm->voiceChatManager->State(), voice::LoginState::LoggedOut);
+    Frames();
+    EXPECT_EQ(left, std::vector<std::string>{"Ana-12"});
+    EXPECT_FALSE(server->IsOnline("Ana-12"));
+    EXPECT_EQ(gm->voiceChatManager->OnUserLoggedInEvent.Count(), 0u);
+    EXPECT_EQ(gm->voiceChatManager->OnTextMessageLogReceivedEvent.Count(), 0u);
+    EXPECT_EQ(gm->voiceChatManager->OnParticipantAddedEvent.Count(), 0u);
+    // A message from the table no longer reaches the chat.
+    const std::string chat = Chat();
+    bob->SendTextMessage("anyone?");
+    Frames();
+    EXPECT_EQ(Chat(), chat);
+}
