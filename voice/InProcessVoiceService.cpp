@@ -25,7 +25,8 @@ struct InProcContext {
     int64_t NowSec() const { return engine.clock().WallUtcMs() / 1000; }
 };
 
-class InProcParticipant : public Participant {
+class InProcParticipant : public Participant,
+                          public std::enable_shared_from_this<InProcParticipant> {
   public:
     InProcParticipant(std::shared_ptr<InProcContext> ctx, AccountId account, bool self)
         : ctx_(std::move(ctx)), account_(std::move(account)), self_(self) {}
@@ -37,7 +38,7 @@ class InProcParticipant : public Participant {
     void SetLocalMute(bool mute) override {
         if (mute == localMute_) return;
         localMute_ = mute;
-        std::weak_ptr<Participant> w = weak_from_this_;
+        std::weak_ptr<InProcParticipant> w = weak_from_this();
         ctx_->Deliver(0, [w] {
             if (auto p = w.lock()) p->PropertyChanged.Raise("LocalMute");
         });
@@ -45,7 +46,6 @@ class InProcParticipant : public Participant {
 
     bool speech = false;
     double energy = 0;
-    std::weak_ptr<Participant> weak_from_this_;
 
   private:
     std::shared_ptr<InProcContext> ctx_;
@@ -465,7 +465,6 @@ void InProcChannelSession::AddParticipantNow(const AccountId& account, bool self
     for (auto& p : participants_)
         if (p->Account().Uri() == uri) return;
     auto p = std::make_shared<InProcParticipant>(ctx_, account, self);
-    p->weak_from_this_ = p;
     participants_.push_back(p);
     ParticipantAdded.Raise(p);
 }
