@@ -92,6 +92,11 @@ void EmoteItemInGame::Build(const std::string& sprite, int i, int i2) {
     image->SetActive(true);
 }
 
+void EmoteItemInGame::Clear() {
+    index = index2 = -1;
+    image->SetActive(false);
+}
+
 void EmoteItemInGame::Process() {
     if (index == -1) return;
     StartCoolDown(game_, *this, *buttonimage);
@@ -308,17 +313,26 @@ void GamePanel::LoadGifts() {
 }
 
 void GamePanel::LoadEmotes() {
-    EmoteGroupView->DestroyChildren();
-    Emotes.clear();
     std::vector<EmoteSlot> slots = links.emoteSlots ? links.emoteSlots() : std::vector<EmoteSlot>(15);
+    // The bar has the same number of slots every time: its buttons are kept
+    // and built again, so a tap that prepares a room never pulls a button
+    // from under another handler.
+    if (Emotes.size() != slots.size()) {
+        EmoteGroupView->DestroyChildren();
+        Emotes.clear();
+        for (size_t i = 0; i < slots.size(); ++i)
+            Emotes.push_back(&EmoteGroupView->Add<EmoteItemInGame>("emote" + std::to_string(i), *this));
+        gm_.AttachClickSound(*EmoteGroupView);
+    }
     for (size_t i = 0; i < slots.size(); ++i) {
-        auto& b = EmoteGroupView->Add<EmoteItemInGame>("emote" + std::to_string(i), *this);
+        EmoteItemInGame& b = *Emotes[i];
         const EmoteSlot& s = slots[i];
         const economy::Emote* e = s.pack >= 0 ? tables_.EmoteAt(s.pack, s.emote) : nullptr;
-        if (e != nullptr) b.Build(e->EmoteImg, s.pack, s.emote);
-        Emotes.push_back(&b);
+        if (e != nullptr)
+            b.Build(e->EmoteImg, s.pack, s.emote);
+        else
+            b.Clear();
     }
-    gm_.AttachClickSound(*EmoteGroupView);
 }
 
 void GamePanel::OpenGiftPage() {

@@ -36,6 +36,8 @@ class EmoteItemInGame : public ui::Button {
 public:
     EmoteItemInGame(std::string name, GamePanel& game);
     void Build(const std::string& sprite, int i, int i2);
+    // An empty slot: no picture, a tap does nothing.
+    void Clear();
     void Process();
     ui::Image* image = nullptr;
     ui::Image* buttonimage = nullptr;  // cool-down overlay, filled 1 to 0
