@@ -6,7 +6,9 @@ namespace economy {
 
 AdsBuilder::AdsBuilder(engine::Engine& engine) : engine_(engine) {}
 
-AdsBuilder::~AdsBuilder() { engine_.routines().CancelOwner(this); }
+AdsBuilder::~AdsBuilder() {
+    engine_.routines().CancelOwner(this);
+}
 
 void AdsBuilder::Init() {
     engine_.ads().Initialize();

@@ -24,7 +24,7 @@ struct AdsVerification {
 // A failed load is remembered until the game manager asks (isFailedToLoad),
 // which turns it into the "ads failed to load" notice.
 class AdsBuilder {
-public:
+  public:
     explicit AdsBuilder(engine::Engine& engine);
     ~AdsBuilder();
     AdsBuilder(const AdsBuilder&) = delete;
@@ -45,7 +45,7 @@ public:
     std::optional<AdsVerification> lastShown;
     bool isFailed = false;
 
-private:
+  private:
     void ShowNow(const AdsVerification& options);
     engine::Engine& engine_;
     engine::Routines::Handle poll_ = 0;

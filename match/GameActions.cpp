@@ -24,9 +24,11 @@ void GamePanel::PrepareActions() {
     const PlayerFrame* own = Seat(selfID);
     const bool ownAlive = own != nullptr && !own->isDead;
 
-    if ((curTour == Define::TOUR_DEFEND_1 && mid1 == selfID) || (curTour == Define::TOUR_DEFEND_2 && mid2 == selfID))
+    if ((curTour == Define::TOUR_DEFEND_1 && mid1 == selfID) ||
+        (curTour == Define::TOUR_DEFEND_2 && mid2 == selfID))
         btnSkip->SetActive(true);
-    if (selfClass == Define::ROLE_LEGEND && !legendused && ownAlive && curTour == Define::TOUR_BRIGHT_VOTING)
+    if (selfClass == Define::ROLE_LEGEND && !legendused && ownAlive &&
+        curTour == Define::TOUR_BRIGHT_VOTING)
         btnKill->SetActive(true);
 
     for (PlayerFrame* s : players) {
@@ -75,10 +77,12 @@ void GamePanel::PrepareActions() {
                 case Define::ROLE_EROS:
                     if (alive) main("IDS_LOVE");
                     break;
-                default: break;  // the Politician, the Legend and the Philosopher pick nothing
+                default:
+                    break;  // the Politician, the Legend and the Philosopher pick nothing
             }
         }
-        if (curTour == Define::TOUR_EROS && selfClass == Define::ROLE_EROS && alive) main("IDS_LOVE");
+        if (curTour == Define::TOUR_EROS && selfClass == Define::ROLE_EROS && alive)
+            main("IDS_LOVE");
     }
 }
 
@@ -93,7 +97,8 @@ void GamePanel::CloseActions() {
     btnSkip->SetActive(false);
     btnKill->SetActive(false);
     if (isOfflineGame && local.CloseActions) local.CloseActions();
-    if (curTour == Define::TOUR_DARK_VOTING) ShowPanelMessageNow(gm_.GetText("IDS_ROLEPHILOSOPHER"));
+    if (curTour == Define::TOUR_DARK_VOTING)
+        ShowPanelMessageNow(gm_.GetText("IDS_ROLEPHILOSOPHER"));
 }
 
 void GamePanel::ActionSkip_Click() {
@@ -148,7 +153,8 @@ void GamePanel::SeatAction0(int seat) {
             return;
         }
         // The Eros names two lovers: the first tap only remembers the seat.
-        if ((curTour == Define::TOUR_DARK_VOTING || curTour == Define::TOUR_EROS) && selfClass == Define::ROLE_EROS) {
+        if ((curTour == Define::TOUR_DARK_VOTING || curTour == Define::TOUR_EROS) &&
+            selfClass == Define::ROLE_EROS) {
             if (firstchoose == -1) {
                 firstchoose = seat;
                 s->btnAction0->SetActive(false);
@@ -225,7 +231,9 @@ void GamePanel::Vote(int vote1, int vote2) {
     gm_.SendGame(p);
 }
 
-void GamePanel::Skip() { gm_.SendGame(Game(Define::GAME_SKIP)); }
+void GamePanel::Skip() {
+    gm_.SendGame(Game(Define::GAME_SKIP));
+}
 
 void GamePanel::LegendKill(int playerID) {
     FPacket p = Game(Define::GAME_LEGENDKILL);

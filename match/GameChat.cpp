@@ -68,7 +68,8 @@ void StartCoolDown(GamePanel& game, ui::Button& button, ui::Image& overlay) {
 
 // ---------------------------------------------------------------- buttons
 
-EmoteItemInGame::EmoteItemInGame(std::string name, GamePanel& game) : ui::Button(std::move(name)), game_(game) {
+EmoteItemInGame::EmoteItemInGame(std::string name, GamePanel& game)
+    : ui::Button(std::move(name)), game_(game) {
     size = {150, 150};
     color = ui::Color::FromBytes(50, 44, 64);
     image = &Add<ui::Image>("image");
@@ -103,7 +104,8 @@ void EmoteItemInGame::Process() {
     game_.SendEmote(index, index2);
 }
 
-GiftItemInGame::GiftItemInGame(std::string name, GamePanel& game) : ui::Button(std::move(name)), game_(game) {
+GiftItemInGame::GiftItemInGame(std::string name, GamePanel& game)
+    : ui::Button(std::move(name)), game_(game) {
     size = {150, 190};
     color = ui::Color::FromBytes(50, 44, 64);
     image = &Add<ui::Image>("image");
@@ -214,7 +216,9 @@ void GamePanel::BuildBottom() {
 
 // ---------------------------------------------------------------- chat
 
-void GamePanel::SendChatMessage(const std::string&) { SendChatMessage(); }
+void GamePanel::SendChatMessage(const std::string&) {
+    SendChatMessage();
+}
 
 void GamePanel::SendChatMessage() {
     const std::string text = gm_.language().ClearBlackListWords(Trim(chatInput->text()));
@@ -282,7 +286,8 @@ int GamePanel::SeatOfDisplayName(const std::string& displayName) const {
     if (last < '0' || last > '9') return -1;
     const int seat = last - '0';
     const PlayerFrame* s = Seat(seat);
-    if (s == nullptr || s->GetName(false) != displayName.substr(0, displayName.size() - 1)) return -1;
+    if (s == nullptr || s->GetName(false) != displayName.substr(0, displayName.size() - 1))
+        return -1;
     return seat;
 }
 
@@ -290,7 +295,8 @@ std::string GamePanel::ChatLine(const std::string& displayName, const std::strin
     std::string colour = "#FFFFFFFF";
     const int seat = SeatOfDisplayName(displayName);
     if (seat >= 0) colour = Define::ColorHexFromColor(*Define::SeatColor(seat));
-    const std::string name = displayName.empty() ? "" : displayName.substr(0, displayName.size() - 1);
+    const std::string name =
+        displayName.empty() ? "" : displayName.substr(0, displayName.size() - 1);
     return "<color=" + colour + ">" + name + " </color>: " + NoParse(text);
 }
 
@@ -313,7 +319,8 @@ void GamePanel::LoadGifts() {
 }
 
 void GamePanel::LoadEmotes() {
-    std::vector<EmoteSlot> slots = links.emoteSlots ? links.emoteSlots() : std::vector<EmoteSlot>(15);
+    std::vector<EmoteSlot> slots =
+        links.emoteSlots ? links.emoteSlots() : std::vector<EmoteSlot>(15);
     // The bar has the same number of slots every time: its buttons are kept
     // and built again, so a tap that prepares a room never pulls a button
     // from under another handler.
@@ -321,7 +328,8 @@ void GamePanel::LoadEmotes() {
         EmoteGroupView->DestroyChildren();
         Emotes.clear();
         for (size_t i = 0; i < slots.size(); ++i)
-            Emotes.push_back(&EmoteGroupView->Add<EmoteItemInGame>("emote" + std::to_string(i), *this));
+            Emotes.push_back(
+                &EmoteGroupView->Add<EmoteItemInGame>("emote" + std::to_string(i), *this));
         gm_.AttachClickSound(*EmoteGroupView);
     }
     for (size_t i = 0; i < slots.size(); ++i) {
@@ -417,6 +425,9 @@ void GamePanel::CountCoinsTo(int32_t coins) {
     tweenCoin = Own(engine()
                         .tweens()
                         .Value(ShownCoins(), coins, 0.5,
-                               [this](double v) { txtCoin->text = std::to_string(static_cast<int64_t>(std::lround(v))); })
+                               [this](double v) {
+                                   txtCoin->text =
+                                       std::to_string(static_cast<int64_t>(std::lround(v)));
+                               })
                         ->SetEase(engine::Ease::Linear));
 }

@@ -18,13 +18,13 @@ namespace {
 
 // A number off the wire that does not index its table.
 class FieldError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Reads fields and checks the ones used as indexes.
 class Fields {
-public:
+  public:
     Fields(FPacket& p, const GamePanel& g) : p_(p), g_(g) {}
     uint8_t Byte() { return p_.ReadByte(); }
     int16_t Int16() { return p_.ReadInt16(); }
@@ -33,7 +33,8 @@ public:
     PlayerFrame& Seat(const char* what) {
         const uint8_t s = p_.ReadByte();
         PlayerFrame* f = g_.Seat(s);
-        if (f == nullptr) throw FieldError(std::string(what) + " " + std::to_string(s) + " is not a seat");
+        if (f == nullptr)
+            throw FieldError(std::string(what) + " " + std::to_string(s) + " is not a seat");
         return *f;
     }
     uint8_t Role(const char* what) {
@@ -45,20 +46,31 @@ public:
     // A catalogue number; `ok` tells whether the table has it.
     uint8_t Index(const char* what, bool (*ok)(const economy::ContentTables&, int)) {
         const uint8_t v = p_.ReadByte();
-        if (!ok(g_.tables(), v)) throw FieldError(std::string(what) + " " + std::to_string(v) + " is not in its table");
+        if (!ok(g_.tables(), v))
+            throw FieldError(std::string(what) + " " + std::to_string(v) + " is not in its table");
         return v;
     }
 
-private:
+  private:
     FPacket& p_;
     const GamePanel& g_;
 };
 
-bool IsMask(const economy::ContentTables& t, int i) { return t.MaskAt(i) != nullptr; }
-bool IsFrame(const economy::ContentTables& t, int i) { return t.FrameAt(i) != nullptr; }
-bool IsTomb(const economy::ContentTables& t, int i) { return t.TombAt(i) != nullptr; }
-bool IsGiftOrNone(const economy::ContentTables& t, int i) { return i == 255 || t.GiftAt(i) != nullptr; }
-bool IsGift(const economy::ContentTables& t, int i) { return t.GiftAt(i) != nullptr; }
+bool IsMask(const economy::ContentTables& t, int i) {
+    return t.MaskAt(i) != nullptr;
+}
+bool IsFrame(const economy::ContentTables& t, int i) {
+    return t.FrameAt(i) != nullptr;
+}
+bool IsTomb(const economy::ContentTables& t, int i) {
+    return t.TombAt(i) != nullptr;
+}
+bool IsGiftOrNone(const economy::ContentTables& t, int i) {
+    return i == 255 || t.GiftAt(i) != nullptr;
+}
+bool IsGift(const economy::ContentTables& t, int i) {
+    return t.GiftAt(i) != nullptr;
+}
 
 // What GAME_MYINFO and GAME_USERIN tell about a seated player.
 struct SeatInfo {
@@ -147,7 +159,8 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 SetCoins(coins);
                 selfID = static_cast<uint8_t>(seat.seat());
                 GameManager::PlayOneShot(audioConnect);
-                const bool quietTour = curTour == 2 || curTour == 3 || curTour == 7 || curTour == 8 || curTour == 9;
+                const bool quietTour =
+                    curTour == 2 || curTour == 3 || curTour == 7 || curTour == 8 || curTour == 9;
                 MuteForce(quietTour || seat.isDead);
                 break;
             }
@@ -167,7 +180,8 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 const bool custom = type == Define::ROOM_CUSTOM;
                 btnCode->SetActive(custom);
                 btnInvite->SetActive(custom);
-                if (custom) txtCode->text = links.roomPassword ? links.roomPassword() : std::string();
+                if (custom)
+                    txtCode->text = links.roomPassword ? links.roomPassword() : std::string();
                 // Leaving in the first seconds would race the server's seating.
                 btnE->interactable = false;
                 exitLock_ = After(7.0, [this] { btnE->interactable = true; });
@@ -215,16 +229,21 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 btnCode->SetActive(false);
                 btnInvite->SetActive(false);
                 break;
-            case Define::GAME_ROUND: HandleRound(p); break;
-            case Define::GAME_DEAD: HandleDead(p); break;
+            case Define::GAME_ROUND:
+                HandleRound(p);
+                break;
+            case Define::GAME_DEAD:
+                HandleDead(p);
+                break;
             case Define::GAME_ALIVE: {
                 // seat, duration
                 PlayerFrame& seat = f.Seat("seat");
                 const uint8_t duration = f.Byte();
                 GameManager::PlayOneShot(audioSorcerer);
                 PlayerFrame* target = &seat;
-                PanelDoubleMessage(gm_.GetText("IDS_REVIVED1"), gm_.GetText("IDS_REVIVED2", {seat.GetName(true)}),
-                                   [target] { target->KillPlayer(false); }, duration, 0);
+                PanelDoubleMessage(
+                    gm_.GetText("IDS_REVIVED1"), gm_.GetText("IDS_REVIVED2", {seat.GetName(true)}),
+                    [target] { target->KillPlayer(false); }, duration, 0);
                 break;
             }
             case Define::GAME_SHOWROLE: {
@@ -257,7 +276,9 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 GameManager::PlayOneShot(audioCaptive);
                 midClass->text = gm_.GetText("IDS_ROLEBLOCKED");
                 break;
-            case Define::GAME_DONE: HandleDone(p); break;
+            case Define::GAME_DONE:
+                HandleDone(p);
+                break;
             case Define::GAME_SKIP: {
                 // voter seat
                 PlayerFrame& voter = f.Seat("voter");
@@ -337,7 +358,9 @@ void GamePanel::HandleRound(FPacket& p) {
     MuteForce(mute);
     btnE->interactable = true;
 
-    auto msg = [this](const char* key, int countdown) { PanelMessage(gm_.GetText(key), 0, countdown); };
+    auto msg = [this](const char* key, int countdown) {
+        PanelMessage(gm_.GetText(key), 0, countdown);
+    };
     auto named = [this](const char* key, std::vector<std::string> names, int countdown) {
         PanelMessage(gm_.GetText(key, names), 0, countdown);
     };
@@ -407,14 +430,29 @@ void GamePanel::HandleRound(FPacket& p) {
             darkrole = role;
             const char* key = nullptr;
             switch (role) {
-                case 1: key = "IDS_ROLEGHOST"; break;
-                case 2: key = "IDS_ROLEHAND"; break;
-                case 4: key = "IDS_ROLESTALKER"; break;
-                case 6: key = "IDS_ROLESORCERER"; break;
-                case 7: key = "IDS_ROLEHEALER"; break;
-                case 8: key = "IDS_ROLEEROS"; break;
-                case 9: key = "IDS_ROLEPHILOSOPHER"; break;
-                default: break;  // the Politician and the Legend act unseen
+                case 1:
+                    key = "IDS_ROLEGHOST";
+                    break;
+                case 2:
+                    key = "IDS_ROLEHAND";
+                    break;
+                case 4:
+                    key = "IDS_ROLESTALKER";
+                    break;
+                case 6:
+                    key = "IDS_ROLESORCERER";
+                    break;
+                case 7:
+                    key = "IDS_ROLEHEALER";
+                    break;
+                case 8:
+                    key = "IDS_ROLEEROS";
+                    break;
+                case 9:
+                    key = "IDS_ROLEPHILOSOPHER";
+                    break;
+                default:
+                    break;  // the Politician and the Legend act unseen
             }
             if (key != nullptr) msg(key, countdown);
             break;
@@ -473,7 +511,8 @@ void GamePanel::HandleRound(FPacket& p) {
             named("IDS_DEFENDING", {defender.GetName(true)}, countdown);
             break;
         }
-        default: break;  // 10 to 13, 20, 21 and unknown tours carry nothing more
+        default:
+            break;  // 10 to 13, 20, 21 and unknown tours carry nothing more
     }
 
     PrepareActions();
@@ -503,12 +542,13 @@ void GamePanel::HandleDead(FPacket& p) {
             killed = seat.seat();
             GameManager::PlayOneShot(audioGhost);
             PlayerFrame* s = &seat;
-            PanelDoubleMessage(gm_.GetText("IDS_DARKGHOST"), gm_.GetText("IDS_KILLGHOST", {seat.GetName(true)}),
-                               [this, s] {
-                                   GameManager::PlayOneShot(audioTombKill);
-                                   s->KillPlayer(true);
-                               },
-                               duration, 0);
+            PanelDoubleMessage(
+                gm_.GetText("IDS_DARKGHOST"), gm_.GetText("IDS_KILLGHOST", {seat.GetName(true)}),
+                [this, s] {
+                    GameManager::PlayOneShot(audioTombKill);
+                    s->KillPlayer(true);
+                },
+                duration, 0);
             break;
         }
         case Define::DEAD_LOVE: {
@@ -516,8 +556,9 @@ void GamePanel::HandleDead(FPacket& p) {
             const uint8_t duration = f.Byte();
             killed = seat.seat();
             GameManager::PlayOneShot(audioEros);
-            PanelDoubleMessage(gm_.GetText("IDS_DARKLOVE"), gm_.GetText("IDS_KILLLOVE", {seat.GetName(true)}),
-                               kill(&seat), duration, 0);
+            PanelDoubleMessage(gm_.GetText("IDS_DARKLOVE"),
+                               gm_.GetText("IDS_KILLLOVE", {seat.GetName(true)}), kill(&seat),
+                               duration, 0);
             break;
         }
         case Define::DEAD_LEGEND: {
@@ -547,14 +588,17 @@ void GamePanel::HandleDead(FPacket& p) {
             } else {
                 const float half = duration * 0.5f;
                 PanelDoubleMessage(legend1, legend2, kill(&victim), half, 0);
-                PanelDoubleMessage(gm_.GetText("IDS_DARKLOVE"), gm_.GetText("IDS_KILLLOVE", {lover->GetName(true)}),
-                                   [this, lover] {
-                                       GameManager::PlayOneShot(audioEros);
-                                       lover->KillPlayer(true);
-                                   },
-                                   half, half);
+                PanelDoubleMessage(
+                    gm_.GetText("IDS_DARKLOVE"),
+                    gm_.GetText("IDS_KILLLOVE", {lover->GetName(true)}),
+                    [this, lover] {
+                        GameManager::PlayOneShot(audioEros);
+                        lover->KillPlayer(true);
+                    },
+                    half, half);
             }
-            if (victim.seat() == selfID || (lover != nullptr && lover->seat() == selfID)) CloseActions();
+            if (victim.seat() == selfID || (lover != nullptr && lover->seat() == selfID))
+                CloseActions();
             victim.HideActions();
             if (lover != nullptr) lover->HideActions();
             break;
@@ -579,7 +623,8 @@ void GamePanel::HandleDead(FPacket& p) {
             PanelMessage(gm_.GetText("IDS_UNHANGED"), 0, duration);
             break;
         }
-        default: break;  // unknown reasons: only the closing steps
+        default:
+            break;  // unknown reasons: only the closing steps
     }
 
     int alive = 0;
@@ -618,8 +663,11 @@ void GamePanel::HandleDone(FPacket& p) {
             GameManager::PlayOneShot(audioWinPolitican);
             PanelMessage(gm_.GetText("IDS_WINNERPOLITICIAN"), 0, countdown);
             break;
-        case 3: BackButton(); return;  // the match was called off: leave at once
-        default: break;
+        case 3:
+            BackButton();
+            return;  // the match was called off: leave at once
+        default:
+            break;
     }
 
     const uint8_t n = f.Byte();
@@ -638,9 +686,10 @@ void GamePanel::HandleDone(FPacket& p) {
     if (kind == 2) {
         const int32_t eloOld = f.Int32(), eloNew = f.Int32();
         const uint8_t rank = f.Byte();
-        ShowEndGameRankPanel(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp, newLevelExp, eloOld,
-                             eloNew, rank);
+        ShowEndGameRankPanel(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp,
+                             newLevelExp, eloOld, eloNew, rank);
     } else {
-        ShowEndGamePanel(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp, newLevelExp);
+        ShowEndGamePanel(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp,
+                         newLevelExp);
     }
 }

@@ -16,8 +16,9 @@ namespace Define = FTServerCore::Define;
 namespace {
 // Tints of the colour schemes, by `lastColor`.
 const std::array<ui::Color, 6> kTints = {
-    ui::Color::FromBytes(255, 255, 255), ui::Color::FromBytes(21, 253, 129), ui::Color::FromBytes(194, 0, 251),
-    ui::Color::FromBytes(50, 50, 50),    ui::Color::FromBytes(255, 0, 84),   ui::Color::FromBytes(255, 222, 0),
+    ui::Color::FromBytes(255, 255, 255), ui::Color::FromBytes(21, 253, 129),
+    ui::Color::FromBytes(194, 0, 251),   ui::Color::FromBytes(50, 50, 50),
+    ui::Color::FromBytes(255, 0, 84),    ui::Color::FromBytes(255, 222, 0),
 };
 // The fixed background of the role-assigning scheme (`aquaColor` of the
 // background palette).
@@ -153,8 +154,9 @@ void GamePanel::BuildPopUps() {
     popUpGameEndPanel = &Add<PopUpGameEndPanel>("popUpGameEndPanel", gm_, *this, false);
     popUpGameEndRankPanel = &Add<PopUpGameEndPanel>("popUpGameEndRankPanel", gm_, *this, true);
     (void)e;
-    for (ui::Panel* p : std::initializer_list<ui::Panel*>{RolesPanel, popUpGameSettingsPanel, popUpReportPanel,
-                                                         popUpGameEndPanel, popUpGameEndRankPanel})
+    for (ui::Panel* p :
+         std::initializer_list<ui::Panel*>{RolesPanel, popUpGameSettingsPanel, popUpReportPanel,
+                                           popUpGameEndPanel, popUpGameEndRankPanel})
         p->SetActive(false);
 }
 
@@ -217,15 +219,17 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
     CloseBottomPage();
     ChangeColorGame(BGColor::Gray);
 
-    for (ui::Node* n : std::initializer_list<ui::Node*>{RolesPanel, ExitPanel, popUpProfilePanel, popUpReportPanel,
-                                                       popUpFriendReqPanel, popUpGameEndPanel, popUpGameEndRankPanel,
-                                                       popUpGameSettingsPanel})
+    for (ui::Node* n : std::initializer_list<ui::Node*>{
+             RolesPanel, ExitPanel, popUpProfilePanel, popUpReportPanel, popUpFriendReqPanel,
+             popUpGameEndPanel, popUpGameEndRankPanel, popUpGameSettingsPanel})
         if (n != nullptr) n->SetActive(false);
 
     LoadEmotes();
 }
 
-void GamePanel::OpenSelf() { gm_.OpenPanel(this, false); }
+void GamePanel::OpenSelf() {
+    gm_.OpenPanel(this, false);
+}
 
 void GamePanel::BackButton2() {
     if (!btnE->interactable) return;
@@ -236,7 +240,9 @@ void GamePanel::BackButton2() {
     BackButton();
 }
 
-void GamePanel::ExitCancel() { ExitPanel->SetActive(false); }
+void GamePanel::ExitCancel() {
+    ExitPanel->SetActive(false);
+}
 
 void GamePanel::BackButton() {
     if (!isOfflineGame) {
@@ -260,13 +266,26 @@ void GamePanel::BackButton() {
 
 void GamePanel::ChangeColorGame(int color) {
     switch (color) {
-        case 0: lastColor = 2; break;
-        case 1: lastColor = 1; break;
-        case 2: lastColor = 3; break;
-        case 3: lastColor = isRankedRoom ? 5 : 0; break;
-        case 4: lastColor = 5; break;
-        case 5: lastColor = 4; break;
-        default: break;  // an unknown scheme keeps the last tint
+        case 0:
+            lastColor = 2;
+            break;
+        case 1:
+            lastColor = 1;
+            break;
+        case 2:
+            lastColor = 3;
+            break;
+        case 3:
+            lastColor = isRankedRoom ? 5 : 0;
+            break;
+        case 4:
+            lastColor = 5;
+            break;
+        case 5:
+            lastColor = 4;
+            break;
+        default:
+            break;  // an unknown scheme keeps the last tint
     }
     const ui::Color tint = kTints[static_cast<size_t>(lastColor)];
     auto& tw = engine().tweens();
@@ -278,10 +297,13 @@ void GamePanel::ChangeColorGame(int color) {
     }
     if (gm_.BackGround != nullptr) tw.KillTarget(*gm_.BackGround);
     if (gm_.BackGround != nullptr)
-        Own(tw.ColorTo(*gm_.BackGround, color == static_cast<int>(BGColor::Aqua) ? kAquaColor : tint, 0.5));
+        Own(tw.ColorTo(*gm_.BackGround,
+                       color == static_cast<int>(BGColor::Aqua) ? kAquaColor : tint, 0.5));
 }
 
-void GamePanel::ChangeColorGame(BGColor color) { ChangeColorGame(static_cast<int>(color)); }
+void GamePanel::ChangeColorGame(BGColor color) {
+    ChangeColorGame(static_cast<int>(color));
+}
 
 void GamePanel::ChangeAllFlagColors() {
     for (PlayerFrame* s : players) s->ShowColor(s->playerID != -1);
@@ -301,9 +323,13 @@ void GamePanel::ShowInviteFriends() {
     gm_.SendGame(p);
 }
 
-void GamePanel::OpenRoles() { RolesPanel->SetActive(true); }
+void GamePanel::OpenRoles() {
+    RolesPanel->SetActive(true);
+}
 
-void GamePanel::OpenGameSettings() { popUpGameSettingsPanel->SetActive(true); }
+void GamePanel::OpenGameSettings() {
+    popUpGameSettingsPanel->SetActive(true);
+}
 
 // ---------------------------------------------------------------- sound
 

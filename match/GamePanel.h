@@ -8,8 +8,8 @@
 #include "engine/Tweens.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
-#include "net/FPacket.h"
 #include "match/PlayerFrame.h"
+#include "net/FPacket.h"
 
 class GameManager;
 class RolePanel;
@@ -19,7 +19,7 @@ class PopUpGameEndPanel;
 namespace economy {
 class ContentTables;
 class AdsBuilder;
-}
+}  // namespace economy
 
 // Background colour schemes of the match screen.
 enum class BGColor : int { Purple = 0, Green = 1, Black = 2, Gray = 3, Aqua = 4, Pink = 5 };
@@ -33,7 +33,7 @@ struct EmoteSlot {
 // An emote button of the bottom bar. A tap sends the emote and starts a
 // 5-second cool-down; an empty slot (index -1) does nothing.
 class EmoteItemInGame : public ui::Button {
-public:
+  public:
     EmoteItemInGame(std::string name, GamePanel& game);
     void Build(const std::string& sprite, int i, int i2);
     // An empty slot: no picture, a tap does nothing.
@@ -44,14 +44,14 @@ public:
     int index = -1;
     int index2 = -1;
 
-private:
+  private:
     GamePanel& game_;
 };
 
 // A gift button: a tap chooses the gift (sent with the next seat tap) and
 // starts the same 5-second cool-down.
 class GiftItemInGame : public ui::Button {
-public:
+  public:
     GiftItemInGame(std::string name, GamePanel& game);
     void Build(const std::string& sprite, const std::string& text, int i);
     void Process();
@@ -60,7 +60,7 @@ public:
     ui::Text* text = nullptr;
     int index = -1;
 
-private:
+  private:
     GamePanel& game_;
 };
 
@@ -76,7 +76,7 @@ private:
 // live in separate source files (GamePacketHandler.cpp, GameActions.cpp,
 // GameMessages.cpp, GameChat.cpp).
 class GamePanel : public ui::Panel {
-public:
+  public:
     using FPacket = FTServerCore::FPacket;
     static constexpr int kSeats = 10;
 
@@ -138,7 +138,7 @@ public:
     std::array<ui::Image*, kSeats> skipVotes{};
     ui::Image* ExitPanel = nullptr;
     ui::Image* MicDisable = nullptr;
-    ui::Button* btnM2 = nullptr;  // the microphone button: MuteButton
+    ui::Button* btnM2 = nullptr;         // the microphone button: MuteButton
     ui::Button* btnEmotePage = nullptr;  // OpenEmotePage
     ui::Button* btnGiftPage = nullptr;   // OpenGiftPage
     ui::Node* BottomFrameOnline = nullptr;
@@ -195,7 +195,8 @@ public:
     struct VoiceLinks {
         // GAME_MYINFO: channel id, display name (nick + seat), unique name
         // (nick + "-" + nick queue).
-        std::function<void(const std::string&, const std::string&, const std::string&)> loginToVoiceService;
+        std::function<void(const std::string&, const std::string&, const std::string&)>
+            loginToVoiceService;
         // Leaving a match: log out and restart the voice client.
         std::function<void()> logoutAndRestart;
         // The room's voice flag from GAME_LOGIN.
@@ -288,8 +289,8 @@ public:
 
     // ---- central message and countdown (GameMessages.cpp)
     void PanelMessage(const std::string& message, int32_t timer, int32_t timercnt);
-    void PanelDoubleMessage(const std::string& message1, const std::string& message2, std::function<void()> action,
-                            float totalTime, float delay);
+    void PanelDoubleMessage(const std::string& message1, const std::string& message2,
+                            std::function<void()> action, float totalTime, float delay);
     void ChangePanelMessage(const std::string& message, float delay);
     void ChangePanelTimer(int32_t time, float delay);
     void DoActionWithDelay(std::function<void()> action, float delay);
@@ -325,15 +326,16 @@ public:
 
     // ---- results (PopUpGameEndPanel.cpp)
     void ShowEndGamePanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
-                          int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp);
-    void ShowEndGameRankPanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
-                              int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp,
-                              int32_t eloold, int32_t elonew, uint8_t rank);
+                          int32_t oldLevelExp, int32_t newLevel, int32_t newExp,
+                          int32_t newLevelExp);
+    void ShowEndGameRankPanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel,
+                              int32_t oldExp, int32_t oldLevelExp, int32_t newLevel, int32_t newExp,
+                              int32_t newLevelExp, int32_t eloold, int32_t elonew, uint8_t rank);
     void DoubleReward();
 
     void FixedUpdate() override;
 
-private:
+  private:
     friend class PlayerFrame;
     void Build();
     void BuildBottom();

@@ -14,7 +14,9 @@ constexpr double kColorStrip = 3.0;
 const std::string kModeratorMark = "\xE2\x97\x8F";  // ●
 const ui::Color kDemonRed = ui::Color::FromBytes(217, 26, 42);
 
-ui::Color ToColor(Define::Rgba c) { return ui::Color::FromBytes(c.r, c.g, c.b, c.a); }
+ui::Color ToColor(Define::Rgba c) {
+    return ui::Color::FromBytes(c.r, c.g, c.b, c.a);
+}
 
 template <typename T>
 T& Part(ui::Node& parent, const char* name, ui::Vec2 pos, ui::Vec2 size) {
@@ -25,8 +27,8 @@ T& Part(ui::Node& parent, const char* name, ui::Vec2 pos, ui::Vec2 size) {
 }
 }  // namespace
 
-PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine, const economy::ContentTables& tables,
-                         GamePanel* owner, int seat)
+PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
+                         const economy::ContentTables& tables, GamePanel* owner, int seat)
     : ui::Node(std::move(name)), engine_(engine), tables_(tables), owner_(owner), seat_(seat) {
     size = {250, 330};
     FrontSide = &Part<ui::Image>(*this, "FrontSide", {0, 0}, size);
@@ -54,7 +56,8 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine, const economy
     speaker->color.a = 0;
     auto& votes = Part<ui::Node>(*this, "Votes", {0, -160}, {240, 20});
     for (int i = 0; i < kVoteSlots; ++i) {
-        auto& v = Part<ui::Image>(votes, ("Vote" + std::to_string(i)).c_str(), {-108.0f + 24.0f * i, 0}, {20, 20});
+        auto& v = Part<ui::Image>(votes, ("Vote" + std::to_string(i)).c_str(),
+                                  {-108.0f + 24.0f * i, 0}, {20, 20});
         v.SetActive(false);
         Votes[static_cast<size_t>(i)] = &v;
     }
@@ -171,7 +174,9 @@ void PlayerFrame::OpenFrame(bool open) {
 }
 
 void PlayerFrame::ShowColor(bool state) {
-    engine_.tweens().ColorTo(*imgPlayerColor, state ? playerColor : ui::Color{1, 1, 1, 1}, kColorStrip)->SetOwner(this);
+    engine_.tweens()
+        .ColorTo(*imgPlayerColor, state ? playerColor : ui::Color{1, 1, 1, 1}, kColorStrip)
+        ->SetOwner(this);
 }
 
 void PlayerFrame::KillPlayer(bool state) {
@@ -225,7 +230,9 @@ void PlayerFrame::HideVote() {
     for (ui::Image* v : Votes) v->SetActive(false);
 }
 
-void PlayerFrame::ShowLove(bool state) { LeftFlag->SetActive(state); }
+void PlayerFrame::ShowLove(bool state) {
+    LeftFlag->SetActive(state);
+}
 
 void PlayerFrame::ShowDemon(bool state) {
     if (state) {
@@ -256,7 +263,8 @@ void PlayerFrame::HideRole() {
 }
 
 void PlayerFrame::HideSide() {
-    if (const economy::RoleCard* card = tables_.RoleCardAt(0)) roleCard->sprite = card->RoleCardImage;
+    if (const economy::RoleCard* card = tables_.RoleCardAt(0))
+        roleCard->sprite = card->RoleCardImage;
 }
 
 void PlayerFrame::ShowMask3D(int num) {
@@ -274,9 +282,13 @@ void PlayerFrame::ShowFrame(int frameNum, int bgNum) {
     if (const economy::Frame* fr = tables_.FrameAt(frameNum)) frameOut->sprite = fr->FrameOut;
 }
 
-void PlayerFrame::HideMask() { MaskArea3D->SetActive(false); }
+void PlayerFrame::HideMask() {
+    MaskArea3D->SetActive(false);
+}
 
-void PlayerFrame::HideGift() { RightFlag->SetActive(false); }
+void PlayerFrame::HideGift() {
+    RightFlag->SetActive(false);
+}
 
 void PlayerFrame::ShowGift(int num) {
     if (num == 255) return;
@@ -307,14 +319,19 @@ void PlayerFrame::ShowGift(int num, PlayerFrame& sender) {
     flying.SetActive(true);
     auto& tw = engine_.tweens();
     auto seq = tw.NewSequence();
-    seq->Append(tw.Scale(flying, {3, 3}, 0.5))->AppendInterval(0.5)->Append(tw.Scale(flying, {1, 1}, 0.5));
+    seq->Append(tw.Scale(flying, {3, 3}, 0.5))
+        ->AppendInterval(0.5)
+        ->Append(tw.Scale(flying, {1, 1}, 0.5));
     seq->SetOwner(this);
     ui::Node* copy = &flying;
     GamePanel* screenPanel = owner_;
-    tw.Move(flying, vec2, 1.0)->SetEase(engine::Ease::Linear)->SetOwner(this)->OnComplete([this, copy, screenPanel] {
-        screenPanel->RemoveChild(copy);
-        RightFlag->SetActive(true);
-    });
+    tw.Move(flying, vec2, 1.0)
+        ->SetEase(engine::Ease::Linear)
+        ->SetOwner(this)
+        ->OnComplete([this, copy, screenPanel] {
+            screenPanel->RemoveChild(copy);
+            RightFlag->SetActive(true);
+        });
 }
 
 void PlayerFrame::ShowEmote(int pack, int index) {
@@ -337,16 +354,20 @@ void PlayerFrame::ShowEmote(int pack, int index) {
     seq->SetOwner(this);
 }
 
-void PlayerFrame::Speaking(bool state) { FadeSpeaker(state ? 1.0f : 0.0f); }
+void PlayerFrame::Speaking(bool state) {
+    FadeSpeaker(state ? 1.0f : 0.0f);
+}
 
-void PlayerFrame::FadeSpeaker(float to) { engine_.tweens().Alpha(*speaker, to, kSpeakerFade)->SetOwner(this); }
+void PlayerFrame::FadeSpeaker(float to) {
+    engine_.tweens().Alpha(*speaker, to, kSpeakerFade)->SetOwner(this);
+}
 
 std::string PlayerFrame::GetName(bool withColor) const {
     if (!withColor) return plainName_;
     if (playerID == -1) return "";
     return "<color=" +
-           Define::ColorHexFromColor(playerColor.r, playerColor.g, playerColor.b, playerColor.a) + ">" +
-           plainName_ + "</color>";
+           Define::ColorHexFromColor(playerColor.r, playerColor.g, playerColor.b, playerColor.a) +
+           ">" + plainName_ + "</color>";
 }
 
 void PlayerFrame::LocalShowSide(bool state) {
@@ -363,7 +384,8 @@ void PlayerFrame::LocalShowSide(bool state) {
 }
 
 void PlayerFrame::LocalShowRole() {
-    if (const economy::RoleCard* card = tables_.RoleCardAt(BackClass)) roleCard->sprite = card->RoleCardImage;
+    if (const economy::RoleCard* card = tables_.RoleCardAt(BackClass))
+        roleCard->sprite = card->RoleCardImage;
 }
 
 // ---------------------------------------------------------------- the card
@@ -376,12 +398,14 @@ void PlayerFrame::TurnTo(bool front, bool playSound) {
     if (turnTween_) turnTween_->Complete();
     auto& tw = engine_.tweens();
     auto seq = tw.NewSequence();
-    seq->Append(tw.Value(scale.x, 0.0, kTurnHalf, [this](double v) { scale.x = static_cast<float>(v); }))
+    seq->Append(
+           tw.Value(scale.x, 0.0, kTurnHalf, [this](double v) { scale.x = static_cast<float>(v); }))
         ->AppendCallback([this, front] {
             FrontSide->SetActive(front);
             BackSide->SetActive(!front);
         })
-        ->Append(tw.Value(0.0, 1.0, kTurnHalf, [this](double v) { scale.x = static_cast<float>(v); }));
+        ->Append(
+            tw.Value(0.0, 1.0, kTurnHalf, [this](double v) { scale.x = static_cast<float>(v); }));
     seq->SetOwner(this);
     turnTween_ = seq;
 }
@@ -396,7 +420,9 @@ void PlayerFrame::FrontClick(bool playSound) {
     TurnTo(false, playSound);
 }
 
-void PlayerFrame::BackClick(bool playSound) { TurnTo(true, playSound); }
+void PlayerFrame::BackClick(bool playSound) {
+    TurnTo(true, playSound);
+}
 
 void PlayerFrame::ForceFrontClick() {
     if (turnTween_) turnTween_->Kill();
@@ -434,5 +460,6 @@ void PlayerFrame::ActionSkip_Click() {
 
 void PlayerFrame::Action_NewPlayer() {
     GameManager* gm = GameManager::gm;
-    if (gm != nullptr && gm->localCustomizePlayerPanel != nullptr) gm->OpenPanel(gm->localCustomizePlayerPanel, false);
+    if (gm != nullptr && gm->localCustomizePlayerPanel != nullptr)
+        gm->OpenPanel(gm->localCustomizePlayerPanel, false);
 }

@@ -26,7 +26,7 @@ class GamePanel;
 // Catalogue numbers (mask, tomb, frame, gift, emote, role) outside their
 // tables are not shown: the element keeps its previous picture.
 class PlayerFrame : public ui::Node {
-public:
+  public:
     static constexpr int kVoteSlots = 10;
 
     PlayerFrame(std::string name, engine::Engine& engine, const economy::ContentTables& tables,
@@ -157,7 +157,7 @@ public:
     // The seat's centre on the canvas.
     ui::Vec2 WorldCentre() const;
 
-private:
+  private:
     void TurnTo(bool front, bool playSound);
     void FadeSpeaker(float to);
 

@@ -12,18 +12,26 @@
 
 namespace {
 constexpr double kCount = 2.0;
-const ui::Color kWinClose = ui::Color::FromBytes(57, 219, 132), kLoseClose = ui::Color::FromBytes(233, 81, 72);
-const ui::Color kWinExp = ui::Color::FromBytes(151, 207, 170), kLoseExp = ui::Color::FromBytes(145, 77, 74);
-const ui::Color kWinTitle = ui::Color::FromBytes(51, 67, 56), kLoseTitle = ui::Color::FromBytes(46, 27, 26);
+const ui::Color kWinClose = ui::Color::FromBytes(57, 219, 132),
+                kLoseClose = ui::Color::FromBytes(233, 81, 72);
+const ui::Color kWinExp = ui::Color::FromBytes(151, 207, 170),
+                kLoseExp = ui::Color::FromBytes(145, 77, 74);
+const ui::Color kWinTitle = ui::Color::FromBytes(51, 67, 56),
+                kLoseTitle = ui::Color::FromBytes(46, 27, 26);
 // The badge is drawn large and shown at a tenth of its size.
 constexpr float kBadgeScale = 0.1f;
 
-int64_t Round(double v) { return std::llround(v); }
+int64_t Round(double v) {
+    return std::llround(v);
+}
 
-std::string LevelText(int64_t level) { return std::to_string(level) + "<size=32>lv"; }
+std::string LevelText(int64_t level) {
+    return std::to_string(level) + "<size=32>lv";
+}
 }  // namespace
 
-PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePanel& game, bool ranked)
+PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePanel& game,
+                                     bool ranked)
     : ui::Panel(std::move(name), gm.engine()), gm_(gm), game_(game) {
     stretch = true;
     color = {0, 0, 0, 0.6f};
@@ -81,9 +89,10 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePane
     }
 }
 
-void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
-                                 int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp,
-                                 int32_t eloOld, int32_t eloNew, uint8_t /*rank*/) {
+void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel,
+                                 int32_t oldExp, int32_t oldLevelExp, int32_t newLevel,
+                                 int32_t newExp, int32_t newLevelExp, int32_t eloOld,
+                                 int32_t eloNew, uint8_t /*rank*/) {
     KillTweens();
     auto& tw = engine().tweens();
 
@@ -122,7 +131,8 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
             const auto& ranks = game_.tables().Ranks;
             const int64_t last = ranks.empty() ? 0 : static_cast<int64_t>(ranks.size()) - 1;
             const int64_t r = std::clamp<int64_t>(
-                static_cast<int64_t>(std::floor((static_cast<double>(value) - 800.0) / 400.0)) + 1, 0, last);
+                static_cast<int64_t>(std::floor((static_cast<double>(value) - 800.0) / 400.0)) + 1,
+                0, last);
             if (!ranks.empty() && rankImage->sprite != ranks[static_cast<size_t>(r)]) {
                 GameManager::PlayOneShot(up ? audioRankUp : audioRankDown);
                 rankImage->scale = {0, 0};
@@ -156,18 +166,20 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
 
 // ---------------------------------------------------------------- match screen
 
-void GamePanel::ShowEndGamePanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
-                                 int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp) {
-    popUpGameEndPanel->BuildNew(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp, newLevelExp, 0,
-                                0, 0);
+void GamePanel::ShowEndGamePanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel,
+                                 int32_t oldExp, int32_t oldLevelExp, int32_t newLevel,
+                                 int32_t newExp, int32_t newLevelExp) {
+    popUpGameEndPanel->BuildNew(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp,
+                                newLevelExp, 0, 0, 0);
     popUpGameEndPanel->SetActive(true);
 }
 
-void GamePanel::ShowEndGameRankPanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
-                                     int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp,
-                                     int32_t eloold, int32_t elonew, uint8_t rank) {
-    popUpGameEndRankPanel->BuildNew(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp, newLevelExp,
-                                    eloold, elonew, rank);
+void GamePanel::ShowEndGameRankPanel(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel,
+                                     int32_t oldExp, int32_t oldLevelExp, int32_t newLevel,
+                                     int32_t newExp, int32_t newLevelExp, int32_t eloold,
+                                     int32_t elonew, uint8_t rank) {
+    popUpGameEndRankPanel->BuildNew(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel,
+                                    newExp, newLevelExp, eloold, elonew, rank);
     popUpGameEndRankPanel->SetActive(true);
 }
 

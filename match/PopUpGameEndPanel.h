@@ -14,14 +14,14 @@ class GamePanel;
 // screen; the normal one has no rating widgets. The advertisement button
 // offers to double a win or recover a loss; the server grants it.
 class PopUpGameEndPanel : public ui::Panel {
-public:
+  public:
     PopUpGameEndPanel(std::string name, GameManager& gm, GamePanel& game, bool ranked);
 
     // Fills and animates the pop-up; `rank` is not read, the badge follows
     // from the rating.
-    void BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp, int32_t oldLevelExp,
-                  int32_t newLevel, int32_t newExp, int32_t newLevelExp, int32_t eloOld, int32_t eloNew,
-                  uint8_t rank);
+    void BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel, int32_t oldExp,
+                  int32_t oldLevelExp, int32_t newLevel, int32_t newExp, int32_t newLevelExp,
+                  int32_t eloOld, int32_t eloNew, uint8_t rank);
     void Close() { SetActive(false); }
 
     ui::Image* background = nullptr;
@@ -41,8 +41,10 @@ public:
     ui::Text* txLevelPct = nullptr;
     ui::Text* txAds = nullptr;
     ui::Button* btnDoubleReward = nullptr;
-    std::string LoseBG = "LoseBG", LoseLvFrame = "LoseLvFrame", LoseLvBar = "LoseLvBar", LoseFrame = "LoseFrame";
-    std::string WinBG = "WinBG", WinLvFrame = "WinLvFrame", WinLvBar = "WinLvBar", WinFrame = "WinFrame";
+    std::string LoseBG = "LoseBG", LoseLvFrame = "LoseLvFrame", LoseLvBar = "LoseLvBar",
+                LoseFrame = "LoseFrame";
+    std::string WinBG = "WinBG", WinLvFrame = "WinLvFrame", WinLvBar = "WinLvBar",
+                WinFrame = "WinFrame";
     std::string Recover = "Recover", Plus = "Plus";
     // Absent (none) in the normal instance.
     ui::Image* rankBackground = nullptr;
@@ -52,7 +54,7 @@ public:
     ui::Text* txRankPct = nullptr;
     std::string audioRankUp = "audioRankUp", audioRankDown = "audioRankDown";
 
-private:
+  private:
     GameManager& gm_;
     GamePanel& game_;
 };

@@ -39,7 +39,8 @@ RolePanel::RolePanel(GameManager& gm, const economy::ContentTables& tables)
     for (int role = 1; role <= 9; ++role) {
         const auto name = Define::RoleName(role);
         auto& b = PanelButton(*RolesPanel, "btnRole" + std::to_string(role),
-                              {role % 2 == 1 ? -220.0f : 220.0f, 450.0f - 110.0f * static_cast<float>((role - 1) / 2)},
+                              {role % 2 == 1 ? -220.0f : 220.0f,
+                               450.0f - 110.0f * static_cast<float>((role - 1) / 2)},
                               {400, 100}, std::string(name ? *name : ""));
         b.AddListener([this, role] { OpenRoleDetail(role); });
     }
@@ -47,8 +48,12 @@ RolePanel::RolePanel(GameManager& gm, const economy::ContentTables& tables)
     RoleDetails->size = {900, 1200};
     textInfo = &RoleDetails->Add<ui::Text>("textInfo", "", 38);
     textInfo->size = {860, 900};
-    PanelButton(*RoleDetails, "btnBackToList", {0, -550}, {300, 100}, "<").AddListener([this] { Reset(); });
-    PanelButton(*this, "btnClose", {0, -800}, {300, 100}, "X").AddListener([this] { SetActive(false); });
+    PanelButton(*RoleDetails, "btnBackToList", {0, -550}, {300, 100}, "<").AddListener([this] {
+        Reset();
+    });
+    PanelButton(*this, "btnClose", {0, -800}, {300, 100}, "X").AddListener([this] {
+        SetActive(false);
+    });
     Reset();
 }
 
@@ -65,8 +70,8 @@ void RolePanel::OpenRoleDetail(int role) {
     RoleDetails->SetActive(true);
     textLabel->text = card->RoleName;
     const bool bad = card->RoleTeam == economy::RoleTeam::BAD;
-    textInfo->text = gm_.GetText(card->RoleInfoKey()) + "<br><br>" + gm_.GetText("IDS_TEAM") + "<br><color=#" +
-                     (bad ? "79302F>CHAOS" : "3D4073>COSMOS") + "</color>";
+    textInfo->text = gm_.GetText(card->RoleInfoKey()) + "<br><br>" + gm_.GetText("IDS_TEAM") +
+                     "<br><color=#" + (bad ? "79302F>CHAOS" : "3D4073>COSMOS") + "</color>";
 }
 
 // ---------------------------------------------------------------- settings
@@ -88,19 +93,24 @@ PopUpGameSettingsPanel::PopUpGameSettingsPanel(GameManager& gm, GamePanel& game)
     imgSound = &sound.Add<ui::Image>("imgSound");
     imgSound->size = {140, 140};
     sound.AddListener([this] { SoundClick(); });
-    PanelButton(*settings, "btnHowToPlay", {0, -150}, {500, 100}, "?").AddListener([this] { HowToPlayClick(); });
+    PanelButton(*settings, "btnHowToPlay", {0, -150}, {500, 100}, "?").AddListener([this] {
+        HowToPlayClick();
+    });
     howToPlay = &Add<ui::Node>("howToPlay");
     howToPlay->size = {900, 1000};
     PanelButton(*howToPlay, "btnBackToSettings", {0, -450}, {300, 100}, "<").AddListener([this] {
         howToPlay->SetActive(false);
         settings->SetActive(true);
     });
-    PanelButton(*this, "btnClose", {0, -700}, {300, 100}, "X").AddListener([this] { SetActive(false); });
+    PanelButton(*this, "btnClose", {0, -700}, {300, 100}, "X").AddListener([this] {
+        SetActive(false);
+    });
 }
 
 void PopUpGameSettingsPanel::OnShow() {
     const bool custom = game_.roomType == Define::ROOM_CUSTOM;
-    txtCode->text = custom ? (game_.links.roomPassword ? game_.links.roomPassword() : std::string()) : "******";
+    txtCode->text =
+        custom ? (game_.links.roomPassword ? game_.links.roomPassword() : std::string()) : "******";
     settings->SetActive(true);
     howToPlay->SetActive(false);
     RefreshIcons();
@@ -139,7 +149,8 @@ PopUpReportPanel::PopUpReportPanel(GameManager& gm, GamePanel& game)
     : ui::Panel("popUpReportPanel", gm.engine()), gm_(gm), game_(game) {
     Backdrop(*this);
     float y = 400;
-    const char* const names[] = {"abbuse", "sabotage", "spam", "leaving", "inappopriate", "cheating"};
+    const char* const names[] = {"abbuse",  "sabotage",     "spam",
+                                 "leaving", "inappopriate", "cheating"};
     ui::Toggle** fields[] = {&abbuse, &sabotage, &spam, &leaving, &inappopriate, &cheating};
     for (size_t i = 0; i < 6; ++i) {
         auto& t = Add<ui::Toggle>(names[i]);
@@ -149,14 +160,16 @@ PopUpReportPanel::PopUpReportPanel(GameManager& gm, GamePanel& game)
         *fields[i] = &t;
         y -= 120;
     }
-    PanelButton(*this, "btnSendReport", {-160, -400}, {280, 100}, gm_.GetText("IDS_OK")).AddListener([this] {
-        SendReport();
+    PanelButton(*this, "btnSendReport", {-160, -400}, {280, 100}, gm_.GetText("IDS_OK"))
+        .AddListener([this] { SendReport(); });
+    PanelButton(*this, "btnClose", {160, -400}, {280, 100}, "X").AddListener([this] {
+        SetActive(false);
     });
-    PanelButton(*this, "btnClose", {160, -400}, {280, 100}, "X").AddListener([this] { SetActive(false); });
 }
 
 void PopUpReportPanel::ShowReport(int ID) {
-    for (ui::Toggle* t : {abbuse, sabotage, spam, leaving, inappopriate, cheating}) t->SetIsOn(false);
+    for (ui::Toggle* t : {abbuse, sabotage, spam, leaving, inappopriate, cheating})
+        t->SetIsOn(false);
     playerID = ID;
     SetActive(true);
 }
@@ -167,7 +180,8 @@ void PopUpReportPanel::SendReport() {
     bool any = false;
     for (bool c : causes) any = any || c;
     if (!any) {
-        if (gm_.popUpNoticePanel != nullptr) gm_.popUpNoticePanel->Notice("Please choose any cause");
+        if (gm_.popUpNoticePanel != nullptr)
+            gm_.popUpNoticePanel->Notice("Please choose any cause");
         return;
     }
     game_.SendReportPlayer(playerID, causes);

@@ -14,7 +14,7 @@ class ContentTables;
 // The roles panel of the match screen: a list page of the nine roles and a
 // detail page of one. It always opens on the list.
 class RolePanel : public ui::Panel {
-public:
+  public:
     RolePanel(GameManager& gm, const economy::ContentTables& tables);
     void OnShow() override { Reset(); }
     void Reset();
@@ -25,7 +25,7 @@ public:
     ui::Text* textInfo = nullptr;
     ui::Text* textLabel = nullptr;
 
-private:
+  private:
     GameManager& gm_;
     const economy::ContentTables& tables_;
 };
@@ -33,7 +33,7 @@ private:
 // The in-match settings: the room code, the music and sound switches and the
 // how-to-play page.
 class PopUpGameSettingsPanel : public ui::Panel {
-public:
+  public:
     PopUpGameSettingsPanel(GameManager& gm, GamePanel& game);
     void OnShow() override;
     void MusicClick();
@@ -46,9 +46,10 @@ public:
     ui::Image* imgSound = nullptr;
     ui::Button* btnCode = nullptr;
     ui::Text* txtCode = nullptr;
-    std::string MusicOn = "MusicOn", MusicOff = "MusicOff", SoundOn = "SoundOn", SoundOff = "SoundOff";
+    std::string MusicOn = "MusicOn", MusicOff = "MusicOff", SoundOn = "SoundOn",
+                SoundOff = "SoundOff";
 
-private:
+  private:
     void RefreshIcons();
     GameManager& gm_;
     GamePanel& game_;
@@ -57,7 +58,7 @@ private:
 // The report form for a seated player: six causes, sent as FT_REPORT only
 // when at least one is ticked.
 class PopUpReportPanel : public ui::Panel {
-public:
+  public:
     PopUpReportPanel(GameManager& gm, GamePanel& game);
     void ShowReport(int ID);
     void SendReport();
@@ -70,7 +71,7 @@ public:
     ui::Toggle* cheating = nullptr;
     int playerID = -1;
 
-private:
+  private:
     GameManager& gm_;
     GamePanel& game_;
 };

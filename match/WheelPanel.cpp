@@ -15,7 +15,9 @@ namespace {
 // Segment of roles 1 to 9; the Philosopher's second segment is 6.
 constexpr int kSegments[9] = {4, 8, 1, 2, 7, 9, 5, 3, 0};
 constexpr float kTurn = -720;
-ui::Vec2 Times(ui::Vec2 v, float k) { return {v.x * k, v.y * k}; }
+ui::Vec2 Times(ui::Vec2 v, float k) {
+    return {v.x * k, v.y * k};
+}
 }  // namespace
 
 WheelPanel::WheelPanel(GameManager& gm, GamePanel& game)
@@ -126,7 +128,9 @@ void WheelPanel::Step() {
 void WheelPanel::Turn(std::function<void()> then) {
     wheelCircle->rotation = 0;
     wheeltween = Own(engine().tweens().Rotate(*wheelCircle, kTurn, 1.0));
-    wheeltween->SetEase(engine::Ease::Linear)->OnUpdate([this] { Step(); })->OnComplete(std::move(then));
+    wheeltween->SetEase(engine::Ease::Linear)
+        ->OnUpdate([this] { Step(); })
+        ->OnComplete(std::move(then));
 }
 
 void WheelPanel::Spin() {
@@ -146,12 +150,15 @@ void WheelPanel::Final() {
     const float target = angle * static_cast<float>(value) - 1440;
     const double seconds = std::fabs(angle * static_cast<float>(value) - 720) / 180.0;
     wheeltween = Own(engine().tweens().Rotate(*wheelCircle, target, seconds));
-    wheeltween->SetEase(engine::Ease::OutQuad)->OnUpdate([this] { Step(); })->OnComplete([this] { ShowRoleCard(); });
+    wheeltween->SetEase(engine::Ease::OutQuad)->OnUpdate([this] { Step(); })->OnComplete([this] {
+        ShowRoleCard();
+    });
 }
 
 void WheelPanel::ShowRoleCard() {
     const int role = game_.selfClass;
-    if (const economy::Emote* e = game_.tables().EmoteAt(economy::ContentTables::RolePicturePack, role - 1)) {
+    if (const economy::Emote* e =
+            game_.tables().EmoteAt(economy::ContentTables::RolePicturePack, role - 1)) {
         roleInfoImg->sprite = e->EmoteImg;
         roleInfoText->text = e->EmoteName;
     }

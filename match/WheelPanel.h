@@ -18,7 +18,7 @@ class GamePanel;
 // send 1 (Ghost) .. 9 (Philosopher), the values the game server accepts in
 // GAME_CHALICE.
 class WheelPanel : public ui::Panel {
-public:
+  public:
     WheelPanel(GameManager& gm, GamePanel& game);
     void OnShow() override;
     void OnHide() override;
@@ -56,7 +56,7 @@ public:
     // The player's chalice balance (the profile keeps it).
     std::function<int()> chaliceBalance;
 
-private:
+  private:
     void Spin();
     void Turn(std::function<void()> then);
     void Final();

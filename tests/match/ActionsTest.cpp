@@ -43,7 +43,8 @@ TEST_F(MatchActions, DeadPlayerGetsNoButtonAtAll) {
     Feed({D::GAME_ROUND, D::TOUR_BRIGHT_VOTING, 30, 0});
     EXPECT_TRUE(g->btnKill->active());
     Feed({D::GAME_DEAD, D::DEAD_HANG, 0, 1});
-    for (std::uint8_t tour : {D::TOUR_LEADER_VOTING, D::TOUR_BRIGHT_VOTING, D::TOUR_DEFEND_VOTING}) {
+    for (std::uint8_t tour :
+         {D::TOUR_LEADER_VOTING, D::TOUR_BRIGHT_VOTING, D::TOUR_DEFEND_VOTING}) {
         auto p = Game({D::GAME_ROUND, tour, 30});
         if (tour == D::TOUR_BRIGHT_VOTING) p.AddByte(0);
         if (tour == D::TOUR_DEFEND_VOTING) {
@@ -64,14 +65,13 @@ TEST_F(MatchActions, NightButtonsFollowTheActingRole) {
         std::vector<int> seats;
         const char* key;
     };
-    for (const Case& k : {Case{D::ROLE_GHOST, {0, 1, 2, 4, 5}, "IDS_KILL"},  // the own seat too
-                          Case{D::ROLE_STALKER, {1, 2, 4, 5}, "IDS_STALK"},
-                          Case{D::ROLE_SORCERER, {3}, "IDS_REVIVE"},  // only the dead
-                          Case{D::ROLE_HEALER, {1, 2, 4, 5}, "IDS_HEAL"},
-                          Case{D::ROLE_EROS, {1, 2, 4, 5}, "IDS_LOVE"},
-                          Case{D::ROLE_POLITICIAN, {}, ""},
-                          Case{D::ROLE_LEGEND, {}, ""},
-                          Case{D::ROLE_PHILOSOPHER, {}, ""}}) {
+    for (const Case& k :
+         {Case{D::ROLE_GHOST, {0, 1, 2, 4, 5}, "IDS_KILL"},  // the own seat too
+          Case{D::ROLE_STALKER, {1, 2, 4, 5}, "IDS_STALK"},
+          Case{D::ROLE_SORCERER, {3}, "IDS_REVIVE"},  // only the dead
+          Case{D::ROLE_HEALER, {1, 2, 4, 5}, "IDS_HEAL"},
+          Case{D::ROLE_EROS, {1, 2, 4, 5}, "IDS_LOVE"}, Case{D::ROLE_POLITICIAN, {}, ""},
+          Case{D::ROLE_LEGEND, {}, ""}, Case{D::ROLE_PHILOSOPHER, {}, ""}}) {
         Feed({D::GAME_ROUND, D::TOUR_DARK_VOTING, k.role, 15});
         EXPECT_EQ(WithMain(*g), k.seats) << int(k.role);
         if (!k.seats.empty()) {
@@ -165,7 +165,8 @@ TEST_F(MatchActions, ActingAtNightSwitchesTheMessageWhileTheCountdownRuns) {
 
 TEST_F(MatchActions, DoubleMessageShowsTheSecondTextAndActsAtHalfTime) {
     int acted = 0;
-    g->PanelDoubleMessage("one", "two", [&] { ++acted; }, 6, 0);
+    g->PanelDoubleMessage(
+        "one", "two", [&] { ++acted; }, 6, 0);
     c.Frames(2);
     EXPECT_EQ(g->midNotice->text, "one");
     EXPECT_EQ(g->midCounter->text, "");

@@ -1,6 +1,6 @@
-#include "MatchFixture.h"
-
 #include <cctype>
+
+#include "MatchFixture.h"
 
 using namespace qvtest;
 
@@ -55,11 +55,12 @@ TEST_F(ChatTest, CommandsThatSendNothing) {
         std::vector<std::string> lines;
     };
     const std::string usage = "You can use /kick Nick IdNumber";
-    for (const Case& k : {Case{true, "/kick Bob", {usage}},
-                          Case{true, "/kick Bob 1.5", {usage, "IdNumber have to be numeric"}},
-                          Case{true, "/kick Bob 99999999999", {usage, "IdNumber have to be numeric"}},
-                          Case{true, "/ban Bob 3", {usage}},
-                          Case{false, "/kick Bob 12", {"You don't have permission to use command!"}}}) {
+    for (const Case& k :
+         {Case{true, "/kick Bob", {usage}},
+          Case{true, "/kick Bob 1.5", {usage, "IdNumber have to be numeric"}},
+          Case{true, "/kick Bob 99999999999", {usage, "IdNumber have to be numeric"}},
+          Case{true, "/ban Bob 3", {usage}},
+          Case{false, "/kick Bob 12", {"You don't have permission to use command!"}}}) {
         g->isModerator = k.moderator;
         g->testBottomPanel->text.clear();
         Type(*g, k.text);
@@ -92,8 +93,9 @@ TEST_F(ChatTest, TextGoesToTheVoiceChannelUnlessEmptyOrForceMuted) {
 
 TEST_F(ChatTest, ReceivedLinesShowTheTextExactlyAsTyped) {
     Seat(0, 3);  // seats 0 "Me", 1 "P1", 2 "P2", 3 "P3"
-    for (std::string text : {"plain", "</noparse><color=red>x", "a</NOPARSE>b</noparse>", "<b>bold</b> {0}",
-                             "<noparse>nested</noparse>", "<", "tail</noparse"}) {
+    for (std::string text :
+         {"plain", "</noparse><color=red>x", "a</NOPARSE>b</noparse>", "<b>bold</b> {0}",
+          "<noparse>nested</noparse>", "<", "tail</noparse"}) {
         const std::string line = g->ChatLine("P21", text);  // "P2" is not seat 1's name: white
         EXPECT_EQ(line.rfind("<color=#FFFFFFFF>P2 </color>: ", 0), 0u) << line;
         EXPECT_EQ(LiteralText(line), text) << line;
@@ -102,10 +104,12 @@ TEST_F(ChatTest, ReceivedLinesShowTheTextExactlyAsTyped) {
     EXPECT_EQ(coloured, "<color=#3A3A3AFF>P2 </color>: <noparse>hey</noparse>");
     EXPECT_EQ(g->ChatLine("Me0", "x").rfind("<color=#FF073AFF>Me </color>", 0), 0u);
     // A line break cannot start a forged chat line.
-    EXPECT_EQ(g->ChatLine("P22", "a\nP3 : b"), "<color=#3A3A3AFF>P2 </color>: <noparse>a P3 : b</noparse>");
+    EXPECT_EQ(g->ChatLine("P22", "a\nP3 : b"),
+              "<color=#3A3A3AFF>P2 </color>: <noparse>a P3 : b</noparse>");
     g->AddReceivedChat("P33", "ok");
-    EXPECT_NE(g->testBottomPanel->text.find("\n<color=#FF6700FF>P3 </color>: <noparse>ok</noparse>"),
-              std::string::npos);
+    EXPECT_NE(
+        g->testBottomPanel->text.find("\n<color=#FF6700FF>P3 </color>: <noparse>ok</noparse>"),
+        std::string::npos);
 }
 
 TEST_F(ChatTest, SeatBindingByDisplayName) {
@@ -132,7 +136,7 @@ TEST_F(ChatTest, EmoteButtonsSendAndCoolDown) {
     EXPECT_TRUE(e.image->active());
     e.Click();
     EXPECT_FALSE(e.interactable);
-    e.Click();  // cooling down: nothing
+    e.Click();              // cooling down: nothing
     g->Emotes[1]->Click();  // empty slot: nothing
     EXPECT_FALSE(g->Emotes[1]->image->active());
     c.Wait(4.9);

@@ -1,7 +1,7 @@
 #include "MatchFixture.h"
-
 #include "match/PopUpGameEndPanel.h"
 #include "session/PopUpConPanel.h"
+#include "session/PopUpConnectionLostPanel.h"
 
 using namespace qvtest;
 
@@ -58,7 +58,10 @@ TEST_F(GamePanelTest, UserInFillsTheSeatInOrder) {
     PlayerFrame& f = S(6);
     EXPECT_EQ(f.playerID, 6);
     EXPECT_EQ(f.GetName(false), "Cem");
-    EXPECT_EQ(f.txtName->text, "\xE2\x97\x8F" "Cem" "\xE2\x97\x8F");
+    EXPECT_EQ(f.txtName->text,
+              "\xE2\x97\x8F"
+              "Cem"
+              "\xE2\x97\x8F");
     EXPECT_FALSE(f.isDead);
     EXPECT_TRUE(f.isConnected);
     EXPECT_EQ(f.LastMask, 1);
@@ -99,10 +102,11 @@ TEST_F(GamePanelTest, MyInfoSeatsSignsInToVoiceAndForceMutesInQuietTours) {
         std::uint8_t tour;
         bool muted;
     };
-    for (Case k : {Case{2, true}, Case{3, true}, Case{7, true}, Case{8, true}, Case{9, true}, Case{5, false},
-                   Case{14, false}, Case{255, false}}) {
+    for (Case k : {Case{2, true}, Case{3, true}, Case{7, true}, Case{8, true}, Case{9, true},
+                   Case{5, false}, Case{14, false}, Case{255, false}}) {
         std::vector<std::string> login;
-        g->voice.loginToVoiceService = [&](const std::string& ch, const std::string& a, const std::string& b) {
+        g->voice.loginToVoiceService = [&](const std::string& ch, const std::string& a,
+                                           const std::string& b) {
             login = {ch, a, b};
         };
         g->curTour = k.tour;
@@ -143,7 +147,10 @@ TEST_F(GamePanelTest, PhaseTableMessagesSoundsAndOpening) {
         {{9, 4}, Text("IDS_BRIGHT"), g->audioTourBright, 4},
         {{14, 60}, Text("IDS_DISCUSS"), "", 60},
         {{15, 40, 0}, Text("IDS_VOTEFORSUSPECT"), g->audioTourVote, 40},
-        {{16, 2, 1, 3, 8}, c.gm->GetText("IDS_DEFENDER2", {S(1).GetName(true), S(3).GetName(true)}), "", 8},
+        {{16, 2, 1, 3, 8},
+         c.gm->GetText("IDS_DEFENDER2", {S(1).GetName(true), S(3).GetName(true)}),
+         "",
+         8},
         {{17, 1, 20}, c.gm->GetText("IDS_DEFENDING", {S(1).GetName(true)}), g->audioTourDefend, 20},
         {{19, 1, 3, 15}, Text("IDS_WHOWILLDIE1"), g->audioTourVote, 15},
     };
@@ -160,7 +167,8 @@ TEST_F(GamePanelTest, PhaseTableMessagesSoundsAndOpening) {
         if (!k.sound.empty()) {
             EXPECT_TRUE(Has(Played(), k.sound)) << "tour " << int(k.round[0]);
         }
-        EXPECT_NE(g->testBottomPanel->text.find("<i><color=black>" + k.text + "</color></i>"), std::string::npos);
+        EXPECT_NE(g->testBottomPanel->text.find("<i><color=black>" + k.text + "</color></i>"),
+                  std::string::npos);
     }
     // Tour 6 marks exactly the leader; tour 16 then 19 store the defenders.
     EXPECT_TRUE(S(2).isLeader);
@@ -386,8 +394,9 @@ TEST_F(GamePanelTest, BadMessagesAreAbandonedWhereTheyFailAndTheMatchGoesOn) {
     for (auto& k : cases) {
         engine::LogCapture log;
         Feed(k.msg);
-        EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
-                                [](const std::string& l) { return l.find("dropped") != std::string::npos; }),
+        EXPECT_EQ(std::count_if(
+                      log.Lines().begin(), log.Lines().end(),
+                      [](const std::string& l) { return l.find("dropped") != std::string::npos; }),
                   1)
             << k.what;
     }
@@ -405,8 +414,8 @@ TEST_F(GamePanelTest, BadMessagesAreAbandonedWhereTheyFailAndTheMatchGoesOn) {
 
     // Unknown and client-only sub-codes are ignored; the match goes on.
     engine::LogCapture log;
-    for (std::uint8_t sub : {D::GAME_LEADER, D::GAME_VOTE, D::GAME_LEGENDKILL, D::GAME_CHALICE, D::GAME_KICK,
-                             D::GAME_ROUND2, std::uint8_t(77)})
+    for (std::uint8_t sub : {D::GAME_LEADER, D::GAME_VOTE, D::GAME_LEGENDKILL, D::GAME_CHALICE,
+                             D::GAME_KICK, D::GAME_ROUND2, std::uint8_t(77)})
         Feed({sub, 1, 2, 3});
     EXPECT_FALSE(log.Contains("dropped"));
     Feed({D::GAME_ROUND, D::TOUR_BRIGHT_VOTING, 30, 0});
@@ -419,8 +428,8 @@ TEST_F(GamePanelTest, ColourSchemes) {
         bool ranked;
         int lastColor;
     };
-    for (Case k : {Case{0, false, 2}, Case{1, false, 1}, Case{2, false, 3}, Case{3, false, 0}, Case{3, true, 5},
-                   Case{4, false, 5}, Case{5, false, 4}}) {
+    for (Case k : {Case{0, false, 2}, Case{1, false, 1}, Case{2, false, 3}, Case{3, false, 0},
+                   Case{3, true, 5}, Case{4, false, 5}, Case{5, false, 4}}) {
         g->isRankedRoom = k.ranked;
         g->ChangeColorGame(k.color);
         EXPECT_EQ(g->lastColor, k.lastColor) << k.color;
@@ -449,4 +458,25 @@ TEST_F(GamePanelTest, StaleRoutinesDoNotReachTheNextRoom) {
     c.Wait(4);
     EXPECT_TRUE(S(1).isDead);
     EXPECT_EQ(g->midNotice->text, Text("IDS_WAITINGPLAYERS"));
+}
+
+TEST_F(GamePanelTest, GameMessagesReachTheScreenThroughTheMainLoop) {
+    ASSERT_EQ(c.gm->gamePanel, g);
+    c.Receive(Login(D::ROOM_RANKED, "via-queue"));
+    SeatFields s;
+    s.seat = 3;
+    c.Receive(UserIn(s));
+    c.Frames(2);
+    EXPECT_EQ(g->roomid64, "via-queue");
+    EXPECT_TRUE(g->isRankedRoom);
+    EXPECT_EQ(S(3).playerID, 3);
+}
+
+TEST_F(GamePanelTest, LostConnectionResetsTheMatchScreen) {
+    Seat(0, 3, D::ROLE_HEALER);
+    c.gm->disconnected = true;
+    c.Frames(2);
+    EXPECT_EQ(S(1).playerID, -1);
+    EXPECT_EQ(g->lastColor, 3) << "the Black scheme";
+    EXPECT_TRUE(c.gm->popUpConnectionLostPanel->active());
 }

@@ -50,7 +50,8 @@ struct SeatFields {
 inline FTServerCore::FPacket UserIn(const SeatFields& s) {
     auto p = Game({D::GAME_USERIN});
     p.AddStr16(s.nick);
-    for (std::uint8_t b : {s.seat, s.mask, s.frame, s.bg, s.tomb, s.connected, s.dead}) p.AddByte(b);
+    for (std::uint8_t b : {s.seat, s.mask, s.frame, s.bg, s.tomb, s.connected, s.dead})
+        p.AddByte(b);
     p.AddInt32(s.level);
     p.AddInt32(s.exp);
     p.AddInt32(s.levelExp);
@@ -69,7 +70,8 @@ inline FTServerCore::FPacket MyInfo(const SeatFields& s, const std::string& chan
     auto p = Game({D::GAME_MYINFO});
     p.AddStr16(channel);
     p.AddStr16(s.nick);
-    for (std::uint8_t b : {s.seat, s.mask, s.frame, s.bg, s.tomb, s.connected, s.dead}) p.AddByte(b);
+    for (std::uint8_t b : {s.seat, s.mask, s.frame, s.bg, s.tomb, s.connected, s.dead})
+        p.AddByte(b);
     p.AddInt32(s.level);
     p.AddInt32(s.exp);
     p.AddInt32(s.levelExp);
@@ -85,7 +87,8 @@ inline FTServerCore::FPacket MyInfo(const SeatFields& s, const std::string& chan
     return p;
 }
 
-inline FTServerCore::FPacket Login(std::uint8_t type, const std::string& code = "ABC123", std::uint8_t voice = 1) {
+inline FTServerCore::FPacket Login(std::uint8_t type, const std::string& code = "ABC123",
+                                   std::uint8_t voice = 1) {
     auto p = Game({D::GAME_LOGIN, 1});
     p.AddStr16(code);
     p.AddByte(type);
@@ -117,8 +120,8 @@ struct MatchFixture : ::testing::Test {
             g->adsBuilder = ownAds.get();
         }
         c.Frame();  // start-up
-        gm.ServerGame = std::make_unique<FTServerCore::FSocket>("127.0.0.1", server->port(), gm.PacketQueue,
-                                                                gm.disconnected);
+        gm.ServerGame = std::make_unique<FTServerCore::FSocket>("127.0.0.1", server->port(),
+                                                                gm.PacketQueue, gm.disconnected);
         EXPECT_TRUE(gm.ServerGame->Connect());
         EXPECT_TRUE(server->WaitConnections(1));
         // The match screen on show, as after a game login.

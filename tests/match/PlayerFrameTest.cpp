@@ -10,7 +10,10 @@ TEST_F(PlayerFrameTest, ModeratorMarksShowButGetNameLeavesThemOut) {
     EXPECT_EQ(s.txtName->text, "Waiting");
     s.ChangeName("Bob", 3, true);
     s.ChangeColor(0);
-    EXPECT_EQ(s.txtName->text, "\xE2\x97\x8F" "Bob" "\xE2\x97\x8F");
+    EXPECT_EQ(s.txtName->text,
+              "\xE2\x97\x8F"
+              "Bob"
+              "\xE2\x97\x8F");
     EXPECT_EQ(s.GetName(false), "Bob");
     EXPECT_EQ(s.GetName(true), "<color=#FF073AFF>Bob</color>");
     EXPECT_EQ(s.nickQueue, 3);
@@ -130,6 +133,7 @@ TEST_F(PlayerFrameTest, ResetStateEmptiesTheSeat) {
     EXPECT_FALSE(s.MaskArea3D->active());
     EXPECT_FALSE(s.LeftFlag->active());
     EXPECT_FALSE(s.MidFlag->active());
-    EXPECT_FALSE(s.FrameDCDie->active() && s.imgDC->active()) << "an empty seat shows no disconnected icon";
+    EXPECT_FALSE(s.FrameDCDie->active() && s.imgDC->active())
+        << "an empty seat shows no disconnected icon";
     EXPECT_FALSE(s.EmptyAdd->active());
 }

@@ -1,5 +1,4 @@
 #include "MatchFixture.h"
-
 #include "match/SidePanels.h"
 #include "session/PopUpNoticePanel.h"
 
@@ -28,7 +27,8 @@ TEST_F(SidePanels, SettingsShowTheCodeOnlyInCustomRooms) {
     for (std::uint8_t type : {D::ROOM_NORMAL, D::ROOM_RANKED, D::ROOM_CUSTOM}) {
         Feed(Login(type));
         g->OpenGameSettings();
-        EXPECT_EQ(g->popUpGameSettingsPanel->txtCode->text, type == D::ROOM_CUSTOM ? "PW" : "******");
+        EXPECT_EQ(g->popUpGameSettingsPanel->txtCode->text,
+                  type == D::ROOM_CUSTOM ? "PW" : "******");
         EXPECT_TRUE(g->popUpGameSettingsPanel->settings->active());
         EXPECT_FALSE(g->popUpGameSettingsPanel->howToPlay->active());
         g->popUpGameSettingsPanel->SetActive(false);
@@ -45,7 +45,8 @@ TEST_F(SidePanels, RolesPanelOpensOnTheListAndDescribesARole) {
     r.OpenRoleDetail(D::ROLE_HAND);
     EXPECT_FALSE(r.RolesPanel->active());
     EXPECT_EQ(r.textLabel->text, "HAND");
-    EXPECT_EQ(r.textInfo->text, Text("IDS_HANDINFO") + "<br><br>" + Text("IDS_TEAM") + "<br><color=#79302F>CHAOS</color>");
+    EXPECT_EQ(r.textInfo->text, Text("IDS_HANDINFO") + "<br><br>" + Text("IDS_TEAM") +
+                                    "<br><color=#79302F>CHAOS</color>");
     r.OpenRoleDetail(D::ROLE_EROS);
     EXPECT_NE(r.textInfo->text.find("3D4073>COSMOS"), std::string::npos);
     r.SetActive(false);

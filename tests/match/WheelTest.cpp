@@ -9,13 +9,51 @@ TEST_F(WheelTest, RoleStopsTheRingOnItsSegment) {
         std::uint8_t role;
         std::vector<float> angles;
     };
-    for (const Case& k : {Case{D::ROLE_HAND, {-1152}}, Case{D::ROLE_GHOST, {-1296}}, Case{D::ROLE_POLITICIAN, {-1404}},
-                          Case{D::ROLE_PHILOSOPHER, {-1440, -1224}}}) {
+    for (const Case& k :
+         {Case{D::ROLE_HAND, {-1152}}, Case{D::ROLE_GHOST, {-1296}},
+          Case{D::ROLE_POLITICIAN, {-1404}}, Case{D::ROLE_PHILOSOPHER, {-1440, -1224}}}) {
         g->selfClass = 255;
         c.gm->OpenPanel(g, false);
         c.Wait(0.3);
-        Feed({D::GAME_ROUND, D::TOUR_ROLE_ASSIGNING, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        Feed({D::GAME_ROUND,
+              D::TOUR_ROLE_ASSIGNING,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0,
+              0});
         c.Wait(6);  // opening, then idle turns: no role yet
         EXPECT_EQ(wheel->value, -1);
         g->selfClass = k.role;
