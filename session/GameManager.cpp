@@ -3,9 +3,11 @@
 #include <exception>
 
 #include "economy/ShopPacketHandler.h"
-#include "local/LocalPlay.h"
 #include "engine/Log.h"
+#include "economy/AdsBuilder.h"
 #include "match/GamePanel.h"
+#include "match/WheelPanel.h"
+#include "local/LocalPlay.h"
 #include "net/Define.h"
 #include "services/LanguageManager.h"
 #include "session/BanDate.h"
@@ -74,6 +76,7 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     mainPanel = &AddScreen<MainPanel>(*this);
     gameModePanel = &AddScreen<GameModePanel>(*this);
     leaderPanel = &AddScreen<LeaderPanel>(*this);
+    BuildMatch();
     // Pop-ups, lowest first: a notice goes over everything else.
     popUpRateUs = &AddPopUp<PopUpRateUs>(*this);
     popUpLevelUpPanel = &AddPopUp<PopUpLevelUpPanel>(*this);
@@ -98,6 +101,29 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     // Local play plays on the match screen: built after it.
     localPlay = std::make_unique<LocalPlay>(*this);
     if (auto* game = dynamic_cast<GamePanel*>(gamePanel)) ConnectVoice(*game);
+}
+
+// The match screen and the role wheel, with what they read from the manager.
+void GameManager::BuildMatch() {
+    auto& game = AddScreen<GamePanel>(*this, tables);
+    gamePanel = &game;
+    auto& wheel = AddScreen<WheelPanel>(*this, game);
+    wheelPanel = &wheel;
+    adsBuilder = std::make_unique<economy::AdsBuilder>(engine_);
+    game.adsBuilder = adsBuilder.get();
+    game.links.roomPassword = [this] { return temppw; };
+    game.links.emoteSlots = [this] {
+        std::vector<EmoteSlot> slots;
+        for (const EmoteBarSlot& e : emotesInGame) slots.push_back({e.pack, e.emote});
+        return slots;
+    };
+    wheel.chaliceBalance = [this] { return profile.Chalice; };
+    SetHandler(Define::FT_GAME, [&game](FPacket& p) { game.GamePacketHandler(p); });
+    hooks.onMatchConnectionLost = [this, &game] {
+        if (game.voice.logoutAndRestart) game.voice.logoutAndRestart();
+        game.PrepareRoomOnline(false);
+        game.ChangeColorGame(BGColor::Black);
+    };
 }
 
 GameManager::~GameManager() {
@@ -169,7 +195,7 @@ void GameManager::AttachClickSound(ui::Node& subtree) {
 // ---------------------------------------------------------------- start-up
 
 void GameManager::StartUp() {
-    engine_.ads().Initialize();
+    adsBuilder->Init();
     engine_.platform().KeepScreenOn(true);
     Lobby();
     std::string id, hash;
@@ -249,7 +275,7 @@ void GameManager::Update() {
         StartUp();
     }
 
-    if (engine_.ads().TakeLoadFailed()) {
+    if (adsBuilder->isFailedToLoad()) {
         popUpNoticePanel->Notice(GetText("IDS_ADSFAILEDTOLOAD"), [this] {
             if (hooks.closeStuckWheelAds) hooks.closeStuckWheelAds();
         });

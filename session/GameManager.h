@@ -54,6 +54,7 @@ class VoiceService;
 }
 class LocalPlay;
 namespace economy {
+class AdsBuilder;
 class ShopPacketHandler;
 class ShopEffects;
 }  // namespace economy
@@ -282,6 +283,8 @@ class GameManager {
 
     // ---- local play (local/): the pass-and-play match on the match screen.
     std::unique_ptr<LocalPlay> localPlay;
+    // The rewarded-advertising wrapper (the match results and the wheels use it).
+    std::unique_ptr<economy::AdsBuilder> adsBuilder;
     // Enters local play: the lobby connection closes and the match screen
     // opens for seating.
     void StartLocalGame();
@@ -289,6 +292,7 @@ class GameManager {
   private:
     void StartUp();
     void StartVoice();
+    void BuildMatch();
     void StopVoice();
     voice::ChannelSessionPtr ActiveVoiceChannel(const std::string& name) const;
     void TransmitInto(const std::string& channelName);
