@@ -154,3 +154,12 @@ TEST(RoomReplies, OtherSubCodesAndCutRepliesChangeNothing) {
     EXPECT_FALSE(c.gm->ServerGame);
     EXPECT_EQ(c.gm->temppw, "");
 }
+
+TEST(RoomReplies, PortsAboveInt16AreTakenAsTheyAre) {
+    Client c;
+    c.Frame();
+    // 40000 travels as the bytes 40 9C, an Int16 of -25536.
+    c.Feed(RoomReply(Define::ROOM_NORMAL, "127.0.0.1", 40000));
+    ASSERT_TRUE(c.gm->ServerGame);
+    EXPECT_EQ(c.gm->ServerGame->ServerPort(), 40000);
+}
