@@ -32,7 +32,10 @@ constexpr double kDayNight = 3;
 constexpr double kNight = 30;
 constexpr double kAnnounce = 5;
 constexpr double kDoneCountdown = 10;
-constexpr double kRoomLinger = 30;  // a finished room stays for late readers
+// A finished match keeps its players' connections until they leave (the
+// client leaves through its exit button, whenever the player is done with the
+// results), but not for ever. Real seconds: --speed does not shorten it.
+constexpr std::int64_t kFinishedRoomMs = 10 * 60 * 1000;
 
 const char* kBotNames[] = {"Ayla", "Bora", "Cemre", "Deniz", "Efe", "Ferda", "Gizem", "Harun", "Ilgaz", "Jale"};
 
@@ -968,7 +971,7 @@ void Server::Impl::EndTour(Room& r) {
 void Server::Impl::Finish(Room& r, rules::Winner w) {
     auto& st = r.st;
     r.stage = RoomStage::Done;
-    r.stageEnds = Now() + Ms(kRoomLinger);
+    r.stageEnds = Now() + kFinishedRoomMs;
     st.winner = w;
     const bool ranked = r.type == D::ROOM_RANKED;
     for (int i = 0; i < r.seatCount; ++i) {
@@ -1164,6 +1167,7 @@ void Server::Impl::Tick() {
         bool everyoneGone = r.stage == RoomStage::Running;
         for (const auto& s : r.seats) everyoneGone = everyoneGone && !(s.used && !s.bot && !s.gone);
         if (expired || everyoneGone) {
+            Log("room " + r.code + " closed");
             CloseRoom(r);
             it = rooms.erase(it);
         } else {

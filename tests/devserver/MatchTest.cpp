@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <set>
 
 #include "Fixture.h"
@@ -181,6 +185,51 @@ TEST_F(DevServerMatch, ABotMatchRunsToItsEndAndPaysTheRewards) {
     EXPECT_EQ(a->coins, devserver::kStartCoins + (won ? coins : -coins));
     EXPECT_EQ(a->exp + (a->level > 1 ? 500 : 0), exp);
     EXPECT_EQ(S().MatchesFinished(), 1u);
+}
+
+// The client keeps the game connection after the result until the player
+// leaves; the server must not hang up on someone reading the result.
+TEST_F(DevServerMatch, AFinishedMatchKeepsItsPlayerUntilTheyLeave) {
+    auto jump = std::make_shared<std::atomic<std::int64_t>>(0);
+    auto o = Defaults();
+    o.clockMs = [jump] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count() +
+               jump->load();
+    };
+    Start(o);
+    auto emote = Msg(D::FT_GAME, D::GAME_EMOTE);
+    emote.AddByte(0);
+    emote.AddByte(0);
+
+    for (const bool leaves : {true, false}) {
+        const Creds creds = Register(leaves ? "pia1" : "pia2");
+        DevClient game(ReplyPort(AskRoom(creds, Normal(0))));
+        game.Send(Opening(creds, 0));
+        auto login = game.Expect(D::FT_GAME, D::GAME_LOGIN);
+        ASSERT_TRUE(login);
+        const std::string code = Read(*login, 3).ReadStr16();
+        ASSERT_TRUE(game.Expect(D::FT_GAME, D::GAME_DONE, 60000));
+
+        // Minutes later (far longer than the match took) the player is still
+        // heard: two round trips, the second after the server's clock check.
+        *jump += 2 * 60 * 1000;
+        for (int i = 0; i < 2; ++i) {
+            game.Send(emote);
+            ASSERT_TRUE(game.Expect(D::FT_GAME, D::GAME_EMOTE)) << "round trip " << i;
+        }
+        if (leaves) {
+            game.Close();
+        } else {
+            *jump += 10 * 60 * 1000;  // nobody waits for ever
+            EXPECT_TRUE(game.ClosedByPeer());
+        }
+        for (int spins = 0; !LogHas("room " + code + " closed") && spins < 30000; ++spins) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(LogHas("room " + code + " closed"));
+    }
 }
 
 TEST_F(DevServerMatch, RoomRequestsAreCheckedByTheServer) {

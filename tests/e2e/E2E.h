@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/HeadlessDriver.h"
+#include "devserver/Catalogue.h"
 #include "devserver/Server.h"
 #include "devserver/Store.h"
 #include "engine/Engine.h"
@@ -185,7 +186,11 @@ protected:
         a.gems = 50;
         const std::string secret = "e2e-secret-" + nick;
         bool ok = false;
-        S().WithStore([&](devserver::Store& s) { ok = s.CreateAccount(a, secret); });
+        const auto starters = S().GetCatalogue().Starters();
+        S().WithStore([&](devserver::Store& s) {
+            ok = s.CreateAccount(a, secret);
+            for (auto item : starters) ok = ok && s.AddOwned(a.id, item);
+        });
         EXPECT_TRUE(ok);
         if (id) *id = a.id;
         return {{"UserID", a.id}, {"UserHash", secret}};
