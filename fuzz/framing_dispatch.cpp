@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "net/FPacket.h"
+#include "net/Define.h"
 #include "net/FrameReader.h"
 #include "session/GameManager.h"
 
@@ -31,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.Feed(std::span<const uint8_t>(data, size));
     size_t queued = 0;
     while (auto payload = reader.Next()) {
+        // A room reply names a game server the client then connects to: a
+        // fuzzed one would send the harness off resolving arbitrary hosts.
+        // The room handler's other replies still come through.
+        const auto& bytes = *payload;
+        if (bytes.size() >= 2 && bytes[0] == FTServerCore::Define::FT_ROOM && bytes[1] >= FTServerCore::Define::ROOM_NORMAL &&
+            bytes[1] <= FTServerCore::Define::ROOM_CUSTOM)
+            continue;
         gm->PacketQueue.Enqueue(FTServerCore::FPacket(std::move(*payload)));
         ++queued;
     }
