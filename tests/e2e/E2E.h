@@ -220,6 +220,15 @@ protected:
         return out;
     }
 
+    std::vector<std::string> ClientLogLines(const std::string& needle) {
+        std::lock_guard lock(logMu_);
+        std::vector<std::string> out;
+        for (const auto& l : clientLogs_) {
+            if (l.find(needle) != std::string::npos) out.push_back(l);
+        }
+        return out;
+    }
+
     std::string dbPath_;
     std::unique_ptr<devserver::Server> server_;
     std::mutex logMu_;

@@ -1,0 +1,98 @@
+// Matchmaking and a whole bot match: the real client finds a normal match,
+// moves to the game server, follows the match on its match screen to the
+// result and returns to the lobby with the rewards the server wrote.
+#include "E2E.h"
+#include "match/GamePanel.h"
+#include "net/Define.h"
+#include "match/PopUpGameEndPanel.h"
+#include "session/GameModePanel.h"
+
+namespace e2e {
+namespace {
+
+class E2EMatch : public E2ETest {
+protected:
+    // Signs in with a fresh account and waits for the lobby to be done.
+    std::unique_ptr<Client> SignedIn(const std::string& nick, std::string* id) {
+        auto c = NewClient(Account(nick, id));
+        EXPECT_TRUE(c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
+        return c;
+    }
+
+    // From the main menu to a normal match with the lowest stake.
+    bool FindNormalMatch(Client& c) {
+        if (!c.Ok("tap mainPanel/btnJoin")) return false;
+        if (!c.Until([&] { return c.OnScreen(c.gm->gameModePanel); })) return false;
+        // The mode buttons slide in one after another.
+        c.Wait(1);
+        if (!c.Ok("tap gameModePanel/btnNormal")) return false;
+        if (!c.Until([&] { return c.Shown("gameModePanel/FilterPanel/FilterNormal"); })) return false;
+        return c.Ok("tap gameModePanel/FilterPanel/FilterNormal/btnFindGame");
+    }
+
+    GamePanel& Game(Client& c) { return *static_cast<GamePanel*>(c.gm->gamePanel); }
+};
+
+TEST_F(E2EMatch, FindingANormalMatchMovesFromTheLobbyToTheGameServer) {
+    std::string id;
+    auto c = SignedIn("nora", &id);
+    ASSERT_TRUE(FindNormalMatch(*c));
+    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel); }));
+
+    // One connection at a time: the lobby one is closed for the game one.
+    ASSERT_TRUE(c->gm->ServerGame);
+    EXPECT_TRUE(c->gm->ServerGame->IsConnected());
+    EXPECT_FALSE(c->gm->ServerLobby && c->gm->ServerLobby->IsConnected());
+    EXPECT_EQ(c->gm->ServerGame->ServerPort(), S().GamePort(0));
+    ASSERT_TRUE(Eventually([&] { return S().Connections() == 1; }));
+
+    // The own seat carries the own nick.
+    GamePanel& game = Game(*c);
+    ASSERT_TRUE(c->Until([&] { return game.selfID != 255; }));
+    EXPECT_EQ(game.roomType, FTServerCore::Define::ROOM_NORMAL);
+    EXPECT_NE(c->Text("gamePanel/players/" + std::to_string(game.selfID) + "/txtName").find("nora"),
+              std::string::npos);
+}
+
+TEST_F(E2EMatch, ABotMatchIsPlayedToItsResultAndTheRewardsReachTheMainMenu) {
+    std::string id;
+    auto c = SignedIn("otto", &id);
+    ASSERT_TRUE(FindNormalMatch(*c));
+    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel); }));
+    GamePanel& game = Game(*c);
+
+    // The match starts, roles are dealt, and at the end the result shows.
+    ASSERT_TRUE(c->Until([&] { return game.isGameStarted; })) << "GAME_START never came";
+    ASSERT_TRUE(c->Until([&] { return c->Shown("gamePanel/popUpGameEndPanel"); }));
+    EXPECT_FALSE(game.isGameStarted);
+    ASSERT_EQ(S().MatchesFinished(), 1u);
+    auto a = Load(id);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->matches, 1);
+    const bool won = a->wins == 1;
+    EXPECT_EQ(c->Text("gamePanel/popUpGameEndPanel/background/txTitle"), won ? "WIN" : "LOSE");
+
+    // Reading the result for a while does not lose the connection.
+    c->Wait(15);
+    const int delta = a->coins - 1000;  // the account started with 1000
+    EXPECT_EQ(c->Text("gamePanel/popUpGameEndPanel/background/txCoin"),
+              (won ? "+" : "-") + std::to_string(won ? delta : -delta));
+    EXPECT_FALSE(c->Shown("popUpConnectionLostPanel"));
+    EXPECT_TRUE(c->gm->ServerGame->IsConnected());
+
+    // Leaving signs in to the lobby again, which shows the new balance.
+    ASSERT_TRUE(c->Ok("tap gamePanel/btnE"));
+    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
+    EXPECT_FALSE(c->gm->ServerGame && c->gm->ServerGame->IsConnected());
+    c->Wait(2.5);
+    EXPECT_EQ(c->Text("mainPanel/txtCoin"), std::to_string(a->coins));
+    EXPECT_EQ(c->Text("mainPanel/txtPlayerLv"), std::to_string(a->level));
+    EXPECT_EQ(c->gm->profile.Exp, a->exp);
+
+    // Every message of either side was one the other could read.
+    for (const auto& l : ClientLogLines("dropped")) ADD_FAILURE() << l;
+    for (const auto& l : LogLines("dropped")) ADD_FAILURE() << l;
+}
+
+}  // namespace
+}  // namespace e2e
