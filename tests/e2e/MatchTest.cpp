@@ -4,6 +4,7 @@
 #include "E2E.h"
 #include "match/GamePanel.h"
 #include "net/Define.h"
+#include "match/PlayerFrame.h"
 #include "match/PopUpGameEndPanel.h"
 #include "session/GameModePanel.h"
 
@@ -92,6 +93,49 @@ TEST_F(E2EMatch, ABotMatchIsPlayedToItsResultAndTheRewardsReachTheMainMenu) {
     // Every message of either side was one the other could read.
     for (const auto& l : ClientLogLines("dropped")) ADD_FAILURE() << l;
     for (const auto& l : LogLines("dropped")) ADD_FAILURE() << l;
+}
+
+// One vote end to end: a tap on a seat during the leader vote goes to the
+// game server, which counts it and echoes it to the table; the seat then
+// carries a marker in the voter's colour.
+TEST_F(E2EMatch, AVoteTappedOnTheMatchScreenComesBackAsTheTablesEcho) {
+    // The vote is open for a second of real time: long enough for a client
+    // that is catching up on the messages before it.
+    auto o = Defaults();
+    o.speed = 60;
+    StartServer(o);
+    std::string id;
+    auto c = SignedIn("vera", &id);
+    ASSERT_TRUE(FindNormalMatch(*c));
+    GamePanel& game = Game(*c);
+    namespace D = FTServerCore::Define;
+
+    PlayerFrame* target = nullptr;
+    ASSERT_TRUE(c->Until([&] {
+        if (game.curTour != D::TOUR_LEADER_VOTING) return false;
+        for (int i = 0; i < 10 && !target; ++i) {
+            PlayerFrame* s = game.Seat(i);
+            if (s && i != game.selfID && s->btnAction0->ActiveInTree() && s->btnAction0->interactable) target = s;
+        }
+        return target != nullptr;
+    })) << "no leader vote was offered";
+    ASSERT_TRUE(c->Ok("tap gamePanel/players/" + std::to_string(target->seat()) + "/btnAction0"));
+
+    const auto mine = D::SeatColor(game.selfID);
+    ASSERT_TRUE(mine);
+    auto marked = [&] {
+        for (int v = 0; v < target->LastVote; ++v) {
+            const ui::Color want = ui::Color::FromBytes(mine->r, mine->g, mine->b);
+            const ui::Color got = target->Votes[static_cast<std::size_t>(v)]->color;
+            if (std::abs(got.r - want.r) < 0.01f && std::abs(got.g - want.g) < 0.01f && std::abs(got.b - want.b) < 0.01f)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(c->Until(marked)) << "the echo of the vote never marked the seat";
+    EXPECT_TRUE(LogLines("not allowed").empty());
+    // Having voted, the own buttons are gone.
+    EXPECT_FALSE(target->btnAction0->ActiveInTree());
 }
 
 }  // namespace
