@@ -30,6 +30,7 @@
 #include "session/GameManager.h"
 #include "session/MainPanel.h"
 #include "session/RegisterPanel.h"
+#include "voice/InProcessVoiceService.h"
 
 namespace e2e {
 
@@ -43,7 +44,10 @@ constexpr int kMaxFrames = 60 * 600;
 // audio, sign-in and advertising, preferences in memory.
 class Client {
 public:
-    Client(int lobbyPort, const std::vector<std::pair<std::string, std::string>>& prefs = {}) {
+    // `voice`: the voice-and-text server shared with other clients of the
+    // test; none: the client has one of its own.
+    Client(int lobbyPort, const std::vector<std::pair<std::string, std::string>>& prefs = {},
+           std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr) {
         engine::Backends b;
         auto p = std::make_unique<engine::FakePlatform>();
         platform = p.get();
@@ -56,6 +60,7 @@ public:
         ClientOptions o;
         o.serverHost = "127.0.0.1";
         o.serverPort = lobbyPort;
+        o.voiceServer = std::move(voice);
         gm = std::make_unique<GameManager>(*engine, o);
         driver = std::make_unique<app::HeadlessDriver>(*engine, in_, out_);
     }
@@ -105,6 +110,12 @@ public:
     void Wait(double seconds) {
         const double end = engine->clock().Time() + seconds - 1e-9;
         while (engine->clock().Time() < end) Frame();
+    }
+    // The driver path of a node: its names from below the canvas down.
+    std::string PathOf(const ui::Node& n) const {
+        std::string path = n.name();
+        for (const ui::Node* p = n.parent(); p && p != &engine->canvas(); p = p->parent()) path = p->name() + "/" + path;
+        return path;
     }
     bool OnScreen(ui::Panel* panel) const { return panel != nullptr && gm->curPanel == panel && panel->ActiveInTree(); }
 
@@ -174,8 +185,9 @@ protected:
     devserver::Server& S() { return *server_; }
     int Port() const { return server_->Port(); }
 
-    std::unique_ptr<Client> NewClient(const std::vector<std::pair<std::string, std::string>>& prefs = {}) {
-        return std::make_unique<Client>(Port(), prefs);
+    std::unique_ptr<Client> NewClient(const std::vector<std::pair<std::string, std::string>>& prefs = {},
+                                      std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr) {
+        return std::make_unique<Client>(Port(), prefs, std::move(voice));
     }
 
     // An account made on the server directly, as saved preferences of a client.
