@@ -11,7 +11,9 @@
 
 #include "app/CurlHttp.h"
 #include "app/DesktopAudio.h"
+#include "app/DesktopClient.h"
 #include "app/DesktopPlatform.h"
+#include "app/DesktopRewardedAds.h"
 #include "app/DesktopSignIn.h"
 #include "app/Fonts.h"
 #include "app/HeadlessDriver.h"
@@ -71,15 +73,20 @@ int RunClient(const app::Options& opt) {
     pc.language = opt.language;
     pc.useSdlClipboard = !opt.headless;
     pc.launchBrowser = !opt.headless;
+    ClientOptions client = app::DesktopClientOptions(opt);
     auto platformOwned = std::make_unique<app::DesktopPlatform>(pc);
     auto httpOwned = std::make_unique<app::CurlHttp>();
+    auto adsOwned = std::make_unique<app::DesktopRewardedAds>(client.adsVerificationUrl);
     app::DesktopPlatform* platform = platformOwned.get();
     app::CurlHttp* http = httpOwned.get();
+    app::DesktopRewardedAds* ads = adsOwned.get();
+    app::AllowSettingsPages(*platform, client);
 
     engine::Backends backends;
     backends.platform = std::move(platformOwned);
     backends.http = std::move(httpOwned);
     backends.signIn = std::make_unique<app::DesktopSignIn>();
+    backends.ads = std::move(adsOwned);
     if (opt.headless) {
         backends.audio = std::make_unique<engine::RecordingAudio>();
     } else {
@@ -91,12 +98,8 @@ int RunClient(const app::Options& opt) {
         engine::Engine engine(config, std::move(backends));
         platform->BindPrefs(&engine.prefs());
         http->Attach(engine);
+        ads->Attach(engine);
 
-        ClientOptions client;
-        if (!opt.serverHost.empty()) {
-            client.serverHost = opt.serverHost;
-            client.serverPort = opt.serverPort;
-        }
         auto gm = std::make_unique<GameManager>(engine, client);
 
         if (opt.headless) {
@@ -116,6 +119,8 @@ int RunClient(const app::Options& opt) {
         }
         // Connections close before the engine goes; then no completion may be posted.
         gm.reset();
+        client.microphone.reset();  // recording ends while SDL is still up
+        ads->Detach();
         http->Detach();
     }
     fonts.reset();

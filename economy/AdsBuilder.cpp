@@ -1,47 +1,61 @@
 #include "economy/AdsBuilder.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 
 namespace economy {
 
-AdsBuilder::AdsBuilder(engine::Engine& engine) : engine_(engine) {}
+AdsBuilder::AdsBuilder(engine::Engine& engine, std::string adUnitId)
+    : engine_(engine), adUnitId_(adUnitId.empty() ? kDevelopmentAdUnitId : std::move(adUnitId)) {}
 
 AdsBuilder::~AdsBuilder() {
     engine_.routines().CancelOwner(this);
 }
 
 void AdsBuilder::Init() {
-    engine_.ads().Initialize();
-    Load(std::nullopt);
+    std::weak_ptr<bool> alive = alive_;
+    engine_.ads().Initialize([this, alive] {
+        if (alive.expired()) return;
+        Load(std::nullopt);
+    });
 }
 
 void AdsBuilder::Load(std::optional<AdsVerification> options) {
     ssvo = std::move(options);
-    if (!ssvo || poll_ != 0) return;
-    // The service reports no load event: look once a frame until the
-    // advertisement is there, or the load failed.
-    poll_ = engine_.routines().Every(
-        0,
-        [this] {
-            auto& ads = engine_.ads();
-            if (ads.TakeLoadFailed()) isFailed = true;
-            if (!ssvo) {
-                poll_ = 0;
-                return false;
-            }
-            if (!ads.IsReady()) return true;
-            const AdsVerification options = *ssvo;
-            ssvo.reset();
-            poll_ = 0;
-            ShowNow(options);
-            return false;
-        },
-        this);
+    // The previous advertisement goes with its handlers: a load still on its
+    // way for it can no longer show anything.
+    rewardedAd = engine_.ads().CreateRewardedAd(adUnitId_);
+    const uint64_t generation = ++generation_;
+    engine::RewardedAd& ad = *rewardedAd;
+    ad.events.loaded = [this] { OnLoaded(); };
+    ad.events.failedToLoad = [this](const std::string& error) {
+        engine::Log("rewarded advertisement failed to load: {}", error);
+        isFailed = true;
+    };
+    // The next one is made on a later frame: this advertisement is still
+    // inside its own notification here. A Show in between has made one
+    // already, which must not be replaced.
+    ad.events.closed = [this, generation] {
+        engine_.routines().After(
+            0,
+            [this, generation] {
+                if (generation == generation_) Load(std::nullopt);
+            },
+            this);
+    };
+    ad.Load();
+}
+
+void AdsBuilder::OnLoaded() {
+    if (!ssvo) return;
+    const AdsVerification options = *ssvo;
+    ssvo.reset();
+    ShowNow(options);
 }
 
 void AdsBuilder::Show(const std::string& uid, const std::string& rid) {
     AdsVerification options{uid, rid};
-    if (engine_.ads().IsReady()) {
+    if (rewardedAd && rewardedAd->IsLoaded()) {
         ShowNow(options);
         return;
     }
@@ -50,13 +64,12 @@ void AdsBuilder::Show(const std::string& uid, const std::string& rid) {
 
 void AdsBuilder::ShowNow(const AdsVerification& options) {
     lastShown = options;
-    // Closing the advertisement loads the next one; the service does that
-    // by itself, so only the waiting options are cleared here.
-    engine_.ads().Show(options.customData, [](bool) {});
+    rewardedAd->SetServerSideVerificationOptions(options);
+    rewardedAd->Show();
 }
 
 bool AdsBuilder::isFailedToLoad() {
-    const bool failed = isFailed || engine_.ads().TakeLoadFailed();
+    const bool failed = isFailed;
     isFailed = false;
     return failed;
 }

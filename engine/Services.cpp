@@ -1,5 +1,7 @@
 #include "engine/Services.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void FakeHttp::Get(const std::string& url, std::function<void(HttpResponse)> done) {
@@ -40,6 +42,92 @@ void FakeStore::Buy(const std::string& id, std::function<void(std::optional<Stor
     int n = nextTransaction++;
     StorePurchase p{id, "T" + std::to_string(n), "receipt-" + id + "-" + std::to_string(n)};
     if (done) done(std::move(p));
+}
+
+// ---- FakeRewardedAds
+
+class FakeRewardedAds::Ad : public RewardedAd {
+public:
+    enum class State { New, Loading, Loaded, Failed, Showing, Done };
+
+    explicit Ad(FakeRewardedAds* owner) : owner_(owner) { owner_->ads_.push_back(this); }
+    ~Ad() override {
+        if (owner_) std::erase(owner_->ads_, this);
+    }
+    Ad(const Ad&) = delete;
+    Ad& operator=(const Ad&) = delete;
+
+    void Orphan() { owner_ = nullptr; }
+    State state() const { return state_; }
+
+    void Load() override {
+        if (!owner_ || state_ == State::Showing) return;
+        ++owner_->loads;
+        state_ = State::Loading;
+        if (!owner_->holdLoads) Finish(!owner_->failLoads);
+    }
+    void Finish(bool ok) {
+        if (state_ != State::Loading) return;
+        state_ = ok ? State::Loaded : State::Failed;
+        // Copies: a handler may set new ones.
+        if (ok) {
+            auto f = events.loaded;
+            if (f) f();
+        } else {
+            auto f = events.failedToLoad;
+            if (f) f("no advertisement to show");
+        }
+    }
+    bool IsLoaded() const override { return state_ == State::Loaded; }
+    void SetServerSideVerificationOptions(const AdVerification& options) override { options_ = options; }
+    void Show() override {
+        if (!owner_ || state_ != State::Loaded) return;
+        state_ = State::Showing;
+        owner_->shown.push_back(options_);
+        if (owner_->closeOnShow) Close();
+    }
+    void Close() {
+        if (state_ != State::Showing) return;
+        state_ = State::Done;
+        auto earned = events.earned;
+        auto closed = events.closed;
+        if (earned) earned();
+        if (closed) closed();
+    }
+
+private:
+    FakeRewardedAds* owner_;
+    State state_ = State::New;
+    AdVerification options_;
+};
+
+FakeRewardedAds::~FakeRewardedAds() {
+    for (Ad* ad : ads_) ad->Orphan();
+}
+
+std::unique_ptr<RewardedAd> FakeRewardedAds::CreateRewardedAd(const std::string& adUnitId) {
+    created.push_back(adUnitId);
+    return std::make_unique<Ad>(this);
+}
+
+void FakeRewardedAds::FinishLoads(bool ok) {
+    // Handlers may make and drop advertisements: each one is looked up again.
+    const std::vector<Ad*> batch = ads_;
+    for (Ad* ad : batch) {
+        if (std::find(ads_.begin(), ads_.end(), ad) != ads_.end()) ad->Finish(ok);
+    }
+}
+
+void FakeRewardedAds::CloseShown() {
+    const std::vector<Ad*> batch = ads_;
+    for (Ad* ad : batch) {
+        if (std::find(ads_.begin(), ads_.end(), ad) != ads_.end()) ad->Close();
+    }
+}
+
+size_t FakeRewardedAds::PendingLoads() const {
+    return static_cast<size_t>(std::count_if(ads_.begin(), ads_.end(),
+                                             [](const Ad* a) { return a->state() == Ad::State::Loading; }));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,35 +66,81 @@ public:
 };
 
 // ---- Rewarded advertisements
+// What a rewarded advertisement carries for the game's server: the
+// advertising service hands it over once the player has earned the reward,
+// and the server credits it. The client never credits a reward itself.
+struct AdVerification {
+    std::string userId;
+    std::string customData;
+    bool operator==(const AdVerification&) const = default;
+};
+
+// One rewarded advertisement of the service: loaded once, shown once.
+// Notifications come on the main thread, possibly from inside the call that
+// caused them; none comes after the advertisement is destroyed. A handler
+// must not destroy the advertisement it is called for.
+class RewardedAd {
+public:
+    struct Events {
+        std::function<void()> loaded;
+        std::function<void(const std::string& error)> failedToLoad;
+        std::function<void()> earned;  // watched to the end: the reward is due
+        std::function<void()> closed;
+    };
+    virtual ~RewardedAd() = default;
+    // Set before Load.
+    Events events;
+    // Requests the advertisement; loaded or failedToLoad follows.
+    virtual void Load() = 0;
+    // Loaded and not shown yet.
+    virtual bool IsLoaded() const = 0;
+    virtual void SetServerSideVerificationOptions(const AdVerification& options) = 0;
+    // Shows a loaded advertisement; earned (when watched) and closed follow.
+    virtual void Show() = 0;
+};
+
 class RewardedAds {
 public:
     virtual ~RewardedAds() = default;
-    virtual void Initialize() = 0;
-    virtual bool IsReady() = 0;
-    // Shows an advertisement; done(true) when it was watched to the end.
-    virtual void Show(const std::string& customData, std::function<void(bool rewarded)> done) = 0;
-    // True once after an advertisement failed to load; reading clears it.
-    virtual bool TakeLoadFailed() = 0;
+    // done runs once the service can make advertisements.
+    virtual void Initialize(std::function<void()> done) = 0;
+    virtual std::unique_ptr<RewardedAd> CreateRewardedAd(const std::string& adUnitId) = 0;
 };
 
+// Loads finish at once (failing with failLoads) unless held; a shown
+// advertisement is watched to the end and closed at once unless closeOnShow
+// is off, when it stays open until CloseShown.
 class FakeRewardedAds : public RewardedAds {
 public:
+    FakeRewardedAds() = default;
+    ~FakeRewardedAds() override;
+    FakeRewardedAds(const FakeRewardedAds&) = delete;
+    FakeRewardedAds& operator=(const FakeRewardedAds&) = delete;
+
     bool initialized = false;
-    bool ready = true;
-    bool rewardOnShow = true;
-    bool loadFailed = false;
-    std::vector<std::string> shown;
-    void Initialize() override { initialized = true; }
-    bool IsReady() override { return ready; }
-    void Show(const std::string& data, std::function<void(bool)> done) override {
-        shown.push_back(data);
-        if (done) done(rewardOnShow);
+    bool holdLoads = false;   // loads wait for FinishLoads
+    bool failLoads = false;   // loads that finish by themselves fail
+    bool closeOnShow = true;
+    std::vector<std::string> created;    // ad unit id of every advertisement made
+    std::vector<AdVerification> shown;   // the options each shown advertisement carried
+    int loads = 0;                       // load requests
+
+    void Initialize(std::function<void()> done) override {
+        initialized = true;
+        if (done) done();
     }
-    bool TakeLoadFailed() override {
-        bool f = loadFailed;
-        loadFailed = false;
-        return f;
-    }
+    std::unique_ptr<RewardedAd> CreateRewardedAd(const std::string& adUnitId) override;
+
+    // Finishes every held load, successfully or not.
+    void FinishLoads(bool ok);
+    // Closes every advertisement left open (earned first).
+    void CloseShown();
+    size_t PendingLoads() const;
+    size_t LiveAds() const { return ads_.size(); }
+
+private:
+    class Ad;
+    std::vector<Ad*> ads_;
 };
 
 // ---- Local notifications

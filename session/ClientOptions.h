@@ -1,11 +1,14 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "voice/VoiceSettings.h"
 
 namespace voice {
 class InProcessVoiceServer;
+class MicrophoneSource;
 }
 
 // Settings the client is started with. The desktop program fills them from its
@@ -22,4 +25,43 @@ struct ClientOptions {
     // The in-process voice server to talk to (tests seat several players in
     // one); none: the client makes one of its own.
     std::shared_ptr<voice::InProcessVoiceServer> voiceServer;
+    // The platform's microphone (the level meter records from it); none: a
+    // microphone without devices, which records nothing.
+    std::shared_ptr<voice::MicrophoneSource> microphone;
+
+    // The rewarded advertisement unit; empty: the development unit.
+    std::string rewardedAdUnitId;
+    // Where the desktop's test advertisement sends its verification data
+    // (user id, custom data) once watched, standing in for the advertising
+    // service's call to the game's server; empty: it is sent nowhere.
+    std::string adsVerificationUrl;
+
+    // Pages opened in the system browser. They are the only addresses the
+    // client ever opens; an empty one opens nothing. The defaults are
+    // development placeholders on this machine until a build sets its own.
+    // Community pages by social service id (Define::SOCIAL_DISCORD 1 to
+    // SOCIAL_YOUTUBE 7; index 0 is unused).
+    std::array<std::string, 8> communityPages = {
+        "",
+        "http://127.0.0.1/quorvix/community/discord",
+        "http://127.0.0.1/quorvix/community/facebook",
+        "http://127.0.0.1/quorvix/community/reddit",
+        "http://127.0.0.1/quorvix/community/instagram",
+        "http://127.0.0.1/quorvix/community/tiktok",
+        "http://127.0.0.1/quorvix/community/twitter",
+        "http://127.0.0.1/quorvix/community/youtube",
+    };
+    std::string helpCentrePage = "http://127.0.0.1/quorvix/help";
+    std::string helpCentrePageTurkish = "http://127.0.0.1/quorvix/help/tr";  // language "tr-tr"
+    std::string storePage = "http://127.0.0.1/quorvix/store";  // where the rate-us pop-up sends
+
+    // Every page address above that is set.
+    std::vector<std::string> WebPages() const {
+        std::vector<std::string> pages;
+        for (const std::string& p : communityPages)
+            if (!p.empty()) pages.push_back(p);
+        for (const std::string* p : {&helpCentrePage, &helpCentrePageTurkish, &storePage})
+            if (!p->empty()) pages.push_back(*p);
+        return pages;
+    }
 };

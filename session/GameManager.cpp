@@ -27,6 +27,7 @@
 #include "session/SocialLogins.h"
 #include "session/VoiceSession.h"
 #include "social/LeaderPanel.h"
+#include "voice/MicrophoneSource.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -50,6 +51,11 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
       engine_(engine),
       options_(std::move(options)) {
     gm = this;
+    if (!options_.microphone) {
+        auto none = std::make_shared<voice::FakeMicrophone>();
+        none->devices.clear();
+        options_.microphone = std::move(none);
+    }
     // The main loop is the first thing to run in every frame, before any
     // screen's Update, so the screens see this frame's message.
     engine_.AddUpdate(this, [this](double) { Update(); });
@@ -79,6 +85,7 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     BuildMatch();
     // Pop-ups, lowest first: a notice goes over everything else.
     popUpRateUs = &AddPopUp<PopUpRateUs>(*this);
+    popUpRateUs->storePageUrl = options_.storePage;
     popUpLevelUpPanel = &AddPopUp<PopUpLevelUpPanel>(*this);
     popUpCultLevelUpPanel = &AddPopUp<PopUpCultLevelUpPanel>(*this);
     popUpContinuePanel = &AddPopUp<PopUpContinuePanel>(*this);
@@ -109,7 +116,7 @@ void GameManager::BuildMatch() {
     gamePanel = &game;
     auto& wheel = AddScreen<WheelPanel>(*this, game);
     wheelPanel = &wheel;
-    adsBuilder = std::make_unique<economy::AdsBuilder>(engine_);
+    adsBuilder = std::make_unique<economy::AdsBuilder>(engine_, options_.rewardedAdUnitId);
     game.adsBuilder = adsBuilder.get();
     game.links.roomPassword = [this] { return temppw; };
     game.links.emoteSlots = [this] {

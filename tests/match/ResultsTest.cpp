@@ -92,24 +92,24 @@ TEST_F(ResultsTest, DoubleRewardShowsAnAdWithAccountAndRoom) {
     ASSERT_TRUE(g->adsBuilder->lastShown.has_value());
     EXPECT_EQ(g->adsBuilder->lastShown->userId, "acc-1");
     EXPECT_EQ(g->adsBuilder->lastShown->customData, "room-77");
-    EXPECT_EQ(c.ads->shown.back(), "room-77");
+    EXPECT_EQ(c.ads->shown.back().customData, "room-77");
 }
 
 TEST_F(ResultsTest, AdsBuilderWaitsForALoadAndReportsFailuresOnce) {
     economy::AdsBuilder ads(*c.engine);
-    c.ads->ready = false;
+    c.ads->holdLoads = true;
     const size_t before = c.ads->shown.size();
     ads.Show("u1", "first");
     ads.Show("u2", "second");  // the later call's data is the one shown
     c.Frames(3);
     EXPECT_EQ(c.ads->shown.size(), before);
-    c.ads->ready = true;
+    c.ads->FinishLoads(true);
     c.Frames(2);
     ASSERT_EQ(c.ads->shown.size(), before + 1);
-    EXPECT_EQ(c.ads->shown.back(), "second");
+    EXPECT_EQ(c.ads->shown.back().customData, "second");
     EXPECT_EQ(ads.lastShown->userId, "u2");
 
-    c.ads->loadFailed = true;
+    c.ads->FinishLoads(false);  // the one loading since the close
     EXPECT_TRUE(ads.isFailedToLoad());
     EXPECT_FALSE(ads.isFailedToLoad());
 }

@@ -259,10 +259,11 @@ TEST(GameManager, ReConnectWithoutSavedAccountOpensRegistrationAndExitQuits) {
 
 TEST(GameManager, AdsFailureNoticeClosesStuckWheelOnClose) {
     TestClient c;
+    c.ads->holdLoads = true;  // the first advertisement is still loading
     c.Frame();
     int closed = 0;
     c.gm->hooks.closeStuckWheelAds = [&] { ++closed; };
-    c.ads->loadFailed = true;
+    c.ads->FinishLoads(false);
     c.Frame();
     EXPECT_TRUE(c.ActiveInTree("popUpNoticePanel"));
     EXPECT_EQ(NoticeText(c), c.gm->GetText("IDS_ADSFAILEDTOLOAD"));

@@ -1,0 +1,22 @@
+#pragma once
+#include "app/Options.h"
+#include "session/ClientOptions.h"
+
+namespace app {
+
+class DesktopPlatform;
+
+// The environment variable that names where a watched test advertisement
+// sends its verification data; unset: nowhere.
+inline constexpr const char* kAdsVerifyUrlVariable = "QUORVIX_ADS_VERIFY_URL";
+
+// What the desktop program starts the client with: the lobby of the command
+// line, the verification address of the environment, the page addresses of
+// the settings, and the machine's microphone in the window (the headless
+// client keeps one that records nothing).
+ClientOptions DesktopClientOptions(const Options& opt);
+
+// Lets the platform open exactly the pages the client holds in its settings.
+void AllowSettingsPages(DesktopPlatform& platform, const ClientOptions& client);
+
+}  // namespace app
