@@ -13,7 +13,8 @@ ClientOptions DesktopClientOptions(const Options& opt) {
         client.serverHost = opt.serverHost;
         client.serverPort = opt.serverPort;
     }
-    if (const char* url = std::getenv(kAdsVerifyUrlVariable); url != nullptr) client.adsVerificationUrl = url;
+    if (const char* url = std::getenv(kAdsVerifyUrlVariable); url != nullptr)
+        client.adsVerificationUrl = url;
     if (!opt.headless) client.microphone = std::make_shared<DesktopMicrophone>();
     return client;
 }

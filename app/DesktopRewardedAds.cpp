@@ -11,7 +11,7 @@ namespace app {
 
 // One test advertisement: loads on the next frame, plays once.
 class DesktopRewardedAds::Ad : public engine::RewardedAd {
-public:
+  public:
     enum class State { New, Loading, Loaded, Failed, Showing, Done };
 
     Ad(DesktopRewardedAds& owner, std::string unit) : owner_(owner), unit_(std::move(unit)) {}
@@ -36,7 +36,9 @@ public:
             &owner_, alive_);
     }
     bool IsLoaded() const override { return state_ == State::Loaded; }
-    void SetServerSideVerificationOptions(const engine::AdVerification& options) override { options_ = options; }
+    void SetServerSideVerificationOptions(const engine::AdVerification& options) override {
+        options_ = options;
+    }
     void Show() override {
         if (state_ != State::Loaded) {
             engine::Log("rewarded advertisement {}: nothing loaded to show", unit_);
@@ -56,7 +58,7 @@ public:
         if (closed) closed();
     }
 
-private:
+  private:
     DesktopRewardedAds& owner_;
     std::string unit_;
     State state_ = State::New;
@@ -64,13 +66,16 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-DesktopRewardedAds::DesktopRewardedAds(std::string verificationUrl) : verificationUrl_(std::move(verificationUrl)) {}
+DesktopRewardedAds::DesktopRewardedAds(std::string verificationUrl)
+    : verificationUrl_(std::move(verificationUrl)) {}
 
 // The engine (and with it the canvas and the routines) may already be gone
 // here: Detach is where the show ends.
 DesktopRewardedAds::~DesktopRewardedAds() = default;
 
-void DesktopRewardedAds::Attach(engine::Engine& engine) { engine_ = &engine; }
+void DesktopRewardedAds::Attach(engine::Engine& engine) {
+    engine_ = &engine;
+}
 
 void DesktopRewardedAds::Detach() {
     if (!engine_) return;
@@ -93,11 +98,13 @@ void DesktopRewardedAds::Initialize(std::function<void()> done) {
     engine_->routines().After(0, std::move(done), this);
 }
 
-std::unique_ptr<engine::RewardedAd> DesktopRewardedAds::CreateRewardedAd(const std::string& adUnitId) {
+std::unique_ptr<engine::RewardedAd> DesktopRewardedAds::CreateRewardedAd(
+    const std::string& adUnitId) {
     return std::make_unique<Ad>(*this, adUnitId);
 }
 
-bool DesktopRewardedAds::Start(Ad& ad, std::weak_ptr<void> alive, const engine::AdVerification& data) {
+bool DesktopRewardedAds::Start(Ad& ad, std::weak_ptr<void> alive,
+                               const engine::AdVerification& data) {
     if (!engine_) return false;
     if (overlay_) {
         engine::Log("rewarded advertisement not shown: another one is on show");
@@ -131,14 +138,16 @@ bool DesktopRewardedAds::Start(Ad& ad, std::weak_ptr<void> alive, const engine::
     close_->SetActive(false);
 
     Tick();
-    tick_ = engine_->routines().Every(0, [this] { return Tick(); }, this);
+    tick_ = engine_->routines().Every(
+        0, [this] { return Tick(); }, this);
     return true;
 }
 
 bool DesktopRewardedAds::Tick() {
     if (!overlay_ || show_.earned) return false;
     // Pop-ups opened meanwhile go under it.
-    if (overlay_->parent() && overlay_->parent()->children().back().get() != overlay_) overlay_->SetAsLastSibling();
+    if (overlay_->parent() && overlay_->parent()->children().back().get() != overlay_)
+        overlay_->SetAsLastSibling();
     const double left = show_.endsAt - engine_->clock().Time();
     if (left > 1e-9) {
         countdown_->text = std::to_string(static_cast<int>(std::ceil(left - 1e-9)));
@@ -180,19 +189,21 @@ void DesktopRewardedAds::SendVerification(const engine::AdVerification& data) {
         if (r.status >= 200 && r.status < 300) {
             engine::Log("rewarded advertisement: verification sent (status {})", r.status);
         } else {
-            engine::Log("rewarded advertisement: verification not accepted (status {}{}{})", r.status,
-                        r.error.empty() ? "" : ", ", r.error);
+            engine::Log("rewarded advertisement: verification not accepted (status {}{}{})",
+                        r.status, r.error.empty() ? "" : ", ", r.error);
         }
     });
 }
 
-std::string DesktopRewardedAds::VerificationAddress(const std::string& base, const engine::AdVerification& data) {
+std::string DesktopRewardedAds::VerificationAddress(const std::string& base,
+                                                    const engine::AdVerification& data) {
     auto encode = [](const std::string& s) {
         static const char* kHex = "0123456789ABCDEF";
         std::string out;
         for (unsigned char c : s) {
-            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                               c == '.' || c == '_' || c == '~';
+            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                               (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                               c == '~';
             if (plain) {
                 out += static_cast<char>(c);
             } else {

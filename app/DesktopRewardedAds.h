@@ -29,7 +29,7 @@ namespace app {
 // The engine is created after its back ends: Attach binds it, Detach (before
 // the engine goes) ends whatever is on show. Unattached, loads fail.
 class DesktopRewardedAds : public engine::RewardedAds {
-public:
+  public:
     static constexpr double kShowSeconds = 5;
     static constexpr const char* kOverlayName = "adOverlay";
 
@@ -46,12 +46,13 @@ public:
 
     // The configured address with the user id and custom data added as
     // percent-encoded query parameters, so that neither can change the request.
-    static std::string VerificationAddress(const std::string& base, const engine::AdVerification& data);
+    static std::string VerificationAddress(const std::string& base,
+                                           const engine::AdVerification& data);
 
     // The advertisement on show: its panel on the canvas, or none.
     ui::Panel* overlay() const { return overlay_; }
 
-private:
+  private:
     class Ad;
     struct Show {
         Ad* ad = nullptr;

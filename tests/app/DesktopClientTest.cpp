@@ -36,7 +36,8 @@ TEST(DesktopClient, OnlyThePagesOfTheSettingsOpen) {
     const auto pages = client.WebPages();
     EXPECT_EQ(std::set<std::string>(pages.begin(), pages.end()), platform.AllowedURLs());
     EXPECT_EQ(pages.size(), 9u);  // seven community pages, help centre, store
-    for (const std::string& page : {client.helpCentrePage, client.storePage, client.communityPages[1]}) {
+    for (const std::string& page :
+         {client.helpCentrePage, client.storePage, client.communityPages[1]}) {
         EXPECT_TRUE(platform.OpenURL(page)) << page;
     }
     EXPECT_FALSE(platform.OpenURL("https://127.0.0.1/elsewhere"));
@@ -62,7 +63,8 @@ TEST(DesktopClient, TheRateButtonOpensTheStorePageOfTheSettings) {
         ASSERT_TRUE(gm.popUpRateUs->btnRate->Click());
     }
     ASSERT_EQ(launches.calls.size(), 1u);
-    EXPECT_EQ(launches.calls[0], (std::vector<std::string>{"xdg-open", "https://127.0.0.1/store/quorvix"}));
+    EXPECT_EQ(launches.calls[0],
+              (std::vector<std::string>{"xdg-open", "https://127.0.0.1/store/quorvix"}));
 }
 
 TEST(DesktopClient, OptionsTakeTheLobbyTheVerificationAddressAndTheMicrophone) {

@@ -52,7 +52,9 @@ struct DesktopAdsTest : ::testing::Test {
         while (engine->clock().Time() < end) engine->RunFrame(kFrame);
     }
     ui::Node* Find(const std::string& path) { return engine->canvas().Find(path); }
-    std::string Countdown() { return engine->canvas().FindAs<ui::Text>("adOverlay/txtCountdown")->text; }
+    std::string Countdown() {
+        return engine->canvas().FindAs<ui::Text>("adOverlay/txtCountdown")->text;
+    }
     void LoadAndShow(const AdVerification& data) {
         ad->Load();
         engine->RunFrame(kFrame);
@@ -98,7 +100,8 @@ TEST_F(DesktopAdsTest, PlaysOverEverythingThenReportsAndClosesOnTheButton) {
     EXPECT_TRUE(close->ActiveInTree());
     // The data goes into the query only, encoded: it cannot add parameters.
     ASSERT_EQ(http->requested.size(), 1u);
-    EXPECT_EQ(http->requested[0], "http://127.0.0.1:8099/ssv?app=qv&user_id=acc%201&custom_data=room%26id%3D7");
+    EXPECT_EQ(http->requested[0],
+              "http://127.0.0.1:8099/ssv?app=qv&user_id=acc%201&custom_data=room%26id%3D7");
     EXPECT_EQ(closed, 0);
 
     Wait(1);  // waiting longer changes nothing
@@ -162,9 +165,12 @@ TEST(DesktopAds, VerificationAddressAddsEncodedParameters) {
     } cases[] = {
         {"http://127.0.0.1/v", plain, "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data="},
         {"http://127.0.0.1/v?", plain, "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data="},
-        {"http://127.0.0.1/v?k=1&", plain, "http://127.0.0.1/v?k=1&user_id=0f3c-A_1.b~&custom_data="},
-        {"http://127.0.0.1/v#top", plain, "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data=#top"},
-        {"https://127.0.0.1/v", {"a/b?c#d", "\xC3\xA7 +%"},
+        {"http://127.0.0.1/v?k=1&", plain,
+         "http://127.0.0.1/v?k=1&user_id=0f3c-A_1.b~&custom_data="},
+        {"http://127.0.0.1/v#top", plain,
+         "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data=#top"},
+        {"https://127.0.0.1/v",
+         {"a/b?c#d", "\xC3\xA7 +%"},
          "https://127.0.0.1/v?user_id=a%2Fb%3Fc%23d&custom_data=%C3%A7%20%2B%25"},
     };
     for (const auto& c : cases) {
