@@ -138,5 +138,40 @@ TEST_F(E2EMatch, AVoteTappedOnTheMatchScreenComesBackAsTheTablesEcho) {
     EXPECT_FALSE(target->btnAction0->ActiveInTree());
 }
 
+// Leaving a running match keeps the seat: the next sign-in offers to go
+// back, and accepting seats the player where they sat, in the same match.
+TEST_F(E2EMatch, APlayerWhoLeavesARunningMatchIsOfferedTheSeatBack) {
+    auto o = Defaults();
+    o.speed = 20;  // the match runs on while the player is away
+    StartServer(o);
+    std::string id;
+    auto c = SignedIn("rico", &id);
+    ASSERT_TRUE(FindNormalMatch(*c));
+    GamePanel& game = Game(*c);
+    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel) && game.isGameStarted; }));
+    const int seat = game.selfID;
+    const std::string room = game.roomid64;
+
+    // Past the role wheel, and past the first seconds in which the exit
+    // button is locked.
+    ASSERT_TRUE(c->Until([&] {
+        return c->OnScreen(c->gm->gamePanel) && game.curTour >= FTServerCore::Define::TOUR_LEADER_SPEAKING &&
+               game.btnE->interactable;
+    }));
+    ASSERT_TRUE(c->Ok("tap gamePanel/btnE"));
+    ASSERT_TRUE(c->Shown("gamePanel/ExitPanel")) << "a running match asks first";
+    ASSERT_TRUE(c->Ok("tap gamePanel/ExitPanel/btnExitConfirm"));
+    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->mainPanel) && c->Shown("popUpContinuePanel"); }));
+    ASSERT_EQ(S().MatchesFinished(), 0u) << "the match ended before the test could go back";
+
+    ASSERT_TRUE(c->Ok("tap popUpContinuePanel/box/btnAccept"));
+    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel) && game.isGameStarted && game.selfID != 255; }));
+    EXPECT_EQ(game.selfID, seat);
+    EXPECT_EQ(game.roomid64, room);
+    EXPECT_FALSE(c->Shown("popUpContinuePanel"));
+    // The own role is dealt again to the returning seat.
+    ASSERT_TRUE(c->Until([&] { return game.selfClass >= 1 && game.selfClass <= 9; }));
+}
+
 }  // namespace
 }  // namespace e2e
