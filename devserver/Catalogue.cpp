@@ -26,12 +26,30 @@ namespace {
 // Coin prices for the cheap rarities, gem prices for the rare ones.
 void PriceByRank(CatalogueItem& it) {
     switch (it.rank) {
-        case 'C': it.price = 500; it.isCoin = true; break;
-        case 'R': it.price = 1500; it.isCoin = true; break;
-        case 'E': it.price = 40; it.isCoin = false; break;
-        case 'L': it.price = 90; it.isCoin = false; break;
-        case 'M': it.price = 200; it.isCoin = false; break;
-        default: it.price = 1000; it.isCoin = true; break;
+        case 'C':
+            it.price = 500;
+            it.isCoin = true;
+            break;
+        case 'R':
+            it.price = 1500;
+            it.isCoin = true;
+            break;
+        case 'E':
+            it.price = 40;
+            it.isCoin = false;
+            break;
+        case 'L':
+            it.price = 90;
+            it.isCoin = false;
+            break;
+        case 'M':
+            it.price = 200;
+            it.isCoin = false;
+            break;
+        default:
+            it.price = 1000;
+            it.isCoin = true;
+            break;
     }
 }
 

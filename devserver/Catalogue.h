@@ -21,10 +21,10 @@ struct ContentSummary {
         int emotes = 1;
         bool sold = true;  // false for packs that are content, not merchandise
     };
-    std::vector<EmotePack> emotePacks;  // Emotes, by GameID
-    std::vector<std::uint8_t> packIds;  // Packs: the group ids of the packs
-    std::vector<std::uint8_t> boostIds; // Boosts (chalice offers), by GameID
-    std::vector<int> giftPrices;        // Gifts, by position
+    std::vector<EmotePack> emotePacks;   // Emotes, by GameID
+    std::vector<std::uint8_t> packIds;   // Packs: the group ids of the packs
+    std::vector<std::uint8_t> boostIds;  // Boosts (chalice offers), by GameID
+    std::vector<int> giftPrices;         // Gifts, by position
     struct CoinBundle {
         int count = 0;  // coins received
         int price = 0;  // gems paid
@@ -61,7 +61,7 @@ struct CatalogueGroup {
 
 // The cosmetic catalogue and the other price lists of the lobby.
 class Catalogue {
-public:
+  public:
     static Catalogue Build(const ContentSummary& content);
 
     const CatalogueItem* Find(std::int16_t id) const;
@@ -79,7 +79,7 @@ public:
     // SHOP_LIST: Int16 N, N 15-byte items, byte G, G 9-byte groups.
     FTServerCore::FPacket ListMessage() const;
 
-private:
+  private:
     std::vector<CatalogueItem> items_;
     std::vector<CatalogueGroup> groups_;
     std::map<std::int16_t, std::size_t> byId_;
@@ -92,6 +92,8 @@ inline constexpr int kCultPassPrice = 85;       // gems
 inline constexpr int kStartCoins = 2000;
 inline constexpr int kStartGems = 50;
 // Gems for the next cult level after `cultLevel` levels: rises every five.
-constexpr int CultLevelPrice(int cultLevel) { return (cultLevel / 5) * 5 + 5; }
+constexpr int CultLevelPrice(int cultLevel) {
+    return (cultLevel / 5) * 5 + 5;
+}
 
 }  // namespace devserver

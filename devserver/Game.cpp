@@ -5,9 +5,9 @@
 #include "devserver/ServerImpl.h"
 #include "net/Define.h"
 #include "rules/Deal.h"
-#include "rules/Tally.h"
 #include "rules/Picks.h"
 #include "rules/Resolution.h"
+#include "rules/Tally.h"
 #include "rules/View.h"
 #include "rules/WinCheck.h"
 
@@ -37,11 +37,16 @@ constexpr double kDoneCountdown = 10;
 // results), but not for ever. Real seconds: --speed does not shorten it.
 constexpr std::int64_t kFinishedRoomMs = 10 * 60 * 1000;
 
-const char* kBotNames[] = {"Ayla", "Bora", "Cemre", "Deniz", "Efe", "Ferda", "Gizem", "Harun", "Ilgaz", "Jale"};
+const char* kBotNames[] = {"Ayla",  "Bora",  "Cemre", "Deniz", "Efe",
+                           "Ferda", "Gizem", "Harun", "Ilgaz", "Jale"};
 
-constexpr std::uint8_t B(Tour t) { return static_cast<std::uint8_t>(t); }
+constexpr std::uint8_t B(Tour t) {
+    return static_cast<std::uint8_t>(t);
+}
 
-bool IsNightTurn(Tour t) { return t == Tour::DarkVoting; }
+bool IsNightTurn(Tour t) {
+    return t == Tour::DarkVoting;
+}
 
 }  // namespace
 
@@ -82,7 +87,8 @@ Room& Server::Impl::NewRoom(std::uint8_t type, int stakeIndex, int stake) {
 }
 
 void Server::Impl::SendRoomReply(Conn& c, Room& r) {
-    reservations[c.account] = Reservation{r.id, Now() + static_cast<std::int64_t>(kReservationSeconds * 1000)};
+    reservations[c.account] =
+        Reservation{r.id, Now() + static_cast<std::int64_t>(kReservationSeconds * 1000)};
     auto p = Msg(D::FT_ROOM, r.type);
     p.AddStr16("127.0.0.1");
     int port = 0;
@@ -121,7 +127,8 @@ void Server::Impl::OnRoom(Conn& c, FPacket& p) {
         const bool voice = r.Byte("voice") == 1;
         const int language = r.Byte("language");
         const bool ranked = sub == D::ROOM_RANKED;
-        const int count = ranked ? static_cast<int>(std::size(kRankedStakes)) : static_cast<int>(std::size(kNormalStakes));
+        const int count = ranked ? static_cast<int>(std::size(kRankedStakes))
+                                 : static_cast<int>(std::size(kNormalStakes));
         if (option < 0 || option >= count) r.Fail("option", "no such stake");
         const int stake = ranked ? kRankedStakes[option] : kNormalStakes[option];
         if (running()) return refuse(D::REFUSE_INGAME);
@@ -165,12 +172,14 @@ void Server::Impl::OnRoom(Conn& c, FPacket& p) {
         }
         if (action == D::ROOM_JOIN) {
             std::string code = r.Str16("code", 16);
-            for (char& ch : code) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            for (char& ch : code)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             if (running()) return refuse(D::REFUSE_INGAME);
             for (auto& [id, o] : rooms) {
                 if (o->type != D::ROOM_CUSTOM || o->code != code) continue;
                 if (o->kicked.count(a.id)) return refuse(D::REFUSE_NOTEXIST);
-                if (o->stage != RoomStage::Waiting || o->Used() >= 10) return refuse(D::REFUSE_ROOMFULL);
+                if (o->stage != RoomStage::Waiting || o->Used() >= 10)
+                    return refuse(D::REFUSE_ROOMFULL);
                 SendRoomReply(c, *o);
                 return;
             }
@@ -314,7 +323,8 @@ void Server::Impl::SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool
             l.AddByte(static_cast<std::uint8_t>(r.st.lover2));
             Send(c, l);
         }
-        if (r.st.tour != Tour::None) SendRound(r, seat, B(r.st.tour), std::max<std::int64_t>(0, r.stageEnds - Now()));
+        if (r.st.tour != Tour::None)
+            SendRound(r, seat, B(r.st.tour), std::max<std::int64_t>(0, r.stageEnds - Now()));
     }
 }
 
@@ -428,14 +438,17 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
                     st.erosFirst = -1;
                     return;
                 }
-            } else if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Hand && !st.HandHoldsKill()) {
-                if (option != 1 && option != 2) m.Fail("option", "the Hand picks captive or follow");
+            } else if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Hand &&
+                       !st.HandHoldsKill()) {
+                if (option != 1 && option != 2)
+                    m.Fail("option", "the Hand picks captive or follow");
                 res = rules::Pick(st, seat, target, option);
             } else {
                 res = rules::Pick(st, seat, target, 0);
             }
             if (!res.accepted) {
-                Log("vote of seat " + std::to_string(seat) + " on " + std::to_string(target) + " not allowed now");
+                Log("vote of seat " + std::to_string(seat) + " on " + std::to_string(target) +
+                    " not allowed now");
                 return;
             }
             AfterPick(r, seat, res.events);
@@ -498,7 +511,8 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
             const int emote = m.Byte("emote");
             const auto& packs = catalogue.Content().emotePacks;
             if (pack >= static_cast<int>(packs.size())) m.Fail("pack", "no such emote pack");
-            if (emote >= packs[static_cast<std::size_t>(pack)].emotes) m.Fail("emote", "no such emote");
+            if (emote >= packs[static_cast<std::size_t>(pack)].emotes)
+                m.Fail("emote", "no such emote");
             const CatalogueItem* it = catalogue.ByGameId('E', pack);
             if (!it || !store.Owns(c.account, it->id)) return;
             auto e = Msg(D::FT_GAME, D::GAME_EMOTE);
@@ -546,7 +560,8 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
                 Seat& s = r.seats[static_cast<std::size_t>(i)];
                 if (!s.used || s.bot || i == seat) continue;
                 if (s.profile.nick != nick || s.profile.nickQueue != number) continue;
-                Log("room " + r.code + ": seat " + std::to_string(seat) + " removed seat " + std::to_string(i));
+                Log("room " + r.code + ": seat " + std::to_string(seat) + " removed seat " +
+                    std::to_string(i));
                 r.kicked.insert(s.account);
                 s.gone = true;
                 playingIn.erase(s.account);
@@ -601,7 +616,8 @@ void Server::Impl::FillBots(Room& r) {
         s.profile.level = 1 + static_cast<int>(r.rng.Below(30));
         s.profile.mask = catalogue.Content().maskRanks.empty()
                              ? 0
-                             : static_cast<int>(r.rng.Below(static_cast<std::uint32_t>(catalogue.Content().maskRanks.size())));
+                             : static_cast<int>(r.rng.Below(static_cast<std::uint32_t>(
+                                   catalogue.Content().maskRanks.size())));
         ++bots;
         Broadcast(r, UserIn(r, i));
     }
@@ -623,15 +639,24 @@ std::uint8_t Server::Impl::ActingRole(const Room& r, int seat) const {
     const auto& st = r.st;
     if (!st.Alive(seat)) return D::ROLE_PHILOSOPHER;
     switch (st.RoleOf(seat)) {
-        case Role::Ghost: return D::ROLE_GHOST;
-        case Role::Hand: return st.HandHoldsKill() ? D::ROLE_GHOST : D::ROLE_HAND;
-        case Role::Politician: return st.RoleAlive(Role::Ghost) ? D::ROLE_POLITICIAN : D::ROLE_GHOST;
-        case Role::Stalker: return st.stalkerUsed ? D::ROLE_PHILOSOPHER : D::ROLE_STALKER;
-        case Role::Sorcerer: return st.sorcererUsed ? D::ROLE_PHILOSOPHER : D::ROLE_SORCERER;
-        case Role::Healer: return D::ROLE_HEALER;
-        case Role::Eros: return st.erosUsed ? D::ROLE_PHILOSOPHER : D::ROLE_EROS;
-        case Role::Legend: return D::ROLE_LEGEND;
-        default: return D::ROLE_PHILOSOPHER;
+        case Role::Ghost:
+            return D::ROLE_GHOST;
+        case Role::Hand:
+            return st.HandHoldsKill() ? D::ROLE_GHOST : D::ROLE_HAND;
+        case Role::Politician:
+            return st.RoleAlive(Role::Ghost) ? D::ROLE_POLITICIAN : D::ROLE_GHOST;
+        case Role::Stalker:
+            return st.stalkerUsed ? D::ROLE_PHILOSOPHER : D::ROLE_STALKER;
+        case Role::Sorcerer:
+            return st.sorcererUsed ? D::ROLE_PHILOSOPHER : D::ROLE_SORCERER;
+        case Role::Healer:
+            return D::ROLE_HEALER;
+        case Role::Eros:
+            return st.erosUsed ? D::ROLE_PHILOSOPHER : D::ROLE_EROS;
+        case Role::Legend:
+            return D::ROLE_LEGEND;
+        default:
+            return D::ROLE_PHILOSOPHER;
     }
 }
 
@@ -737,21 +762,51 @@ void Server::Impl::EnterTour(Room& r, std::uint8_t tour) {
     const std::int64_t now = Now();
     double secs = 0;
     switch (st.tour) {
-        case Tour::RoleAssigning: secs = kRoleWheel; break;
-        case Tour::RoleAssigned: secs = kRoleShown; break;
-        case Tour::LeaderSpeaking: secs = D::TIME_LEADSPEAK; break;
-        case Tour::LeaderVoting: secs = D::TIME_OTHERVOTES; break;
-        case Tour::LeaderVoted: secs = D::TIME_NOTICE; break;
-        case Tour::Dark: secs = kDayNight; st.night = true; break;
-        case Tour::DarkVoting: secs = kNight; break;
-        case Tour::Bright: secs = kDayNight; st.night = false; break;
-        case Tour::BrightSpeaking: secs = D::TIME_ALLSPEAK; break;
-        case Tour::BrightVoting: secs = D::TIME_OTHERVOTES; break;
-        case Tour::DefendStarting: secs = kAnnounce; break;
+        case Tour::RoleAssigning:
+            secs = kRoleWheel;
+            break;
+        case Tour::RoleAssigned:
+            secs = kRoleShown;
+            break;
+        case Tour::LeaderSpeaking:
+            secs = D::TIME_LEADSPEAK;
+            break;
+        case Tour::LeaderVoting:
+            secs = D::TIME_OTHERVOTES;
+            break;
+        case Tour::LeaderVoted:
+            secs = D::TIME_NOTICE;
+            break;
+        case Tour::Dark:
+            secs = kDayNight;
+            st.night = true;
+            break;
+        case Tour::DarkVoting:
+            secs = kNight;
+            break;
+        case Tour::Bright:
+            secs = kDayNight;
+            st.night = false;
+            break;
+        case Tour::BrightSpeaking:
+            secs = D::TIME_ALLSPEAK;
+            break;
+        case Tour::BrightVoting:
+            secs = D::TIME_OTHERVOTES;
+            break;
+        case Tour::DefendStarting:
+            secs = kAnnounce;
+            break;
         case Tour::Defend1:
-        case Tour::Defend2: secs = D::TIME_LEADSPEAK; break;
-        case Tour::DefendVoting: secs = D::TIME_OTHERVOTES; break;
-        default: secs = 0; break;
+        case Tour::Defend2:
+            secs = D::TIME_LEADSPEAK;
+            break;
+        case Tour::DefendVoting:
+            secs = D::TIME_OTHERVOTES;
+            break;
+        default:
+            secs = 0;
+            break;
     }
     r.stageEnds = now + Ms(secs);
     r.resolving = false;
@@ -762,9 +817,10 @@ void Server::Impl::EnterTour(Room& r, std::uint8_t tour) {
         for (int i = 0; i < r.seatCount; ++i) {
             const Seat& s = r.seats[static_cast<std::size_t>(i)];
             if (!rules::CanAct(st, i)) continue;
-            const bool noPower = st.tour == Tour::DarkVoting && (ActingRole(r, i) == D::ROLE_PHILOSOPHER ||
-                                                                 ActingRole(r, i) == D::ROLE_LEGEND ||
-                                                                 ActingRole(r, i) == D::ROLE_POLITICIAN);
+            const bool noPower =
+                st.tour == Tour::DarkVoting &&
+                (ActingRole(r, i) == D::ROLE_PHILOSOPHER || ActingRole(r, i) == D::ROLE_LEGEND ||
+                 ActingRole(r, i) == D::ROLE_POLITICIAN);
             if (noPower || (!s.bot && s.connId == 0)) {
                 rules::Pass(st, i);  // nothing to do tonight, or nobody at the seat
             } else if (s.bot) {
@@ -824,9 +880,11 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
             }
             case EventKind::Reveal: {
                 if (!r.st.Valid(e.by) || !r.st.Valid(e.seat)) break;
-                auto m = Msg(D::FT_GAME, e.role != Role::None ? D::GAME_SHOWROLE : D::GAME_SHOWTEAM);
+                auto m =
+                    Msg(D::FT_GAME, e.role != Role::None ? D::GAME_SHOWROLE : D::GAME_SHOWTEAM);
                 m.AddByte(static_cast<std::uint8_t>(e.seat));
-                m.AddByte(static_cast<std::uint8_t>(e.role != Role::None ? e.role : r.st.RoleOf(e.seat)));
+                m.AddByte(
+                    static_cast<std::uint8_t>(e.role != Role::None ? e.role : r.st.RoleOf(e.seat)));
                 Later(r, base + Ms(e.at), e.by, m);
                 break;
             }
@@ -871,16 +929,19 @@ void Server::Impl::EndTour(Room& r) {
             // did not ask for its own.
             for (int i = 0; i < r.seatCount; ++i) {
                 const int want = r.seats[static_cast<std::size_t>(i)].chaliceRole;
-                if (want == 0 || static_cast<int>(roles[static_cast<std::size_t>(i)]) == want) continue;
+                if (want == 0 || static_cast<int>(roles[static_cast<std::size_t>(i)]) == want)
+                    continue;
                 for (int j = 0; j < r.seatCount; ++j) {
                     if (static_cast<int>(roles[static_cast<std::size_t>(j)]) == want &&
                         r.seats[static_cast<std::size_t>(j)].chaliceRole != want) {
-                        std::swap(roles[static_cast<std::size_t>(i)], roles[static_cast<std::size_t>(j)]);
+                        std::swap(roles[static_cast<std::size_t>(i)],
+                                  roles[static_cast<std::size_t>(j)]);
                         break;
                     }
                 }
             }
-            for (int i = 0; i < r.seatCount; ++i) st.At(i).role = roles[static_cast<std::size_t>(i)];
+            for (int i = 0; i < r.seatCount; ++i)
+                st.At(i).role = roles[static_cast<std::size_t>(i)];
             st.roleAssigned = true;
             EnterTour(r, B(Tour::RoleAssigned));
             for (int i = 0; i < r.seatCount; ++i) {
@@ -901,7 +962,8 @@ void Server::Impl::EndTour(Room& r) {
             return EnterTour(r, B(Tour::LeaderVoting));
         case Tour::LeaderVoting:
             rules::TallyLeader(st, r.rng);
-            if (st.leader < 0) return EnterTour(r, B(r.morningElection ? Tour::BrightSpeaking : Tour::Dark));
+            if (st.leader < 0)
+                return EnterTour(r, B(r.morningElection ? Tour::BrightSpeaking : Tour::Dark));
             return EnterTour(r, B(Tour::LeaderVoted));
         case Tour::LeaderVoted:
             // The first election comes before the first night; later ones
@@ -1043,7 +1105,9 @@ void Server::Impl::BotPick(Room& r, int seat) {
         for (int s = 0; s < st.Count(); ++s) {
             if (kv.seats[static_cast<std::size_t>(s)].HasAction(0)) targets.push_back(s);
         }
-        if (!targets.empty()) rules::LegendKill(st, seat, targets[r.rng.Below(static_cast<std::uint32_t>(targets.size()))]);
+        if (!targets.empty())
+            rules::LegendKill(st, seat,
+                              targets[r.rng.Below(static_cast<std::uint32_t>(targets.size()))]);
     }
     for (int attempt = 0; attempt < 2 && rules::CanAct(st, seat); ++attempt) {
         const auto v = rules::ViewFor(st, seat);
@@ -1062,7 +1126,8 @@ void Server::Impl::BotPick(Room& r, int seat) {
             }
             return;
         }
-        const auto [target, option] = choices[r.rng.Below(static_cast<std::uint32_t>(choices.size()))];
+        const auto [target, option] =
+            choices[r.rng.Below(static_cast<std::uint32_t>(choices.size()))];
         auto res = rules::Pick(st, seat, target, option);
         if (!res.accepted) break;
         AfterPick(r, seat, res.events);
@@ -1126,7 +1191,8 @@ void Server::Impl::TickRoom(Room& r, std::int64_t now) {
         case RoomStage::Running:
             PlayBots(r, now);
             // EndTour may move several steps; guard against a loop that never waits.
-            for (int guard = 0; guard < 8 && r.stage == RoomStage::Running && now >= r.stageEnds; ++guard) {
+            for (int guard = 0; guard < 8 && r.stage == RoomStage::Running && now >= r.stageEnds;
+                 ++guard) {
                 EndTour(r);
             }
             return;
@@ -1163,7 +1229,8 @@ void Server::Impl::Tick() {
         const bool idle = !pending && !anyone;
         const bool expired = (r.stage == RoomStage::Done && (now >= r.stageEnds || idle)) ||
                              (r.stage == RoomStage::Waiting && idle && now - r.created > 60000) ||
-                             (r.stage != RoomStage::Running && r.stage != RoomStage::Done && idle && r.humansEverSeated);
+                             (r.stage != RoomStage::Running && r.stage != RoomStage::Done && idle &&
+                              r.humansEverSeated);
         bool everyoneGone = r.stage == RoomStage::Running;
         for (const auto& s : r.seats) everyoneGone = everyoneGone && !(s.used && !s.bot && !s.gone);
         if (expired || everyoneGone) {

@@ -2,8 +2,8 @@
 #include <random>
 
 #include "devserver/Nick.h"
-#include "devserver/Sha256.h"
 #include "devserver/ServerImpl.h"
+#include "devserver/Sha256.h"
 #include "net/Define.h"
 
 namespace devserver {
@@ -42,8 +42,8 @@ std::optional<std::string> DevIdentity(int provider, std::string_view token) {
     const std::string_view name = token.substr(4);
     if (name.empty() || name.size() > 64) return std::nullopt;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '_' || c == '-' || c == '@';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '@';
         if (!ok) return std::nullopt;
     }
     return std::string(name);
@@ -66,7 +66,9 @@ bool Server::Impl::IsModerator(const Account& a) const {
     return false;
 }
 
-int Server::Impl::LevelExp(int level) { return 500 + 250 * (std::max(level, 1) - 1); }
+int Server::Impl::LevelExp(int level) {
+    return 500 + 250 * (std::max(level, 1) - 1);
+}
 
 int Server::Impl::RankOf(int rating) {
     const int r = rating < 800 ? 0 : (rating - 800) / 400 + 1;
@@ -130,7 +132,8 @@ void Server::Impl::OnLogin(Conn& c, FPacket& p) {
         }
         tx.Commit();
         EnsureQuests(a);
-        Log("connection " + std::to_string(c.id) + ": registered " + NickLong(a.nick, a.nickQueue) + " as " + a.id);
+        Log("connection " + std::to_string(c.id) + ": registered " + NickLong(a.nick, a.nickQueue) +
+            " as " + a.id);
         reply.AddByte(D::SUCCESS);
         reply.AddStr16(a.id);
         reply.AddStr16(secret);
@@ -170,7 +173,8 @@ void Server::Impl::OnLogin(Conn& c, FPacket& p) {
         }
         c.account = *id;
         lobbyOf[*id] = c.id;
-        Log("connection " + std::to_string(c.id) + ": signed in " + NickLong(a->nick, a->nickQueue));
+        Log("connection " + std::to_string(c.id) + ": signed in " +
+            NickLong(a->nick, a->nickQueue));
         reply.AddByte(D::SUCCESS);
         reply.AddInt32(kVersion);
         Send(c, reply);
@@ -309,7 +313,9 @@ void Server::Impl::SendOwned(Conn& c, const std::string& id) {
     Send(c, p);
 }
 
-void Server::Impl::SendNotice(Conn& c, std::uint8_t sub) { Send(c, Msg(D::FT_NOTICE, sub)); }
+void Server::Impl::SendNotice(Conn& c, std::uint8_t sub) {
+    Send(c, Msg(D::FT_NOTICE, sub));
+}
 
 void Server::Impl::SendSignInData(Conn& c, const Account& a) {
     EnsureQuests(a);
@@ -412,11 +418,21 @@ void Server::Impl::OnLobby(Conn& c, FPacket& p) {
                 return;
             }
             switch (it->type) {
-                case 'M': a.mask = it->gameId; break;
-                case 'F': a.frame = it->gameId; break;
-                case 'B': a.background = it->gameId; break;
-                case 'T': a.tomb = it->gameId; break;
-                default: Log("equip refused: item " + std::to_string(id) + " is not worn"); return;
+                case 'M':
+                    a.mask = it->gameId;
+                    break;
+                case 'F':
+                    a.frame = it->gameId;
+                    break;
+                case 'B':
+                    a.background = it->gameId;
+                    break;
+                case 'T':
+                    a.tomb = it->gameId;
+                    break;
+                default:
+                    Log("equip refused: item " + std::to_string(id) + " is not worn");
+                    return;
             }
             Transaction tx(store);
             store.Save(a);
@@ -525,7 +541,8 @@ void Server::Impl::OnLobby(Conn& c, FPacket& p) {
         case D::LOBBY_SOCIAL: {  // social page byte
             Fields r(p, "LOBBY_SOCIAL");
             const int page = r.Byte("page");
-            if (page < D::SOCIAL_DISCORD || page > D::SOCIAL_YOUTUBE) r.Fail("page", "unknown page");
+            if (page < D::SOCIAL_DISCORD || page > D::SOCIAL_YOUTUBE)
+                r.Fail("page", "unknown page");
             bool fresh = false;
             Transaction tx(store);
             store.ClaimSocial(a.id, page, fresh);
@@ -683,7 +700,8 @@ void Server::Impl::OnShop(Conn& c, FPacket& p) {
             Fields r(p, "SHOP_BUYCOIN");
             const int index = r.I16("bundle");
             const auto& bundles = catalogue.Content().coins;
-            if (index < 0 || index >= static_cast<int>(bundles.size())) r.Fail("bundle", "no such bundle");
+            if (index < 0 || index >= static_cast<int>(bundles.size()))
+                r.Fail("bundle", "no such bundle");
             const auto& b = bundles[static_cast<std::size_t>(index)];
             if (a.gems < b.price) {
                 Log("buy refused: coin bundle costs more gems than the balance");
@@ -762,7 +780,8 @@ int Server::Impl::FriendStatus(const std::string& id) {
     return 0;
 }
 
-void Server::Impl::SendFriends(Conn& c, const std::string& id, std::uint8_t category, std::uint8_t sub) {
+void Server::Impl::SendFriends(Conn& c, const std::string& id, std::uint8_t category,
+                               std::uint8_t sub) {
     auto list = store.Friends(id);
     if (list.size() > 255) list.resize(255);
     auto p = Msg(category, sub);
@@ -868,7 +887,8 @@ void Server::Impl::OnFriend(Conn& c, FPacket& p) {
                 reply.AddInt32(LevelExp(o->level));
             }
             reply.AddByte(static_cast<std::uint8_t>(o->mostPlayed));
-            reply.AddInt16(static_cast<std::int16_t>(o->matches > 0 ? o->wins * 1000 / o->matches : 0));
+            reply.AddInt16(
+                static_cast<std::int16_t>(o->matches > 0 ? o->wins * 1000 / o->matches : 0));
             reply.AddStr16(o->about);
             Send(c, reply);
             return;

@@ -29,7 +29,8 @@ std::string NewsFor(std::string_view lang) {
            R"({"Id":2,"Title":"New masks","Content":"New masks have arrived in the shop."}]})";
 }
 
-std::string Response(int status, std::string_view reason, std::string_view type, std::string_view body) {
+std::string Response(int status, std::string_view reason, std::string_view type,
+                     std::string_view body) {
     std::string r = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\n";
     r += "Content-Type: " + std::string(type) + "\r\n";
     r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -45,7 +46,8 @@ void Server::Impl::OnHttp(Conn& c) {
     const auto end = c.http.find("\r\n\r\n");
     if (end == std::string::npos) {
         if (c.http.size() > kMaxRequest) {
-            const std::string r = Response(431, "Request Header Fields Too Large", "text/plain", "too large\n");
+            const std::string r =
+                Response(431, "Request Header Fields Too Large", "text/plain", "too large\n");
             SendRaw(c, std::span(reinterpret_cast<const std::uint8_t*>(r.data()), r.size()));
             c.closing = true;
         }
@@ -64,7 +66,8 @@ void Server::Impl::OnHttp(Conn& c) {
         constexpr std::string_view prefix = "/news/";
         if (method != "GET") {
             reply = Response(405, "Method Not Allowed", "text/plain", "GET only\n");
-        } else if (path.substr(0, prefix.size()) != prefix || !IsLanguageCode(path.substr(prefix.size()))) {
+        } else if (path.substr(0, prefix.size()) != prefix ||
+                   !IsLanguageCode(path.substr(prefix.size()))) {
             reply = Response(404, "Not Found", "text/plain", "not found\n");
         } else {
             reply = Response(200, "OK", "application/json", NewsFor(path.substr(prefix.size())));

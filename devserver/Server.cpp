@@ -58,14 +58,22 @@ int ListenLoopback(int port, int& bound, std::string& err) {
 
 const char* CategoryName(std::uint8_t c) {
     switch (c) {
-        case D::FT_LOGIN: return "FT_LOGIN";
-        case D::FT_LOBBY: return "FT_LOBBY";
-        case D::FT_ROOM: return "FT_ROOM";
-        case D::FT_GAME: return "FT_GAME";
-        case D::FT_SHOP: return "FT_SHOP";
-        case D::FT_FRIEND: return "FT_FRIEND";
-        case D::FT_REPORT: return "FT_REPORT";
-        default: return "?";
+        case D::FT_LOGIN:
+            return "FT_LOGIN";
+        case D::FT_LOBBY:
+            return "FT_LOBBY";
+        case D::FT_ROOM:
+            return "FT_ROOM";
+        case D::FT_GAME:
+            return "FT_GAME";
+        case D::FT_SHOP:
+            return "FT_SHOP";
+        case D::FT_FRIEND:
+            return "FT_FRIEND";
+        case D::FT_REPORT:
+            return "FT_REPORT";
+        default:
+            return "?";
     }
 }
 
@@ -157,7 +165,8 @@ bool Server::Impl::Open() {
     if (opt.port != 0 && opt.port + opt.gameServers > kMaxGamePort) {
         error = "lobby port " + std::to_string(opt.port) + " puts game servers on ports up to " +
                 std::to_string(opt.port + opt.gameServers) +
-                ", but the client reads a game port as a signed 16-bit number: choose a lobby port of at most " +
+                ", but the client reads a game port as a signed 16-bit number: choose a lobby port "
+                "of at most " +
                 std::to_string(kMaxGamePort - opt.gameServers);
         return false;
     }
@@ -167,7 +176,8 @@ bool Server::Impl::Open() {
     listeners.push_back({fd, bound, ConnKind::Lobby, 0});
     const int lobbyPort = bound;
     for (int i = 0; i < opt.gameServers; ++i) {
-        fd = opt.port == 0 ? ListenLowFree(bound, error) : ListenLoopback(lobbyPort + 1 + i, bound, error);
+        fd = opt.port == 0 ? ListenLowFree(bound, error)
+                           : ListenLoopback(lobbyPort + 1 + i, bound, error);
         if (fd < 0) return false;
         listeners.push_back({fd, bound, ConnKind::Game, i});
     }
@@ -254,7 +264,8 @@ void Server::Impl::SendTo(int connId, const FPacket& p) {
 
 void Server::Impl::Flush(Conn& c) {
     while (c.fd >= 0 && c.outPos < c.out.size()) {
-        const ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
         if (n > 0) {
             c.outPos += static_cast<std::size_t>(n);
             continue;
@@ -345,12 +356,23 @@ void Server::Impl::Handle(Conn& c, FPacket& p) {
     try {
         if (c.kind == ConnKind::Lobby) {
             switch (category) {
-                case D::FT_LOGIN: OnLogin(c, p); break;
-                case D::FT_LOBBY: OnLobby(c, p); break;
-                case D::FT_ROOM: OnRoom(c, p); break;
-                case D::FT_SHOP: OnShop(c, p); break;
-                case D::FT_FRIEND: OnFriend(c, p); break;
-                default: break;  // nothing else is a lobby request
+                case D::FT_LOGIN:
+                    OnLogin(c, p);
+                    break;
+                case D::FT_LOBBY:
+                    OnLobby(c, p);
+                    break;
+                case D::FT_ROOM:
+                    OnRoom(c, p);
+                    break;
+                case D::FT_SHOP:
+                    OnShop(c, p);
+                    break;
+                case D::FT_FRIEND:
+                    OnFriend(c, p);
+                    break;
+                default:
+                    break;  // nothing else is a lobby request
             }
         } else {
             if (c.seat < 0) {
@@ -359,10 +381,17 @@ void Server::Impl::Handle(Conn& c, FPacket& p) {
                 return;
             }
             switch (category) {
-                case D::FT_GAME: OnGame(c, p); break;
-                case D::FT_FRIEND: OnFriend(c, p); break;
-                case D::FT_REPORT: OnReport(c, p); break;
-                default: break;
+                case D::FT_GAME:
+                    OnGame(c, p);
+                    break;
+                case D::FT_FRIEND:
+                    OnFriend(c, p);
+                    break;
+                case D::FT_REPORT:
+                    OnReport(c, p);
+                    break;
+                default:
+                    break;
             }
         }
     } catch (const Malformed& m) {
@@ -454,7 +483,9 @@ void Server::Impl::Reap() {
 
 Server::Server(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-Server::~Server() { Stop(); }
+Server::~Server() {
+    Stop();
+}
 
 bool Server::Start() {
     if (impl_->thread.joinable()) return true;
@@ -477,9 +508,13 @@ void Server::Stop() {
     impl_->CloseAll();
 }
 
-const std::string& Server::Error() const { return impl_->error; }
+const std::string& Server::Error() const {
+    return impl_->error;
+}
 
-int Server::Port() const { return impl_->listeners.empty() ? 0 : impl_->listeners[0].port; }
+int Server::Port() const {
+    return impl_->listeners.empty() ? 0 : impl_->listeners[0].port;
+}
 
 int Server::GamePort(int index) const {
     for (const auto& l : impl_->listeners) {
@@ -500,10 +535,20 @@ void Server::WithStore(const std::function<void(Store&)>& f) {
     f(impl_->store);
 }
 
-const Catalogue& Server::GetCatalogue() const { return impl_->catalogue; }
-std::size_t Server::Connections() const { return impl_->connCount.load(); }
-std::uint64_t Server::MatchesFinished() const { return impl_->matchesFinished.load(); }
-std::uint64_t Server::MessagesDropped() const { return impl_->dropped.load(); }
-std::uint64_t Server::KeepAlives() const { return impl_->keepAlives.load(); }
+const Catalogue& Server::GetCatalogue() const {
+    return impl_->catalogue;
+}
+std::size_t Server::Connections() const {
+    return impl_->connCount.load();
+}
+std::uint64_t Server::MatchesFinished() const {
+    return impl_->matchesFinished.load();
+}
+std::uint64_t Server::MessagesDropped() const {
+    return impl_->dropped.load();
+}
+std::uint64_t Server::KeepAlives() const {
+    return impl_->keepAlives.load();
+}
 
 }  // namespace devserver

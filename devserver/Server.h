@@ -37,7 +37,7 @@ struct Options {
 // threads except through WithStore, which takes the same lock the loop holds
 // while it handles events.
 class Server {
-public:
+  public:
     explicit Server(Options options);
     ~Server();
     Server(const Server&) = delete;
@@ -65,7 +65,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

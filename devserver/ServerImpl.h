@@ -41,8 +41,8 @@ struct Conn {
     FTServerCore::FrameReader reader;
     std::vector<std::uint8_t> out;
     std::size_t outPos = 0;
-    bool closing = false;      // close once `out` is written
-    std::string account;       // signed-in account id, empty before
+    bool closing = false;  // close once `out` is written
+    std::string account;   // signed-in account id, empty before
     // Message rate window.
     std::int64_t windowStart = 0;
     int windowCount = 0;
@@ -98,9 +98,9 @@ struct Room {
     rules::Random rng;
     std::array<std::int64_t, 10> botActAt{};  // when each bot makes its pick (0: nothing due)
     std::vector<Outgoing> outbox;
-    bool resolving = false;  // waiting for a resolution's announcements to finish
+    bool resolving = false;        // waiting for a resolution's announcements to finish
     bool morningElection = false;  // the election running now falls after a night
-    int seatCount = 0;       // seats in play once the match runs
+    int seatCount = 0;             // seats in play once the match runs
     bool humansEverSeated = false;
     std::set<std::string> kicked;  // accounts a moderator removed: never seated here again
 
@@ -135,7 +135,7 @@ struct Server::Impl {
     std::map<int, std::unique_ptr<Room>> rooms;
     int nextRoomId = 1;
     std::unordered_map<std::string, int> playingIn;  // account -> room of a running match
-    rules::Random lobbyRng{0};  // the reward wheel
+    rules::Random lobbyRng{0};                       // the reward wheel
 
     std::atomic<std::uint64_t> matchesFinished{0};
     std::atomic<std::uint64_t> dropped{0};

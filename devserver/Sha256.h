@@ -10,7 +10,7 @@ namespace devserver {
 // A plain SHA-256 (FIPS 180-4). Only used to keep account secrets out of the
 // database: what is stored is SHA-256(salt || secret), never the secret.
 class Sha256 {
-public:
+  public:
     Sha256();
     void Update(std::span<const std::uint8_t> data);
     void Update(std::string_view text);
@@ -18,7 +18,7 @@ public:
 
     static std::array<std::uint8_t, 32> Hash(std::span<const std::uint8_t> data);
 
-private:
+  private:
     void Block(const std::uint8_t* p);
     std::array<std::uint32_t, 8> h_;
     std::array<std::uint8_t, 64> buf_{};

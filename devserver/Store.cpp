@@ -103,7 +103,8 @@ std::string Text(sqlite3_stmt* s, int col) {
              : std::string();
 }
 
-std::array<std::uint8_t, 32> SaltedHash(std::span<const std::uint8_t> salt, std::string_view secret) {
+std::array<std::uint8_t, 32> SaltedHash(std::span<const std::uint8_t> salt,
+                                        std::string_view secret) {
     Sha256 h;
     h.Update(salt);
     h.Update(secret);
@@ -160,7 +161,9 @@ struct Store::Stmt {
     }
 };
 
-Store::~Store() { Close(); }
+Store::~Store() {
+    Close();
+}
 
 bool Store::Fail(const char* what) {
     error_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "no database");
@@ -216,13 +219,19 @@ sqlite3_stmt* Store::Prepare(const char* sql) {
     return st;
 }
 
-bool Store::Begin() { return db_ && Exec("BEGIN IMMEDIATE"); }
-bool Store::Commit() { return db_ && Exec("COMMIT"); }
+bool Store::Begin() {
+    return db_ && Exec("BEGIN IMMEDIATE");
+}
+bool Store::Commit() {
+    return db_ && Exec("COMMIT");
+}
 void Store::Rollback() {
     if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
 }
 
-Transaction::Transaction(Store& s) : s_(s) { s_.Begin(); }
+Transaction::Transaction(Store& s) : s_(s) {
+    s_.Begin();
+}
 Transaction::~Transaction() {
     if (!done_) s_.Rollback();
 }
@@ -245,7 +254,8 @@ bool Store::CreateAccount(Account& a, std::string_view secret) {
     FTServerCore::Guid g;
     const auto r = RandomBytes16();
     std::copy(r.begin(), r.end(), g.bytes.begin());
-    g.bytes[7] = static_cast<std::uint8_t>((g.bytes[7] & 0x0f) | 0x40);  // version 4 (high byte of group 3)
+    g.bytes[7] =
+        static_cast<std::uint8_t>((g.bytes[7] & 0x0f) | 0x40);  // version 4 (high byte of group 3)
     g.bytes[8] = static_cast<std::uint8_t>((g.bytes[8] & 0x3f) | 0x80);
     a.id = g.ToString();
     a.nickQueue = NextNickQueue(a.nick);
@@ -286,7 +296,8 @@ bool Store::SetSecret(std::string_view id, std::string_view secret) {
 }
 
 std::optional<Account> Store::Load(std::string_view id) {
-    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ?";
+    static const std::string sql =
+        std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ?";
     Stmt st(*this, sql.c_str());
     if (!st) return std::nullopt;
     st.Bind(id);
@@ -336,12 +347,35 @@ bool Store::Save(const Account& a) {
             "tutorial_done = ?, daily_success = ?, daily_failure = ?, daily_doubled = ?, "
             "wheel_multiplier = ? WHERE id = ?");
     if (!st) return false;
-    st.Bind(a.nick).Bind(lower).Bind(a.nickQueue).Bind(a.device).Bind(a.coins).Bind(a.gems)
-        .Bind(a.chalices).Bind(a.level).Bind(a.exp).Bind(a.rating).Bind(a.matches).Bind(a.wins)
-        .Bind(a.mostPlayed).Bind(a.mask).Bind(a.frame).Bind(a.background).Bind(a.tomb)
-        .Bind(a.cultPass).Bind(a.cultLevel).Bind(a.cultExp).Bind(a.showRank).Bind(a.about)
-        .Bind(a.moderator).Bind(a.tutorialDone).Bind(a.dailySuccess).Bind(a.dailyFailure)
-        .Bind(a.dailyDoubled).Bind(a.wheelMultiplier).Bind(a.id);
+    st.Bind(a.nick)
+        .Bind(lower)
+        .Bind(a.nickQueue)
+        .Bind(a.device)
+        .Bind(a.coins)
+        .Bind(a.gems)
+        .Bind(a.chalices)
+        .Bind(a.level)
+        .Bind(a.exp)
+        .Bind(a.rating)
+        .Bind(a.matches)
+        .Bind(a.wins)
+        .Bind(a.mostPlayed)
+        .Bind(a.mask)
+        .Bind(a.frame)
+        .Bind(a.background)
+        .Bind(a.tomb)
+        .Bind(a.cultPass)
+        .Bind(a.cultLevel)
+        .Bind(a.cultExp)
+        .Bind(a.showRank)
+        .Bind(a.about)
+        .Bind(a.moderator)
+        .Bind(a.tutorialDone)
+        .Bind(a.dailySuccess)
+        .Bind(a.dailyFailure)
+        .Bind(a.dailyDoubled)
+        .Bind(a.wheelMultiplier)
+        .Bind(a.id);
     if (st.Step() != SQLITE_DONE) return Fail("save account");
     return sqlite3_changes(db_) == 1;
 }
@@ -361,7 +395,8 @@ std::vector<std::int16_t> Store::Owned(std::string_view id) {
     Stmt st(*this, "SELECT item FROM owned WHERE account = ? ORDER BY item");
     if (!st) return out;
     st.Bind(id);
-    while (st.Step() == SQLITE_ROW) out.push_back(static_cast<std::int16_t>(sqlite3_column_int(st.s, 0)));
+    while (st.Step() == SQLITE_ROW)
+        out.push_back(static_cast<std::int16_t>(sqlite3_column_int(st.s, 0)));
     return out;
 }
 
@@ -413,9 +448,10 @@ bool Store::RemoveLink(std::string_view id, int provider) {
 std::vector<FriendEntry> Store::Friends(std::string_view id) {
     std::vector<FriendEntry> out;
     // Friends both ways, and requests others have made to us.
-    Stmt st(*this,
-            "SELECT f.a, acc.nick, acc.nick_queue, f.accepted FROM friends f "
-            "JOIN accounts acc ON acc.id = f.a WHERE f.b = ? ORDER BY acc.nick_lower, acc.nick_queue");
+    Stmt st(
+        *this,
+        "SELECT f.a, acc.nick, acc.nick_queue, f.accepted FROM friends f "
+        "JOIN accounts acc ON acc.id = f.a WHERE f.b = ? ORDER BY acc.nick_lower, acc.nick_queue");
     if (!st) return out;
     st.Bind(id);
     while (st.Step() == SQLITE_ROW) {
@@ -496,7 +532,8 @@ bool Store::SaveQuest(std::string_view id, const Quest& q) {
             "INSERT OR REPLACE INTO quests (account, slot, type, current, target, role, collected) "
             "VALUES (?, ?, ?, ?, ?, ?, ?)");
     if (!st) return false;
-    st.Bind(id).Bind(q.slot).Bind(q.type).Bind(q.current).Bind(q.target).Bind(q.role).Bind(q.collected);
+    st.Bind(id).Bind(q.slot).Bind(q.type).Bind(q.current).Bind(q.target).Bind(q.role).Bind(
+        q.collected);
     return st.Run();
 }
 
@@ -532,7 +569,8 @@ std::vector<RankEntry> Store::TopTen() {
 
 int Store::PlaceOf(std::string_view id) {
     Stmt st(*this,
-            "SELECT COUNT(*) + 1 FROM accounts WHERE rating > (SELECT rating FROM accounts WHERE id = ?)");
+            "SELECT COUNT(*) + 1 FROM accounts WHERE rating > (SELECT rating FROM accounts WHERE "
+            "id = ?)");
     if (!st) return 0;
     st.Bind(id);
     if (st.Step() != SQLITE_ROW) return 0;

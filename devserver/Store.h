@@ -68,14 +68,14 @@ class Store;
 // Every change runs inside one of these; a Store call made outside one is a
 // single statement and commits by itself.
 class Transaction {
-public:
+  public:
     explicit Transaction(Store& s);
     ~Transaction();
     void Commit();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-private:
+  private:
     Store& s_;
     bool done_ = false;
 };
@@ -84,7 +84,7 @@ private:
 // nothing received ever becomes part of SQL text. Opened in WAL mode with
 // synchronous=FULL, so a commit that returned is on disk.
 class Store {
-public:
+  public:
     Store() = default;
     ~Store();
     Store(const Store&) = delete;
@@ -138,7 +138,7 @@ public:
     bool Commit();
     void Rollback();
 
-private:
+  private:
     struct Stmt;
     sqlite3_stmt* Prepare(const char* sql);
     bool Exec(const char* sql);

@@ -21,12 +21,18 @@ struct Malformed : std::runtime_error {
 // Reads the fields of one received message by name, so that a short or bad
 // message says which field it failed on.
 class Fields {
-public:
+  public:
     Fields(FTServerCore::FPacket& p, std::string_view message) : p_(p), message_(message) {}
 
-    std::uint8_t Byte(const char* field) { return Guard(field, [&] { return p_.ReadByte(); }); }
-    std::int16_t I16(const char* field) { return Guard(field, [&] { return p_.ReadInt16(); }); }
-    std::int32_t I32(const char* field) { return Guard(field, [&] { return p_.ReadInt32(); }); }
+    std::uint8_t Byte(const char* field) {
+        return Guard(field, [&] { return p_.ReadByte(); });
+    }
+    std::int16_t I16(const char* field) {
+        return Guard(field, [&] { return p_.ReadInt16(); });
+    }
+    std::int32_t I32(const char* field) {
+        return Guard(field, [&] { return p_.ReadInt32(); });
+    }
     std::string Str16(const char* field, std::size_t maxLen) {
         return Limit(field, maxLen, Guard(field, [&] { return p_.ReadStr16(); }));
     }
@@ -47,7 +53,7 @@ public:
         throw Malformed(std::string(message_), field, why);
     }
 
-private:
+  private:
     template <typename F>
     auto Guard(const char* field, F&& f) -> decltype(f()) {
         try {
@@ -57,7 +63,8 @@ private:
         }
     }
     std::string Limit(const char* field, std::size_t maxLen, std::string s) const {
-        if (s.size() > maxLen * 2) Fail(field, "text too long");  // UTF-8 of Latin-1 is at most 2 bytes a char
+        if (s.size() > maxLen * 2)
+            Fail(field, "text too long");  // UTF-8 of Latin-1 is at most 2 bytes a char
         return s;
     }
 

@@ -12,7 +12,9 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 
-void OnSignal(int) { gStop = 1; }
+void OnSignal(int) {
+    gStop = 1;
+}
 
 std::string DefaultDb() {
     namespace fs = std::filesystem;
@@ -100,7 +102,9 @@ int main(int argc, char** argv) {
     }
     std::cout << "quorvix-devserver ready on 127.0.0.1:" << server.Port() << std::endl;
     while (!gStop) {
-        struct timespec ts {0, 100 * 1000 * 1000};
+        struct timespec ts {
+            0, 100 * 1000 * 1000
+        };
         nanosleep(&ts, nullptr);
     }
     server.Stop();

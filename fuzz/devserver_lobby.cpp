@@ -35,7 +35,8 @@ using Impl = devserver::Server::Impl;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Frame(std::span<const std::uint8_t> payload) {
-    Bytes out{0xAA, 0x55, static_cast<std::uint8_t>(payload.size()), static_cast<std::uint8_t>(payload.size() >> 8)};
+    Bytes out{0xAA, 0x55, static_cast<std::uint8_t>(payload.size()),
+              static_cast<std::uint8_t>(payload.size() >> 8)};
     out.insert(out.end(), payload.begin(), payload.end());
     out.push_back(0x55);
     out.push_back(0xAA);
@@ -43,14 +44,16 @@ Bytes Frame(std::span<const std::uint8_t> payload) {
 }
 
 class Harness {
-public:
+  public:
     Harness() : impl_(MakeOptions()) {}
 
     bool Open() {
         if (!impl_.OpenStorage()) return false;
         alice_ = Account("alice", "secret-a");
         bob_ = Account("bob1", "secret-b");
-        for (int i = 0; i < 4; ++i) ids_[static_cast<std::size_t>(i)] = NewConn(i % 2 == 0 ? ConnKind::Lobby : ConnKind::Game);
+        for (int i = 0; i < 4; ++i)
+            ids_[static_cast<std::size_t>(i)] =
+                NewConn(i % 2 == 0 ? ConnKind::Lobby : ConnKind::Game);
         SitDown(0, alice_, "secret-a");
         SitDown(2, bob_, "secret-b");
         return true;
@@ -75,7 +78,7 @@ public:
         }
     }
 
-private:
+  private:
     devserver::Options MakeOptions() {
         devserver::Options o;
         o.port = 0;

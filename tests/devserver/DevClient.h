@@ -31,7 +31,7 @@ inline FPacket Msg(std::uint8_t cat, std::uint8_t sub) {
 }
 
 class DevClient {
-public:
+  public:
     DevClient() = default;
     explicit DevClient(int port) { Connect(port); }
     ~DevClient() { Close(); }
@@ -67,7 +67,8 @@ public:
 
     // The next payload, or nothing when the timeout passes or the server closed.
     std::optional<Bytes> Next(int timeoutMs = 10000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             if (auto p = reader_.Next()) return p;
             if (eof_ || reader_.Failed()) return std::nullopt;
@@ -90,7 +91,8 @@ public:
     // Reads until a message of this category and sub-code arrives; the
     // messages passed over are kept in `skipped`.
     std::optional<Bytes> Expect(std::uint8_t cat, std::uint8_t sub, int timeoutMs = 10000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   deadline - std::chrono::steady_clock::now())
@@ -112,7 +114,7 @@ public:
 
     std::vector<Bytes> skipped;
 
-private:
+  private:
     int fd_ = -1;
     FTServerCore::FrameReader reader_;
     bool eof_ = false;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "DevClient.h"
 #include "devserver/Catalogue.h"
 #include "devserver/Server.h"
 #include "devserver/Store.h"
-#include "DevClient.h"
 
 namespace devtest {
 
@@ -23,7 +23,7 @@ struct Creds {
 // Starts a development server on free loopback ports with its database in a
 // fresh temporary file, and collects its log lines.
 class DevServerFixture : public ::testing::Test {
-protected:
+  protected:
     devserver::Options Defaults() {
         devserver::Options o;
         o.port = 0;
@@ -41,9 +41,10 @@ protected:
     }
 
     void SetUp() override {
-        dbPath_ = (std::filesystem::path(::testing::TempDir()) /
-                   ("devserver-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".db"))
-                      .string();
+        dbPath_ =
+            (std::filesystem::path(::testing::TempDir()) /
+             ("devserver-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".db"))
+                .string();
         RemoveDb();
         Start(Defaults());
     }
@@ -58,7 +59,8 @@ protected:
     }
     void RemoveDb() {
         std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbPath_ + suffix, ec);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(dbPath_ + suffix, ec);
     }
 
     int Port() const { return server_->Port(); }

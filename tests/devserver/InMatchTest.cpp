@@ -19,7 +19,7 @@ struct Player {
 };
 
 class DevServerInMatch : public DevServerFixture {
-protected:
+  protected:
     void SetUp() override {
         DevServerFixture::SetUp();
         auto o = Defaults();
@@ -65,7 +65,7 @@ protected:
         pl->channel = m.ReadStr16();
         m.ReadStr16();
         pl->seat = m.ReadByte();
-        for (int i = 0; i < 6; ++i) m.ReadByte();  // looks, connected, dead
+        for (int i = 0; i < 6; ++i) m.ReadByte();   // looks, connected, dead
         for (int i = 0; i < 3; ++i) m.ReadInt32();  // level and experience
         m.ReadByte();
         m.ReadByte();
@@ -127,12 +127,13 @@ TEST_F(DevServerInMatch, AnEmoteOfAnOwnedPackReachesEverySeat) {
 TEST_F(DevServerInMatch, AGiftIsPaidOnTheServerAndShownToEverySeat) {
     const auto& prices = S().GetCatalogue().Content().giftPrices;
     ASSERT_GE(prices.size(), 2u);
-    const int cheap = static_cast<int>(std::min_element(prices.begin(), prices.end()) - prices.begin());
+    const int cheap =
+        static_cast<int>(std::min_element(prices.begin(), prices.end()) - prices.begin());
     const int price = prices[static_cast<std::size_t>(cheap)];
     Change(alice->creds.id, [&](devserver::Account& a) { a.coins = price; });
 
-    alice->game.Send(Gift(9, cheap));  // nobody sits there
-    alice->game.Send(Gift(10, cheap));  // no such seat
+    alice->game.Send(Gift(9, cheap));                                    // nobody sits there
+    alice->game.Send(Gift(10, cheap));                                   // no such seat
     alice->game.Send(Gift(bob->seat, static_cast<int>(prices.size())));  // no such gift
     alice->game.Send(Gift(bob->seat, cheap));
     alice->game.Send(Gift(bob->seat, cheap));  // the balance is spent now
@@ -199,7 +200,8 @@ TEST_F(DevServerInMatch, AFriendRequestFromASeatReachesThePlayerOnce) {
     auto list = bob->lobby.Expect(D::FT_LOBBY, D::LOBBY_FRIENDS);
     ASSERT_TRUE(list);
     EXPECT_EQ((*list)[2], 1);
-    S().WithStore([&](devserver::Store& s) { friends = s.AreFriends(alice->creds.id, bob->creds.id); });
+    S().WithStore(
+        [&](devserver::Store& s) { friends = s.AreFriends(alice->creds.id, bob->creds.id); });
     EXPECT_TRUE(friends);
 }
 

@@ -42,7 +42,8 @@ TEST_F(DevServerLimits, RandomMessagesNeverStopTheServer) {
     ASSERT_TRUE(game.Expect(D::FT_GAME, D::GAME_MYINFO));
 
     std::mt19937 rng(12345);
-    const std::uint8_t lobbyCats[] = {D::FT_LOGIN, D::FT_LOBBY, D::FT_ROOM, D::FT_SHOP, D::FT_FRIEND};
+    const std::uint8_t lobbyCats[] = {D::FT_LOGIN, D::FT_LOBBY, D::FT_ROOM, D::FT_SHOP,
+                                      D::FT_FRIEND};
     const std::uint8_t gameCats[] = {D::FT_GAME, D::FT_FRIEND, D::FT_REPORT};
     for (int i = 0; i < 3000; ++i) {
         const bool onLobby = i % 2 == 0;
@@ -60,7 +61,8 @@ TEST_F(DevServerLimits, RandomMessagesNeverStopTheServer) {
     lobby.Send(about);
     // Random about texts were answered too; ours is the last.
     std::optional<Bytes> back;
-    while ((back = lobby.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT, 30000)) && Read(*back).ReadStr16() != "alive") {
+    while ((back = lobby.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT, 30000)) &&
+           Read(*back).ReadStr16() != "alive") {
     }
     EXPECT_TRUE(back);
     FPacket report(FPacket::PacketSize);
@@ -109,7 +111,8 @@ TEST_F(DevServerLimits, ConnectionAndMessageRateAreCapped) {
     a.Send(about("last"));
     int answered = 0;
     std::optional<Bytes> m;
-    while ((m = a.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT)) && Read(*m).ReadStr16() != "last") ++answered;
+    while ((m = a.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT)) && Read(*m).ReadStr16() != "last")
+        ++answered;
     ASSERT_TRUE(m) << "the message of the next second is answered";
     EXPECT_EQ(answered, 19);
 }
@@ -136,7 +139,8 @@ TEST_F(DevServerLimits, GamePortsStayBelow32768) {
         devserver::Server s(bad);
         EXPECT_FALSE(s.Start()) << lobby;
         EXPECT_NE(s.Error().find("signed 16-bit"), std::string::npos) << s.Error();
-        EXPECT_NE(s.Error().find("at most " + std::to_string(32767 - servers)), std::string::npos) << s.Error();
+        EXPECT_NE(s.Error().find("at most " + std::to_string(32767 - servers)), std::string::npos)
+            << s.Error();
     }
 }
 

@@ -8,7 +8,9 @@ namespace {
 
 using DevServerLobby = DevServerFixture;
 
-std::pair<int, int> Code(const Bytes& b) { return {b[0], b[1]}; }
+std::pair<int, int> Code(const Bytes& b) {
+    return {b[0], b[1]};
+}
 
 TEST_F(DevServerLobby, RegisterThenSignInSendsTheProfileAndEndsWithDone) {
     const Creds creds = Register("Ana1");
@@ -20,28 +22,29 @@ TEST_F(DevServerLobby, RegisterThenSignInSendsTheProfileAndEndsWithDone) {
     ASSERT_FALSE(msgs.empty());
 
     const std::vector<std::pair<int, int>> order = {
-        {D::FT_LOBBY, D::LOBBY_MYINFO},   {D::FT_LOBBY, D::LOBBY_COINGEM},
-        {D::FT_LOBBY, D::LOBBY_CULTPASS}, {D::FT_LOBBY, D::LOBBY_CHALICE},
-        {D::FT_LOBBY, D::LOBBY_RANK},     {D::FT_LOBBY, D::LOBBY_QUEST},
+        {D::FT_LOBBY, D::LOBBY_MYINFO},       {D::FT_LOBBY, D::LOBBY_COINGEM},
+        {D::FT_LOBBY, D::LOBBY_CULTPASS},     {D::FT_LOBBY, D::LOBBY_CHALICE},
+        {D::FT_LOBBY, D::LOBBY_RANK},         {D::FT_LOBBY, D::LOBBY_QUEST},
         {D::FT_LOBBY, D::LOBBY_DAILYREWARDS}, {D::FT_LOBBY, D::LOBBY_PROFILEABOUT},
-        {D::FT_SHOP, D::SHOP_LIST},       {D::FT_SHOP, D::SHOP_OWNED},
+        {D::FT_SHOP, D::SHOP_LIST},           {D::FT_SHOP, D::SHOP_OWNED},
         {D::FT_LOBBY, D::LOBBY_WHEELREWARDS}, {D::FT_LOBBY, D::LOBBY_DONE}};
     ASSERT_EQ(msgs.size(), order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(Code(msgs[i]), order[i]) << "message " << i;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(Code(msgs[i]), order[i]) << "message " << i;
 
     // The whole profile of a fresh account, byte for byte.
     auto me = Msg(D::FT_LOBBY, D::LOBBY_MYINFO);
     me.AddStr16("Ana1");
-    me.AddInt32(1);     // first of that nick
-    me.AddInt32(1);     // level
-    me.AddInt32(0);     // exp
-    me.AddInt32(500);   // exp the level needs
-    me.AddByte(1);      // rank badge of rating 1000
-    me.AddByte(0);      // most played
-    me.AddInt16(0);     // win ratio
+    me.AddInt32(1);                             // first of that nick
+    me.AddInt32(1);                             // level
+    me.AddInt32(0);                             // exp
+    me.AddInt32(500);                           // exp the level needs
+    me.AddByte(1);                              // rank badge of rating 1000
+    me.AddByte(0);                              // most played
+    me.AddInt16(0);                             // win ratio
     for (int i = 0; i < 4; ++i) me.AddByte(0);  // mask, frame, background, tomb
-    me.AddInt32(0);     // chalices
-    me.AddByte(0);      // no cult pass
+    me.AddInt32(0);                             // chalices
+    me.AddByte(0);                              // no cult pass
     me.AddInt32(0);
     me.AddInt32(0);
     me.AddInt32(1000);  // cult level exp
@@ -108,9 +111,16 @@ TEST_F(DevServerLobby, RegistrationChecksTheNickRuleAgain) {
         const char* nick;
         int result;
     } cases[] = {
-        {"abc", 2},          {"abcd", 1},        {"abcdefghijkl", 1}, {"abcdefghijklm", 2},
-        {"ab cd", 2},        {"ab-cd", 2},       {"ab_cd", 2},        {"  Zeta9  ", 1},
-        {"x'); DROP TABLE accounts;--", 2},      {"\xc3\xa9t\xc3\xa9s", 2},
+        {"abc", 2},
+        {"abcd", 1},
+        {"abcdefghijkl", 1},
+        {"abcdefghijklm", 2},
+        {"ab cd", 2},
+        {"ab-cd", 2},
+        {"ab_cd", 2},
+        {"  Zeta9  ", 1},
+        {"x'); DROP TABLE accounts;--", 2},
+        {"\xc3\xa9t\xc3\xa9s", 2},
     };
     for (const auto& tc : cases) {
         int result = 0;
@@ -192,10 +202,10 @@ TEST_F(DevServerLobby, BadFramingClosesOnlyThatConnection) {
     SignIn(good, creds);
 
     const std::vector<Bytes> broken = {
-        {0x00, 0x01, 0x02},                                // no start marker
-        {0xAA, 0x00},                                      // second marker wrong
-        {0xAA, 0x55, 0xFF, 0xFF},                          // negative length
-        {0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0x55},        // end marker wrong
+        {0x00, 0x01, 0x02},                          // no start marker
+        {0xAA, 0x00},                                // second marker wrong
+        {0xAA, 0x55, 0xFF, 0xFF},                    // negative length
+        {0xAA, 0x55, 0x01, 0x00, 0x02, 0x55, 0x55},  // end marker wrong
     };
     for (const auto& bytes : broken) {
         DevClient bad(Port());
@@ -243,8 +253,11 @@ TEST_F(DevServerLobby, BuyingIsCheckedAgainstTheBalance) {
     const devserver::CatalogueItem* dear = nullptr;
     const devserver::CatalogueItem* cheap = nullptr;
     for (const auto& it : cat.Items()) {
-        if (it.type == 'M' && it.inShop && !it.isCoin && it.price > devserver::kStartGems && !dear) dear = &it;
-        if (it.type == 'M' && it.inShop && it.isCoin && it.price <= devserver::kStartCoins && !cheap) cheap = &it;
+        if (it.type == 'M' && it.inShop && !it.isCoin && it.price > devserver::kStartGems && !dear)
+            dear = &it;
+        if (it.type == 'M' && it.inShop && it.isCoin && it.price <= devserver::kStartCoins &&
+            !cheap)
+            cheap = &it;
     }
     ASSERT_TRUE(dear && cheap);
 

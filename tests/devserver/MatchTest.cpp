@@ -2,8 +2,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <set>
+#include <thread>
 
 #include "Fixture.h"
 
@@ -11,7 +11,7 @@ namespace devtest {
 namespace {
 
 class DevServerMatch : public DevServerFixture {
-protected:
+  protected:
     // Signs in, asks for a room and returns the reply.
     Bytes AskRoom(const Creds& creds, const FPacket& request) {
         DevClient lobby(Port());
@@ -94,11 +94,32 @@ TEST_F(DevServerMatch, ABotMatchRunsToItsEndAndPaysTheRewards) {
                 // Each phase carries exactly its own fields.
                 std::size_t rest = 0;
                 switch (tour) {
-                    case 1: rest = 1 + 36; break;
-                    case 2: case 6: case 8: case 15: case 17: case 18: rest = 2; break;
-                    case 3: case 4: case 5: case 7: case 9: case 14: rest = 1; break;
-                    case 16: case 19: rest = r.Packet[3] == 2 ? 4 : 3; break;
-                    default: rest = 0; break;
+                    case 1:
+                        rest = 1 + 36;
+                        break;
+                    case 2:
+                    case 6:
+                    case 8:
+                    case 15:
+                    case 17:
+                    case 18:
+                        rest = 2;
+                        break;
+                    case 3:
+                    case 4:
+                    case 5:
+                    case 7:
+                    case 9:
+                    case 14:
+                        rest = 1;
+                        break;
+                    case 16:
+                    case 19:
+                        rest = r.Packet[3] == 2 ? 4 : 3;
+                        break;
+                    default:
+                        rest = 0;
+                        break;
                 }
                 EXPECT_EQ(r.Remaining(), rest) << "tour " << tour;
                 if (tour == 2) {
@@ -256,7 +277,8 @@ TEST_F(DevServerMatch, RoomRequestsAreCheckedByTheServer) {
         p.AddStr16(code);
         return p;
     };
-    EXPECT_EQ(AskRoom(creds, join("NOPE42")), (Bytes{D::FT_ROOM, D::ROOM_REFUSED, D::REFUSE_NOTEXIST}));
+    EXPECT_EQ(AskRoom(creds, join("NOPE42")),
+              (Bytes{D::FT_ROOM, D::ROOM_REFUSED, D::REFUSE_NOTEXIST}));
 
     auto create = Msg(D::FT_ROOM, D::ROOM_CUSTOM);
     create.AddByte(D::ROOM_CREATE);
@@ -343,7 +365,8 @@ TEST_F(DevServerMatch, APlayerWhoLeavesKeepsTheSeatAndCanReturn) {
         DevClient probe(Port());
         msgs = SignIn(probe, creds);
         bool offered = false;
-        for (const auto& m : msgs) offered = offered || (m[0] == D::FT_ROOM && m[1] == D::ROOM_CONTINUE);
+        for (const auto& m : msgs)
+            offered = offered || (m[0] == D::FT_ROOM && m[1] == D::ROOM_CONTINUE);
         if (offered) break;
     }
     ASSERT_GE(msgs.size(), 2u);

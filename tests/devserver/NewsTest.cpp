@@ -56,7 +56,8 @@ TEST_F(DevServerNews, ServesNewsPerLanguageAndNothingElse) {
         EXPECT_EQ(r.substr(0, 12), std::string("HTTP/1.1 ") + tc.status) << tc.request;
     }
     // An endless header is cut off rather than buffered.
-    const std::string big = HttpGet(port, "GET /news/en-gb HTTP/1.1\r\nX: " + std::string(8000, 'a'));
+    const std::string big =
+        HttpGet(port, "GET /news/en-gb HTTP/1.1\r\nX: " + std::string(8000, 'a'));
     EXPECT_EQ(big.substr(0, 12), "HTTP/1.1 431");
 }
 

@@ -4,14 +4,14 @@
 // seats them; match chat never passes through it).
 #include "E2E.h"
 #include "match/GamePanel.h"
-#include "session/GameModePanel.h"
 #include "match/PlayerFrame.h"
+#include "session/GameModePanel.h"
 
 namespace e2e {
 namespace {
 
 class E2ECustomRoom : public E2ETest {
-protected:
+  protected:
     void SetUp() override {
         E2ETest::SetUp();
         auto o = Defaults();
@@ -21,7 +21,8 @@ protected:
 
     std::unique_ptr<Client> SignedIn(const std::string& nick) {
         auto c = NewClient(Account(nick), voice_);
-        EXPECT_TRUE(c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
+        EXPECT_TRUE(
+            c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
         EXPECT_TRUE(c->Ok("tap mainPanel/btnJoin"));
         EXPECT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gameModePanel); }));
         c->Wait(1);  // the mode buttons slide in
@@ -62,7 +63,8 @@ TEST_F(E2ECustomRoom, APlayerJoinsByCodeAndTheTableTalksThroughTheVoiceService) 
     ASSERT_TRUE(guest->Ok("tap " + custom + "/btnJoinCustom"));
     std::string lower = code;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    ASSERT_TRUE(guest->Ok("type gameModePanel/FilterPanel/FilterCustomJoin/inputRoomCode " + lower));
+    ASSERT_TRUE(
+        guest->Ok("type gameModePanel/FilterPanel/FilterCustomJoin/inputRoomCode " + lower));
     ASSERT_TRUE(guest->Ok("tap gameModePanel/FilterPanel/FilterCustomJoin/btnJoinGame"));
     ASSERT_TRUE(Both(*host, *guest, [&] { return guest->OnScreen(guest->gm->gamePanel); }));
 
@@ -86,10 +88,12 @@ TEST_F(E2ECustomRoom, APlayerJoinsByCodeAndTheTableTalksThroughTheVoiceService) 
     ASSERT_TRUE(host->Ok("submit " + input));
     EXPECT_EQ(h.chatInput->text(), "");
     // Both logs get it, the sender's too.
-    ASSERT_TRUE(Both(*host, *guest, [&] {
-        return g.testBottomPanel->text.find("hello table") != std::string::npos &&
-               h.testBottomPanel->text.find("hello table") != std::string::npos;
-    })) << "guest: " << g.testBottomPanel->text << "\nhost: " << h.testBottomPanel->text;
+    ASSERT_TRUE(Both(*host, *guest,
+                     [&] {
+                         return g.testBottomPanel->text.find("hello table") != std::string::npos &&
+                                h.testBottomPanel->text.find("hello table") != std::string::npos;
+                     }))
+        << "guest: " << g.testBottomPanel->text << "\nhost: " << h.testBottomPanel->text;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ constexpr int kMaxFrames = 60 * 600;
 // One client as the desktop program builds it, with fakes for the platform,
 // audio, sign-in and advertising, preferences in memory.
 class Client {
-public:
+  public:
     // `voice`: the voice-and-text server shared with other clients of the
     // test; none: the client has one of its own.
     Client(int lobbyPort, const std::vector<std::pair<std::string, std::string>>& prefs = {},
@@ -88,7 +88,8 @@ public:
     }
     std::string Text(const std::string& path) {
         const json j = Get(path);
-        return j.contains("text") ? j["text"].get<std::string>() : std::string("<no text at " + path + ">");
+        return j.contains("text") ? j["text"].get<std::string>()
+                                  : std::string("<no text at " + path + ">");
     }
     std::string Pref(const std::string& key) {
         const json j = Run("pref " + key);
@@ -102,7 +103,8 @@ public:
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             Frame();
-            if (gm->PacketQueue.Empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+            if (gm->PacketQueue.Empty())
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         return done();
     }
@@ -114,10 +116,13 @@ public:
     // The driver path of a node: its names from below the canvas down.
     std::string PathOf(const ui::Node& n) const {
         std::string path = n.name();
-        for (const ui::Node* p = n.parent(); p && p != &engine->canvas(); p = p->parent()) path = p->name() + "/" + path;
+        for (const ui::Node* p = n.parent(); p && p != &engine->canvas(); p = p->parent())
+            path = p->name() + "/" + path;
         return path;
     }
-    bool OnScreen(ui::Panel* panel) const { return panel != nullptr && gm->curPanel == panel && panel->ActiveInTree(); }
+    bool OnScreen(ui::Panel* panel) const {
+        return panel != nullptr && gm->curPanel == panel && panel->ActiveInTree();
+    }
 
     engine::FakePlatform* platform = nullptr;
     engine::RecordingAudio* audio = nullptr;
@@ -125,7 +130,7 @@ public:
     std::unique_ptr<GameManager> gm;
     std::unique_ptr<app::HeadlessDriver> driver;
 
-private:
+  private:
     std::istringstream in_;
     std::ostringstream out_;
 };
@@ -133,7 +138,7 @@ private:
 // A development server on free loopback ports, a fresh database file per
 // test, matches at a thousand times their speed.
 class E2ETest : public ::testing::Test {
-protected:
+  protected:
     devserver::Options Defaults() {
         devserver::Options o;
         o.port = 0;
@@ -179,19 +184,22 @@ protected:
     }
     void RemoveDb() {
         std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(dbPath_ + suffix, ec);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(dbPath_ + suffix, ec);
     }
 
     devserver::Server& S() { return *server_; }
     int Port() const { return server_->Port(); }
 
-    std::unique_ptr<Client> NewClient(const std::vector<std::pair<std::string, std::string>>& prefs = {},
-                                      std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr) {
+    std::unique_ptr<Client> NewClient(
+        const std::vector<std::pair<std::string, std::string>>& prefs = {},
+        std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr) {
         return std::make_unique<Client>(Port(), prefs, std::move(voice));
     }
 
     // An account made on the server directly, as saved preferences of a client.
-    std::vector<std::pair<std::string, std::string>> Account(const std::string& nick, std::string* id = nullptr) {
+    std::vector<std::pair<std::string, std::string>> Account(const std::string& nick,
+                                                             std::string* id = nullptr) {
         devserver::Account a;
         a.nick = nick;
         a.coins = 1000;

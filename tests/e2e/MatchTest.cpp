@@ -3,20 +3,21 @@
 // result and returns to the lobby with the rewards the server wrote.
 #include "E2E.h"
 #include "match/GamePanel.h"
-#include "net/Define.h"
 #include "match/PlayerFrame.h"
 #include "match/PopUpGameEndPanel.h"
+#include "net/Define.h"
 #include "session/GameModePanel.h"
 
 namespace e2e {
 namespace {
 
 class E2EMatch : public E2ETest {
-protected:
+  protected:
     // Signs in with a fresh account and waits for the lobby to be done.
     std::unique_ptr<Client> SignedIn(const std::string& nick, std::string* id) {
         auto c = NewClient(Account(nick, id));
-        EXPECT_TRUE(c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
+        EXPECT_TRUE(
+            c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
         return c;
     }
 
@@ -27,7 +28,8 @@ protected:
         // The mode buttons slide in one after another.
         c.Wait(1);
         if (!c.Ok("tap gameModePanel/btnNormal")) return false;
-        if (!c.Until([&] { return c.Shown("gameModePanel/FilterPanel/FilterNormal"); })) return false;
+        if (!c.Until([&] { return c.Shown("gameModePanel/FilterPanel/FilterNormal"); }))
+            return false;
         return c.Ok("tap gameModePanel/FilterPanel/FilterNormal/btnFindGame");
     }
 
@@ -83,7 +85,8 @@ TEST_F(E2EMatch, ABotMatchIsPlayedToItsResultAndTheRewardsReachTheMainMenu) {
 
     // Leaving signs in to the lobby again, which shows the new balance.
     ASSERT_TRUE(c->Ok("tap gamePanel/btnE"));
-    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
+    ASSERT_TRUE(
+        c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
     EXPECT_FALSE(c->gm->ServerGame && c->gm->ServerGame->IsConnected());
     c->Wait(2.5);
     EXPECT_EQ(c->Text("mainPanel/txtCoin"), std::to_string(a->coins));
@@ -115,7 +118,9 @@ TEST_F(E2EMatch, AVoteTappedOnTheMatchScreenComesBackAsTheTablesEcho) {
         if (game.curTour != D::TOUR_LEADER_VOTING) return false;
         for (int i = 0; i < 10 && !target; ++i) {
             PlayerFrame* s = game.Seat(i);
-            if (s && i != game.selfID && s->btnAction0->ActiveInTree() && s->btnAction0->interactable) target = s;
+            if (s && i != game.selfID && s->btnAction0->ActiveInTree() &&
+                s->btnAction0->interactable)
+                target = s;
         }
         return target != nullptr;
     })) << "no leader vote was offered";
@@ -127,7 +132,8 @@ TEST_F(E2EMatch, AVoteTappedOnTheMatchScreenComesBackAsTheTablesEcho) {
         for (int v = 0; v < target->LastVote; ++v) {
             const ui::Color want = ui::Color::FromBytes(mine->r, mine->g, mine->b);
             const ui::Color got = target->Votes[static_cast<std::size_t>(v)]->color;
-            if (std::abs(got.r - want.r) < 0.01f && std::abs(got.g - want.g) < 0.01f && std::abs(got.b - want.b) < 0.01f)
+            if (std::abs(got.r - want.r) < 0.01f && std::abs(got.g - want.g) < 0.01f &&
+                std::abs(got.b - want.b) < 0.01f)
                 return true;
         }
         return false;
@@ -155,17 +161,20 @@ TEST_F(E2EMatch, APlayerWhoLeavesARunningMatchIsOfferedTheSeatBack) {
     // Past the role wheel, and past the first seconds in which the exit
     // button is locked.
     ASSERT_TRUE(c->Until([&] {
-        return c->OnScreen(c->gm->gamePanel) && game.curTour >= FTServerCore::Define::TOUR_LEADER_SPEAKING &&
+        return c->OnScreen(c->gm->gamePanel) &&
+               game.curTour >= FTServerCore::Define::TOUR_LEADER_SPEAKING &&
                game.btnE->interactable;
     }));
     ASSERT_TRUE(c->Ok("tap gamePanel/btnE"));
     ASSERT_TRUE(c->Shown("gamePanel/ExitPanel")) << "a running match asks first";
     ASSERT_TRUE(c->Ok("tap gamePanel/ExitPanel/btnExitConfirm"));
-    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->mainPanel) && c->Shown("popUpContinuePanel"); }));
+    ASSERT_TRUE(
+        c->Until([&] { return c->OnScreen(c->gm->mainPanel) && c->Shown("popUpContinuePanel"); }));
     ASSERT_EQ(S().MatchesFinished(), 0u) << "the match ended before the test could go back";
 
     ASSERT_TRUE(c->Ok("tap popUpContinuePanel/box/btnAccept"));
-    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel) && game.isGameStarted && game.selfID != 255; }));
+    ASSERT_TRUE(c->Until(
+        [&] { return c->OnScreen(c->gm->gamePanel) && game.isGameStarted && game.selfID != 255; }));
     EXPECT_EQ(game.selfID, seat);
     EXPECT_EQ(game.roomid64, room);
     EXPECT_FALSE(c->Shown("popUpContinuePanel"));

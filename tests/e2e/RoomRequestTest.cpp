@@ -21,10 +21,12 @@ TEST_F(E2ERoomRequest, RefusalsShowTheirNoticeAndAnExactStakeIsAccepted) {
         const char* notice;  // text key; none: the request is granted
     };
     const Case cases[] = {
-        {"normal stake above the balance", "btnNormal", "FilterNormal", "btnFindGame", 3, 499, 1, "IDS_NOTENOUGHCOIN"},
-        {"normal stake equal to the balance", "btnNormal", "FilterNormal", "btnFindGame", 2, 250, 1, nullptr},
-        {"ranked stake above the balance", "btnRanked", "FilterRanked", "btnFindRankedGame", 0, 99, 15,
+        {"normal stake above the balance", "btnNormal", "FilterNormal", "btnFindGame", 3, 499, 1,
          "IDS_NOTENOUGHCOIN"},
+        {"normal stake equal to the balance", "btnNormal", "FilterNormal", "btnFindGame", 2, 250, 1,
+         nullptr},
+        {"ranked stake above the balance", "btnRanked", "FilterRanked", "btnFindRankedGame", 0, 99,
+         15, "IDS_NOTENOUGHCOIN"},
         {"custom room code nobody made", "btnLobby", "FilterCustomJoin", "btnJoinGame", 0, 1000, 1,
          "IDS_ROOMISNOTEXIST"},
     };
@@ -40,7 +42,8 @@ TEST_F(E2ERoomRequest, RefusalsShowTheirNoticeAndAnExactStakeIsAccepted) {
             s.Save(*a);
         });
         auto c = NewClient(prefs);
-        ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
+        ASSERT_TRUE(
+            c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
         c->Wait(0.5);
         ASSERT_TRUE(c->Ok("tap mainPanel/btnJoin"));
         ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gameModePanel); }));
@@ -51,7 +54,8 @@ TEST_F(E2ERoomRequest, RefusalsShowTheirNoticeAndAnExactStakeIsAccepted) {
             ASSERT_TRUE(c->Ok("tap gameModePanel/FilterPanel/FilterCustom/btnJoinCustom"));
             ASSERT_TRUE(c->Ok("type " + filter + "/inputRoomCode ZZZZZZ"));
         } else {
-            for (int i = 0; i < k.option; ++i) ASSERT_TRUE(c->Ok("tap " + filter + "/options/btnNext"));
+            for (int i = 0; i < k.option; ++i)
+                ASSERT_TRUE(c->Ok("tap " + filter + "/options/btnNext"));
             c->Wait(1);  // the list settles on the entry
         }
         ASSERT_TRUE(c->Shown(filter));
@@ -59,7 +63,8 @@ TEST_F(E2ERoomRequest, RefusalsShowTheirNoticeAndAnExactStakeIsAccepted) {
         if (k.notice) {
             const std::string want = c->gm->GetText(k.notice);
             ASSERT_TRUE(c->Until([&] {
-                return c->Shown("popUpNoticePanel") && c->gm->popUpNoticePanel->NoticeText->text == want;
+                return c->Shown("popUpNoticePanel") &&
+                       c->gm->popUpNoticePanel->NoticeText->text == want;
             })) << c->Text("popUpNoticePanel/NoticeText");
             EXPECT_TRUE(c->OnScreen(c->gm->gameModePanel));
             EXPECT_TRUE(c->gm->ServerLobby->IsConnected());

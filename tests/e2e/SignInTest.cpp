@@ -57,7 +57,8 @@ TEST_F(E2ESignIn, RegisteringANickSignsInOnANewConnectionAndOpensTheMainMenu) {
     ASSERT_EQ(reg.size(), 1u);
     ASSERT_EQ(sign.size(), 1u);
     EXPECT_GT(ConnectionOf(sign[0]), ConnectionOf(reg[0]));
-    ASSERT_TRUE(Eventually([&] { return S().Connections() == 1; })) << "the registration connection was closed for the new one";
+    ASSERT_TRUE(Eventually([&] { return S().Connections() == 1; }))
+        << "the registration connection was closed for the new one";
 }
 
 TEST_F(E2ESignIn, ASavedAccountSignsInWithTheVersionTheServerSendsAndOpensTheMainMenu) {
