@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -168,7 +169,8 @@ class E2ETest : public ::testing::Test {
         StartServer(Defaults());
     }
     void TearDown() override {
-        if (HasFailure()) {
+        // QV_E2E_LOG=1 prints both sides' log lines of passing tests too.
+        if (HasFailure() || std::getenv("QV_E2E_LOG")) {
             std::lock_guard lock(logMu_);
             for (const auto& l : logs_) std::cerr << "server: " << l << '\n';
             for (const auto& l : clientLogs_) std::cerr << "client: " << l << '\n';
