@@ -1,5 +1,7 @@
 // The lobby: sign-in, profile, economy and friends.
+#include <charconv>
 #include <random>
+#include <string_view>
 
 #include "devserver/Nick.h"
 #include "devserver/ServerImpl.h"
@@ -59,9 +61,19 @@ std::optional<std::string> ParseId(std::string_view text) {
 
 bool Server::Impl::IsModerator(const Account& a) const {
     if (a.moderator) return true;
-    const std::string full = a.nick + "#" + std::to_string(a.nickQueue);
     for (const auto& m : opt.moderators) {
-        if (m == a.nick || m == full) return true;
+        const auto hash = m.find('#');
+        if (hash == std::string::npos) {
+            if (m == a.nick) return true;
+            continue;
+        }
+        // "nick#0007" as the client shows it, or "nick#7".
+        const std::string_view number = std::string_view(m).substr(hash + 1);
+        int queue = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), queue);
+        if (ec == std::errc() && end == number.data() + number.size() && !number.empty() &&
+            m.compare(0, hash, a.nick) == 0 && queue == a.nickQueue)
+            return true;
     }
     return false;
 }

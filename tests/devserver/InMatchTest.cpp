@@ -247,5 +247,21 @@ TEST_F(DevServerInMatch, OnlyAModeratorRemovesAPlayerWhoThenCannotComeBack) {
     EXPECT_NE(Read(*mi).ReadStr16(), alice->channel) << "bob sits in another room";
 }
 
+// --moderator names every account of a nick, or one of them by its number
+// as the client shows it.
+TEST_F(DevServerInMatch, TheModeratorOptionNamesANickOrOneNumberedAccount) {
+    auto o = Defaults();
+    o.botWaitSeconds = 3600;
+    o.moderators = {"carl#0002", "dave", "erin#x", "erin#"};
+    Start(o);
+    const std::pair<const char*, bool> cases[] = {
+        {"carl", false}, {"carl", true}, {"dave", true}, {"dave", true}, {"erin", false}};
+    std::vector<std::unique_ptr<Player>> seated;
+    for (const auto& [nick, moderator] : cases) {
+        seated.push_back(SitDown(nick));
+        EXPECT_EQ(seated.back()->moderator, moderator) << NickQueue(*seated.back()) << " " << nick;
+    }
+}
+
 }  // namespace
 }  // namespace devtest
