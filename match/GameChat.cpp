@@ -158,8 +158,12 @@ void GamePanel::BuildBottom() {
     chatScroll->size = {800, 290};
     chatScroll->position = {0, -10};
     chatScroll->cellSize = {790, 290};
-    chatScroll->color = {0, 0, 0, 0.25f};
+    // Opaque, since a list's alpha would carry to the lines it holds; a middle
+    // grey, since the table's own lines are black and the seat colours of the
+    // names run from dark grey to white.
+    chatScroll->color = ui::Color::FromBytes(150, 150, 160);
     testBottomPanel = &chatScroll->content().Add<ui::Text>("testBottomPanel", "", 30);
+    testBottomPanel->color = ui::Color::FromBytes(20, 20, 24);
     testBottomPanel->halign = ui::HAlign::Left;
     testBottomPanel->valign = ui::VAlign::Bottom;
     chatInput = &ChatView->Add<ui::TextInput>("chatInput");

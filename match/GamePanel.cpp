@@ -7,8 +7,10 @@
 #include "match/PopUpGameEndPanel.h"
 #include "match/SidePanels.h"
 #include "net/Define.h"
+#include "services/LanguageLabel.h"
 #include "session/GameManager.h"
 #include "session/MainPanel.h"
+#include "session/PopUpBackdrop.h"
 #include "session/PopUpConPanel.h"
 
 namespace Define = FTServerCore::Define;
@@ -27,9 +29,13 @@ const ui::Color kMicTint = ui::Color::FromBytes(100, 100, 100, 150);
 constexpr double kExitLock = 7.0;
 
 // Seat positions on the table, two columns of five.
+// The table is drawn at kTableScale, so that five rows fit between the top
+// buttons and the chat, and the columns hug the edges to leave the middle
+// free for the central message.
+constexpr float kTableScale = 0.8f;
 ui::Vec2 SeatPosition(int i) {
-    const float x = (i % 2 == 0) ? -270.0f : 270.0f;
-    const float y = 620.0f - 300.0f * static_cast<float>(i / 2);
+    const float x = (i % 2 == 0) ? -500.0f : 500.0f;
+    const float y = 662.0f - 331.0f * static_cast<float>(i / 2);
     return {x, y};
 }
 }  // namespace
@@ -53,13 +59,13 @@ PlayerFrame* GamePanel::Seat(int seat) const {
 
 void GamePanel::Build() {
     stretch = true;
-    color = ui::Color{1, 1, 1, 0};
     auto& e = engine();
 
     auto& table = Add<ui::Node>("players");
-    table.size = {1080, 1500};
+    table.size = {1350, 1700};
     table.anchor = {0.5f, 1};
-    table.position = {0, -820};
+    table.position = {0, -810};
+    table.scale = {kTableScale, kTableScale};
     for (int i = 0; i < kSeats; ++i) {
         auto& seat = table.Add<PlayerFrame>(std::to_string(i), e, tables_, this, i);
         seat.position = SeatPosition(i);
@@ -73,9 +79,9 @@ void GamePanel::Build() {
         t.size = size;
         return t;
     };
-    midNotice = &text("midNotice", {0, -150}, {700, 140}, 40);
-    midCounter = &text("midCounter", {0, -250}, {200, 70}, 54);
-    midClass = &text("midClass", {0, -310}, {700, 50}, 32);
+    midNotice = &text("midNotice", {0, -230}, {560, 200}, 40);
+    midCounter = &text("midCounter", {0, -370}, {200, 70}, 54);
+    midClass = &text("midClass", {0, -440}, {560, 50}, 32);
 
     auto button = [this](ui::Node& parent, const char* name, ui::Vec2 anchor, ui::Vec2 pos,
                          ui::Vec2 size) -> ui::Button& {
@@ -102,11 +108,11 @@ void GamePanel::Build() {
     btnGameSettings = &button(*this, "btnGameSettings", {1, 1}, {-70, -70}, {110, 110});
     btnGameSettings->sprite = "btnSettings";
     btnGameSettings->AddListener([this] { OpenGameSettings(); });
-    btnSkip = &button(*this, "btnSkip", {0.5f, 0}, {-200, 660}, {300, 100});
-    btnSkip->Add<ui::Text>("label", gm_.GetText("IDS_SKIP"), 40).size = {290, 90};
+    btnSkip = &button(*this, "btnSkip", {0.5f, 0}, {-140, 660}, {260, 100});
+    btnSkip->Add<ui::Text>("label", gm_.GetText("IDS_SKIP"), 40).size = {250, 90};
     btnSkip->AddListener([this] { ActionSkip_Click(); });
-    btnKill = &button(*this, "btnKill", {0.5f, 0}, {200, 660}, {300, 100});
-    btnKill->Add<ui::Text>("label", gm_.GetText("IDS_KILL"), 40).size = {290, 90};
+    btnKill = &button(*this, "btnKill", {0.5f, 0}, {140, 660}, {260, 100});
+    btnKill->Add<ui::Text>("label", gm_.GetText("IDS_KILL"), 40).size = {250, 90};
     btnKill->AddListener([this] { ActionKill_Click(); });
 
     skipPanel = &Add<ui::Node>("skipPanel");
@@ -125,10 +131,12 @@ void GamePanel::Build() {
     BuildPopUps();
 
     // The exit confirmation: confirming leaves, cancelling closes it.
-    ExitPanel = &Add<ui::Image>("ExitPanel");
-    ExitPanel->stretch = true;
-    ExitPanel->color = {0, 0, 0, 0.7f};
-    ExitPanel->raycastTarget = true;
+    ExitPanel = &Add<ui::Node>("ExitPanel");
+    AddPopUpBackdrop(*ExitPanel, 0.7f);
+    auto& question =
+        ExitPanel->Add<services::LanguageLabel>("txtExit", gm_.language(), "IDS_EXITMATCH", 48);
+    question.size = {900, 200};
+    question.position = {0, 100};
     auto& yes = button(*ExitPanel, "btnExitConfirm", {0.5f, 0.5f}, {-160, -100}, {260, 110});
     yes.AddListener([this] { ExitConfirm(); });
     yes.Add<ui::Text>("label", gm_.GetText("IDS_OK"), 40).size = {250, 100};

@@ -136,7 +136,7 @@ class GamePanel : public ui::Panel {
     ui::Button* btnKill = nullptr;
     ui::Node* skipPanel = nullptr;
     std::array<ui::Image*, kSeats> skipVotes{};
-    ui::Image* ExitPanel = nullptr;
+    ui::Node* ExitPanel = nullptr;
     ui::Image* MicDisable = nullptr;
     ui::Button* btnM2 = nullptr;         // the microphone button: MuteButton
     ui::Button* btnEmotePage = nullptr;  // OpenEmotePage

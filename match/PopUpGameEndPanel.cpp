@@ -9,6 +9,7 @@
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
 #include "session/GameManager.h"
+#include "session/PopUpBackdrop.h"
 
 namespace {
 constexpr double kCount = 2.0;
@@ -33,8 +34,7 @@ std::string LevelText(int64_t level) {
 PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePanel& game,
                                      bool ranked)
     : ui::Panel(std::move(name), gm.engine()), gm_(gm), game_(game) {
-    stretch = true;
-    color = {0, 0, 0, 0.6f};
+    AddPopUpBackdrop(*this, 0.6f);
     background = &Add<ui::Image>("background");
     background->size = {900, 1200};
     auto text = [this](const char* name, ui::Vec2 pos, float font) -> ui::Text& {

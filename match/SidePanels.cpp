@@ -4,6 +4,7 @@
 #include "match/GamePanel.h"
 #include "net/Define.h"
 #include "session/GameManager.h"
+#include "session/PopUpBackdrop.h"
 #include "session/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
@@ -20,8 +21,7 @@ ui::Button& PanelButton(ui::Node& parent, const std::string& name, ui::Vec2 pos,
 }
 
 void Backdrop(ui::Panel& p) {
-    p.stretch = true;
-    p.color = {0, 0, 0, 0.7f};
+    AddPopUpBackdrop(p, 0.7f);
 }
 }  // namespace
 

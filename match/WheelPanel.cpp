@@ -23,7 +23,6 @@ ui::Vec2 Times(ui::Vec2 v, float k) {
 WheelPanel::WheelPanel(GameManager& gm, GamePanel& game)
     : ui::Panel("wheelPanel", gm.engine()), gm_(gm), game_(game) {
     stretch = true;
-    color = {1, 1, 1, 0};
     wheelAll = &Add<ui::Node>("wheelAll");
     wheelAll->size = {900, 900};
     wheelAll->position = {0, 200};

@@ -9,6 +9,7 @@
 #include "services/LanguageManager.h"
 #include "session/GameManager.h"
 #include "session/MainPanel.h"
+#include "session/PopUpBackdrop.h"
 #include "session/PopUpNoticePanel.h"
 #include "session/VoiceSession.h"
 #include "social/LeaderPanel.h"
@@ -55,6 +56,7 @@ SnapOptionList::SnapOptionList(std::string name, const std::vector<std::string>&
     list->size = {400, 150};
     list->cellSize = {400, 150};
     list->spacing = 0;
+    list->color = ui::Color::FromBytes(60, 54, 72);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         auto& t = list->content().Add<ui::Text>(std::to_string(i), entries[i], 56);
         t.size = {400, 150};
@@ -81,13 +83,12 @@ void SnapOptionList::Select(int i) {
 
 GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.engine()), gm_(gm) {
     stretch = true;
-    color = ui::Color{1, 1, 1, 0};
     auto& lang = gm.language();
 
     // The podium of the ranking, which also opens the leaderboard.
     auto& podium = Add<ui::Image>("podium");
     podium.anchor = {0.5f, 1};
-    podium.position = {0, -260};
+    podium.position = {0, -350};
     podium.size = {1000, 300};
     podium.color = ui::Color::FromBytes(40, 36, 48);
     ui::Text** names[] = {&txRankName1, &txRankName2, &txRankName3};
@@ -130,16 +131,17 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
     btnBack->AddListener([this] { BackClick(); });
 
     // The option overlay and its panels.
-    FilterPanel = &Add<ui::Image>("FilterPanel");
-    FilterPanel->stretch = true;
-    FilterPanel->color = ui::Color{0, 0, 0, 0.7f};
-    FilterPanel->raycastTarget = true;
-    MakeButton(*FilterPanel, "btnCloseFilter", lang, nullptr, {430, 600}, {120, 120})
-        .AddListener([this] { CloseFilter(); });
+    FilterPanel = &Add<ui::Node>("FilterPanel");
+    AddPopUpBackdrop(*FilterPanel, 0.7f);
+    auto& closeFilter =
+        MakeButton(*FilterPanel, "btnCloseFilter", lang, nullptr, {410, 380}, {120, 120});
+    closeFilter.sprite = "btnClose";
+    closeFilter.AddListener([this] { CloseFilter(); });
 
     FilterNormal = &BuildFilter("FilterNormal");
     normalOptions = &FilterNormal->Add<SnapOptionList>("options", kNormalOptions);
     normalOptions->position = {0, 180};
+    StakeCaption(*FilterNormal);
     FilterNormalVoice = &BuildVoiceChoice(*FilterNormal, "FilterNormalVoice");
     btnFindGame = &BuildSend(*FilterNormal, "btnFindGame", "IDS_FINDGAME");
     txtFindGame = btnFindGame->FindAs<ui::Text>("label");
@@ -148,6 +150,7 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
     FilterRanked = &BuildFilter("FilterRanked");
     rankedOptions = &FilterRanked->Add<SnapOptionList>("options", kRankedOptions);
     rankedOptions->position = {0, 180};
+    StakeCaption(*FilterRanked);
     FilterRankedVoice = &BuildVoiceChoice(*FilterRanked, "FilterRankedVoice");
     btnFindRankedGame = &BuildSend(*FilterRanked, "btnFindRankedGame", "IDS_FINDGAME");
     btnFindRankedGame->AddListener([this] { FindRankedGame(); });
@@ -161,6 +164,7 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
     FilterCustomCreate = &BuildFilter("FilterCustomCreate");
     customOptions = &FilterCustomCreate->Add<SnapOptionList>("options", kCustomOptions);
     customOptions->position = {0, 180};
+    StakeCaption(*FilterCustomCreate);
     FilterCustomVoice = &BuildVoiceChoice(*FilterCustomCreate, "FilterCustomVoice");
     btnCreateGame = &BuildSend(*FilterCustomCreate, "btnCreateGame", "IDS_CREATEROOM");
     btnCreateGame->AddListener([this] { CreateGame(); });
@@ -173,12 +177,12 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
     inputRoomCode->onSubmit = [this](const std::string& code) { JoinGame(code); };
     btnJoinGame = &BuildSend(*FilterCustomJoin, "btnJoinGame", "IDS_JOINROOM");
     btnJoinGame->AddListener([this] { JoinGame(inputRoomCode->text()); });
+    // Over the option panels, in the corner of whichever is open.
+    closeFilter.SetAsLastSibling();
 
     // Asks for the microphone before the first voice match.
-    popRequestMicPermission = &Add<ui::Image>("popRequestMicPermission");
-    popRequestMicPermission->stretch = true;
-    popRequestMicPermission->color = ui::Color{0, 0, 0, 0.7f};
-    popRequestMicPermission->raycastTarget = true;
+    popRequestMicPermission = &Add<ui::Node>("popRequestMicPermission");
+    AddPopUpBackdrop(*popRequestMicPermission, 0.7f);
     auto& micText = popRequestMicPermission->Add<services::LanguageLabel>("txtMic", lang,
                                                                           "IDS_MICPERMISSION", 46);
     micText.size = {860, 400};
@@ -197,6 +201,14 @@ ui::Node& GameModePanel::BuildFilter(const char* name) {
     f.color = ui::Color::FromBytes(40, 36, 48);
     f.SetActive(false);
     return f;
+}
+
+// The option lists offer coin stakes; bare numbers alone would not say so.
+void GameModePanel::StakeCaption(ui::Node& panel) {
+    auto& caption =
+        panel.Add<services::LanguageLabel>("txtStake", gm_.language(), "IDS_COINSTAKE", 44);
+    caption.size = {800, 90};
+    caption.position = {0, 300};
 }
 
 ui::Node& GameModePanel::BuildVoiceChoice(ui::Node& parent, const char* name) {

@@ -109,6 +109,7 @@ class GameModePanel : public ui::Panel {
 
   private:
     ui::Node& BuildFilter(const char* name);
+    void StakeCaption(ui::Node& panel);
     ui::Node& BuildVoiceChoice(ui::Node& parent, const char* name);
     ui::Button& BuildSend(ui::Node& parent, const char* name, const char* key);
     void ShowFilter(ui::Node* panel);

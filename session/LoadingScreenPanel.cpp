@@ -2,9 +2,10 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "session/PopUpBackdrop.h"
 
 LoadingScreenPanel::LoadingScreenPanel(GameManager& gm) : ui::Panel("LoadingScreen", gm.engine()) {
-    color = ui::Color{0, 0, 0, 0.85f};
+    AddPopUpBackdrop(*this, 0.85f);
     imgSpinner = &Add<ui::Image>("imgSpinner", "imgSpinner");
     imgSpinner->size = {160, 160};
     imgSpinner->position = {0, 80};

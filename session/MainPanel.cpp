@@ -8,6 +8,7 @@
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
 #include "session/GameModePanel.h"
+#include "session/PopUpBackdrop.h"
 #include "session/PopUpLevelUpPanel.h"
 #include "session/PopUpNoticePanel.h"
 
@@ -25,7 +26,6 @@ std::int64_t ShownNumber(const std::string& text) {
 
 MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_(gm) {
     stretch = true;
-    color = ui::Color{1, 1, 1, 0};
     auto& lang = gm.language();
 
     auto text = [this](const char* name, ui::Vec2 pos, ui::Vec2 size, float font) -> ui::Text& {
@@ -81,7 +81,7 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
     btnProfile->AddListener([this] { ProfileClick(); });
     btnShop = &button("btnShop", "IDS_SHOP", {360, 130}, {320, 140});
     btnShop->AddListener([this] { ShopClick(); });
-    btnFriends = &button("btnFriends", "IDS_FRIENDS", {0, 320}, {500, 120});
+    btnFriends = &button("btnFriends", "IDS_FRIENDS", {0, 320}, {300, 120});
     btnFriends->AddListener([this] { FriendsClick(); });
     btnHowTo = &button("btnHowTo", "IDS_HOWTOPLAY", {-360, 320}, {300, 120});
     btnHowTo->AddListener([this] { HowToClick(); });
@@ -112,10 +112,8 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
     btnBankGem->AddListener([this] { BankClick(false); });
 
     // Shown by Join while the player still has to go through the tutorial.
-    popUpTutorial = &Add<ui::Image>("popUpTutorial");
-    popUpTutorial->stretch = true;
-    popUpTutorial->color = ui::Color{0, 0, 0, 0.7f};
-    popUpTutorial->raycastTarget = true;
+    popUpTutorial = &Add<ui::Node>("popUpTutorial");
+    AddPopUpBackdrop(*popUpTutorial, 0.7f);
     auto& tutText =
         popUpTutorial->Add<services::LanguageLabel>("txtTutorial", lang, "IDS_TUTORIALNEED", 46);
     tutText.size = {860, 400};
@@ -287,6 +285,9 @@ void MainPanel::FriendsClick() {
     p.AddByte(Define::LOBBY_FRIENDS);
     p.AddByte(1);
     gm_.SendLobby(p);
+    // The list that comes back opens the friends pop-up; until that pop-up
+    // exists the tap would otherwise show nothing at all.
+    if (gm_.popUpFriendsPanel == nullptr) NotReady();
 }
 
 void MainPanel::DailyRewardClick() {

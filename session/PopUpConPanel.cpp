@@ -2,9 +2,10 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "session/PopUpBackdrop.h"
 
 PopUpConPanel::PopUpConPanel(GameManager& gm) : ui::Panel("popUpConPanel", gm.engine()) {
-    color = ui::Color{0, 0, 0, 0.6f};
+    AddPopUpBackdrop(*this, 0.6f);
     auto& box = Add<ui::Image>("box");  // the frame; the fields sit on the pop-up itself
     box.size = {800, 300};
     box.color = ui::Color::FromBytes(40, 36, 48);

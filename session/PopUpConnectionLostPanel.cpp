@@ -2,10 +2,11 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "session/PopUpBackdrop.h"
 
 PopUpConnectionLostPanel::PopUpConnectionLostPanel(GameManager& gm)
     : ui::Panel("popUpConnectionLostPanel", gm.engine()) {
-    color = ui::Color{0, 0, 0, 0.7f};
+    AddPopUpBackdrop(*this, 0.7f);
     auto& box = Add<ui::Image>("box");  // the frame; the fields sit on the pop-up itself
     box.size = {900, 700};
     box.color = ui::Color::FromBytes(40, 36, 48);

@@ -2,10 +2,11 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "session/PopUpBackdrop.h"
 
 PopUpContinuePanel::PopUpContinuePanel(GameManager& gm)
     : ui::Panel("popUpContinuePanel", gm.engine()) {
-    color = ui::Color{0, 0, 0, 0.6f};
+    AddPopUpBackdrop(*this, 0.6f);
     auto& box = Add<ui::Image>("box");
     box.size = {900, 700};
     box.color = ui::Color::FromBytes(40, 36, 48);

@@ -4,6 +4,7 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "session/PopUpBackdrop.h"
 
 float LevelFill(std::int32_t exp, std::int32_t levelExp) {
     if (levelExp <= 0) return 0.0f;
@@ -13,7 +14,7 @@ float LevelFill(std::int32_t exp, std::int32_t levelExp) {
 namespace {
 
 ui::Image& Box(ui::Panel& p) {
-    p.color = ui::Color{0, 0, 0, 0.6f};
+    AddPopUpBackdrop(p, 0.6f);
     auto& box = p.Add<ui::Image>("box");
     box.size = {900, 1000};
     box.color = ui::Color::FromBytes(40, 36, 48);

@@ -2,9 +2,10 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "session/PopUpBackdrop.h"
 
 PopUpRateUs::PopUpRateUs(GameManager& gm) : ui::Panel("popUpRateUs", gm.engine()), gm_(gm) {
-    color = ui::Color{0, 0, 0, 0.6f};
+    AddPopUpBackdrop(*this, 0.6f);
     auto& box = Add<ui::Image>("box");
     box.size = {900, 700};
     box.color = ui::Color::FromBytes(40, 36, 48);

@@ -81,6 +81,8 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
                                 ui::Color::FromBytes(10, 10, 10));
     btnSwitchToRegister = &MakeButton(*SocialLogin, "btnSwitchToRegister", lang, "IDS_CHOOSENICK",
                                       {0, -220}, ui::Color::FromBytes(90, 70, 140));
+    // Dark ink: the white captions of the other buttons vanish on its light face.
+    btnSigninGoogle->FindAs<ui::Text>("label")->color = ui::Color::FromBytes(40, 40, 48);
     btnSigninGoogle->AddListener([this] { SigninGoogle(); });
     btnSigninFacebook->AddListener([this] { SigninFacebook(); });
     // Sign in with Apple is not offered on this platform.

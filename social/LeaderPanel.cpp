@@ -17,7 +17,6 @@ constexpr float kBackHidden = -90;
 
 LeaderPanel::LeaderPanel(GameManager& gm) : ui::Panel("leaderPanel", gm.engine()), gm_(gm) {
     stretch = true;
-    color = ui::Color{1, 1, 1, 0};
     auto& title = Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_LEADERBOARD", 64);
     title.anchor = {0.5f, 1};
     title.position = {0, -120};
@@ -68,4 +67,8 @@ void LeaderPanel::OnShow() {
 
 void LeaderPanel::BackClick() {
     gm_.OpenPanel(gm_.gameModePanel, true);
+}
+
+void LeaderPanel::Update(double) {
+    if (engine().BackKeyDown()) BackClick();
 }

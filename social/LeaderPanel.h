@@ -18,6 +18,9 @@ class LeaderPanel : public ui::Panel {
     void OnShow() override;
     // Back to the game-mode screen.
     void BackClick();
+    // The device's back key does what the back button does, as on every other
+    // screen below the main menu.
+    void Update(double dt) override;
 
     // Row of place 1..10; nothing for any other place.
     RankListRow* Place(int place) const;

@@ -66,3 +66,15 @@ TEST(LeaderBoard, BackSlidesBackToTheGameModeScreen) {
     c.Wait(0.3);
     EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
 }
+
+TEST(LeaderBoard, TheBackKeyAlsoReturnsToTheGameModeScreen) {
+    Client c;
+    c.Frame();
+    c.gm->OpenPanel(c.gm->gameModePanel, false);
+    c.Wait(0.3);
+    c.gm->OpenPanel(c.gm->leaderPanel, false);
+    c.Wait(0.3);
+    c.engine->PressBack();
+    c.Wait(0.3);
+    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
+}

@@ -164,4 +164,7 @@ TEST(MainPanelButtons, FriendsAsksTheLobbyForTheList) {
     c.gm->mainPanel->FriendsClick();
     ASSERT_TRUE(lobby.WaitFrames(0, 1));
     EXPECT_EQ(lobby.Frames(0).back(), (std::vector<uint8_t>{2, 5, 1}));
+    // No friends pop-up in this build: the tap says so instead of showing nothing.
+    EXPECT_TRUE(c.NoticeShown());
+    EXPECT_EQ(c.Notice(), "Not Ready Yet");
 }
