@@ -3,6 +3,8 @@
 #include <SDL_ttf.h>
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -168,6 +170,34 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
             frames = static_cast<long long>(std::ceil(seconds / kFrame - 1e-6));
         }
         for (long long i = 0; i < frames; ++i) Frame();
+        return ok;
+    }
+    if (cmd == "until") {
+        // Frames until the node is active in the tree. A script playing against
+        // a live server needs this: the server answers in real time, so each
+        // frame is paced to real time when pacing is on.
+        std::string path = NextWord(rest);
+        std::string arg = NextWord(rest);
+        double limit = 30;
+        if (path.empty()) return Error("until: expected a path");
+        if (!arg.empty() && (!ParseSeconds(arg, limit) || limit < 0 || limit * 60 > kMaxFrames)) {
+            return Error("until: expected seconds");
+        }
+        const long long frames = static_cast<long long>(std::ceil(limit / kFrame - 1e-6));
+        auto shown = [&] {
+            const ui::Node* n = engine_.canvas().Find(path);
+            return n != nullptr && n->ActiveInTree();
+        };
+        auto last = std::chrono::steady_clock::now();
+        for (long long i = 0; !shown(); ++i) {
+            if (i >= frames) return Error("until: " + path + " not shown within " + arg + " s");
+            if (realTimePacing) {
+                const auto next = last + std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(next);
+                last = std::chrono::steady_clock::now();
+            }
+            Frame();
+        }
         return ok;
     }
     if (cmd == "tap") {

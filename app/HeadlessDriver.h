@@ -34,6 +34,10 @@ public:
     // One frame of 1/60 s, then the scroll lists are laid out.
     void Frame();
 
+    // `until` paces its frames to real time (a live server answers in real
+    // time); tests turn it off.
+    bool realTimePacing = true;
+
     // The JSON form of a node (the `get` answer); with children for `dump`.
     static nlohmann::json Describe(const ui::Node& n, bool children);
 

@@ -186,6 +186,18 @@ TEST_F(DriverTest, FramesWaitAndBackKeyRunTheVirtualClock) {
     engine.RemoveHooks(this);
 }
 
+TEST_F(DriverTest, UntilRunsFramesTillTheNodeShowsOrTheLimit) {
+    driver.realTimePacing = false;
+    engine.routines().After(2.0, [this] { hidden->SetActive(true); });
+    const double t = engine.clock().Time();
+    EXPECT_EQ(Run("until menu/btnHidden 5"), json({{"ok", true}}));
+    EXPECT_NEAR(engine.clock().Time() - t, 2.0, 0.05);
+    EXPECT_EQ(Run("until menu/btnHidden"), json({{"ok", true}}));  // already shown: no frame
+    EXPECT_NE(ErrorOf("until menu/nothing 0.5"), "");
+    EXPECT_NE(ErrorOf("until"), "");
+    EXPECT_NE(ErrorOf("until menu/btnPlay soon"), "");
+}
+
 TEST_F(DriverTest, RunAnswersEachCommandOnOneLineAndStopsAtQuit) {
     std::istringstream script("# a comment\n\nframes 1\nbogus\ntap menu/btnPlay\r\nquit\ntap menu/btnPlay\n");
     std::ostringstream answers;
