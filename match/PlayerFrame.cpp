@@ -169,7 +169,8 @@ void PlayerFrame::OpenFrame(bool open) {
     if (!isFront) BackClick(false);
     Empty->SetActive(!open);
     Empty->color = ui::Color{1, 1, 1, open ? 60 / 255.0f : 1.0f};
-    EmptyAdd->SetActive(isOffline);
+    // The add marker belongs to an empty seat: a seated player's seat never offers it.
+    EmptyAdd->SetActive(isOffline && !open);
     imgPlayerColor->SetActive(open);
 }
 

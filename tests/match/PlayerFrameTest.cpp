@@ -137,3 +137,15 @@ TEST_F(PlayerFrameTest, ResetStateEmptiesTheSeat) {
         << "an empty seat shows no disconnected icon";
     EXPECT_FALSE(s.EmptyAdd->active());
 }
+
+TEST_F(PlayerFrameTest, OnlyAnEmptyOfflineSeatOffersTheAddMarker) {
+    PlayerFrame& s = S(4);
+    s.ResetState(true);
+    EXPECT_TRUE(s.EmptyAdd->active()) << "an empty seat of local play can be filled";
+    s.OpenFrame(true);
+    EXPECT_FALSE(s.EmptyAdd->active()) << "a seated player's seat must not open the seating screen";
+    s.OpenFrame(false);
+    EXPECT_TRUE(s.EmptyAdd->active());
+    s.ResetState(false);
+    EXPECT_FALSE(s.EmptyAdd->active()) << "online seats never offer it";
+}
