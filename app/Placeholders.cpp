@@ -152,7 +152,13 @@ PlaceholderInfo ClassifySprite(std::string_view id) {
         info.kind = PlaceholderKind::Mask;
     } else if (has("tomb")) {
         info.kind = PlaceholderKind::Tomb;
-    } else if (has("rolecard") || has("role")) {
+    } else if ((has("role") || has("card")) && (has("chaos") || has("cosmos"))) {
+        // The face-down card of a night-team mate shows its camp, not a role.
+        info.kind = PlaceholderKind::RoleCard;
+        const bool evil = has("chaos");
+        info.label = evil ? "CHAOS" : "COSMOS";
+        info.color = FromRgba(evil ? FTServerCore::Define::RedTeam : FTServerCore::Define::BlueTeam);
+    } else if ((has("rolecard") || lower.rfind("role", 0) == 0) && info.index >= 0) {
         info.kind = PlaceholderKind::RoleCard;
         auto name = FTServerCore::Define::RoleName(info.index);
         info.label = name ? std::string(*name) : "ROLE " + std::to_string(info.index);
