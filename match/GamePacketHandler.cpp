@@ -16,6 +16,9 @@ using FTServerCore::FPacket;
 
 namespace {
 
+// How long the exit button stays locked after the player is seated.
+constexpr double kExitLockSeconds = 7.0;
+
 // A number off the wire that does not index its table.
 class FieldError : public std::runtime_error {
   public:
@@ -184,7 +187,7 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                     txtCode->text = links.roomPassword ? links.roomPassword() : std::string();
                 // Leaving in the first seconds would race the server's seating.
                 btnE->interactable = false;
-                exitLock_ = After(7.0, [this] { btnE->interactable = true; });
+                exitLock_ = After(kExitLockSeconds, [this] { btnE->interactable = true; });
                 break;
             }
             case Define::GAME_USERIN: {

@@ -26,7 +26,6 @@ const std::array<ui::Color, 6> kTints = {
 // background palette).
 const ui::Color kAquaColor = ui::Color::FromBytes(171, 210, 239);
 const ui::Color kMicTint = ui::Color::FromBytes(100, 100, 100, 150);
-constexpr double kExitLock = 7.0;
 
 // Seat positions on the table, two columns of five.
 // The table is drawn at kTableScale, so that five rows fit between the top
@@ -83,7 +82,7 @@ void GamePanel::Build() {
     midCounter = &text("midCounter", {0, -370}, {200, 70}, 54);
     midClass = &text("midClass", {0, -440}, {560, 50}, 32);
 
-    auto button = [this](ui::Node& parent, const char* name, ui::Vec2 anchor, ui::Vec2 pos,
+    auto button = [](ui::Node& parent, const char* name, ui::Vec2 anchor, ui::Vec2 pos,
                          ui::Vec2 size) -> ui::Button& {
         auto& b = parent.Add<ui::Button>(name);
         b.anchor = anchor;

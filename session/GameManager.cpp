@@ -126,7 +126,7 @@ void GameManager::BuildMatch() {
     };
     wheel.chaliceBalance = [this] { return profile.Chalice; };
     SetHandler(Define::FT_GAME, [&game](FPacket& p) { game.GamePacketHandler(p); });
-    hooks.onMatchConnectionLost = [this, &game] {
+    hooks.onMatchConnectionLost = [&game] {
         if (game.voice.logoutAndRestart) game.voice.logoutAndRestart();
         game.PrepareRoomOnline(false);
         game.ChangeColorGame(BGColor::Black);
