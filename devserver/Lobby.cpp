@@ -5,7 +5,7 @@
 
 #include "devserver/Nick.h"
 #include "devserver/ServerImpl.h"
-#include "devserver/Sha256.h"
+#include "engine/Sha256.h"
 #include "net/Define.h"
 
 namespace devserver {
@@ -13,6 +13,7 @@ namespace devserver {
 namespace D = FTServerCore::Define;
 using FTServerCore::FPacket;
 using FTServerCore::Guid;
+using engine::ToHex;
 
 namespace {
 

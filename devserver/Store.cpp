@@ -6,10 +6,13 @@
 #include <cstring>
 #include <random>
 
-#include "devserver/Sha256.h"
+#include "engine/Sha256.h"
 #include "net/FPacket.h"
 
 namespace devserver {
+
+using engine::ConstantTimeEqual;
+using engine::Sha256;
 
 namespace {
 

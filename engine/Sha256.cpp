@@ -1,8 +1,8 @@
-#include "devserver/Sha256.h"
+#include "engine/Sha256.h"
 
 #include <cstring>
 
-namespace devserver {
+namespace engine {
 
 namespace {
 
@@ -130,4 +130,4 @@ bool ConstantTimeEqual(std::span<const std::uint8_t> a, std::span<const std::uin
     return diff == 0;
 }
 
-}  // namespace devserver
+}  // namespace engine

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace devserver {
+namespace engine {
 
-// A plain SHA-256 (FIPS 180-4). Only used to keep account secrets out of the
-// database: what is stored is SHA-256(salt || secret), never the secret.
+// A plain SHA-256 (FIPS 180-4). The development server keeps account secrets out of its
+// database with it (SHA-256(salt || secret)); the voice tokens are signed with its HMAC.
 class Sha256 {
   public:
     Sha256();
@@ -31,4 +31,4 @@ std::string ToHex(std::span<const std::uint8_t> bytes);
 // Equal length and equal bytes, in time that depends only on the length.
 bool ConstantTimeEqual(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
 
-}  // namespace devserver
+}  // namespace engine
