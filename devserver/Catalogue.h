@@ -90,6 +90,10 @@ class Catalogue {
 inline constexpr int kNameChangePrice = 15000;  // coins
 inline constexpr int kCultPassPrice = 85;       // gems
 inline constexpr int kStartCoins = 2000;
+// Experience for the day's first finished match, and again for its
+// advertisement. Experience, not coins: a match's balance change stays the
+// one its result shows.
+inline constexpr int kDailyExp = 100;
 inline constexpr int kStartGems = 50;
 // Gems for the next cult level after `cultLevel` levels: rises every five.
 constexpr int CultLevelPrice(int cultLevel) {

@@ -1057,7 +1057,10 @@ void Server::Impl::Finish(Room& r, rules::Winner w) {
         ++a.matches;
         if (won) ++a.wins;
         a.mostPlayed = static_cast<int>(role);
+        // The result reports the match alone; the day's reward follows in the lobby.
+        const int newLevel = a.level, newExp = a.exp;
         Transaction tx(store);
+        const bool dailyNew = CreditMatch(a, r.code, coins, exp);
         store.Save(a);
         for (auto q : store.Quests(a.id)) {
             if (q.collected || q.current >= q.target) continue;
@@ -1068,6 +1071,7 @@ void Server::Impl::Finish(Room& r, rules::Winner w) {
             store.SaveQuest(a.id, q);
         }
         tx.Commit();
+        SendMatchUpdates(a, dailyNew);
 
         auto m = Msg(D::FT_GAME, D::GAME_DONE);
         m.AddByte(static_cast<std::uint8_t>(w));
@@ -1080,9 +1084,9 @@ void Server::Impl::Finish(Room& r, rules::Winner w) {
         m.AddInt32(oldLevel);
         m.AddInt32(oldExp);
         m.AddInt32(oldLevelExp);
-        m.AddInt32(a.level);
-        m.AddInt32(a.exp);
-        m.AddInt32(LevelExp(a.level));
+        m.AddInt32(newLevel);
+        m.AddInt32(newExp);
+        m.AddInt32(LevelExp(newLevel));
         m.AddByte(ranked ? 2 : 1);
         if (ranked) {
             m.AddInt32(oldRating);

@@ -11,14 +11,13 @@
 namespace devserver {
 
 namespace D = FTServerCore::Define;
+using engine::ToHex;
 using FTServerCore::FPacket;
 using FTServerCore::Guid;
-using engine::ToHex;
 
 namespace {
 
 constexpr int kVersion = D::VERSION;
-constexpr int kCultLevelExp = 1000;
 constexpr int kCultSeason = 1;
 constexpr int kSocialReward = 100;  // coins for visiting a community page once
 constexpr int kWheelSegments[10] = {50, 100, 150, 200, 250, 300, 400, 500, 750, 1000};
@@ -330,8 +329,9 @@ void Server::Impl::SendNotice(Conn& c, std::uint8_t sub) {
     Send(c, Msg(D::FT_NOTICE, sub));
 }
 
-void Server::Impl::SendSignInData(Conn& c, const Account& a) {
-    EnsureQuests(a);
+void Server::Impl::SendSignInData(Conn& c, const Account& signedIn) {
+    // A day or a week may have ended since the last visit.
+    const Account a = RolledAccount(signedIn.id).value_or(signedIn);
     SendMyInfo(c, a);
     SendCoinGem(c, a);
     SendCultPass(c, a);
@@ -340,12 +340,7 @@ void Server::Impl::SendSignInData(Conn& c, const Account& a) {
     Send(c, chal);
     SendRank(c);
     SendQuests(c, a);
-    auto daily = Msg(D::FT_LOBBY, D::LOBBY_DAILYREWARDS);
-    daily.AddByte(static_cast<std::uint8_t>(a.dailySuccess));
-    daily.AddByte(static_cast<std::uint8_t>(a.dailyFailure));
-    daily.AddByte(0);
-    daily.AddByte(static_cast<std::uint8_t>(a.dailyDoubled));
-    Send(c, daily);
+    SendDaily(c, a, false);
     for (const auto& [provider, identity] : store.LinksOf(a.id)) {
         auto l = Msg(D::FT_LOBBY, D::LOBBY_LINK);
         l.AddByte(D::SUCCESS);
@@ -392,6 +387,9 @@ void Server::Impl::OnLobby(Conn& c, FPacket& p) {
             if (r.Byte("operation") != 0) return;
             int coins = 0, exp = 0;
             Transaction tx(store);
+            // Quests of a day or week that has ended are no longer collectable.
+            RewardDays d = store.Days(a.id);
+            if (RollDays(a, d)) store.SaveDays(a.id, d);
             for (auto q : store.Quests(a.id)) {
                 if (q.collected || q.current < q.target) continue;
                 q.collected = true;

@@ -1,4 +1,5 @@
-// A tiny HTTP/1.1 server for the news: GET /news/{language} only.
+// A tiny HTTP/1.1 server: GET /news/{language}, and the verification of
+// rewarded advertisements.
 #include <string_view>
 
 #include "devserver/ServerImpl.h"
@@ -39,6 +40,21 @@ std::string Response(int status, std::string_view reason, std::string_view type,
     return r;
 }
 
+std::string_view Reason(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 409:
+            return "Conflict";
+        default:
+            return "Internal Server Error";
+    }
+}
+
 }  // namespace
 
 void Server::Impl::OnHttp(Conn& c) {
@@ -64,8 +80,15 @@ void Server::Impl::OnHttp(Conn& c) {
         const std::string_view method = line.substr(0, sp1);
         const std::string_view path = line.substr(sp1 + 1, sp2 - sp1 - 1);
         constexpr std::string_view prefix = "/news/";
+        const std::string_view route = path.substr(0, path.find('?'));
         if (method != "GET") {
             reply = Response(405, "Method Not Allowed", "text/plain", "GET only\n");
+        } else if (route == kAdsVerifyPath) {
+            const std::string_view query =
+                route.size() < path.size() ? path.substr(route.size() + 1) : std::string_view();
+            const auto [status, why] = OnAdVerify(query);
+            if (status != 200) Log("advertisement verification refused: " + why);
+            reply = Response(status, Reason(status), "text/plain", why + "\n");
         } else if (path.substr(0, prefix.size()) != prefix ||
                    !IsLanguageCode(path.substr(prefix.size()))) {
             reply = Response(404, "Not Found", "text/plain", "not found\n");

@@ -530,6 +530,12 @@ int Server::NewsPort() const {
     return 0;
 }
 
+std::string Server::AdsVerifyUrl() const {
+    const int port = NewsPort();
+    if (port == 0) return "";
+    return "http://127.0.0.1:" + std::to_string(port) + kAdsVerifyPath;
+}
+
 void Server::WithStore(const std::function<void(Store&)>& f) {
     std::lock_guard lock(impl_->mu);
     f(impl_->store);

@@ -30,6 +30,9 @@ struct Options {
     std::function<void(const std::string&)> log;
     // Monotonic milliseconds; default the steady clock.
     std::function<std::int64_t()> clockMs;
+    // Wall-clock milliseconds since 1970 (UTC), for the daily and weekly
+    // resets; default the system clock.
+    std::function<std::int64_t()> wallClockMs;
 };
 
 // The development lobby, game servers and news server on 127.0.0.1. One
@@ -53,6 +56,9 @@ class Server {
     int Port() const;
     int GamePort(int index) const;
     int NewsPort() const;
+    // Where a rewarded advertisement's verification goes, on the news port
+    // (empty without a news server).
+    std::string AdsVerifyUrl() const;
 
     // Runs `f` on the store while the loop is held still.
     void WithStore(const std::function<void(Store&)>& f);

@@ -26,6 +26,11 @@
 
 namespace devserver {
 
+// Experience of one cult level, the same for every level of the season.
+inline constexpr int kCultLevelExp = 1000;
+// The path on the news port where rewarded advertisements are verified.
+inline constexpr const char* kAdsVerifyPath = "/ads/verify";
+
 enum class ConnKind { Lobby, Game, Http };
 
 // The highest port a game server may take: the client reads the port of a
@@ -229,6 +234,24 @@ struct Server::Impl {
 
     // ---- news (News.cpp) ----
     void OnHttp(Conn& c);
+
+    // ---- daily rewards, quest resets, match rewards, ads (Rewards.cpp) ----
+    std::int64_t WallMs() const;
+    // Brings the daily row and the quests up to today; inside the caller's
+    // transaction. True when `a` changed.
+    bool RollDays(Account& a, RewardDays& d);
+    // Loads, rolls and saves in one transaction; the account as it now stands.
+    std::optional<Account> RolledAccount(const std::string& id);
+    // What a finished match adds beyond coins and experience: the daily row
+    // and cult experience. Inside the caller's transaction; true when the
+    // match was the day's first.
+    bool CreditMatch(Account& a, const std::string& room, int coins, int exp);
+    // Tells a signed-in player's lobby connection about the daily row, the
+    // quests, the cult pass and the balance after a match.
+    void SendMatchUpdates(const Account& a, bool dailyNew);
+    void SendDaily(Conn& c, const Account& a, bool show);
+    // GET of the advertisement verification: status code and a short reason.
+    std::pair<int, std::string> OnAdVerify(std::string_view query);
 };
 
 }  // namespace devserver

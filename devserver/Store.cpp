@@ -90,6 +90,22 @@ CREATE TABLE IF NOT EXISTS reports (
   flags INTEGER NOT NULL,
   at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
 );
+CREATE TABLE IF NOT EXISTS reward_days (
+  account TEXT PRIMARY KEY,
+  daily_day INTEGER NOT NULL,
+  daily_played INTEGER NOT NULL,
+  quest_day INTEGER NOT NULL,
+  quest_week INTEGER NOT NULL,
+  menu_ad_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS match_rewards (
+  account TEXT NOT NULL,
+  room TEXT NOT NULL,
+  coins INTEGER NOT NULL,
+  exp INTEGER NOT NULL,
+  credited INTEGER NOT NULL,
+  PRIMARY KEY (account, room)
+);
 CREATE INDEX IF NOT EXISTS accounts_rating ON accounts(rating DESC);
 )sql";
 
@@ -538,6 +554,67 @@ bool Store::SaveQuest(std::string_view id, const Quest& q) {
     st.Bind(id).Bind(q.slot).Bind(q.type).Bind(q.current).Bind(q.target).Bind(q.role).Bind(
         q.collected);
     return st.Run();
+}
+
+RewardDays Store::Days(std::string_view id) {
+    RewardDays d;
+    Stmt st(*this,
+            "SELECT daily_day, daily_played, quest_day, quest_week, menu_ad_at FROM reward_days "
+            "WHERE account = ?");
+    if (!st) return d;
+    st.Bind(id);
+    if (st.Step() == SQLITE_ROW) {
+        d.dailyDay = sqlite3_column_int64(st.s, 0);
+        d.dailyPlayed = sqlite3_column_int(st.s, 1) != 0;
+        d.questDay = sqlite3_column_int64(st.s, 2);
+        d.questWeek = sqlite3_column_int64(st.s, 3);
+        d.menuAdAt = sqlite3_column_int64(st.s, 4);
+    }
+    return d;
+}
+
+bool Store::SaveDays(std::string_view id, const RewardDays& d) {
+    Stmt st(*this,
+            "INSERT OR REPLACE INTO reward_days (account, daily_day, daily_played, quest_day, "
+            "quest_week, menu_ad_at) VALUES (?, ?, ?, ?, ?, ?)");
+    if (!st) return false;
+    st.Bind(id)
+        .Bind(static_cast<long long>(d.dailyDay))
+        .Bind(d.dailyPlayed)
+        .Bind(static_cast<long long>(d.questDay))
+        .Bind(static_cast<long long>(d.questWeek))
+        .Bind(static_cast<long long>(d.menuAdAt));
+    return st.Run();
+}
+
+bool Store::SaveMatchReward(std::string_view id, std::string_view room, int coins, int exp) {
+    // Room names start again with each run: a later match of the same name
+    // replaces the earlier one, and its advertisement is owed afresh.
+    Stmt st(*this,
+            "INSERT OR REPLACE INTO match_rewards (account, room, coins, exp, credited) "
+            "VALUES (?, ?, ?, ?, 0)");
+    if (!st) return false;
+    st.Bind(id).Bind(room).Bind(coins).Bind(exp);
+    return st.Run();
+}
+
+std::optional<MatchReward> Store::TakeMatchReward(std::string_view id, std::string_view room) {
+    MatchReward m;
+    {
+        Stmt st(*this,
+                "SELECT coins, exp FROM match_rewards WHERE account = ? AND room = ? AND "
+                "credited = 0");
+        if (!st) return std::nullopt;
+        st.Bind(id).Bind(room);
+        if (st.Step() != SQLITE_ROW) return std::nullopt;
+        m.coins = sqlite3_column_int(st.s, 0);
+        m.exp = sqlite3_column_int(st.s, 1);
+    }
+    Stmt up(*this, "UPDATE match_rewards SET credited = 1 WHERE account = ? AND room = ?");
+    if (!up) return std::nullopt;
+    up.Bind(id).Bind(room);
+    if (!up.Run() || sqlite3_changes(db_) != 1) return std::nullopt;
+    return m;
 }
 
 bool Store::ClaimSocial(std::string_view id, int page, bool& wasNew) {

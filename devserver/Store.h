@@ -50,6 +50,23 @@ struct Quest {
     bool collected = false;
 };
 
+// Day numbers (days since 1970 on the UTC+3 clock) at which the daily row and
+// the quests were last brought up to date, and when the main menu's
+// advertisement was last credited (wall-clock milliseconds).
+struct RewardDays {
+    std::int64_t dailyDay = 0;  // 0: the row has not started
+    bool dailyPlayed = false;   // a match finished on dailyDay
+    std::int64_t questDay = 0;
+    std::int64_t questWeek = 0;
+    std::int64_t menuAdAt = 0;
+};
+
+// What a finished match paid, kept so its advertisement can pay once more.
+struct MatchReward {
+    int coins = 0;
+    int exp = 0;
+};
+
 struct RankEntry {
     std::string nick;
     int nickQueue = 0;
@@ -126,6 +143,12 @@ class Store {
 
     std::vector<Quest> Quests(std::string_view id);
     bool SaveQuest(std::string_view id, const Quest& q);
+
+    RewardDays Days(std::string_view id);
+    bool SaveDays(std::string_view id, const RewardDays& d);
+    bool SaveMatchReward(std::string_view id, std::string_view room, int coins, int exp);
+    // The reward of that match if its advertisement has not paid yet; marks it paid.
+    std::optional<MatchReward> TakeMatchReward(std::string_view id, std::string_view room);
 
     bool ClaimSocial(std::string_view id, int page, bool& wasNew);
     std::vector<int> SocialClaims(std::string_view id);

@@ -35,7 +35,9 @@ int Usage(const char* argv0) {
     std::cerr << "usage: " << argv0
               << " [--port N] [--db FILE] [--bots N] [--speed X] [--seed N] [--news-port N]"
                  " [--content DIR] [--game-servers N] [--moderator NICK[#N]]...\n"
-                 "Game servers listen on the ports after the lobby's, and must stay below 32768.\n";
+                 "Game servers listen on the ports after the lobby's, and must stay below 32768.\n"
+                 "Rewarded advertisements are verified at http://127.0.0.1:NEWS_PORT/ads/verify:\n"
+                 "set QUORVIX_ADS_VERIFY_URL to that address for the client.\n";
     return 2;
 }
 
@@ -100,7 +102,11 @@ int main(int argc, char** argv) {
         std::cerr << "quorvix-devserver: " << server.Error() << '\n';
         return 1;
     }
-    std::cout << "quorvix-devserver ready on 127.0.0.1:" << server.Port() << std::endl;
+    std::cout << "quorvix-devserver ready on 127.0.0.1:" << server.Port();
+    // The client's desktop advertisements report here when QUORVIX_ADS_VERIFY_URL names it.
+    if (const std::string ads = server.AdsVerifyUrl(); !ads.empty())
+        std::cout << " (rewarded ads verify at " << ads << ")";
+    std::cout << std::endl;
     while (!gStop) {
         struct timespec ts {
             0, 100 * 1000 * 1000

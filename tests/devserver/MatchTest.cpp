@@ -204,7 +204,8 @@ TEST_F(DevServerMatch, ABotMatchRunsToItsEndAndPaysTheRewards) {
     EXPECT_EQ(a->matches, 1);
     EXPECT_EQ(a->wins, won ? 1 : 0);
     EXPECT_EQ(a->coins, devserver::kStartCoins + (won ? coins : -coins));
-    EXPECT_EQ(a->exp + (a->level > 1 ? 500 : 0), exp);
+    // The day's first match also pays the daily reward.
+    EXPECT_EQ(a->exp + (a->level > 1 ? 500 : 0), exp + devserver::kDailyExp);
     EXPECT_EQ(S().MatchesFinished(), 1u);
 }
 

@@ -5,31 +5,6 @@ namespace {
 
 using DevServerNews = DevServerFixture;
 
-// Reads raw bytes (the news server speaks HTTP, not frames).
-std::string HttpGet(int port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return "";
-    }
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        pollfd pf{fd, POLLIN, 0};
-        if (::poll(&pf, 1, 10000) <= 0) break;
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
-}
-
 TEST_F(DevServerNews, ServesNewsPerLanguageAndNothingElse) {
     const int port = S().NewsPort();
     ASSERT_NE(port, 0);

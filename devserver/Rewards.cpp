@@ -1,0 +1,296 @@
+// What the lobby pays outside the shop: the daily row, the quest resets, the
+// cult experience of a match, and the rewards of watched advertisements.
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
+#include "devserver/Catalogue.h"
+#include "devserver/ServerImpl.h"
+#include "net/Define.h"
+
+namespace devserver {
+
+namespace D = FTServerCore::Define;
+using FTServerCore::FPacket;
+
+namespace {
+
+constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+// The game's days and weeks run on UTC+3.
+constexpr std::int64_t kZoneMs = 3LL * 60 * 60 * 1000;
+constexpr int kDailyCells = 7;     // days in one row of the daily pop-up
+constexpr int kMenuAdCoins = 100;  // the main menu's advertisement
+constexpr std::int64_t kMenuAdCooldownMs = 900LL * 1000;
+constexpr int kMaxWheelMultiplier = 5;
+constexpr int kDailyQuestSlots = 3;  // slots from here on are weekly
+constexpr std::size_t kMaxRoomName = 16;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// Days since 1970-01-01 on the UTC+3 clock; day numbers start at 1 so that 0
+// can mean "never".
+std::int64_t DayOf(std::int64_t wallMs) {
+    return FloorDiv(wallMs + kZoneMs, kDayMs) + 1;
+}
+
+// Weeks begin on Sunday. Day 1 (1970-01-01) was a Thursday, four days after
+// a Sunday.
+std::int64_t WeekOf(std::int64_t day) {
+    return FloorDiv(day - 1 + 4, 7) + 1;
+}
+
+int FromHex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool Unreserved(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+// Percent-decoding that accepts only what a strict encoder writes: unreserved
+// characters and %XX.
+std::optional<std::string> Decode(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%') {
+            if (i + 2 >= s.size()) return std::nullopt;
+            const int hi = FromHex(s[i + 1]), lo = FromHex(s[i + 2]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (Unreserved(s[i])) {
+            out += s[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// Room names as this server makes them: upper-case letters and digits.
+bool IsRoomName(std::string_view s) {
+    if (s.empty() || s.size() > kMaxRoomName) return false;
+    for (char c : s) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int64_t Server::Impl::WallMs() const {
+    if (opt.wallClockMs) return opt.wallClockMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool Server::Impl::RollDays(Account& a, RewardDays& d) {
+    const std::int64_t today = DayOf(WallMs());
+    bool changed = false;
+    if (d.dailyDay == 0) {
+        d.dailyDay = today;
+        d.dailyPlayed = false;
+        changed = true;
+    } else if (today > d.dailyDay) {
+        // Every day since the last one counted ends: a day without a finished
+        // match is a missed day. A full row starts over.
+        const std::int64_t ended = std::min<std::int64_t>(today - d.dailyDay, kDailyCells);
+        const int missed = static_cast<int>(ended) - (d.dailyPlayed ? 1 : 0);
+        a.dailyFailure += missed;
+        a.dailyDoubled = 0;
+        if (a.dailySuccess + a.dailyFailure >= kDailyCells) {
+            a.dailySuccess = 0;
+            a.dailyFailure = 0;
+        }
+        d.dailyDay = today;
+        d.dailyPlayed = false;
+        changed = true;
+    }
+    // A clock that went back changes nothing: the row never counts a day twice.
+
+    const std::int64_t week = WeekOf(today);
+    const bool newDay = today > d.questDay;
+    const bool newWeek = week > d.questWeek;
+    if (newDay || newWeek) {
+        // The first look only starts the clocks: quests made today stay as they are.
+        const bool resetDaily = newDay && d.questDay != 0;
+        const bool resetWeekly = newWeek && d.questWeek != 0;
+        for (auto q : store.Quests(a.id)) {
+            const bool daily = q.slot < kDailyQuestSlots;
+            if ((daily && resetDaily) || (!daily && resetWeekly)) {
+                q.current = 0;
+                q.collected = false;
+                store.SaveQuest(a.id, q);
+            }
+        }
+        d.questDay = std::max(d.questDay, today);
+        d.questWeek = std::max(d.questWeek, week);
+        changed = true;
+    }
+    return changed;
+}
+
+std::optional<Account> Server::Impl::RolledAccount(const std::string& id) {
+    Transaction tx(store);
+    auto a = store.Load(id);
+    if (!a) return std::nullopt;
+    EnsureQuests(*a);
+    RewardDays d = store.Days(id);
+    if (RollDays(*a, d)) {
+        store.Save(*a);
+        store.SaveDays(id, d);
+    }
+    tx.Commit();
+    return a;
+}
+
+bool Server::Impl::CreditMatch(Account& a, const std::string& room, int coins, int exp) {
+    RewardDays d = store.Days(a.id);
+    RollDays(a, d);
+    bool first = false;
+    if (!d.dailyPlayed) {
+        d.dailyPlayed = true;
+        ++a.dailySuccess;
+        AddExp(a, kDailyExp);
+        first = true;
+    }
+    store.SaveDays(a.id, d);
+    // Pass owners earn half as much again on the cult track.
+    const int cult = a.cultPass ? exp + exp / 2 : exp;
+    a.cultExp += cult;
+    while (a.cultExp >= kCultLevelExp) {
+        a.cultExp -= kCultLevelExp;
+        ++a.cultLevel;
+    }
+    store.SaveMatchReward(a.id, room, coins, exp);
+    return first;
+}
+
+void Server::Impl::SendDaily(Conn& c, const Account& a, bool show) {
+    auto daily = Msg(D::FT_LOBBY, D::LOBBY_DAILYREWARDS);
+    daily.AddByte(static_cast<std::uint8_t>(a.dailySuccess));
+    daily.AddByte(static_cast<std::uint8_t>(a.dailyFailure));
+    daily.AddByte(show ? 1 : 0);
+    daily.AddByte(static_cast<std::uint8_t>(a.dailyDoubled));
+    Send(c, daily);
+}
+
+void Server::Impl::SendMatchUpdates(const Account& a, bool dailyNew) {
+    auto it = lobbyOf.find(a.id);
+    if (it == lobbyOf.end()) return;
+    Conn* c = Find(it->second);
+    if (!c || c->closing) return;
+    SendDaily(*c, a, dailyNew);
+    SendQuests(*c, a);
+    SendCultPass(*c, a);
+    SendCoinGem(*c, a);
+    SendExp(*c, a);
+}
+
+std::pair<int, std::string> Server::Impl::OnAdVerify(std::string_view query) {
+    // Exactly user_id and custom_data, once each, in any order.
+    std::optional<std::string> user, placement;
+    std::size_t pos = 0;
+    int fields = 0;
+    while (pos <= query.size()) {
+        const std::size_t amp = std::min(query.find('&', pos), query.size());
+        const std::string_view pair = query.substr(pos, amp - pos);
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string_view::npos || ++fields > 2) return {400, "malformed query"};
+        const std::string_view key = pair.substr(0, eq);
+        auto value = Decode(pair.substr(eq + 1));
+        if (!value) return {400, "malformed query"};
+        if (key == "user_id" && !user) {
+            user = std::move(value);
+        } else if (key == "custom_data" && !placement) {
+            placement = std::move(value);
+        } else {
+            return {400, "malformed query"};
+        }
+        pos = amp + 1;
+    }
+    if (!user || !placement) return {400, "malformed query"};
+    auto guid = FTServerCore::Guid::Parse(*user);
+    if (!guid) return {400, "malformed account id"};
+    const std::string id = guid->ToString();
+    const std::string& where = *placement;
+    if (!where.empty() && where != "wheel" && where != "daily" && !IsRoomName(where))
+        return {404, "unknown placement"};
+
+    Transaction tx(store);
+    auto acc = store.Load(id);
+    if (!acc) return {404, "unknown account"};
+    Account& a = *acc;
+    EnsureQuests(a);
+    RewardDays d = store.Days(id);
+    RollDays(a, d);
+    store.SaveDays(id, d);
+
+    enum class Sent { Wheel, Daily, Balance };
+    Sent sent = Sent::Balance;
+    if (where == "wheel") {
+        if (a.wheelMultiplier >= kMaxWheelMultiplier) {
+            tx.Commit();  // the day's roll stands
+            return {409, "multiplier already at its highest"};
+        }
+        ++a.wheelMultiplier;
+        sent = Sent::Wheel;
+    } else if (where == "daily") {
+        // Doubles the day's reward: only once it was earned, and once a day.
+        if (!d.dailyPlayed || a.dailyDoubled != 0) {
+            tx.Commit();
+            return {409, "no daily reward to double"};
+        }
+        a.dailyDoubled = 1;
+        AddExp(a, kDailyExp);
+        sent = Sent::Daily;
+    } else if (where.empty()) {
+        const std::int64_t now = WallMs();
+        if (d.menuAdAt != 0 && now - d.menuAdAt < kMenuAdCooldownMs) {
+            tx.Commit();
+            return {409, "main menu reward not due yet"};
+        }
+        d.menuAdAt = now;
+        store.SaveDays(id, d);
+        a.coins += kMenuAdCoins;
+    } else {
+        // The end-of-match offer pays what the result pop-up shows beside
+        // it: a quarter of the match's coins and experience, once per match.
+        auto m = store.TakeMatchReward(id, where);
+        if (!m) {
+            tx.Commit();
+            return {404, "no such match of this account, or already paid"};
+        }
+        a.coins += m->coins / 4;
+        AddExp(a, m->exp / 4);
+    }
+    if (!store.Save(a)) return {500, "not saved"};
+    tx.Commit();
+
+    auto it = lobbyOf.find(id);
+    Conn* c = it == lobbyOf.end() ? nullptr : Find(it->second);
+    if (c && !c->closing) {
+        if (sent == Sent::Wheel) {
+            auto m = Msg(D::FT_LOBBY, D::LOBBY_WHEELREWARDS);
+            m.AddByte(0);
+            m.AddByte(static_cast<std::uint8_t>(a.wheelMultiplier));
+            Send(*c, m);
+        } else {
+            if (sent == Sent::Daily) SendDaily(*c, a, false);
+            SendCoinGem(*c, a);
+            SendExp(*c, a);
+        }
+    }
+    Log("advertisement reward credited to " + id + " for " +
+        (where.empty() ? std::string("the main menu") : where));
+    return {200, "credited"};
+}
+
+}  // namespace devserver
