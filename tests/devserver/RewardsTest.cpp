@@ -192,7 +192,10 @@ TEST_F(DevServerRewards, MainMenuAdPaysOncePerCooldown) {
 TEST_F(DevServerRewards, AFinishedMatchFillsTheDayAndTheCultTrackAndItsAdsPayOnce) {
     const Creds c = Register("ads4");
     const Creds other = Register("ads5");
-    Change(c.id, [](devserver::Account& a) { a.cultExp = 990; });
+    Change(c.id, [](devserver::Account& a) {
+        a.cultPass = true;
+        a.cultExp = 990;
+    });
     DevClient lobby(Port());
     SignIn(lobby, c);
     EXPECT_EQ(Ad(c, "daily"), 409);  // nothing earned today yet
@@ -209,11 +212,11 @@ TEST_F(DevServerRewards, AFinishedMatchFillsTheDayAndTheCultTrackAndItsAdsPayOnc
     auto cult = lobby.Expect(D::FT_LOBBY, D::LOBBY_CULTPASS);
     ASSERT_TRUE(cult);
     auto cr = Read(*cult);
-    EXPECT_EQ(cr.ReadByte(), 0);
+    EXPECT_EQ(cr.ReadByte(), 1);
     const int level = cr.ReadInt32();
     const int exp = cr.ReadInt32();
-    EXPECT_EQ(level * 1000 + exp, 990 + p.exp);  // no pass: one point per point
-    EXPECT_EQ(level, 1);
+    EXPECT_EQ(level * 1000 + exp, 990 + p.exp + p.exp / 2);  // a pass owner earns 1.5 times
+    EXPECT_EQ(level, 1);  // over a level's worth: carried into the next level
     const auto afterMatch = Load(c.id);
     ASSERT_TRUE(afterMatch);
     EXPECT_EQ(afterMatch->exp, p.exp + devserver::kDailyExp);
