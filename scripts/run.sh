@@ -65,6 +65,11 @@ if [ -x "$BUILD/quorvix-devserver" ]; then
   addr="${ready#ready on }"
   echo "development server on $addr"
   args+=(--server "$addr")
+  # The server verifies the test advertisements the window shows, when asked to.
+  verify="$(grep -m1 -o 'http://127\.0\.0\.1:[0-9]*/ads/verify' "$log" || true)"
+  if [ -n "$verify" ] && [ -z "${QUORVIX_ADS_VERIFY_URL:-}" ]; then
+    export QUORVIX_ADS_VERIFY_URL="$verify"
+  fi
 else
   echo "($BUILD/quorvix-devserver is not built: the client starts without a server to talk to)"
 fi
