@@ -8,6 +8,7 @@
 #include "economy/AdsBuilder.h"
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
+#include "services/LanguageLabel.h"
 #include "session/GameManager.h"
 #include "session/PopUpBackdrop.h"
 
@@ -75,6 +76,9 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePane
     closeButton->position = {0, -540};
     closeButton->size = {300, 100};
     closeButton->AddListener([this] { Close(); });
+    auto& closeText =
+        closeButton->Add<services::LanguageLabel>("txtClose", game_.gm().language(), "IDS_OK", 44);
+    closeText.size = closeButton->size;
     if (ranked) {
         rankBackground = &image("rankBackground", {0, -80}, {700, 60});
         rankSlider = &rankBackground->Add<ui::Image>("rankSlider");
