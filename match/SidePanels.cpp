@@ -93,6 +93,18 @@ PopUpGameSettingsPanel::PopUpGameSettingsPanel(GameManager& gm, GamePanel& game)
     imgSound = &sound.Add<ui::Image>("imgSound");
     imgSound->size = {140, 140};
     sound.AddListener([this] { SoundClick(); });
+    if (auto* mic = gm.options().microphone.get()) {
+        auto& meter = settings->Add<ui::Image>("micBackground");
+        meter.position = {0, -30};
+        meter.size = {500, 36};
+        meter.color = ui::Color::FromBytes(40, 40, 48);
+        micSlider = &meter.Add<ui::Image>("micSlider");
+        micSlider->size = meter.size;
+        micSlider->color = ui::Color::FromBytes(90, 200, 120);
+        micSlider->fillMethod = ui::FillMethod::Horizontal;
+        micSlider->fillAmount = 0;
+        micInput = std::make_unique<MicInput>(gm.engine(), *mic, micSlider);
+    }
     PanelButton(*settings, "btnHowToPlay", {0, -150}, {500, 100}, "?").AddListener([this] {
         HowToPlayClick();
     });
@@ -114,6 +126,17 @@ void PopUpGameSettingsPanel::OnShow() {
     settings->SetActive(true);
     howToPlay->SetActive(false);
     RefreshIcons();
+    if (micInput) micInput->OnEnable();
+}
+
+PopUpGameSettingsPanel::~PopUpGameSettingsPanel() = default;
+
+void PopUpGameSettingsPanel::OnHide() {
+    if (micInput) micInput->OnDisable();
+}
+
+void PopUpGameSettingsPanel::FixedUpdate() {
+    if (micInput) micInput->FixedUpdate();
 }
 
 void PopUpGameSettingsPanel::RefreshIcons() {

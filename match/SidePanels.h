@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
+#include "voice/MicInput.h"
 
 class GameManager;
 class GamePanel;
@@ -35,7 +37,10 @@ class RolePanel : public ui::Panel {
 class PopUpGameSettingsPanel : public ui::Panel {
   public:
     PopUpGameSettingsPanel(GameManager& gm, GamePanel& game);
+    ~PopUpGameSettingsPanel() override;
     void OnShow() override;
+    void OnHide() override;
+    void FixedUpdate() override;
     void MusicClick();
     void SoundClick();
     void HowToPlayClick();
@@ -46,6 +51,10 @@ class PopUpGameSettingsPanel : public ui::Panel {
     ui::Image* imgSound = nullptr;
     ui::Button* btnCode = nullptr;
     ui::Text* txtCode = nullptr;
+    // The microphone level meter, so a player can see the microphone hears them
+    // before unmuting at the table; none when the client has no microphone.
+    ui::Image* micSlider = nullptr;
+    std::unique_ptr<MicInput> micInput;
     std::string MusicOn = "MusicOn", MusicOff = "MusicOff", SoundOn = "SoundOn",
                 SoundOff = "SoundOff";
 

@@ -1,6 +1,7 @@
 #include "MatchFixture.h"
 #include "match/SidePanels.h"
 #include "session/PopUpNoticePanel.h"
+#include "voice/MicrophoneSource.h"
 
 using namespace qvtest;
 
@@ -54,4 +55,21 @@ TEST_F(SidePanels, RolesPanelOpensOnTheListAndDescribesARole) {
     EXPECT_TRUE(r.RolesPanel->active());
     EXPECT_FALSE(r.RoleDetails->active());
     EXPECT_EQ(r.textLabel->text, Text("IDS_ROLES"));
+}
+
+TEST_F(SidePanels, SettingsMeterRecordsOnlyWhileShown) {
+    auto* mic = dynamic_cast<voice::FakeMicrophone*>(c.gm->options().microphone.get());
+    ASSERT_NE(mic, nullptr);
+    mic->devices = {"Test microphone"};
+    mic->samples.assign(1024, 0.0f);
+    mic->samples[200] = 0.2f;  // 10 × 0.2² = 0.4
+    mic->position = 300;
+    PopUpGameSettingsPanel& s = *g->popUpGameSettingsPanel;
+    ASSERT_NE(s.micSlider, nullptr);
+    g->OpenGameSettings();
+    EXPECT_TRUE(mic->recording);
+    c.Wait(0.5);
+    EXPECT_NEAR(s.micSlider->fillAmount, 0.4f, 0.01f);
+    s.SetActive(false);
+    EXPECT_FALSE(mic->recording) << "a hidden meter leaves the microphone alone";
 }
