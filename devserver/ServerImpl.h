@@ -200,14 +200,11 @@ struct Server::Impl {
     // Moderators are marked in the database or named by --moderator.
     bool IsModerator(const Account& a) const;
 
-    // ---- rooms and matches (Game.cpp) ----
+    // ---- rooms: matchmaking, seating, room life (Game.cpp) ----
     void OnRoom(Conn& c, FTServerCore::FPacket& p);
     void OnGameOpen(Conn& c, FTServerCore::FPacket& p);
-    void OnGame(Conn& c, FTServerCore::FPacket& p);
-    void OnReport(Conn& c, FTServerCore::FPacket& p);
     void OnGameClosed(Conn& c);
     void Tick();
-    void TickRoom(Room& r, std::int64_t now);
     Room* RoomOf(const Conn& c);
     Room& NewRoom(std::uint8_t type, int stakeIndex, int stake);
     void SendRoomReply(Conn& c, Room& r);
@@ -216,6 +213,14 @@ struct Server::Impl {
     void ToSeat(Room& r, int seat, const FTServerCore::FPacket& p);
     void Later(Room& r, std::int64_t at, int toSeat, const FTServerCore::FPacket& p);
     FTServerCore::FPacket UserIn(const Room& r, int seat) const;
+    void CloseRoom(Room& r);
+
+    // ---- requests of the seats during a match (InMatch.cpp) ----
+    void OnGame(Conn& c, FTServerCore::FPacket& p);
+    void OnReport(Conn& c, FTServerCore::FPacket& p);
+
+    // ---- the match: bots and the tour driver (Match.cpp) ----
+    void TickRoom(Room& r, std::int64_t now);
     void FillBots(Room& r);
     void StartMatch(Room& r);
     void EnterTour(Room& r, std::uint8_t tour);
@@ -230,7 +235,6 @@ struct Server::Impl {
     bool ElectionNeeded(const Room& r) const;
     std::uint8_t ActingRole(const Room& r, int seat) const;
     void SendRound(Room& r, int seat, std::uint8_t tour, std::int64_t remainingMs);
-    void CloseRoom(Room& r);
 
     // ---- news (News.cpp) ----
     void OnHttp(Conn& c);
