@@ -232,6 +232,9 @@ ui::Button& GameModePanel::BuildSend(ui::Node& parent, const char* name, const c
 // ---------------------------------------------------------------- showing
 
 void GameModePanel::OnShow() {
+    // A placeholder is plain text that no language switch reaches: the
+    // settings may have changed the language since the screen was last open.
+    inputRoomCode->placeholder = gm_.GetText("IDS_ROOMCODE");
     CloseFilter();
     auto& tweens = engine().tweens();
     ui::Button* modes[] = {btnNormal, btnRanked, btnLobby, btnFace};

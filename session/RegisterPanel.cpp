@@ -60,7 +60,12 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
     LanguageList->anchor = {1, 1};
     LanguageList->pivot = {1, 1};
     LanguageList->position = {-40, -60};
-    LanguageList->onValueChanged = [&gm](int i) { gm.language().ChangeCurrentLanguage(i); };
+    // A placeholder is plain text, not a label the manager refreshes: it is
+    // set again after the switch so the hint reads in the new language.
+    LanguageList->onValueChanged = [this](int i) {
+        gm_.language().ChangeCurrentLanguage(i);
+        RefreshPlaceholder();
+    };
 
     // Both groups hang from their top edge below the screen's bottom edge.
     auto makeGroup = [this](const char* name) -> ui::Node& {
@@ -108,7 +113,7 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
     txtNickName = &Add<ui::TextInput>("txtNickName");
     txtNickName->size = {760, 120};
     txtNickName->anchor = {0.5f, 0};
-    txtNickName->placeholder = lang.GetText("IDS_NICKNAME");
+    RefreshPlaceholder();
     btnSignIn =
         &MakeButton(*this, "btnSignIn", lang, "IDS_SIGNIN", {}, ui::Color::FromBytes(90, 70, 140));
     btnSignIn->anchor = {0.5f, 0};
@@ -122,7 +127,13 @@ void RegisterPanel::SyncForm() {
     btnSignIn->position = {0, SocialRegister->position.y - 400};
 }
 
+void RegisterPanel::RefreshPlaceholder() {
+    txtNickName->placeholder = gm_.language().GetText("IDS_NICKNAME");
+}
+
 void RegisterPanel::OnShow() {
+    // The language may have changed elsewhere while the screen was away.
+    RefreshPlaceholder();
     auto& tweens = engine().tweens();
     tweens.KillTarget(*SocialLogin);
     tweens.KillTarget(*SocialRegister);

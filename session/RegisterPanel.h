@@ -52,6 +52,7 @@ class RegisterPanel : public ui::Panel {
 
   private:
     void SyncForm();
+    void RefreshPlaceholder();
     void ShowLogo(SocialProvider p);
     GameManager& gm_;
 };

@@ -158,6 +158,22 @@ TEST(GameModeScreen, OnlyTurkishMatchesOfferTheVoiceOrTextChoice) {
     EXPECT_EQ(s.modes->LanguageList->value(), tr);
 }
 
+TEST(GameModeScreen, RoomCodePlaceholderFollowsALanguageSwitchMadeElsewhere) {
+    OnGameMode s;
+    auto& lang = s.c.gm->language();
+    ASSERT_TRUE(lang.ChangeCurrentLanguage("en-gb"));
+    s.c.gm->OpenPanel(s.c.gm->mainPanel, true);
+    s.c.Wait(0.3);
+    s.c.gm->OpenPanel(s.modes, false);
+    EXPECT_EQ(s.modes->inputRoomCode->placeholder, "Room code");
+    // The settings switch the language while this screen is closed.
+    s.c.gm->OpenPanel(s.c.gm->mainPanel, true);
+    s.c.Wait(0.3);
+    ASSERT_TRUE(lang.ChangeCurrentLanguage("tr-tr"));
+    s.c.gm->OpenPanel(s.modes, false);
+    EXPECT_EQ(s.modes->inputRoomCode->placeholder, "Oda kodu");
+}
+
 TEST(GameModeScreen, ModeButtonsSlideInOneAfterAnother) {
     Client c;
     c.Frame();

@@ -5,6 +5,7 @@
 #include "session/FakeServer.h"
 #include "session/PopUpConPanel.h"
 #include "session/PopUpNoticePanel.h"
+#include "session/MainPanel.h"
 #include "session/RegisterPanel.h"
 #include "session/TestClient.h"
 
@@ -108,6 +109,31 @@ TEST(Register, ShownScreenSlidesTheSocialButtonsInAndFillsTheLanguages) {
     ASSERT_NE(it, lang.supportedLanguages.end());
     reg.LanguageList->SetValue(int(it - lang.supportedLanguages.begin()));
     EXPECT_EQ(lang.currentLanguage, "tr-tr");
+}
+
+TEST(Register, NickPlaceholderFollowsTheLanguage) {
+    TestClient c;
+    c.Frame();
+    auto& reg = *c.gm->registerPanel;
+    auto& lang = c.gm->language();
+    ASSERT_TRUE(lang.ChangeCurrentLanguage("en-gb"));
+    c.Frame();
+    EXPECT_EQ(reg.txtNickName->placeholder, "Nickname");
+
+    // The screen's own drop-down: the hint changes while the screen stays up.
+    const auto& codes = lang.supportedLanguages;
+    const auto tr = std::find(codes.begin(), codes.end(), "tr-tr");
+    ASSERT_NE(tr, codes.end());
+    reg.LanguageList->SetValue(int(tr - codes.begin()));
+    EXPECT_EQ(reg.txtNickName->placeholder, "Takma ad");
+
+    // A switch made while the screen is away shows when it opens again.
+    c.gm->OpenPanel(c.gm->mainPanel, false);
+    c.Wait(0.3);
+    ASSERT_TRUE(lang.ChangeCurrentLanguage("en-gb"));
+    c.gm->OpenPanel(&reg, true);
+    c.Wait(0.3);
+    EXPECT_EQ(reg.txtNickName->placeholder, "Nickname");
 }
 
 TEST(Register, SwitchToRegisterRightAfterShowWins) {
