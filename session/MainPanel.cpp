@@ -42,6 +42,17 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
     txtPlayerLv->text = "0";
     txtCoin->text = "0";
     txtGem->text = "0";
+    // A bare number does not say which balance it is: each gets its coin or gem
+    // picture in the free space left of it, so nothing else has to move.
+    auto icon = [this](const char* name, const char* sprite, float y) {
+        auto& i = Add<ui::Image>(name, sprite);
+        i.anchor = {0.5f, 1};
+        i.position = {150, y};
+        i.size = {60, 60};
+        i.preserveAspect = true;
+    };
+    icon("imgCoin", "iconCoin", -80);
+    icon("imgGem", "iconGem", -160);
 
     auto& bar = Add<ui::Image>("levelBar");
     bar.anchor = {0.5f, 1};

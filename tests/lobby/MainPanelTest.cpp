@@ -168,3 +168,37 @@ TEST(MainPanelButtons, FriendsAsksTheLobbyForTheList) {
     EXPECT_TRUE(c.NoticeShown());
     EXPECT_EQ(c.Notice(), "Not Ready Yet");
 }
+
+TEST(MainPanelCounters, EachBalanceHasItsPictureBesideItWithoutCoveringAnything) {
+    Client c;
+    c.Frame();
+    c.gm->OpenPanel(c.gm->mainPanel, false);
+    c.Wait(0.3);
+    MainPanel& m = *c.gm->mainPanel;
+    auto overlaps = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    const std::pair<const char*, ui::Text*> balances[] = {{"iconCoin", m.txtCoin},
+                                                          {"iconGem", m.txtGem}};
+    for (const auto& [sprite, label] : balances) {
+        SCOPED_TRACE(sprite);
+        const ui::Image* icon = nullptr;
+        for (const auto& child : m.children())
+            if (child->kind() == ui::Kind::Image &&
+                static_cast<const ui::Image*>(child.get())->sprite == sprite)
+                icon = static_cast<const ui::Image*>(child.get());
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->ActiveInTree());
+        const ui::Rect r = icon->WorldRect();
+        const ui::Rect t = label->WorldRect();
+        // On the label's line, just left of it.
+        EXPECT_LT(r.y, t.y + t.h / 2);
+        EXPECT_GT(r.y + r.h, t.y + t.h / 2);
+        EXPECT_LE(r.x + r.w, t.x);
+        EXPECT_GT(r.x + r.w, t.x - 100);
+        for (const auto& other : m.children()) {
+            if (other.get() == icon || !other->ActiveInTree() || other->stretch) continue;
+            EXPECT_FALSE(overlaps(r, other->WorldRect())) << other->name();
+        }
+    }
+}
