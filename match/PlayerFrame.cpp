@@ -171,6 +171,9 @@ void PlayerFrame::OpenFrame(bool open) {
     Empty->color = ui::Color{1, 1, 1, open ? 60 / 255.0f : 1.0f};
     // The add marker belongs to an empty seat: a seated player's seat never offers it.
     EmptyAdd->SetActive(isOffline && !open);
+    // There is no profile behind an empty seat or a local player: the button
+    // would sit over the waiting overlay and answer a tap with nothing.
+    btnProfile->SetActive(open && !isOffline);
     imgPlayerColor->SetActive(open);
 }
 

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "MatchFixture.h"
 
 using namespace qvtest;
@@ -148,4 +150,39 @@ TEST_F(PlayerFrameTest, OnlyAnEmptyOfflineSeatOffersTheAddMarker) {
     EXPECT_TRUE(s.EmptyAdd->active());
     s.ResetState(false);
     EXPECT_FALSE(s.EmptyAdd->active()) << "online seats never offer it";
+}
+
+TEST_F(PlayerFrameTest, AnEmptySeatShowsOnlyTheWaitingCard) {
+    Seat(2, 3);  // seats 2 to 5 taken
+    // What an empty seat may show: the face-down front with the default
+    // cosmetics, the name "Waiting" and the waiting overlay.
+    const std::set<std::string> allowed = {"FrontSide", "btnFront", "frameBG", "frameOut",
+                                           "txtName",   "speaker",  "Votes",   "EmptyMid",
+                                           "Empty"};
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        PlayerFrame& s = S(i);
+        const bool taken = i >= 2 && i <= 5;
+        EXPECT_EQ(s.btnProfile->ActiveInTree(), taken);
+        if (taken) continue;
+        for (const auto& part : s.children()) {
+            if (!part->active()) continue;
+            EXPECT_TRUE(allowed.count(part->name())) << part->name();
+        }
+        EXPECT_FALSE(s.btnProfile->Click());
+    }
+}
+
+TEST_F(PlayerFrameTest, ProfileButtonOnlyOnOccupiedOnlineSeats) {
+    PlayerFrame& s = S(6);
+    s.ChangeColor(6);
+    s.OpenFrame(true);
+    EXPECT_TRUE(s.btnProfile->active());
+    // A player leaving before the start empties the seat again.
+    s.ResetState(false);
+    EXPECT_FALSE(s.btnProfile->active());
+    // A local player has no profile to open.
+    s.ResetState(true);
+    s.OpenFrame(true);
+    EXPECT_FALSE(s.btnProfile->active());
 }
