@@ -112,7 +112,9 @@ void CurlHttp::Worker() {
         engine::HttpResponse res = Fetch(job.first);
         std::lock_guard lock(mutex_);
         if (engine_ && job.second) {
-            engine_->Post([done = std::move(job.second), res = std::move(res)]() mutable { done(std::move(res)); });
+            engine_->Post([done = std::move(job.second), res = std::move(res)]() mutable {
+                done(std::move(res));
+            });
         }
     }
 }

@@ -19,7 +19,7 @@ namespace app {
 // so Attach() binds it; Detach() (before the engine goes) guarantees that no
 // completion is posted any more. Requests made while detached fail at once.
 class CurlHttp : public engine::Http {
-public:
+  public:
     CurlHttp();
     ~CurlHttp() override;
     CurlHttp(const CurlHttp&) = delete;
@@ -33,7 +33,7 @@ public:
     static constexpr long kTimeoutSeconds = 15;
     static constexpr size_t kMaxBody = 8 * 1024 * 1024;
 
-private:
+  private:
     void Worker();
     static engine::HttpResponse Fetch(const std::string& url);
 

@@ -57,7 +57,9 @@ Mix_Chunk* DesktopAudio::Chunk(const std::string& clip) {
     auto s = std::make_unique<Sound>();
     if (auto file = resources_.SoundFile(clip)) {
         s->chunk = Mix_LoadWAV(file->string().c_str());
-        if (!s->chunk) engine::Log("sound {}: {} unreadable ({}), playing a tone", clip, file->string(), Mix_GetError());
+        if (!s->chunk)
+            engine::Log("sound {}: {} unreadable ({}), playing a tone", clip, file->string(),
+                        Mix_GetError());
     }
     if (!s->chunk) {
         // 0.15 s with a quick fade in and out, in the mixer's stereo format.
@@ -67,8 +69,10 @@ Mix_Chunk* DesktopAudio::Chunk(const std::string& clip) {
         s->samples.resize(static_cast<size_t>(frames) * chans);
         for (int i = 0; i < frames; ++i) {
             float t = static_cast<float>(i) / static_cast<float>(rate_);
-            float env = std::min({1.0f, static_cast<float>(i) / 400.0f, static_cast<float>(frames - i) / 2000.0f});
-            auto v = static_cast<int16_t>(std::sin(2 * static_cast<float>(M_PI) * pitch * t) * env * 6000);
+            float env = std::min(
+                {1.0f, static_cast<float>(i) / 400.0f, static_cast<float>(frames - i) / 2000.0f});
+            auto v = static_cast<int16_t>(std::sin(2 * static_cast<float>(M_PI) * pitch * t) * env *
+                                          6000);
             for (size_t c = 0; c < chans; ++c) s->samples[static_cast<size_t>(i) * chans + c] = v;
         }
         s->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(s->samples.data()),
@@ -106,7 +110,8 @@ void DesktopAudio::Stop(int voice) {
     if (it == voices_.end()) return;
     int ch = it->second.channel;
     // The channel may have finished and been reused by a later sound.
-    if (channelOwner_[static_cast<size_t>(ch)] == voice && Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk) {
+    if (channelOwner_[static_cast<size_t>(ch)] == voice && Mix_Playing(ch) &&
+        Mix_GetChunk(ch) == it->second.chunk) {
         Mix_HaltChannel(ch);
     }
     voices_.erase(it);
@@ -117,7 +122,8 @@ void DesktopAudio::SetVolume(int voice, float volume) {
     if (it == voices_.end()) return;
     int ch = it->second.channel;
     if (channelOwner_[static_cast<size_t>(ch)] == voice) {
-        Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+        Mix_Volume(ch,
+                   static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     }
 }
 

@@ -18,7 +18,7 @@ namespace app {
 // Without an audio device it stays silent after one log line; the game runs
 // the same either way.
 class DesktopAudio : public engine::AudioBackend {
-public:
+  public:
     explicit DesktopAudio(std::filesystem::path contentDir);
     ~DesktopAudio() override;
     DesktopAudio(const DesktopAudio&) = delete;
@@ -32,7 +32,7 @@ public:
     // The pitch of the generated tone of a clip, in Hz (220..880).
     static float TonePitch(const std::string& clip);
 
-private:
+  private:
     Mix_Chunk* Chunk(const std::string& clip);
 
     engine::Resources resources_;

@@ -22,7 +22,8 @@ namespace {
 // Addresses that reach the log may come from anywhere: no control characters, bounded.
 std::string Printable(const std::string& s) {
     std::string out;
-    for (char c : s.substr(0, 200)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    for (char c : s.substr(0, 200))
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
     if (s.size() > 200) out += "...";
     return out;
 }
@@ -134,9 +135,13 @@ void DesktopPlatform::KeepScreenOn(bool on) {
     }
 }
 
-float DesktopPlatform::KeyboardHeight() { return keyboardVisible_ ? engine::kCanvasHeight * kKeyboardShare : 0; }
+float DesktopPlatform::KeyboardHeight() {
+    return keyboardVisible_ ? engine::kCanvasHeight * kKeyboardShare : 0;
+}
 
-ui::Rect DesktopPlatform::SafeArea() { return {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}; }
+ui::Rect DesktopPlatform::SafeArea() {
+    return {0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
+}
 
 std::string LanguageFromLocale(const std::string& locale) {
     std::string code;
@@ -149,17 +154,21 @@ std::string LanguageFromLocale(const std::string& locale) {
         const char* name;
     };
     static constexpr Entry kNames[] = {
-        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
-        {"bg", "Bulgarian"}, {"ca", "Catalan"},    {"zh", "Chinese"},    {"cs", "Czech"},
-        {"da", "Danish"},    {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},
-        {"fo", "Faroese"},   {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},
-        {"el", "Greek"},     {"he", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
-        {"id", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},
-        {"lv", "Latvian"},   {"lt", "Lithuanian"}, {"nb", "Norwegian"},  {"nn", "Norwegian"},
-        {"no", "Norwegian"}, {"pl", "Polish"},     {"pt", "Portuguese"}, {"ro", "Romanian"},
-        {"ru", "Russian"},   {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"},
-        {"sl", "Slovenian"}, {"es", "Spanish"},    {"sv", "Swedish"},    {"th", "Thai"},
-        {"tr", "Turkish"},   {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
+        {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},
+        {"be", "Belarusian"},    {"bg", "Bulgarian"},     {"ca", "Catalan"},
+        {"zh", "Chinese"},       {"cs", "Czech"},         {"da", "Danish"},
+        {"nl", "Dutch"},         {"en", "English"},       {"et", "Estonian"},
+        {"fo", "Faroese"},       {"fi", "Finnish"},       {"fr", "French"},
+        {"de", "German"},        {"el", "Greek"},         {"he", "Hebrew"},
+        {"hu", "Hungarian"},     {"is", "Icelandic"},     {"id", "Indonesian"},
+        {"it", "Italian"},       {"ja", "Japanese"},      {"ko", "Korean"},
+        {"lv", "Latvian"},       {"lt", "Lithuanian"},    {"nb", "Norwegian"},
+        {"nn", "Norwegian"},     {"no", "Norwegian"},     {"pl", "Polish"},
+        {"pt", "Portuguese"},    {"ro", "Romanian"},      {"ru", "Russian"},
+        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"},
+        {"sl", "Slovenian"},     {"es", "Spanish"},       {"sv", "Swedish"},
+        {"th", "Thai"},          {"tr", "Turkish"},       {"uk", "Ukrainian"},
+        {"vi", "Vietnamese"},
     };
     for (const auto& e : kNames) {
         if (code == e.code) return e.name;

@@ -25,14 +25,14 @@ namespace app {
 // and only for addresses the client itself holds in its settings: anything
 // else that reaches OpenURL is refused and logged.
 class DesktopPlatform : public engine::Platform {
-public:
+  public:
     static constexpr const char* kDeviceIdPref = "DesktopDeviceId";
     static constexpr float kKeyboardShare = 0.4f;
 
     struct Config {
         std::string language = "English";  // English name, as --lang gives it
-        bool useSdlClipboard = true;        // false in the headless client
-        bool launchBrowser = true;          // false: allowed addresses are only recorded
+        bool useSdlClipboard = true;       // false in the headless client
+        bool launchBrowser = true;         // false: allowed addresses are only recorded
     };
     explicit DesktopPlatform(Config config);
 
@@ -71,7 +71,7 @@ public:
     void Quit() override { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
-private:
+  private:
     Config config_;
     engine::Prefs* prefs_ = nullptr;
     std::string deviceId_;

@@ -11,15 +11,16 @@ namespace app {
 // QUORVIX_FACEBOOK_TOKEN) or from a setting given at start-up. No token means
 // the player cancelled. Apple is not offered here. Tokens are never logged.
 class DesktopSignIn : public engine::SocialSignIn {
-public:
+  public:
     // Tokens from settings, by provider; the environment wins over them.
     explicit DesktopSignIn(std::map<engine::SocialProviderKind, std::string> settings = {});
-    void SignIn(engine::SocialProviderKind provider, std::function<void(engine::SignInResult)> done) override;
+    void SignIn(engine::SocialProviderKind provider,
+                std::function<void(engine::SignInResult)> done) override;
     void SignOut(engine::SocialProviderKind) override {}
 
     static const char* EnvironmentVariable(engine::SocialProviderKind provider);
 
-private:
+  private:
     std::map<engine::SocialProviderKind, std::string> settings_;
 };
 

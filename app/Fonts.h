@@ -21,7 +21,7 @@ std::optional<FontFiles> FindFonts(const std::string& override, std::string& err
 // Opened fonts by face and pixel size. Needs TTF_Init (the owner of the
 // renderer calls it). Not thread-safe: main thread only.
 class Fonts {
-public:
+  public:
     explicit Fonts(FontFiles files) : files_(std::move(files)) {}
     ~Fonts();
     Fonts(const Fonts&) = delete;
@@ -32,7 +32,7 @@ public:
     TTF_Font* Get(int px, bool bold, bool italic, bool underline, bool strike);
     const FontFiles& files() const { return files_; }
 
-private:
+  private:
     struct Key {
         int px;
         int style;

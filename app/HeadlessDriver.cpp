@@ -4,10 +4,10 @@
 
 #include <charconv>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <thread>
 
 #include "app/Renderer.h"
 #include "engine/ui/Widgets.h"
@@ -32,7 +32,9 @@ std::string NextWord(std::string_view& rest) {
 }
 
 std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() &&
+           (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -48,16 +50,24 @@ bool ParseSeconds(const std::string& s, double& out) {
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
-int Byte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+int Byte(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
 bool Interactable(const ui::Node& n, bool& applies) {
     applies = true;
     switch (n.kind()) {
-        case ui::Kind::Button: return static_cast<const ui::Button&>(n).interactable;
-        case ui::Kind::TextInput: return static_cast<const ui::TextInput&>(n).interactable;
-        case ui::Kind::Dropdown: return static_cast<const ui::Dropdown&>(n).interactable;
-        case ui::Kind::Toggle: return static_cast<const ui::Toggle&>(n).interactable;
-        default: applies = false; return false;
+        case ui::Kind::Button:
+            return static_cast<const ui::Button&>(n).interactable;
+        case ui::Kind::TextInput:
+            return static_cast<const ui::TextInput&>(n).interactable;
+        case ui::Kind::Dropdown:
+            return static_cast<const ui::Dropdown&>(n).interactable;
+        case ui::Kind::Toggle:
+            return static_cast<const ui::Toggle&>(n).interactable;
+        default:
+            applies = false;
+            return false;
     }
 }
 
@@ -65,7 +75,8 @@ constexpr long long kMaxFrames = 60LL * 60 * 60 * 24;  // a virtual day per comm
 
 }  // namespace
 
-HeadlessDriver::HeadlessDriver(engine::Engine& engine, std::istream& in, std::ostream& out, Fonts* fonts)
+HeadlessDriver::HeadlessDriver(engine::Engine& engine, std::istream& in, std::ostream& out,
+                               Fonts* fonts)
     : engine_(engine), in_(in), out_(out), fonts_(fonts) {}
 
 HeadlessDriver::~HeadlessDriver() = default;
@@ -83,7 +94,9 @@ json HeadlessDriver::Describe(const ui::Node& n, bool children) {
     j["active"] = n.active();
     j["activeInTree"] = n.ActiveInTree();
     switch (n.kind()) {
-        case ui::Kind::Text: j["text"] = static_cast<const ui::Text&>(n).text; break;
+        case ui::Kind::Text:
+            j["text"] = static_cast<const ui::Text&>(n).text;
+            break;
         case ui::Kind::TextInput: {
             const auto& in = static_cast<const ui::TextInput&>(n);
             j["text"] = in.text();
@@ -99,9 +112,14 @@ json HeadlessDriver::Describe(const ui::Node& n, bool children) {
             j["options"] = opts;
             break;
         }
-        case ui::Kind::Toggle: j["isOn"] = static_cast<const ui::Toggle&>(n).isOn(); break;
-        case ui::Kind::ScrollList: j["scroll"] = static_cast<const ui::ScrollList&>(n).scroll; break;
-        default: break;
+        case ui::Kind::Toggle:
+            j["isOn"] = static_cast<const ui::Toggle&>(n).isOn();
+            break;
+        case ui::Kind::ScrollList:
+            j["scroll"] = static_cast<const ui::ScrollList&>(n).scroll;
+            break;
+        default:
+            break;
     }
     bool applies = false;
     bool inter = Interactable(n, applies);
@@ -160,7 +178,8 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
         std::string arg = NextWord(rest);
         long long frames = 0;
         if (cmd == "frames") {
-            if (!ParseInt(arg, frames) || frames < 0 || frames > kMaxFrames) return Error("frames: expected a count");
+            if (!ParseInt(arg, frames) || frames < 0 || frames > kMaxFrames)
+                return Error("frames: expected a count");
         } else {
             double seconds = 0;
             if (!ParseSeconds(arg, seconds) || seconds < 0 || seconds * 60 > kMaxFrames) {
@@ -207,10 +226,17 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
         if (!n) return err;
         if (!usable(*n, path, err)) return err;
         switch (n->kind()) {
-            case ui::Kind::Button: static_cast<ui::Button*>(n)->Click(); return ok;
-            case ui::Kind::Toggle: static_cast<ui::Toggle*>(n)->Click(); return ok;
-            case ui::Kind::TextInput: static_cast<ui::TextInput*>(n)->SetFocus(true); return ok;
-            default: return Error(path + " is a " + ui::KindName(n->kind()) + ", not something to tap");
+            case ui::Kind::Button:
+                static_cast<ui::Button*>(n)->Click();
+                return ok;
+            case ui::Kind::Toggle:
+                static_cast<ui::Toggle*>(n)->Click();
+                return ok;
+            case ui::Kind::TextInput:
+                static_cast<ui::TextInput*>(n)->SetFocus(true);
+                return ok;
+            default:
+                return Error(path + " is a " + ui::KindName(n->kind()) + ", not something to tap");
         }
     }
     if (cmd == "type" || cmd == "submit") {
@@ -297,8 +323,11 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
         size_t fb = file.find_first_not_of(" \t");
         file = fb == std::string::npos ? "" : file.substr(fb);
         if (file.empty()) return Error("screenshot: missing file");
-        if (!fonts_) return Error("screenshot: no font available (install fonts-dejavu-core or pass --font)");
-        if (!TTF_WasInit() && TTF_Init() != 0) return Error(std::string("screenshot: ") + TTF_GetError());
+        if (!fonts_)
+            return Error(
+                "screenshot: no font available (install fonts-dejavu-core or pass --font)");
+        if (!TTF_WasInit() && TTF_Init() != 0)
+            return Error(std::string("screenshot: ") + TTF_GetError());
         if (!offscreen_) offscreen_ = std::make_unique<Offscreen>(engine_.resources(), fonts_);
         if (!offscreen_->ok()) return Error("screenshot: no software renderer");
         offscreen_->Render(engine_.canvas(), engine_.clock().Time());

@@ -1,8 +1,7 @@
 #pragma once
-#include <nlohmann/json.hpp>
-
 #include <iosfwd>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/Engine.h"
@@ -17,11 +16,12 @@ class Offscreen;
 // answered with {"error": ...} and the driver goes on; end of input is quit.
 // Lines that are empty or start with '#' are comments and get no answer.
 class HeadlessDriver {
-public:
+  public:
     static constexpr double kFrame = 1.0 / 60.0;
 
     // `fonts` is needed only by `screenshot`; without it that command fails.
-    HeadlessDriver(engine::Engine& engine, std::istream& in, std::ostream& out, Fonts* fonts = nullptr);
+    HeadlessDriver(engine::Engine& engine, std::istream& in, std::ostream& out,
+                   Fonts* fonts = nullptr);
     ~HeadlessDriver();
 
     // Reads and runs commands until quit or end of input.
@@ -41,7 +41,7 @@ public:
     // The JSON form of a node (the `get` answer); with children for `dump`.
     static nlohmann::json Describe(const ui::Node& n, bool children);
 
-private:
+  private:
     nlohmann::json Error(const std::string& message) const { return {{"error", message}}; }
 
     engine::Engine& engine_;

@@ -9,10 +9,15 @@
 
 namespace app {
 
-InputRouter::InputRouter(engine::Engine& engine, DesktopPlatform* platform) : engine_(engine), platform_(platform) {}
+InputRouter::InputRouter(engine::Engine& engine, DesktopPlatform* platform)
+    : engine_(engine), platform_(platform) {}
 
-ui::TextInput* InputRouter::Focused() const { return focused_.get(); }
-ui::Dropdown* InputRouter::OpenDropdown() const { return dropdown_.get(); }
+ui::TextInput* InputRouter::Focused() const {
+    return focused_.get();
+}
+ui::Dropdown* InputRouter::OpenDropdown() const {
+    return dropdown_.get();
+}
 
 ui::Rect InputRouter::KeyboardRect() {
     return {0, 0, engine::kCanvasWidth, engine::kCanvasHeight * DesktopPlatform::kKeyboardShare};
@@ -38,7 +43,8 @@ std::vector<ui::Rect> InputRouter::DropdownRows() const {
     float room = down ? below : above;
     h = std::min(h, room / static_cast<float>(n));
     for (size_t i = 0; i < n; ++i) {
-        float y = down ? r.y - h * static_cast<float>(i + 1) : r.y + r.h + h * static_cast<float>(i);
+        float y =
+            down ? r.y - h * static_cast<float>(i + 1) : r.y + r.h + h * static_cast<float>(i);
         rows.push_back({r.x, y, r.w, h});
     }
     return rows;
@@ -202,7 +208,8 @@ bool InputRouter::Sync() {
         // The game may focus a field itself.
         ui::TextInput* found = nullptr;
         engine_.canvas().VisitActive([&](ui::Node& n) {
-            if (!found && n.kind() == ui::Kind::TextInput && static_cast<ui::TextInput&>(n).focused) {
+            if (!found && n.kind() == ui::Kind::TextInput &&
+                static_cast<ui::TextInput&>(n).focused) {
                 found = static_cast<ui::TextInput*>(&n);
             }
         });
@@ -218,19 +225,21 @@ void InputRouter::DrawOverlay(Renderer& r) const {
     if (focused_.get()) {
         ui::Rect k = KeyboardRect();
         r.FillRect(k, {0.08f, 0.08f, 0.1f, 0.92f});
-        r.DrawLabel("<b>On-screen keyboard</b><br><size=28>Type on your keyboard. Enter submits, "
-                    "a tap above this area closes it.</size>",
-                    {k.x + 60, k.y, k.w - 120, k.h}, 40, {0.85f, 0.85f, 0.9f, 1});
+        r.DrawLabel(
+            "<b>On-screen keyboard</b><br><size=28>Type on your keyboard. Enter submits, "
+            "a tap above this area closes it.</size>",
+            {k.x + 60, k.y, k.w - 120, k.h}, 40, {0.85f, 0.85f, 0.9f, 1});
     }
     if (ui::Dropdown* d = dropdown_.get()) {
         auto rows = DropdownRows();
         for (size_t i = 0; i < rows.size(); ++i) {
             bool chosen = static_cast<int>(i) == d->value();
-            r.FillRect(rows[i], chosen ? ui::Color{0.30f, 0.36f, 0.6f, 1} : ui::Color{0.18f, 0.18f, 0.22f, 1});
+            r.FillRect(rows[i], chosen ? ui::Color{0.30f, 0.36f, 0.6f, 1}
+                                       : ui::Color{0.18f, 0.18f, 0.22f, 1});
             r.FillRect({rows[i].x, rows[i].y, rows[i].w, 2}, {0, 0, 0, 1});
             ui::Rect label{rows[i].x + 20, rows[i].y, rows[i].w - 40, rows[i].h};
-            r.DrawLabel(d->options[i].text, label, std::clamp(rows[i].h * 0.45f, 16.0f, 48.0f), {1, 1, 1, 1},
-                        ui::HAlign::Left, ui::VAlign::Middle, false);
+            r.DrawLabel(d->options[i].text, label, std::clamp(rows[i].h * 0.45f, 16.0f, 48.0f),
+                        {1, 1, 1, 1}, ui::HAlign::Left, ui::VAlign::Middle, false);
         }
     }
 }

@@ -17,7 +17,7 @@ class Renderer;
 // scrolling a list, typing into the focused text input, Escape as the back
 // key. No SDL here, so the rules can be tested without a window.
 class InputRouter {
-public:
+  public:
     // Finger travel (canvas units) after which a press becomes a drag.
     static constexpr float kDragThreshold = 24;
     static constexpr float kWheelStep = 90;
@@ -52,7 +52,7 @@ public:
     // Draws the emulated keyboard and an open drop-down list over the frame.
     void DrawOverlay(Renderer& r) const;
 
-private:
+  private:
     template <typename T>
     struct Ref {
         T* node = nullptr;

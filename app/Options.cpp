@@ -19,10 +19,13 @@ bool ParseServer(const std::string& v, std::string& host, int& port) {
     size_t colon = v.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 >= v.size()) return false;
     host = v.substr(0, colon);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     if (host.empty()) return false;
     for (char c : host) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '_')) return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
+              c == '_'))
+            return false;
     }
     std::string p = v.substr(colon + 1);
     int value = 0;

@@ -17,7 +17,7 @@ struct Options {
     std::string language;    // --lang NAME; English name of the system language
     uint64_t seed = 1;
     bool seedGiven = false;
-    std::string font;        // --font FILE
+    std::string font;  // --font FILE
     bool help = false;
 };
 

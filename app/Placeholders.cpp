@@ -41,10 +41,13 @@ int RoleByName(std::string_view name) {
     return 0;
 }
 
-ui::Color FromRgba(const FTServerCore::Define::Rgba& c) { return ui::Color::FromBytes(c.r, c.g, c.b, c.a); }
+ui::Color FromRgba(const FTServerCore::Define::Rgba& c) {
+    return ui::Color::FromBytes(c.r, c.g, c.b, c.a);
+}
 
 ui::Color RoleColor(int role) {
-    return FTServerCore::Define::IsEvilRole(role) ? FromRgba(FTServerCore::Define::RedTeam) : FromRgba(FTServerCore::Define::BlueTeam);
+    return FTServerCore::Define::IsEvilRole(role) ? FromRgba(FTServerCore::Define::RedTeam)
+                                                  : FromRgba(FTServerCore::Define::BlueTeam);
 }
 
 uint32_t Hash(std::string_view s) {
@@ -90,20 +93,25 @@ void Paint(SDL_Surface* s, const Sdf& sdf, ui::Color c) {
     }
 }
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
-ui::Color Shade(ui::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+ui::Color Shade(ui::Color c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
 
 // Writes `text` centred on (cx, cy), shrunk to fit `maxW`.
-void Label(SDL_Surface* s, Fonts* fonts, const std::string& text, float cx, float cy, float maxW, int px,
-           ui::Color color) {
+void Label(SDL_Surface* s, Fonts* fonts, const std::string& text, float cx, float cy, float maxW,
+           int px, ui::Color color) {
     if (!fonts || text.empty()) return;
     TTF_Font* font = fonts->Get(px, true, false, false, false);
     if (!font) return;
     SDL_Color white{255, 255, 255, 255};
     SDL_Surface* t = TTF_RenderUTF8_Blended(font, text.c_str(), white);
     if (!t) return;
-    SDL_SetSurfaceColorMod(t, static_cast<uint8_t>(color.r * 255), static_cast<uint8_t>(color.g * 255),
+    SDL_SetSurfaceColorMod(t, static_cast<uint8_t>(color.r * 255),
+                           static_cast<uint8_t>(color.g * 255),
                            static_cast<uint8_t>(color.b * 255));
     SDL_SetSurfaceBlendMode(t, SDL_BLENDMODE_BLEND);
     float k = t->w > maxW ? maxW / t->w : 1.0f;
@@ -127,12 +135,24 @@ ui::Color IndexColor(int index) {
     float c = v * s, x = c * (1 - std::abs(std::fmod(h, 2.0f) - 1)), m = v - c;
     float r = 0, g = 0, b = 0;
     switch (static_cast<int>(h)) {
-        case 0: r = c, g = x; break;
-        case 1: r = x, g = c; break;
-        case 2: g = c, b = x; break;
-        case 3: g = x, b = c; break;
-        case 4: r = x, b = c; break;
-        default: r = c, b = x; break;
+        case 0:
+            r = c, g = x;
+            break;
+        case 1:
+            r = x, g = c;
+            break;
+        case 2:
+            g = c, b = x;
+            break;
+        case 3:
+            g = x, b = c;
+            break;
+        case 4:
+            r = x, b = c;
+            break;
+        default:
+            r = c, b = x;
+            break;
     }
     return {r + m, g + m, b + m, 1};
 }
@@ -157,12 +177,14 @@ PlaceholderInfo ClassifySprite(std::string_view id) {
         info.kind = PlaceholderKind::RoleCard;
         const bool evil = has("chaos");
         info.label = evil ? "CHAOS" : "COSMOS";
-        info.color = FromRgba(evil ? FTServerCore::Define::RedTeam : FTServerCore::Define::BlueTeam);
+        info.color =
+            FromRgba(evil ? FTServerCore::Define::RedTeam : FTServerCore::Define::BlueTeam);
     } else if ((has("rolecard") || lower.rfind("role", 0) == 0) && info.index >= 0) {
         info.kind = PlaceholderKind::RoleCard;
         auto name = FTServerCore::Define::RoleName(info.index);
         info.label = name ? std::string(*name) : "ROLE " + std::to_string(info.index);
-        info.color = FTServerCore::Define::IsRole(info.index) ? RoleColor(info.index) : IndexColor(info.index);
+        info.color = FTServerCore::Define::IsRole(info.index) ? RoleColor(info.index)
+                                                              : IndexColor(info.index);
     } else if (has("badge") || has("rank")) {
         info.kind = PlaceholderKind::Badge;
     } else if (has("frame")) {
@@ -211,7 +233,8 @@ PlaceholderInfo ClassifySprite(std::string_view id) {
 
 SDL_Surface* MakePlaceholder(std::string_view id, Fonts* fonts) {
     PlaceholderInfo info = ClassifySprite(id);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, info.width, info.height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, info.width, info.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
     const float w = static_cast<float>(info.width), h = static_cast<float>(info.height);
@@ -221,73 +244,110 @@ SDL_Surface* MakePlaceholder(std::string_view id, Fonts* fonts) {
     switch (info.kind) {
         case PlaceholderKind::Mask: {
             // A face mask: an oval with two eye holes and the index on the chin.
-            Paint(s, [&](float x, float y) {
-                float face = Ellipse(x, y, w / 2, h / 2, w * 0.40f, h * 0.46f);
-                float eyeL = Ellipse(x, y, w * 0.35f, h * 0.40f, w * 0.09f, h * 0.06f);
-                float eyeR = Ellipse(x, y, w * 0.65f, h * 0.40f, w * 0.09f, h * 0.06f);
-                return std::max(face, -std::min(eyeL, eyeR));
-            }, c);
+            Paint(
+                s,
+                [&](float x, float y) {
+                    float face = Ellipse(x, y, w / 2, h / 2, w * 0.40f, h * 0.46f);
+                    float eyeL = Ellipse(x, y, w * 0.35f, h * 0.40f, w * 0.09f, h * 0.06f);
+                    float eyeR = Ellipse(x, y, w * 0.65f, h * 0.40f, w * 0.09f, h * 0.06f);
+                    return std::max(face, -std::min(eyeL, eyeR));
+                },
+                c);
             Label(s, fonts, info.label, w / 2, h * 0.70f, w * 0.5f, 64, ink);
             break;
         }
         case PlaceholderKind::Tomb: {
             // A headstone: round top, flat base, the index engraved.
-            Paint(s, [&](float x, float y) {
-                float top = Ellipse(x, y, w / 2, h * 0.40f, w * 0.32f, h * 0.28f);
-                float body = Box(x, y, w / 2, h * 0.62f, w * 0.32f, h * 0.24f, 0);
-                return std::min(top, body);
-            }, c);
-            Paint(s, [&](float x, float y) { return Box(x, y, w / 2, h * 0.90f, w * 0.44f, h * 0.05f, 6); },
-                  Shade(c, 0.6f));
+            Paint(
+                s,
+                [&](float x, float y) {
+                    float top = Ellipse(x, y, w / 2, h * 0.40f, w * 0.32f, h * 0.28f);
+                    float body = Box(x, y, w / 2, h * 0.62f, w * 0.32f, h * 0.24f, 0);
+                    return std::min(top, body);
+                },
+                c);
+            Paint(
+                s,
+                [&](float x, float y) {
+                    return Box(x, y, w / 2, h * 0.90f, w * 0.44f, h * 0.05f, 6);
+                },
+                Shade(c, 0.6f));
             Label(s, fonts, info.label, w / 2, h * 0.55f, w * 0.5f, 72, ink);
             break;
         }
         case PlaceholderKind::RoleCard: {
-            Paint(s, [&](float x, float y) { return Box(x, y, w / 2, h / 2, w / 2 - 2, h / 2 - 2, 22); },
-                  Shade(c, 0.55f));
-            Paint(s, [&](float x, float y) { return Box(x, y, w / 2, h / 2, w / 2 - 14, h / 2 - 14, 14); }, c);
+            Paint(
+                s,
+                [&](float x, float y) { return Box(x, y, w / 2, h / 2, w / 2 - 2, h / 2 - 2, 22); },
+                Shade(c, 0.55f));
+            Paint(
+                s,
+                [&](float x, float y) {
+                    return Box(x, y, w / 2, h / 2, w / 2 - 14, h / 2 - 14, 14);
+                },
+                c);
             Label(s, fonts, info.label, w / 2, h / 2, w - 40, 40, ink);
             break;
         }
         case PlaceholderKind::RoleIcon: {
-            Paint(s, [&](float x, float y) { return Ellipse(x, y, w / 2, h / 2, w / 2 - 2, h / 2 - 2); }, c);
+            Paint(
+                s,
+                [&](float x, float y) { return Ellipse(x, y, w / 2, h / 2, w / 2 - 2, h / 2 - 2); },
+                c);
             Label(s, fonts, info.label.substr(0, 2), w / 2, h / 2, w * 0.7f, 56, ink);
             break;
         }
         case PlaceholderKind::Badge: {
             // A medal: outer ring in a darker shade, rank number in the middle.
-            Paint(s, [&](float x, float y) { return Ellipse(x, y, w / 2, h / 2, w * 0.46f, h * 0.46f); },
-                  Shade(c, 0.6f));
-            Paint(s, [&](float x, float y) { return Ellipse(x, y, w / 2, h / 2, w * 0.36f, h * 0.36f); }, c);
+            Paint(
+                s,
+                [&](float x, float y) { return Ellipse(x, y, w / 2, h / 2, w * 0.46f, h * 0.46f); },
+                Shade(c, 0.6f));
+            Paint(
+                s,
+                [&](float x, float y) { return Ellipse(x, y, w / 2, h / 2, w * 0.36f, h * 0.36f); },
+                c);
             Label(s, fonts, info.label, w / 2, h / 2, w * 0.5f, 80, ink);
             break;
         }
         case PlaceholderKind::Frame: {
             // A border only: the avatar inside stays visible.
-            Paint(s, [&](float x, float y) {
-                float outer = Box(x, y, w / 2, h / 2, w / 2 - 2, h / 2 - 2, 28);
-                float inner = Box(x, y, w / 2, h / 2, w / 2 - 26, h / 2 - 26, 16);
-                return std::max(outer, -inner);
-            }, c);
+            Paint(
+                s,
+                [&](float x, float y) {
+                    float outer = Box(x, y, w / 2, h / 2, w / 2 - 2, h / 2 - 2, 28);
+                    float inner = Box(x, y, w / 2, h / 2, w / 2 - 26, h / 2 - 26, 16);
+                    return std::max(outer, -inner);
+                },
+                c);
             Label(s, fonts, info.label, w - 30, h - 20, 48, 22, Ink(c));
             break;
         }
         case PlaceholderKind::Background: {
             // A quiet vertical gradient: it sits behind everything else.
-            Paint(s, [&](float, float) { return -1.0f; }, Shade(c, 0.7f));
+            Paint(
+                s, [&](float, float) { return -1.0f; }, Shade(c, 0.7f));
             for (int y = 0; y < s->h; ++y) {
                 float k = 0.7f + 0.6f * static_cast<float>(y) / h;
                 SDL_Rect row{0, y, s->w, 1};
-                SDL_FillRect(s, &row, SDL_MapRGBA(s->format, Byte(c.r * k), Byte(c.g * k), Byte(c.b * k), 255));
+                SDL_FillRect(
+                    s, &row,
+                    SDL_MapRGBA(s->format, Byte(c.r * k), Byte(c.g * k), Byte(c.b * k), 255));
             }
             break;
         }
         case PlaceholderKind::Generic: {
-            Paint(s, [&](float x, float y) { return Box(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, 20); }, c);
-            Paint(s, [&](float x, float y) {
-                float outer = Box(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, 20);
-                return std::max(outer, -(outer + 4));
-            }, Shade(c, 0.7f));
+            Paint(
+                s,
+                [&](float x, float y) { return Box(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, 20); },
+                c);
+            Paint(
+                s,
+                [&](float x, float y) {
+                    float outer = Box(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, 20);
+                    return std::max(outer, -(outer + 4));
+                },
+                Shade(c, 0.7f));
             break;
         }
     }

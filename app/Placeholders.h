@@ -18,9 +18,9 @@ enum class PlaceholderKind { Mask, Tomb, RoleCard, RoleIcon, Badge, Frame, Backg
 
 struct PlaceholderInfo {
     PlaceholderKind kind = PlaceholderKind::Generic;
-    int index = -1;      // the last number in the id, -1 when there is none
-    std::string label;   // what is written on it
-    ui::Color color;     // its main colour
+    int index = -1;     // the last number in the id, -1 when there is none
+    std::string label;  // what is written on it
+    ui::Color color;    // its main colour
     int width = 256, height = 256;
     // A box that is stretched to any shape: drawn in nine slices with corners
     // of `corner` pixels kept square, its label written at draw time rather

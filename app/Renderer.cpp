@@ -87,7 +87,9 @@ ui::Color InkFor(ui::Color c) {
     return lum > 0.6f ? ui::Color{0.1f, 0.1f, 0.12f, 1} : ui::Color{1, 1, 1, 1};
 }
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
 }  // namespace
 
@@ -154,8 +156,8 @@ void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
     if (!n.active()) return;
     ui::Rect r = n.WorldRect();
     // Rows of a scroll list that are scrolled out of view are not drawn at all.
-    if (!clipStack_.empty() && parent.angle == 0 && n.rotation == 0 && n.parent() && n.parent()->parent() &&
-        n.parent()->parent()->kind() == ui::Kind::ScrollList) {
+    if (!clipStack_.empty() && parent.angle == 0 && n.rotation == 0 && n.parent() &&
+        n.parent()->parent() && n.parent()->parent()->kind() == ui::Kind::ScrollList) {
         SDL_Rect pr = ToPixels(r);
         if (!SDL_HasIntersection(&pr, &clipStack_.back())) return;
     }
@@ -205,7 +207,8 @@ void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
     }
 }
 
-void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, ui::Color c, const Xform& xf) {
+void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, ui::Color c,
+                    const Xform& xf) {
     if (!tex || dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
     ui::Vec2 centre = xf.Apply({dst.x + dst.w / 2, dst.y + dst.h / 2});
     SDL_FRect fr;
@@ -268,22 +271,25 @@ void Renderer::BlitSliced(const TextureInfo& t, const ui::Rect& dst, ui::Color c
         ui::Color box{t.color.r * c.r, t.color.g * c.g, t.color.b * c.b, 1};
         ui::Color ink = InkFor(box);
         ink.a = c.a;
-        float size = std::clamp(std::min(dst.h * 0.4f, dst.w / std::max<float>(3, t.label.size()) * 1.6f), 10.0f, 44.0f);
-        DrawRich(t.label, {dst.x + 4, dst.y, std::max(0.0f, dst.w - 8), dst.h}, size, false, ink, ui::HAlign::Center,
-                 ui::VAlign::Middle, false, 1.0f, xf, false);
+        float size =
+            std::clamp(std::min(dst.h * 0.4f, dst.w / std::max<float>(3, t.label.size()) * 1.6f),
+                       10.0f, 44.0f);
+        DrawRich(t.label, {dst.x + 4, dst.y, std::max(0.0f, dst.w - 8), dst.h}, size, false, ink,
+                 ui::HAlign::Center, ui::VAlign::Middle, false, 1.0f, xf, false);
     }
 }
 
-SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, const SDL_Rect* src, int w, int h, bool& opaque) {
+SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, const SDL_Rect* src, int w, int h,
+                                 bool& opaque) {
     auto it = sources_.find(tex);
     if (it == sources_.end() || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
     SDL_Surface* from = it->second.surface;
     SDL_Rect s = src ? *src : SDL_Rect{0, 0, from->w, from->h};
     opaque = it->second.opaque;
     if (s.w == w && s.h == h && !src) return nullptr;  // already 1:1
-    std::string key = std::to_string(reinterpret_cast<uintptr_t>(tex)) + ':' + std::to_string(s.x) + ',' +
-                      std::to_string(s.y) + ',' + std::to_string(s.w) + ',' + std::to_string(s.h) + '>' +
-                      std::to_string(w) + 'x' + std::to_string(h);
+    std::string key = std::to_string(reinterpret_cast<uintptr_t>(tex)) + ':' + std::to_string(s.x) +
+                      ',' + std::to_string(s.y) + ',' + std::to_string(s.w) + ',' +
+                      std::to_string(s.h) + '>' + std::to_string(w) + 'x' + std::to_string(h);
     Scaled& e = scaled_[key];
     e.lastUsed = frame_;
     // A size seen once may be a tween passing through: build only for sizes that stay.
@@ -301,7 +307,9 @@ SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, const SDL_Rect* src, int w, i
     return e.tex;
 }
 
-void Renderer::FillRect(const ui::Rect& r, ui::Color c) { Blit(white_, nullptr, r, c, Xform{}); }
+void Renderer::FillRect(const ui::Rect& r, ui::Color c) {
+    Blit(white_, nullptr, r, c, Xform{});
+}
 
 Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
     auto it = sprites_.find(id);
@@ -312,8 +320,9 @@ Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
     SDL_Surface* surf = nullptr;
     if (auto file = resources_.SpriteFile(id)) {
         surf = IMG_Load(file->string().c_str());
-        if (!surf) engine::Log("sprite {}: picture {} unreadable ({}), drawing a placeholder", id, file->string(),
-                               IMG_GetError());
+        if (!surf)
+            engine::Log("sprite {}: picture {} unreadable ({}), drawing a placeholder", id,
+                        file->string(), IMG_GetError());
     } else {
         engine::Log("sprite {}: no picture, drawing a placeholder", id);
     }
@@ -340,7 +349,8 @@ Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
         info.opaque = true;
         for (int y = 0; y < surf->h && info.opaque; ++y) {
             // ARGB8888 words: alpha is the top byte.
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch);
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch);
             for (int x = 0; x < surf->w; ++x) {
                 if ((row[x] >> 24) != 255) {
                     info.opaque = false;
@@ -465,11 +475,12 @@ float Renderer::Width(void* fontPtr, const std::string& s) {
 void Renderer::DrawTextNode(const ui::Text& t, const Xform& xf, float alpha) {
     ui::Color c = t.color;
     c.a = alpha;
-    DrawRich(t.text, t.WorldRect(), t.fontSize, t.bold, c, t.halign, t.valign, t.wrap, t.WorldScale().y, xf);
+    DrawRich(t.text, t.WorldRect(), t.fontSize, t.bold, c, t.halign, t.valign, t.wrap,
+             t.WorldScale().y, xf);
 }
 
-void Renderer::DrawLabel(const std::string& richText, const ui::Rect& r, float size, ui::Color c, ui::HAlign h,
-                         ui::VAlign v, bool wrap) {
+void Renderer::DrawLabel(const std::string& richText, const ui::Rect& r, float size, ui::Color c,
+                         ui::HAlign h, ui::VAlign v, bool wrap) {
     DrawRich(richText, r, size, false, c, h, v, wrap, 1.0f, Xform{});
 }
 
@@ -489,9 +500,9 @@ void Tokens(const std::string& s, const std::function<void(std::string, bool spa
 
 }  // namespace
 
-void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold, ui::Color color,
-                        ui::HAlign halign, ui::VAlign valign, bool wrap, float worldScale, const Xform& xf,
-                        bool parse) {
+void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold,
+                        ui::Color color, ui::HAlign halign, ui::VAlign valign, bool wrap,
+                        float worldScale, const Xform& xf, bool parse) {
     if (!fonts_ || text.empty()) return;
     const float k = scale_ * (worldScale > 0 ? worldScale : 1.0f);  // canvas units -> output pixels
     const float maxW = r.w * scale_;
@@ -512,7 +523,8 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
     TTF_Font* lastFont = nullptr;
 
     auto fontFor = [&](const RichStyle& st) {
-        return fonts_->Get(static_cast<int>(std::lround(st.size * k)), st.bold, st.italic, st.underline, st.strike);
+        return fonts_->Get(static_cast<int>(std::lround(st.size * k)), st.bold, st.italic,
+                           st.underline, st.strike);
     };
     auto grow = [&](LaidOutText::Line& line, TTF_Font* f) {
         if (!f) return;
@@ -534,7 +546,9 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
             newLine();
             line = &lay.lines.back();
         }
-        if (p.type == Piece::Space && line->pieces.empty() && (wrapped || lay.lines.size() > 1) && wrap) return;
+        if (p.type == Piece::Space && line->pieces.empty() && (wrapped || lay.lines.size() > 1) &&
+            wrap)
+            return;
         p.x = line->width;
         line->width += p.w;
         line->ascent = std::max(line->ascent, p.ascent);
@@ -579,9 +593,12 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
                 bool first = true;
                 while (i < tok.size()) {
                     size_t j = i, fit = i;
-                    float room = lay.lines.back().pieces.empty() || !first ? maxW : maxW - lay.lines.back().width;
+                    float room = lay.lines.back().pieces.empty() || !first
+                                     ? maxW
+                                     : maxW - lay.lines.back().width;
                     while (j < tok.size()) {
-                        size_t nj = std::min(tok.size(), j + Utf8Len(static_cast<unsigned char>(tok[j])));
+                        size_t nj =
+                            std::min(tok.size(), j + Utf8Len(static_cast<unsigned char>(tok[j])));
                         if (TextWidth(font, tok.substr(i, nj - i)) > room && fit > i) break;
                         fit = j = nj;
                     }
@@ -626,7 +643,8 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
             const Piece& p = line.pieces[i];
             if (p.type == Piece::Picture) {
                 TextureInfo t = Sprite(p.s);
-                Blit(t.tex, nullptr, toCanvas(x0 + p.x, baseline - p.ascent, p.w, p.h), p.color, xf);
+                Blit(t.tex, nullptr, toCanvas(x0 + p.x, baseline - p.ascent, p.w, p.h), p.color,
+                     xf);
                 ++i;
                 continue;
             }
@@ -641,7 +659,8 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
             TextureInfo t = TextTexture(p.font, s);
             if (t.tex) {
                 Blit(t.tex, nullptr,
-                     toCanvas(x0 + p.x, baseline - p.ascent, static_cast<float>(t.w), static_cast<float>(t.h)),
+                     toCanvas(x0 + p.x, baseline - p.ascent, static_cast<float>(t.w),
+                              static_cast<float>(t.h)),
                      p.color, xf);
             }
             i = j;
@@ -665,7 +684,8 @@ void Renderer::DrawInput(const ui::TextInput& in, const Xform& xf, float alpha, 
     const std::string& shown = empty ? in.placeholder : in.text();
     float textW = 0;
     if (fonts_ && !shown.empty()) {
-        if (TTF_Font* f = fonts_->Get(static_cast<int>(std::lround(size * scale_)), false, false, false, false)) {
+        if (TTF_Font* f = fonts_->Get(static_cast<int>(std::lround(size * scale_)), false, false,
+                                      false, false)) {
             textW = TextWidth(f, shown) / scale_;
         }
     }
@@ -675,7 +695,8 @@ void Renderer::DrawInput(const ui::TextInput& in, const Xform& xf, float alpha, 
     SDL_Rect clip = ToPixels(r);
     if (!clipStack_.empty()) SDL_IntersectRect(&clip, &clipStack_.back(), &clip);
     SDL_RenderSetClipRect(sdl_, &clip);
-    if (!shown.empty()) DrawRich(shown, inner, size, false, c, h, ui::VAlign::Middle, false, 1.0f, xf, false);
+    if (!shown.empty())
+        DrawRich(shown, inner, size, false, c, h, ui::VAlign::Middle, false, 1.0f, xf, false);
     if (in.focused && std::fmod(time, 1.0) < 0.5) {
         float caretX = inner.x + (empty ? 0 : std::min(textW, inner.w)) + 2;
         FillRect({caretX, r.y + r.h * 0.2f, 3, r.h * 0.6f}, ink);
@@ -690,9 +711,11 @@ void Renderer::DrawDropdown(const ui::Dropdown& d, const Xform& xf, float alpha)
     ui::Color ink = InkFor(d.color);
     ink.a = alpha;
     ui::Rect caption{r.x + 16, r.y, std::max(0.0f, r.w - 16 - size * 1.5f), r.h};
-    DrawRich(d.CaptionText(), caption, size, false, ink, ui::HAlign::Left, ui::VAlign::Middle, false, 1.0f, xf);
+    DrawRich(d.CaptionText(), caption, size, false, ink, ui::HAlign::Left, ui::VAlign::Middle,
+             false, 1.0f, xf);
     ui::Rect arrow{r.x + r.w - size * 1.5f, r.y, size * 1.2f, r.h};
-    DrawRich("\xE2\x96\xBC", arrow, size * 0.8f, false, ink, ui::HAlign::Center, ui::VAlign::Middle, false, 1.0f, xf);
+    DrawRich("\xE2\x96\xBC", arrow, size * 0.8f, false, ink, ui::HAlign::Center, ui::VAlign::Middle,
+             false, 1.0f, xf);
 }
 
 void Renderer::DrawToggle(const ui::Toggle& t, const Xform& xf, float alpha) {
@@ -701,8 +724,8 @@ void Renderer::DrawToggle(const ui::Toggle& t, const Xform& xf, float alpha) {
     ui::Rect r = t.WorldRect();
     ui::Color ink = InkFor(t.color);
     ink.a = alpha;
-    DrawRich("\xE2\x9C\x93", r, std::min(r.w, r.h) * 0.8f, true, ink, ui::HAlign::Center, ui::VAlign::Middle, false,
-             1.0f, xf);
+    DrawRich("\xE2\x9C\x93", r, std::min(r.w, r.h) * 0.8f, true, ink, ui::HAlign::Center,
+             ui::VAlign::Middle, false, 1.0f, xf);
 }
 
 // ---------------------------------------------------------------- off-screen

@@ -26,7 +26,7 @@ void LayoutScrollLists(ui::Node& root);
 // on top). Textures (sprite files, placeholders, text) are cached here, so one
 // Renderer belongs to one SDL_Renderer.
 class Renderer {
-public:
+  public:
     // `fonts` may be null: texts are then skipped.
     Renderer(SDL_Renderer* sdl, const engine::Resources& resources, Fonts* fonts);
     ~Renderer();
@@ -46,7 +46,8 @@ public:
     // an open drop-down list), in canvas units.
     void FillRect(const ui::Rect& r, ui::Color c);
     void DrawLabel(const std::string& richText, const ui::Rect& r, float size, ui::Color c,
-                   ui::HAlign h = ui::HAlign::Center, ui::VAlign v = ui::VAlign::Middle, bool wrap = true);
+                   ui::HAlign h = ui::HAlign::Center, ui::VAlign v = ui::VAlign::Middle,
+                   bool wrap = true);
 
     // Drops cached textures not used for a while (called once per drawn frame).
     void Trim();
@@ -65,7 +66,7 @@ public:
     // generated placeholder. Missing and broken files are logged once.
     TextureInfo Sprite(const std::string& id);
 
-private:
+  private:
     struct Xform;  // the rotation of the ancestors, as an affine map on the canvas
     struct LaidOutText;
 
@@ -75,10 +76,12 @@ private:
     void DrawInput(const ui::TextInput& in, const Xform& xf, float alpha, double time);
     void DrawDropdown(const ui::Dropdown& d, const Xform& xf, float alpha);
     void DrawToggle(const ui::Toggle& t, const Xform& xf, float alpha);
-    void DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold, ui::Color color,
-                  ui::HAlign h, ui::VAlign v, bool wrap, float worldScale, const Xform& xf, bool parse = true);
+    void DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold,
+                  ui::Color color, ui::HAlign h, ui::VAlign v, bool wrap, float worldScale,
+                  const Xform& xf, bool parse = true);
     // dst in canvas units (unrotated), src in texture pixels (null: all).
-    void Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, ui::Color c, const Xform& xf);
+    void Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, ui::Color c,
+              const Xform& xf);
     void BlitSliced(const TextureInfo& t, const ui::Rect& dst, ui::Color c, const Xform& xf);
     TextureInfo TextTexture(void* font, const std::string& s);
     float Width(void* font, const std::string& s);
@@ -122,7 +125,7 @@ private:
 // Draws a tree into an off-screen software surface (no display needed) and
 // writes it as PNG. Keeps its renderer and caches between shots.
 class Offscreen {
-public:
+  public:
     Offscreen(const engine::Resources& resources, Fonts* fonts, int w = 1080, int h = 1920);
     ~Offscreen();
     Offscreen(const Offscreen&) = delete;
@@ -135,7 +138,7 @@ public:
     // The colour of a canvas pixel of the last render (0..255), y counted from the top.
     SDL_Color PixelAt(int x, int y) const;
 
-private:
+  private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;

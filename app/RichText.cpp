@@ -23,7 +23,8 @@ std::string_view Trim(std::string_view s) {
 
 std::string_view Unquote(std::string_view s) {
     s = Trim(s);
-    if (s.size() >= 2 && ((s.front() == '"' && s.back() == '"') || (s.front() == '\'' && s.back() == '\''))) {
+    if (s.size() >= 2 &&
+        ((s.front() == '"' && s.back() == '"') || (s.front() == '\'' && s.back() == '\''))) {
         s = s.substr(1, s.size() - 2);
     }
     return s;
@@ -49,7 +50,8 @@ std::optional<float> ParseSize(std::string_view value, float current) {
         auto delta = ParseNumber(value.substr(1));
         if (delta) size = current + (value.front() == '+' ? *delta : -*delta);
     } else {
-        if (value.size() > 2 && Lower(value.substr(value.size() - 2)) == "px") value.remove_suffix(2);
+        if (value.size() > 2 && Lower(value.substr(value.size() - 2)) == "px")
+            value.remove_suffix(2);
         size = ParseNumber(value);
     }
     if (!size || *size <= 0 || *size > 2000) return std::nullopt;
@@ -70,7 +72,7 @@ std::optional<ui::Color> ParseColor(std::string_view value) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, float baseSize, bool baseBold) : in_(text) {
         RichStyle base;
         base.size = baseSize;
@@ -95,7 +97,8 @@ public:
                 size_t close = in_.find('>', i + 1);
                 // A '<' opening another tag before this one closes is just a character.
                 size_t nextOpen = in_.find('<', i + 1);
-                if (close != std::string_view::npos && (nextOpen == std::string_view::npos || nextOpen > close)) {
+                if (close != std::string_view::npos &&
+                    (nextOpen == std::string_view::npos || nextOpen > close)) {
                     std::string_view tag = in_.substr(i + 1, close - i - 1);
                     if (ApplyTag(tag, close + 1)) {
                         i = resume_;
@@ -109,7 +112,7 @@ public:
         return std::move(runs_);
     }
 
-private:
+  private:
     RichStyle Current() const {
         RichStyle s = base_;
         if (!colors_.empty()) {
@@ -145,7 +148,8 @@ private:
         if (closing) t = t.substr(1);
         if (t.empty() || !std::isalpha(static_cast<unsigned char>(t.front()))) return false;
         size_t nameEnd = 0;
-        while (nameEnd < t.size() && std::isalpha(static_cast<unsigned char>(t[nameEnd]))) ++nameEnd;
+        while (nameEnd < t.size() && std::isalpha(static_cast<unsigned char>(t[nameEnd])))
+            ++nameEnd;
         std::string name = Lower(t.substr(0, nameEnd));
         std::string_view rest = t.substr(nameEnd);
 
@@ -266,10 +270,10 @@ bool NamedColor(std::string_view name, ui::Color& out) {
         uint8_t r, g, b;
     };
     static constexpr Named kNames[] = {
-        {"black", 0, 0, 0},       {"white", 255, 255, 255},  {"red", 255, 0, 0},
-        {"green", 0, 255, 0},     {"blue", 0, 0, 255},       {"yellow", 255, 235, 4},
-        {"orange", 255, 128, 0},  {"purple", 160, 32, 240},  {"grey", 128, 128, 128},
-        {"gray", 128, 128, 128},  {"cyan", 0, 255, 255},     {"magenta", 255, 0, 255},
+        {"black", 0, 0, 0},           {"white", 255, 255, 255}, {"red", 255, 0, 0},
+        {"green", 0, 255, 0},         {"blue", 0, 0, 255},      {"yellow", 255, 235, 4},
+        {"orange", 255, 128, 0},      {"purple", 160, 32, 240}, {"grey", 128, 128, 128},
+        {"gray", 128, 128, 128},      {"cyan", 0, 255, 255},    {"magenta", 255, 0, 255},
         {"lightblue", 173, 216, 230},
     };
     std::string lower = Lower(name);

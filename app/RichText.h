@@ -23,7 +23,7 @@ struct RichStyle {
 struct RichRun {
     enum class Type { Text, Sprite, Break };
     Type type = Type::Text;
-    std::string text;    // Text: the characters; Sprite: the sprite id
+    std::string text;  // Text: the characters; Sprite: the sprite id
     RichStyle style;
     bool operator==(const RichRun&) const = default;
 };

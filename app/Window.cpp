@@ -38,7 +38,8 @@ bool Window::Open(std::string& error) {
     // A portrait window about as tall as the screen allows, 9:16 like the canvas.
     int h = 960;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200) h = std::min(1280, usable.h * 9 / 10);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200)
+        h = std::min(1280, usable.h * 9 / 10);
     int w = h * 9 / 16;
     window_ = SDL_CreateWindow("Quorvix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -58,7 +59,8 @@ bool Window::Open(std::string& error) {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(sdl_, &info) == 0) {
-        engine::Log("window renderer: {}{}", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+        engine::Log("window renderer: {}{}", info.name,
+                    (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
     }
     renderer_ = std::make_unique<Renderer>(sdl_, engine_.resources(), &fonts_);
     SDL_StopTextInput();
@@ -79,22 +81,29 @@ ui::Vec2 Window::ToCanvas(int windowX, int windowY) const {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-    float px = static_cast<float>(windowX) * static_cast<float>(ow) / static_cast<float>(std::max(ww, 1));
-    float py = static_cast<float>(windowY) * static_cast<float>(oh) / static_cast<float>(std::max(wh, 1));
+    float px =
+        static_cast<float>(windowX) * static_cast<float>(ow) / static_cast<float>(std::max(ww, 1));
+    float py =
+        static_cast<float>(windowY) * static_cast<float>(oh) / static_cast<float>(std::max(wh, 1));
     return renderer_->ToCanvas(px, py);
 }
 
 void Window::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) input_.PointerDown(ToCanvas(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT)
+                input_.PointerDown(ToCanvas(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) input_.PointerUp(ToCanvas(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT)
+                input_.PointerUp(ToCanvas(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.state & SDL_BUTTON_LMASK) input_.PointerMove(ToCanvas(e.motion.x, e.motion.y));
+            if (e.motion.state & SDL_BUTTON_LMASK)
+                input_.PointerMove(ToCanvas(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEWHEEL: {
             int mx = 0, my = 0;
@@ -103,7 +112,9 @@ void Window::HandleEvent(const SDL_Event& e) {
             input_.Wheel(ToCanvas(mx, my), e.wheel.preciseX * flip, e.wheel.preciseY * flip);
             break;
         }
-        case SDL_TEXTINPUT: input_.Text(e.text.text); break;
+        case SDL_TEXTINPUT:
+            input_.Text(e.text.text);
+            break;
         case SDL_KEYDOWN: {
             SDL_Keycode k = e.key.keysym.sym;
             bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
@@ -120,7 +131,8 @@ void Window::HandleEvent(const SDL_Event& e) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

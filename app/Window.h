@@ -18,7 +18,7 @@ class Renderer;
 // frames a second; between frames it sleeps in SDL_WaitEventTimeout, so an
 // idle window does not spin a core.
 class Window {
-public:
+  public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
     Window(engine::Engine& engine, DesktopPlatform& platform, Fonts& fonts);
@@ -31,7 +31,7 @@ public:
     // Runs until the window is closed or the game quits.
     void Run();
 
-private:
+  private:
     void HandleEvent(const SDL_Event& e);
     ui::Vec2 ToCanvas(int windowX, int windowY) const;
     void Frame(double dt);

@@ -111,7 +111,9 @@ int RunClient(const app::Options& opt) {
             std::string error;
             if (!window.Open(error)) {
                 std::fprintf(stderr, "quorvix: %s\n", error.c_str());
-                std::fprintf(stderr, "Without a display: xvfb-run build/quorvix, or build/quorvix --headless\n");
+                std::fprintf(
+                    stderr,
+                    "Without a display: xvfb-run build/quorvix, or build/quorvix --headless\n");
                 rc = 1;
             } else {
                 window.Run();

@@ -42,10 +42,12 @@ struct BusyMatch {
             auto& mask = seat.Add<ui::Image>("mask", "masks/" + std::to_string(i + 1));
             mask.size = {150, 150};
             mask.preserveAspect = true;
-            auto& name = seat.Add<ui::Text>("txtName", "<color=#FF073AFF>Player" + std::to_string(i) + "</color>", 30);
+            auto& name = seat.Add<ui::Text>(
+                "txtName", "<color=#FF073AFF>Player" + std::to_string(i) + "</color>", 30);
             name.size = {200, 40};
             name.position = {0, -110};
-            auto& role = seat.Add<ui::Text>("role", "<sprite name=\"HEALER\"> <size=24>lv 12</size>", 30);
+            auto& role =
+                seat.Add<ui::Text>("role", "<sprite name=\"HEALER\"> <size=24>lv 12</size>", 30);
             role.size = {200, 40};
             role.position = {0, 110};
             auto& vote = seat.Add<ui::Image>("vote", "voteMarks/" + std::to_string(i % 3));
@@ -67,13 +69,17 @@ struct BusyMatch {
         chat.spacing = 2;
         chat.color = ui::Color::FromBytes(0, 0, 0, 200);
         for (int i = 0; i < 40; ++i) {
-            auto& line = chat.content().Add<ui::Text>(std::to_string(i),
-                "<color=#00CDFFFF>Player" + std::to_string(i % 10) +
-                    " </color>: <noparse>message number " + std::to_string(i) + " <b>as typed</b></noparse>", 30);
+            auto& line =
+                chat.content().Add<ui::Text>(std::to_string(i),
+                                             "<color=#00CDFFFF>Player" + std::to_string(i % 10) +
+                                                 " </color>: <noparse>message number " +
+                                                 std::to_string(i) + " <b>as typed</b></noparse>",
+                                             30);
             line.halign = ui::HAlign::Left;
         }
         chat.scroll = 1e6f;  // the newest lines in view
-        auto& centre = panel.Add<ui::Text>("txtCenterMessage", "<b>NIGHT FALLS</b><br><size=40>The Ghost chooses</size>", 72);
+        auto& centre = panel.Add<ui::Text>(
+            "txtCenterMessage", "<b>NIGHT FALLS</b><br><size=40>The Ghost chooses</size>", 72);
         centre.size = {1000, 220};
         centre.anchor = {0.5f, 0.55f};
         auto& countdown = panel.Add<ui::Text>("txtCountdown", "42", 90);

@@ -1,9 +1,8 @@
 // Sign-ins per second against the development server on loopback: each
 // iteration opens a connection, signs in and reads the profile up to
 // LOBBY_DONE.
-#include <benchmark/benchmark.h>
-
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -60,7 +59,9 @@ bool WaitFor(int fd, FTServerCore::FrameReader& r, std::uint8_t cat, std::uint8_
 }
 
 void BM_SignIn(benchmark::State& state) {
-    const auto db = (std::filesystem::temp_directory_path() / ("devserver-bench-" + std::to_string(::getpid()) + ".db")).string();
+    const auto db = (std::filesystem::temp_directory_path() /
+                     ("devserver-bench-" + std::to_string(::getpid()) + ".db"))
+                        .string();
     std::filesystem::remove(db);
     devserver::Options o;
     o.port = 0;

@@ -25,7 +25,9 @@ std::vector<std::string> RecordingAudio::TakePlayed() {
     return out;
 }
 
-AudioSource::~AudioSource() { Stop(); }
+AudioSource::~AudioSource() {
+    Stop();
+}
 
 void AudioSource::Play() {
     if (voice_ >= 0) {

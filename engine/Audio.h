@@ -8,7 +8,7 @@ namespace engine {
 // headless driver. Clips are ids; the back end finds content/sounds/<id>.wav or
 // makes a tone of its own.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     // Starts a clip on a voice of its own; returns a voice id (>= 0), or -1.
     virtual int Play(const std::string& clip, float volume, bool loop) = 0;
@@ -18,7 +18,7 @@ public:
 
 // Remembers what was played, in order.
 class RecordingAudio : public AudioBackend {
-public:
+  public:
     int Play(const std::string& clip, float volume, bool loop) override;
     void Stop(int voice) override;
     void SetVolume(int voice, float volume) override;
@@ -33,7 +33,7 @@ public:
     };
     const std::vector<Voice>& Voices() const { return voices_; }
 
-private:
+  private:
     std::vector<std::string> played_;
     std::vector<Voice> voices_;
 };
@@ -43,7 +43,7 @@ private:
 // and unmuting starts a looping clip again if it was playing when muted (so
 // switching music off and on again brings the music back).
 class AudioSource {
-public:
+  public:
     explicit AudioSource(AudioBackend& backend) : backend_(&backend) {}
     ~AudioSource();
     AudioSource(const AudioSource&) = delete;
@@ -62,7 +62,7 @@ public:
     float Volume() const { return volume_; }
     void SetVolume(float v);
 
-private:
+  private:
     AudioBackend* backend_;
     int voice_ = -1;
     bool wanted_ = false;  // Play() was called and not Stop(): the clip should sound

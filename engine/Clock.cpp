@@ -12,6 +12,8 @@ void Clock::Advance(double dt) {
     time_ += dt;
 }
 
-int64_t Clock::WallUtcMs() const { return wallStartMs_ + int64_t(std::llround(time_ * 1000.0)); }
+int64_t Clock::WallUtcMs() const {
+    return wallStartMs_ + int64_t(std::llround(time_ * 1000.0));
+}
 
 }  // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 // headless client and the tests are deterministic; the desktop window feeds
 // it real elapsed time. Nothing else reads the system clock.
 class Clock {
-public:
+  public:
     // Seconds since start, as of the current frame.
     double Time() const { return time_; }
     // Length of the current frame in seconds.
@@ -24,7 +24,7 @@ public:
     // Wall time in the device's local time zone, milliseconds since 1970-01-01.
     int64_t WallLocalMs() const { return WallUtcMs() + int64_t(localOffsetMinutes) * 60000; }
 
-private:
+  private:
     double time_ = 0;
     double delta_ = 0;
     int64_t wallStartMs_ = 1767225600000;  // 2026-01-01 00:00 UTC unless told otherwise

@@ -84,7 +84,8 @@ void Engine::RunHooks(bool fixed, double dt) {
         if (fixed ? bool(h.fixed) : bool(h.update)) ids.push_back(h.id);
     }
     for (uint64_t id : ids) {
-        auto it = std::find_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; });
+        auto it =
+            std::find_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; });
         if (it == hooks_.end()) continue;
         if (fixed) {
             auto fn = it->fixed;

@@ -37,9 +37,9 @@ struct Backends {
 };
 
 struct EngineConfig {
-    std::string prefsPath;                       // empty: preferences in memory only
+    std::string prefsPath;  // empty: preferences in memory only
     std::filesystem::path contentDir = QV_CONTENT_DIR;
-    uint64_t seed = 1;                           // every random source derives from it
+    uint64_t seed = 1;  // every random source derives from it
 };
 
 // Runs frames. One frame, in this order:
@@ -56,7 +56,7 @@ struct EngineConfig {
 // on. The back key pressed between frames is down for the whole next frame.
 // Preferences that changed are saved when the engine is destroyed.
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {}, Backends backends = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -96,7 +96,7 @@ public:
     void PressBack() { backPending_ = true; }
     bool BackKeyDown() const { return backDown_; }
 
-private:
+  private:
     EngineConfig config_;
     Backends backends_;
     Clock clock_;

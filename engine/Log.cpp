@@ -43,7 +43,9 @@ LogCapture::LogCapture() {
     previous_ = SetLogSink([this](std::string_view line) { lines_.emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { SetLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    SetLogSink(std::move(previous_));
+}
 
 bool LogCapture::Contains(std::string_view part) const {
     std::lock_guard lock(LogMutex());

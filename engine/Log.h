@@ -23,7 +23,7 @@ LogSink SetLogSink(LogSink sink);
 
 // Captures log lines for the lifetime of the object (tests).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -31,7 +31,7 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
     bool Contains(std::string_view part) const;
 
-private:
+  private:
     std::vector<std::string> lines_;
     LogSink previous_;
 };

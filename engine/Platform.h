@@ -12,7 +12,7 @@ enum class Permission { Microphone, BluetoothConnect };
 // What the device offers the game. The desktop implementation lives in app/;
 // tests and the headless driver use FakePlatform.
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     virtual std::string DeviceUniqueIdentifier() = 0;
     virtual std::string DeviceModel() = 0;
@@ -36,7 +36,7 @@ public:
 
 // A scriptable platform: every value is a field, every effect is recorded.
 class FakePlatform : public Platform {
-public:
+  public:
     std::string deviceId = "0123456789abcdef0123456789abcdef";
     std::string model = "Test Device";
     std::string os = "TestOS 1.0";

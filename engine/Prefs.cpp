@@ -80,9 +80,9 @@ bool Prefs::Load() {
             values_[it.key()] = v.get<std::string>();
         } else if (v.is_number_integer()) {
             // Integers outside int cannot have been written by SetInt.
-            bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(INT_MAX)
-                                               : (v.get<int64_t>() >= INT_MIN &&
-                                                  v.get<int64_t>() <= INT_MAX);
+            bool fits = v.is_number_unsigned()
+                            ? v.get<uint64_t>() <= uint64_t(INT_MAX)
+                            : (v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX);
             if (fits) {
                 values_[it.key()] = int(v.get<int64_t>());
             } else {
@@ -192,7 +192,9 @@ void Prefs::SetFloat(const std::string& key, float value) {
     dirty_ = true;
 }
 
-bool Prefs::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool Prefs::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
 void Prefs::DeleteKey(const std::string& key) {
     if (values_.erase(key) != 0) dirty_ = true;

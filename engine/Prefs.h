@@ -10,7 +10,7 @@ namespace engine {
 // owner-only permissions, so a crash never leaves a torn file. A Prefs without
 // a path lives in memory only.
 class Prefs {
-public:
+  public:
     explicit Prefs(std::string path = "");
 
     // Reads the file. A missing file is an empty set; an unreadable or corrupt
@@ -36,7 +36,7 @@ public:
     // saves a changed set when it shuts down, as the platform does on quit).
     bool Dirty() const { return dirty_; }
 
-private:
+  private:
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;

@@ -35,7 +35,8 @@ bool IsBelow(const fs::path& p, const fs::path& root) {
 Resources::Resources(fs::path contentDir) : dir_(std::move(contentDir)) {}
 
 std::optional<fs::path> Resources::Resolve(std::string_view relativePath) const {
-    if (relativePath.empty() || relativePath.find('\0') != std::string_view::npos) return std::nullopt;
+    if (relativePath.empty() || relativePath.find('\0') != std::string_view::npos)
+        return std::nullopt;
     fs::path rel{std::string(relativePath)};
     if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
     for (const auto& part : rel) {

@@ -13,7 +13,7 @@ namespace engine {
 // (content/sprites/<id>.png). Names come from code and data files; a name that
 // would leave the content folder ("..", an absolute path) is refused.
 class Resources {
-public:
+  public:
     explicit Resources(std::filesystem::path contentDir);
     const std::filesystem::path& Dir() const { return dir_; }
 
@@ -27,7 +27,7 @@ public:
     // A safe path below the content folder, or none.
     std::optional<std::filesystem::path> Resolve(std::string_view relativePath) const;
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 

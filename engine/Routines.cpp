@@ -18,7 +18,9 @@ bool IsSet(const std::weak_ptr<void>& w) {
     return w.owner_before(none) || none.owner_before(w);
 }
 
-double SafeDelay(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+double SafeDelay(double seconds) {
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
 
 template <typename F>
 bool RunGuarded(F&& f) {
@@ -108,8 +110,8 @@ bool Routines::Pending(Handle h) const {
 }
 
 size_t Routines::Count() const {
-    return size_t(std::count_if(items_.begin(), items_.end(),
-                                [](const Item& it) { return !Expired(it); }));
+    return size_t(
+        std::count_if(items_.begin(), items_.end(), [](const Item& it) { return !Expired(it); }));
 }
 
 double Routines::Remaining(Handle h) const {

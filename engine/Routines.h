@@ -14,7 +14,7 @@ class Clock;
 // drops them all (a closed screen leaves nothing running), and a routine whose
 // `alive` token has expired is dropped silently.
 class Routines {
-public:
+  public:
     using Handle = uint64_t;  // 0 is never a valid handle
 
     explicit Routines(const Clock& clock) : clock_(clock) {}
@@ -45,7 +45,7 @@ public:
 
     // A routine that throws is logged and dropped; the others go on.
 
-private:
+  private:
     struct Item {
         Handle id;
         uint64_t seq;  // scheduling order (a repeating routine takes a new one each time)

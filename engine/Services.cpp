@@ -47,7 +47,7 @@ void FakeStore::Buy(const std::string& id, std::function<void(std::optional<Stor
 // ---- FakeRewardedAds
 
 class FakeRewardedAds::Ad : public RewardedAd {
-public:
+  public:
     enum class State { New, Loading, Loaded, Failed, Showing, Done };
 
     explicit Ad(FakeRewardedAds* owner) : owner_(owner) { owner_->ads_.push_back(this); }
@@ -79,7 +79,9 @@ public:
         }
     }
     bool IsLoaded() const override { return state_ == State::Loaded; }
-    void SetServerSideVerificationOptions(const AdVerification& options) override { options_ = options; }
+    void SetServerSideVerificationOptions(const AdVerification& options) override {
+        options_ = options;
+    }
     void Show() override {
         if (!owner_ || state_ != State::Loaded) return;
         state_ = State::Showing;
@@ -95,7 +97,7 @@ public:
         if (closed) closed();
     }
 
-private:
+  private:
     FakeRewardedAds* owner_;
     State state_ = State::New;
     AdVerification options_;
@@ -126,8 +128,8 @@ void FakeRewardedAds::CloseShown() {
 }
 
 size_t FakeRewardedAds::PendingLoads() const {
-    return static_cast<size_t>(std::count_if(ads_.begin(), ads_.end(),
-                                             [](const Ad* a) { return a->state() == Ad::State::Loading; }));
+    return static_cast<size_t>(std::count_if(
+        ads_.begin(), ads_.end(), [](const Ad* a) { return a->state() == Ad::State::Loading; }));
 }
 
 }  // namespace engine

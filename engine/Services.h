@@ -22,13 +22,13 @@ struct HttpResponse {
 };
 
 class Http {
-public:
+  public:
     virtual ~Http() = default;
     virtual void Get(const std::string& url, std::function<void(HttpResponse)> done) = 0;
 };
 
 class FakeHttp : public Http {
-public:
+  public:
     // Responses by address; an address without one answers status 0.
     std::map<std::string, HttpResponse> responses;
     std::vector<std::string> requested;
@@ -38,7 +38,7 @@ public:
     void Flush();
     size_t PendingCount() const { return pending_.size(); }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::function<void(HttpResponse)>>> pending_;
 };
 
@@ -51,14 +51,14 @@ struct SignInResult {
 };
 
 class SocialSignIn {
-public:
+  public:
     virtual ~SocialSignIn() = default;
     virtual void SignIn(SocialProviderKind provider, std::function<void(SignInResult)> done) = 0;
     virtual void SignOut(SocialProviderKind provider) = 0;
 };
 
 class FakeSocialSignIn : public SocialSignIn {
-public:
+  public:
     std::map<SocialProviderKind, SignInResult> results;  // missing: cancelled
     std::vector<SocialProviderKind> started;
     void SignIn(SocialProviderKind p, std::function<void(SignInResult)> done) override;
@@ -80,7 +80,7 @@ struct AdVerification {
 // caused them; none comes after the advertisement is destroyed. A handler
 // must not destroy the advertisement it is called for.
 class RewardedAd {
-public:
+  public:
     struct Events {
         std::function<void()> loaded;
         std::function<void(const std::string& error)> failedToLoad;
@@ -100,7 +100,7 @@ public:
 };
 
 class RewardedAds {
-public:
+  public:
     virtual ~RewardedAds() = default;
     // done runs once the service can make advertisements.
     virtual void Initialize(std::function<void()> done) = 0;
@@ -111,19 +111,19 @@ public:
 // advertisement is watched to the end and closed at once unless closeOnShow
 // is off, when it stays open until CloseShown.
 class FakeRewardedAds : public RewardedAds {
-public:
+  public:
     FakeRewardedAds() = default;
     ~FakeRewardedAds() override;
     FakeRewardedAds(const FakeRewardedAds&) = delete;
     FakeRewardedAds& operator=(const FakeRewardedAds&) = delete;
 
     bool initialized = false;
-    bool holdLoads = false;   // loads wait for FinishLoads
-    bool failLoads = false;   // loads that finish by themselves fail
+    bool holdLoads = false;  // loads wait for FinishLoads
+    bool failLoads = false;  // loads that finish by themselves fail
     bool closeOnShow = true;
-    std::vector<std::string> created;    // ad unit id of every advertisement made
-    std::vector<AdVerification> shown;   // the options each shown advertisement carried
-    int loads = 0;                       // load requests
+    std::vector<std::string> created;   // ad unit id of every advertisement made
+    std::vector<AdVerification> shown;  // the options each shown advertisement carried
+    int loads = 0;                      // load requests
 
     void Initialize(std::function<void()> done) override {
         initialized = true;
@@ -138,7 +138,7 @@ public:
     size_t PendingLoads() const;
     size_t LiveAds() const { return ads_.size(); }
 
-private:
+  private:
     class Ad;
     std::vector<Ad*> ads_;
 };
@@ -153,7 +153,7 @@ struct LocalNotification {
 };
 
 class Notifications {
-public:
+  public:
     virtual ~Notifications() = default;
     virtual void Schedule(const LocalNotification& n) = 0;
     virtual void Cancel(int id) = 0;
@@ -161,7 +161,7 @@ public:
 };
 
 class FakeNotifications : public Notifications {
-public:
+  public:
     std::map<int, LocalNotification> scheduled;
     void Schedule(const LocalNotification& n) override { scheduled[n.id] = n; }
     void Cancel(int id) override { scheduled.erase(id); }
@@ -176,7 +176,7 @@ struct StorePurchase {
 };
 
 class Store {
-public:
+  public:
     virtual ~Store() = default;
     virtual void Initialize(const std::vector<std::string>& productIds,
                             std::function<void(bool ok)> done) = 0;
@@ -189,7 +189,7 @@ public:
 };
 
 class FakeStore : public Store {
-public:
+  public:
     bool initialized = false;
     bool failBuy = false;
     std::map<std::string, std::string> prices;
@@ -205,7 +205,8 @@ public:
         auto it = prices.find(id);
         return it == prices.end() ? "" : it->second;
     }
-    void Buy(const std::string& id, std::function<void(std::optional<StorePurchase>)> done) override;
+    void Buy(const std::string& id,
+             std::function<void(std::optional<StorePurchase>)> done) override;
     void Confirm(const std::string& tid) override { confirmed.push_back(tid); }
 };
 

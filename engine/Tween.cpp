@@ -34,10 +34,14 @@ double Evaluate(Ease e, double t) {
     if (!(t > 0)) return 0;
     if (t >= 1) return 1;
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::Linear:
+            return t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+        case Ease::OutBounce:
+            return OutBounce(t);
         case Ease::InOutBounce:
             return t < 0.5 ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
     }
@@ -50,7 +54,9 @@ Tween::Tween(double duration, std::weak_ptr<void> target)
     hasTarget_ = IsSet(target_);
 }
 
-double Tween::Snap(double v) const { return snapping_ ? std::round(v) : v; }
+double Tween::Snap(double v) const {
+    return snapping_ ? std::round(v) : v;
+}
 
 bool Tween::HasTarget(const std::weak_ptr<void>& t) const {
     return hasTarget_ && !target_.owner_before(t) && !t.owner_before(target_);
@@ -192,7 +198,9 @@ Sequence* Sequence::Append(TweenPtr t) {
     return Add(std::move(t), lastStart_);
 }
 
-Sequence* Sequence::Join(TweenPtr t) { return Add(std::move(t), lastStart_); }
+Sequence* Sequence::Join(TweenPtr t) {
+    return Add(std::move(t), lastStart_);
+}
 
 Sequence* Sequence::AppendInterval(double seconds) {
     lastStart_ = duration_;
@@ -206,7 +214,9 @@ Sequence* Sequence::AppendCallback(std::function<void()> fn) {
     return this;
 }
 
-void Sequence::Begin() { lastPos_ = 0; }
+void Sequence::Begin() {
+    lastPos_ = 0;
+}
 
 void Sequence::Apply(double p) {
     const double pos = p * duration_;

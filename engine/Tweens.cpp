@@ -12,107 +12,110 @@ namespace engine {
 
 namespace {
 
-double Lerp(double a, double b, double p) { return a + (b - a) * p; }
+double Lerp(double a, double b, double p) {
+    return a + (b - a) * p;
+}
 
 // Every node tween keeps the node's lifetime token as its target, so a tween
 // whose node is destroyed stops before it would touch it.
 class NodeTween : public Tween {
-public:
+  public:
     NodeTween(ui::Node& n, double duration) : Tween(duration, n.Lifetime()), node_(&n) {}
 
-protected:
+  protected:
     ui::Node* node_;
 };
 
 class MoveTween : public NodeTween {
-public:
+  public:
     enum Axis { Both, X, Y };
-    MoveTween(ui::Node& n, ui::Vec2 to, Axis axis, double d) : NodeTween(n, d), to_(to), axis_(axis) {}
+    MoveTween(ui::Node& n, ui::Vec2 to, Axis axis, double d)
+        : NodeTween(n, d), to_(to), axis_(axis) {}
 
-protected:
+  protected:
     void Begin() override { from_ = node_->position; }
     void Apply(double p) override {
         if (axis_ != Y) node_->position.x = float(Snap(Lerp(from_.x, to_.x, p)));
         if (axis_ != X) node_->position.y = float(Snap(Lerp(from_.y, to_.y, p)));
     }
 
-private:
+  private:
     ui::Vec2 from_, to_;
     Axis axis_;
 };
 
 class ScaleTween : public NodeTween {
-public:
+  public:
     ScaleTween(ui::Node& n, ui::Vec2 to, double d) : NodeTween(n, d), to_(to) {}
 
-protected:
+  protected:
     void Begin() override { from_ = node_->scale; }
     void Apply(double p) override {
         node_->scale = {float(Snap(Lerp(from_.x, to_.x, p))), float(Snap(Lerp(from_.y, to_.y, p)))};
     }
 
-private:
+  private:
     ui::Vec2 from_, to_;
 };
 
 class RotateTween : public NodeTween {
-public:
+  public:
     RotateTween(ui::Node& n, float to, double d) : NodeTween(n, d), to_(to) {}
 
-protected:
+  protected:
     void Begin() override { from_ = node_->rotation; }
     void Apply(double p) override { node_->rotation = float(Snap(Lerp(from_, to_, p))); }
 
-private:
+  private:
     float from_ = 0, to_;
 };
 
 class ColorTween : public NodeTween {
-public:
+  public:
     ColorTween(ui::Node& n, ui::Color to, double d) : NodeTween(n, d), to_(to) {}
 
-protected:
+  protected:
     void Begin() override { from_ = node_->color; }
     void Apply(double p) override {
         node_->color = {float(Lerp(from_.r, to_.r, p)), float(Lerp(from_.g, to_.g, p)),
                         float(Lerp(from_.b, to_.b, p)), float(Lerp(from_.a, to_.a, p))};
     }
 
-private:
+  private:
     ui::Color from_, to_;
 };
 
 class AlphaTween : public NodeTween {
-public:
+  public:
     AlphaTween(ui::Node& n, float to, double d) : NodeTween(n, d), to_(to) {}
 
-protected:
+  protected:
     void Begin() override { from_ = node_->color.a; }
     void Apply(double p) override { node_->color.a = float(Lerp(from_, to_, p)); }
 
-private:
+  private:
     float from_ = 1, to_;
 };
 
 class FillTween : public NodeTween {
-public:
+  public:
     FillTween(ui::Image& img, float to, double d) : NodeTween(img, d), img_(&img), to_(to) {}
 
-protected:
+  protected:
     void Begin() override { from_ = img_->fillAmount; }
     void Apply(double p) override { img_->fillAmount = float(Lerp(from_, to_, p)); }
 
-private:
+  private:
     ui::Image* img_;
     float from_ = 0, to_;
 };
 
 class ValueTween : public Tween {
-public:
+  public:
     ValueTween(double from, double to, double d, std::function<void(double)> fn)
         : Tween(d, {}), from_(from), to_(to), fn_(std::move(fn)) {}
 
-protected:
+  protected:
     void Apply(double p) override {
         if (fn_) {
             auto fn = fn_;
@@ -120,16 +123,16 @@ protected:
         }
     }
 
-private:
+  private:
     double from_, to_;
     std::function<void(double)> fn_;
 };
 
 class DelayTween : public Tween {
-public:
+  public:
     explicit DelayTween(double d) : Tween(d, {}) { ease_ = Ease::Linear; }
 
-protected:
+  protected:
     void Apply(double) override {}
 };
 
@@ -137,14 +140,14 @@ protected:
 // distance shrinks to nothing at the end, so the node always comes home. The
 // path is the same every run (no random source), which keeps tests exact.
 class ShakeTween : public NodeTween {
-public:
+  public:
     ShakeTween(ui::Node& n, double d, float strength, int vibrato)
         : NodeTween(n, d), strength_(strength) {
         ease_ = Ease::Linear;
         points_ = std::max(2, int(std::lround(std::max(1, vibrato) * std::max(d, 0.1))));
     }
 
-protected:
+  protected:
     void Begin() override { home_ = node_->position; }
     void Apply(double p) override {
         double at = std::clamp(p, 0.0, 1.0) * points_;
@@ -155,7 +158,7 @@ protected:
                            float(Snap(home_.y + Lerp(a.y, b.y, f)))};
     }
 
-private:
+  private:
     ui::Vec2 Offset(int k) const {
         if (k <= 0 || k >= points_) return {0, 0};
         const double golden = 2.399963229728653;  // radians: spreads the directions evenly
@@ -211,7 +214,9 @@ TweenPtr Tweens::Value(double from, double to, double duration,
     return Register(std::make_shared<ValueTween>(from, to, duration, std::move(onValue)));
 }
 
-TweenPtr Tweens::Delay(double seconds) { return Register(std::make_shared<DelayTween>(seconds)); }
+TweenPtr Tweens::Delay(double seconds) {
+    return Register(std::make_shared<DelayTween>(seconds));
+}
 
 TweenPtr Tweens::Shake(ui::Node& n, double duration, float strength, int vibrato) {
     return Register(std::make_shared<ShakeTween>(n, duration, strength, vibrato));

@@ -26,7 +26,7 @@ using TweenPtr = std::shared_ptr<Tween>;
 // to TweenPtr (and to a plain Tween*, valid only while something else holds
 // the tween).
 class TweenRef {
-public:
+  public:
     TweenRef() = default;
     explicit TweenRef(TweenPtr p) : p_(std::move(p)) {}
     Tween* operator->() const { return p_.get(); }
@@ -36,7 +36,7 @@ public:
     explicit operator bool() const { return bool(p_); }
     Tween* get() const { return p_.get(); }
 
-private:
+  private:
     TweenPtr p_;
 };
 
@@ -44,17 +44,39 @@ private:
 //   tweens.MoveX(panel, 0, 0.25)->SetDelay(0.1)->OnComplete([]{...});
 // OutQuad is the default easing.
 class Tween : public std::enable_shared_from_this<Tween> {
-public:
+  public:
     virtual ~Tween() = default;
-    TweenRef SetDelay(double s) { delay_ = s; return Self(); }
-    TweenRef SetEase(Ease e) { ease_ = e; return Self(); }
+    TweenRef SetDelay(double s) {
+        delay_ = s;
+        return Self();
+    }
+    TweenRef SetEase(Ease e) {
+        ease_ = e;
+        return Self();
+    }
     // loops: number of plays in all (-1 forever).
-    TweenRef SetLoops(int loops, LoopType t = LoopType::Restart) { loops_ = loops; loopType_ = t; return Self(); }
+    TweenRef SetLoops(int loops, LoopType t = LoopType::Restart) {
+        loops_ = loops;
+        loopType_ = t;
+        return Self();
+    }
     // Values are rounded to whole units.
-    TweenRef SetSnapping(bool s) { snapping_ = s; return Self(); }
-    TweenRef OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return Self(); }
-    TweenRef OnUpdate(std::function<void()> fn) { onUpdate_ = std::move(fn); return Self(); }
-    TweenRef SetOwner(const void* owner) { owner_ = owner; return Self(); }
+    TweenRef SetSnapping(bool s) {
+        snapping_ = s;
+        return Self();
+    }
+    TweenRef OnComplete(std::function<void()> fn) {
+        onComplete_ = std::move(fn);
+        return Self();
+    }
+    TweenRef OnUpdate(std::function<void()> fn) {
+        onUpdate_ = std::move(fn);
+        return Self();
+    }
+    TweenRef SetOwner(const void* owner) {
+        owner_ = owner;
+        return Self();
+    }
 
     // Jumps to the end and runs the completion (once; a finished or killed
     // tween does nothing). An endless loop ends at the end of its current play.
@@ -66,7 +88,7 @@ public:
     double Duration() const { return duration_; }
     const void* Owner() const { return owner_; }
 
-protected:
+  protected:
     friend class Tweens;
     friend class Sequence;
     Tween(double duration, std::weak_ptr<void> target);
@@ -99,9 +121,9 @@ protected:
     void ApplyValue(double eased);
     void FireComplete();
 
-    double position_ = 0;   // seconds since the tween was created, delay included
-    bool nested_ = false;   // held by a sequence, which moves it
-    bool finished_ = false; // at its end (a nested tween may be rewound from there)
+    double position_ = 0;    // seconds since the tween was created, delay included
+    bool nested_ = false;    // held by a sequence, which moves it
+    bool finished_ = false;  // at its end (a nested tween may be rewound from there)
     bool killed_ = false;
 
     double duration_;
@@ -124,7 +146,7 @@ protected:
 
 // Tweens played one after another (Append) or alongside the previous one (Join).
 class Sequence : public Tween {
-public:
+  public:
     Sequence* Append(TweenPtr t);
     Sequence* Join(TweenPtr t);
     // The same for the end of a configuration chain:
@@ -136,7 +158,7 @@ public:
     Sequence* AppendInterval(double seconds);
     Sequence* AppendCallback(std::function<void()> fn);
 
-protected:
+  protected:
     friend class Tweens;
     // Sequences run at an even pace unless told otherwise: easing the whole
     // sequence would bend the timing of everything in it.
@@ -147,7 +169,7 @@ protected:
     void Rewind() override;
     void ForEachNested(const std::function<void(Tween&)>& fn) override;
 
-private:
+  private:
     struct Entry {
         TweenPtr tween;
         double start;
@@ -167,7 +189,7 @@ using SequencePtr = std::shared_ptr<Sequence>;
 // Step. Snapping rounds positions, scales, rotations and values, not colours,
 // alpha or fill. A shake runs at an even pace (Linear) unless told otherwise.
 class Tweens {
-public:
+  public:
     TweenPtr Move(ui::Node& n, ui::Vec2 to, double duration);
     TweenPtr MoveX(ui::Node& n, float to, double duration);
     TweenPtr MoveY(ui::Node& n, float to, double duration);
@@ -191,7 +213,7 @@ public:
     // Tweens still running (a sequence counts once, with what it holds).
     size_t Count() const;
 
-private:
+  private:
     TweenPtr Register(TweenPtr t);
     void KillMatching(const std::function<bool(Tween&)>& match, bool complete);
     void Compact();

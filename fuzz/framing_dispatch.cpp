@@ -9,8 +9,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "net/FPacket.h"
 #include "net/Define.h"
+#include "net/FPacket.h"
 #include "net/FrameReader.h"
 #include "session/GameManager.h"
 
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // fuzzed one would send the harness off resolving arbitrary hosts.
         // The room handler's other replies still come through.
         const auto& bytes = *payload;
-        if (bytes.size() >= 2 && bytes[0] == FTServerCore::Define::FT_ROOM && bytes[1] >= FTServerCore::Define::ROOM_NORMAL &&
+        if (bytes.size() >= 2 && bytes[0] == FTServerCore::Define::FT_ROOM &&
+            bytes[1] >= FTServerCore::Define::ROOM_NORMAL &&
             bytes[1] <= FTServerCore::Define::ROOM_CUSTOM)
             continue;
         gm->PacketQueue.Enqueue(FTServerCore::FPacket(std::move(*payload)));

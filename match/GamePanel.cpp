@@ -83,7 +83,7 @@ void GamePanel::Build() {
     midClass = &text("midClass", {0, -440}, {560, 50}, 32);
 
     auto button = [](ui::Node& parent, const char* name, ui::Vec2 anchor, ui::Vec2 pos,
-                         ui::Vec2 size) -> ui::Button& {
+                     ui::Vec2 size) -> ui::Button& {
         auto& b = parent.Add<ui::Button>(name);
         b.anchor = anchor;
         b.position = pos;

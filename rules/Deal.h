@@ -14,10 +14,9 @@ inline constexpr Role kRoles4[4] = {Role::Ghost, Role::Philosopher, Role::Philos
                                     Role::Philosopher};
 inline constexpr Role kRoles5[5] = {Role::Ghost, Role::Philosopher, Role::Philosopher,
                                     Role::Philosopher, Role::Healer};
-inline constexpr Role kRoles[10] = {Role::Ghost,   Role::Philosopher, Role::Philosopher,
-                                    Role::Healer,  Role::Stalker,     Role::Hand,
-                                    Role::Sorcerer, Role::Legend,     Role::Eros,
-                                    Role::Politician};
+inline constexpr Role kRoles[10] = {
+    Role::Ghost, Role::Philosopher, Role::Philosopher, Role::Healer, Role::Stalker,
+    Role::Hand,  Role::Sorcerer,    Role::Legend,      Role::Eros,   Role::Politician};
 
 // The pool of roles for n players, in table order. Empty outside 4..10.
 std::vector<Role> DealPool(int players);

@@ -37,61 +37,63 @@
 namespace rules {
 
 enum class StepKind : uint8_t {
-  Turn,   // `seat` holds the phone and acts
-  Timed,  // the table talks for `seconds`
-  Wait,   // `events` play out; the next step comes after `seconds`
-  Ended,  // `winner` has won
+    Turn,   // `seat` holds the phone and acts
+    Timed,  // the table talks for `seconds`
+    Wait,   // `events` play out; the next step comes after `seconds`
+    Ended,  // `winner` has won
 };
 
 struct Step {
-  StepKind kind = StepKind::Ended;
-  Tour tour = Tour::None;
-  int seat = -1;
-  int seconds = 0;
-  Message message;  // the central message as the step begins (empty: unchanged)
-  std::vector<Event> events;
-  Winner winner = Winner::None;
+    StepKind kind = StepKind::Ended;
+    Tour tour = Tour::None;
+    int seat = -1;
+    int seconds = 0;
+    Message message;  // the central message as the step begins (empty: unchanged)
+    std::vector<Event> events;
+    Winner winner = Winner::None;
 };
 
 class Match {
- public:
-  explicit Match(uint64_t seed);
-  explicit Match(Random rng);
+  public:
+    explicit Match(uint64_t seed);
+    explicit Match(Random rng);
 
-  // Seats the next player. False once ten are seated or the match has started.
-  bool AddPlayer(std::string name);
+    // Seats the next player. False once ten are seated or the match has started.
+    bool AddPlayer(std::string name);
 
-  // Deals the roles at random and opens the first phase. Nothing happens with
-  // fewer than four players seated or when the match already runs.
-  std::optional<Step> Start();
-  // The same with a fixed deal, one role per seated player (a scripted match, tests).
-  std::optional<Step> Start(const std::vector<Role>& roles);
+    // Deals the roles at random and opens the first phase. Nothing happens with
+    // fewer than four players seated or when the match already runs.
+    std::optional<Step> Start();
+    // The same with a fixed deal, one role per seated player (a scripted match, tests).
+    std::optional<Step> Start(const std::vector<Role>& roles);
 
-  // The next step of the match.
-  Step Advance();
+    // The next step of the match.
+    Step Advance();
 
-  PickResult Pick(int seat, int target, int option = 0) { return rules::Pick(state_, seat, target, option); }
-  PickResult Skip(int seat) { return rules::Skip(state_, seat); }
-  PickResult ConfirmRole(int seat) { return rules::ConfirmRole(state_, seat); }
-  PickResult Pass(int seat) { return rules::Pass(state_, seat); }
-  PickResult LegendKill(int seat, int target) { return rules::LegendKill(state_, seat, target); }
-  bool CanAct(int seat) const { return rules::CanAct(state_, seat); }
-  View ViewFor(int seat, bool legendChoice = false) const {
-    return rules::ViewFor(state_, seat, legendChoice);
-  }
+    PickResult Pick(int seat, int target, int option = 0) {
+        return rules::Pick(state_, seat, target, option);
+    }
+    PickResult Skip(int seat) { return rules::Skip(state_, seat); }
+    PickResult ConfirmRole(int seat) { return rules::ConfirmRole(state_, seat); }
+    PickResult Pass(int seat) { return rules::Pass(state_, seat); }
+    PickResult LegendKill(int seat, int target) { return rules::LegendKill(state_, seat, target); }
+    bool CanAct(int seat) const { return rules::CanAct(state_, seat); }
+    View ViewFor(int seat, bool legendChoice = false) const {
+        return rules::ViewFor(state_, seat, legendChoice);
+    }
 
-  const MatchState& State() const { return state_; }
-  // Direct access for scripted matches and tests that set up a position.
-  MatchState& MutableState() { return state_; }
-  Random& Rng() { return rng_; }
+    const MatchState& State() const { return state_; }
+    // Direct access for scripted matches and tests that set up a position.
+    MatchState& MutableState() { return state_; }
+    Random& Rng() { return rng_; }
 
- private:
-  bool Voting() const;
-  Step GiveTurn(Step step);
-  Step Finish(Winner winner);
+  private:
+    bool Voting() const;
+    Step GiveTurn(Step step);
+    Step Finish(Winner winner);
 
-  MatchState state_;
-  Random rng_;
+    MatchState state_;
+    Random rng_;
 };
 
 }  // namespace rules

@@ -10,82 +10,82 @@ namespace rules {
 
 // One seat of the table. The seat number is the index in MatchState::players.
 struct Player {
-  std::string name;
-  Role role = Role::None;
-  bool alive = true;
-  bool voted = false;            // has had its turn in the current pass of turns
-  uint8_t vote = kVoteNone;      // its pick in the current pass: a seat, kVoteSkip or kVoteNone
-  bool followed = false;         // the Hand has learned this seat's role
-  bool stalked = false;          // the Stalker has seen this seat's camp
-  bool stalkedRole = false;      // the Stalker has learned this seat's role
+    std::string name;
+    Role role = Role::None;
+    bool alive = true;
+    bool voted = false;        // has had its turn in the current pass of turns
+    uint8_t vote = kVoteNone;  // its pick in the current pass: a seat, kVoteSkip or kVoteNone
+    bool followed = false;     // the Hand has learned this seat's role
+    bool stalked = false;      // the Stalker has seen this seat's camp
+    bool stalkedRole = false;  // the Stalker has learned this seat's role
 };
 
 // The whole state of one match. Plain data: the functions of rules/ read and
 // write it, and a test may build any position by hand. Seat fields hold a seat
 // number or -1 for none.
 struct MatchState {
-  std::vector<Player> players;
+    std::vector<Player> players;
 
-  Tour tour = Tour::None;
-  bool started = false;
-  bool night = false;
-  bool leaderChooseTour = false;
-  bool roleAssigned = false;     // every player has seen their role
-  Winner winner = Winner::None;
+    Tour tour = Tour::None;
+    bool started = false;
+    bool night = false;
+    bool leaderChooseTour = false;
+    bool roleAssigned = false;  // every player has seen their role
+    Winner winner = Winner::None;
 
-  int acting = 0;                // the seat whose turn it is
-  int leader = -1;
-  int leaderVoted = -1;          // the leader's pick in the current pass of turns
+    int acting = 0;  // the seat whose turn it is
+    int leader = -1;
+    int leaderVoted = -1;  // the leader's pick in the current pass of turns
 
-  // Tonight's picks, cleared by the night resolution.
-  int ghost = -1;                // the kill target (written by whoever holds the kill tonight)
-  int healer = -1;
-  int hand = -1;                 // the Hand's captive
-  int handFollowed = -1;
-  int stalker = -1;
-  int sorcerer = -1;             // the revival target
+    // Tonight's picks, cleared by the night resolution.
+    int ghost = -1;  // the kill target (written by whoever holds the kill tonight)
+    int healer = -1;
+    int hand = -1;  // the Hand's captive
+    int handFollowed = -1;
+    int stalker = -1;
+    int sorcerer = -1;  // the revival target
 
-  // One-time powers.
-  bool erosUsed = false;
-  bool stalkerUsed = false;
-  bool sorcererUsed = false;
-  bool legendUsed = false;
+    // One-time powers.
+    bool erosUsed = false;
+    bool stalkerUsed = false;
+    bool sorcererUsed = false;
+    bool legendUsed = false;
 
-  int lover1 = -1;
-  int lover2 = -1;
-  int lover = -1;                // the lover who has just died; the partner follows
-  int erosFirst = -1;            // the Eros's first pick, waiting for the second
+    int lover1 = -1;
+    int lover2 = -1;
+    int lover = -1;      // the lover who has just died; the partner follows
+    int erosFirst = -1;  // the Eros's first pick, waiting for the second
 
-  int legend = -1;               // the Legend's victim of this day
-  int hanging1 = -1;             // first and second defender
-  int hanging2 = -1;
-  int hanging = -1;
+    int legend = -1;    // the Legend's victim of this day
+    int hanging1 = -1;  // first and second defender
+    int hanging2 = -1;
+    int hanging = -1;
 
-  int Count() const { return static_cast<int>(players.size()); }
-  bool Valid(int seat) const { return seat >= 0 && seat < Count(); }
-  bool Alive(int seat) const { return Valid(seat) && players[static_cast<size_t>(seat)].alive; }
-  Role RoleOf(int seat) const {
-    return Valid(seat) ? players[static_cast<size_t>(seat)].role : Role::None;
-  }
-  Player& At(int seat) { return players.at(static_cast<size_t>(seat)); }
-  const Player& At(int seat) const { return players.at(static_cast<size_t>(seat)); }
+    int Count() const { return static_cast<int>(players.size()); }
+    bool Valid(int seat) const { return seat >= 0 && seat < Count(); }
+    bool Alive(int seat) const { return Valid(seat) && players[static_cast<size_t>(seat)].alive; }
+    Role RoleOf(int seat) const {
+        return Valid(seat) ? players[static_cast<size_t>(seat)].role : Role::None;
+    }
+    Player& At(int seat) { return players.at(static_cast<size_t>(seat)); }
+    const Player& At(int seat) const { return players.at(static_cast<size_t>(seat)); }
 
-  int AliveCount() const;
-  // The first seat dealt this role, or -1.
-  int SeatOf(Role role) const;
-  // The role is in play and its seat is living.
-  bool RoleAlive(Role role) const { return Alive(SeatOf(role)); }
-  bool IsLover(int seat) const { return seat >= 0 && (seat == lover1 || seat == lover2); }
-  // The other lover, or -1 when the seat is not a lover.
-  int PartnerOf(int seat) const;
+    int AliveCount() const;
+    // The first seat dealt this role, or -1.
+    int SeatOf(Role role) const;
+    // The role is in play and its seat is living.
+    bool RoleAlive(Role role) const { return Alive(SeatOf(role)); }
+    bool IsLover(int seat) const { return seat >= 0 && (seat == lover1 || seat == lover2); }
+    // The other lover, or -1 when the seat is not a lover.
+    int PartnerOf(int seat) const;
 
-  // The Hand holds the night's kill once neither the Ghost nor a Politician
-  // is left living. A match without a Politician counts it as dead.
-  bool HandHoldsKill() const { return !RoleAlive(Role::Ghost) && !RoleAlive(Role::Politician); }
+    // The Hand holds the night's kill once neither the Ghost nor a Politician
+    // is left living. A match without a Politician counts it as dead.
+    bool HandHoldsKill() const { return !RoleAlive(Role::Ghost) && !RoleAlive(Role::Politician); }
 
-  // Clears the turns for a new pass: nobody has had a turn, the first seat
-  // acts first, the leader has not picked. The picks themselves stay.
-  void PrepareTurns();
+    // Clears the turns for a new pass: nobody has had a turn, the first seat
+    // acts first, the leader has not picked. The picks themselves stay.
+    void PrepareTurns();
 };
 
 }  // namespace rules

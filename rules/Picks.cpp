@@ -7,143 +7,143 @@ namespace rules {
 namespace {
 
 void EndTurn(MatchState& st, int seat, uint8_t vote, PickResult& r) {
-  Player& p = st.At(seat);
-  p.voted = true;
-  p.vote = vote;
-  r.accepted = true;
-  r.turnOver = true;
+    Player& p = st.At(seat);
+    p.voted = true;
+    p.vote = vote;
+    r.accepted = true;
+    r.turnOver = true;
 }
 
 Event Reveal(int by, int seat, Role role) {
-  Event e;
-  e.kind = EventKind::Reveal;
-  e.by = by;
-  e.seat = seat;
-  e.role = role;
-  e.duration = kRevealSeconds;
-  return e;
+    Event e;
+    e.kind = EventKind::Reveal;
+    e.by = by;
+    e.seat = seat;
+    e.role = role;
+    e.duration = kRevealSeconds;
+    return e;
 }
 
 // The night power of the picking seat's role.
 void NightPower(MatchState& st, int seat, int target, int option, PickResult& r) {
-  switch (st.RoleOf(seat)) {
-    case Role::Ghost:
-      st.ghost = target;
-      break;
-    case Role::Hand:
-      if (st.HandHoldsKill()) {
-        st.ghost = target;
-      } else if (option == 2) {
-        st.handFollowed = target;
-        st.At(target).followed = true;
-        r.events.push_back(Reveal(seat, target, st.RoleOf(target)));
-        r.delay = kRevealSeconds;
-      } else if (option == 1) {
-        st.hand = target;
-      }
-      break;
-    case Role::Politician:
-      if (!st.RoleAlive(Role::Ghost)) st.ghost = target;
-      break;
-    case Role::Stalker:
-      if (!st.stalkerUsed) {
-        st.stalker = target;
-        st.At(target).stalked = true;
-        r.events.push_back(Reveal(seat, target, Role::None));
-        r.delay = kRevealSeconds;
-      }
-      break;
-    case Role::Sorcerer:
-      if (!st.sorcererUsed) {
-        st.sorcererUsed = true;
-        st.sorcerer = target;
-      }
-      break;
-    case Role::Healer:
-      st.healer = target;
-      break;
-    case Role::Eros:
-      if (!st.erosUsed) {
-        st.erosUsed = true;
-        st.lover1 = target;
-        st.lover2 = st.erosFirst;
-        Event e;
-        e.kind = EventKind::Lovers;
-        e.seat = st.lover1;
-        e.other = st.lover2;
-        r.events.push_back(e);
-      }
-      st.erosFirst = -1;
-      break;
-    case Role::Legend:
-    case Role::Philosopher:
-    case Role::None:
-      break;
-  }
+    switch (st.RoleOf(seat)) {
+        case Role::Ghost:
+            st.ghost = target;
+            break;
+        case Role::Hand:
+            if (st.HandHoldsKill()) {
+                st.ghost = target;
+            } else if (option == 2) {
+                st.handFollowed = target;
+                st.At(target).followed = true;
+                r.events.push_back(Reveal(seat, target, st.RoleOf(target)));
+                r.delay = kRevealSeconds;
+            } else if (option == 1) {
+                st.hand = target;
+            }
+            break;
+        case Role::Politician:
+            if (!st.RoleAlive(Role::Ghost)) st.ghost = target;
+            break;
+        case Role::Stalker:
+            if (!st.stalkerUsed) {
+                st.stalker = target;
+                st.At(target).stalked = true;
+                r.events.push_back(Reveal(seat, target, Role::None));
+                r.delay = kRevealSeconds;
+            }
+            break;
+        case Role::Sorcerer:
+            if (!st.sorcererUsed) {
+                st.sorcererUsed = true;
+                st.sorcerer = target;
+            }
+            break;
+        case Role::Healer:
+            st.healer = target;
+            break;
+        case Role::Eros:
+            if (!st.erosUsed) {
+                st.erosUsed = true;
+                st.lover1 = target;
+                st.lover2 = st.erosFirst;
+                Event e;
+                e.kind = EventKind::Lovers;
+                e.seat = st.lover1;
+                e.other = st.lover2;
+                r.events.push_back(e);
+            }
+            st.erosFirst = -1;
+            break;
+        case Role::Legend:
+        case Role::Philosopher:
+        case Role::None:
+            break;
+    }
 }
 
 }  // namespace
 
 bool CanAct(const MatchState& st, int seat) {
-  return st.started && IsTurnTour(st.tour) && st.Alive(seat) && !st.At(seat).voted;
+    return st.started && IsTurnTour(st.tour) && st.Alive(seat) && !st.At(seat).voted;
 }
 
 PickResult Pick(MatchState& st, int seat, int target, int option) {
-  PickResult r;
-  if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning || !st.Valid(target)) return r;
-  const View view = ViewFor(st, seat);
-  if (!view.seats[static_cast<size_t>(target)].HasAction(option)) return r;
+    PickResult r;
+    if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning || !st.Valid(target)) return r;
+    const View view = ViewFor(st, seat);
+    if (!view.seats[static_cast<size_t>(target)].HasAction(option)) return r;
 
-  if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Eros && !st.erosUsed &&
-      st.erosFirst < 0) {
-    st.erosFirst = target;
-    r.accepted = true;
+    if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Eros && !st.erosUsed &&
+        st.erosFirst < 0) {
+        st.erosFirst = target;
+        r.accepted = true;
+        return r;
+    }
+
+    EndTurn(st, seat, static_cast<uint8_t>(target), r);
+    if (seat == st.leader) st.leaderVoted = target;
+    if (st.tour == Tour::DarkVoting) NightPower(st, seat, target, option, r);
     return r;
-  }
-
-  EndTurn(st, seat, static_cast<uint8_t>(target), r);
-  if (seat == st.leader) st.leaderVoted = target;
-  if (st.tour == Tour::DarkVoting) NightPower(st, seat, target, option, r);
-  return r;
 }
 
 PickResult Skip(MatchState& st, int seat) {
-  PickResult r;
-  if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning) return r;
-  if (!ViewFor(st, seat).skip) return r;
-  EndTurn(st, seat, kVoteSkip, r);
-  return r;
+    PickResult r;
+    if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning) return r;
+    if (!ViewFor(st, seat).skip) return r;
+    EndTurn(st, seat, kVoteSkip, r);
+    return r;
 }
 
 PickResult ConfirmRole(MatchState& st, int seat) {
-  PickResult r;
-  if (!CanAct(st, seat) || st.tour != Tour::RoleAssigning) return r;
-  Player& p = st.At(seat);
-  p.voted = true;
-  r.accepted = r.turnOver = true;
-  return r;
+    PickResult r;
+    if (!CanAct(st, seat) || st.tour != Tour::RoleAssigning) return r;
+    Player& p = st.At(seat);
+    p.voted = true;
+    r.accepted = r.turnOver = true;
+    return r;
 }
 
 PickResult Pass(MatchState& st, int seat) {
-  PickResult r;
-  if (!CanAct(st, seat)) return r;
-  if (st.RoleOf(seat) == Role::Eros) st.erosFirst = -1;
-  EndTurn(st, seat, kVoteNone, r);
-  return r;
+    PickResult r;
+    if (!CanAct(st, seat)) return r;
+    if (st.RoleOf(seat) == Role::Eros) st.erosFirst = -1;
+    EndTurn(st, seat, kVoteNone, r);
+    return r;
 }
 
 PickResult LegendKill(MatchState& st, int seat, int target) {
-  PickResult r;
-  if (!CanAct(st, seat) || !st.Valid(target)) return r;
-  const View view = ViewFor(st, seat, true);
-  if (!view.killButton || !view.seats[static_cast<size_t>(target)].HasAction(0)) return r;
-  st.legendUsed = true;
-  st.legend = target;
-  if (st.IsLover(target)) st.lover = target;
-  // At once, so that a later vote by the victim no longer counts as the leader's.
-  if (target == st.leader) st.leader = -1;
-  r.accepted = true;
-  return r;
+    PickResult r;
+    if (!CanAct(st, seat) || !st.Valid(target)) return r;
+    const View view = ViewFor(st, seat, true);
+    if (!view.killButton || !view.seats[static_cast<size_t>(target)].HasAction(0)) return r;
+    st.legendUsed = true;
+    st.legend = target;
+    if (st.IsLover(target)) st.lover = target;
+    // At once, so that a later vote by the victim no longer counts as the leader's.
+    if (target == st.leader) st.leader = -1;
+    r.accepted = true;
+    return r;
 }
 
 }  // namespace rules

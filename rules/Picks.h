@@ -9,10 +9,10 @@ namespace rules {
 
 // The answer to a player's press.
 struct PickResult {
-  bool accepted = false;  // false: the press was not one the player was offered; nothing changed
-  bool turnOver = false;  // the seat's turn is done; the driver steps the match after `delay`
-  int delay = 0;          // seconds before the next step (a follow or stalk shows its target)
-  std::vector<Event> events;
+    bool accepted = false;  // false: the press was not one the player was offered; nothing changed
+    bool turnOver = false;  // the seat's turn is done; the driver steps the match after `delay`
+    int delay = 0;          // seconds before the next step (a follow or stalk shows its target)
+    std::vector<Event> events;
 };
 
 // Whether `seat` may act now: the match runs, the phase is a turn phase and

@@ -10,131 +10,133 @@ using Counts = std::array<int, kMaxSeats>;
 
 // The pick of a living voter when it names a seat of the table, else -1.
 int CountedPick(const MatchState& st, int voter) {
-  const Player& p = st.At(voter);
-  if (!p.alive || p.vote >= st.Count()) return -1;
-  return p.vote;
+    const Player& p = st.At(voter);
+    if (!p.alive || p.vote >= st.Count()) return -1;
+    return p.vote;
 }
 
 void ClearPicks(MatchState& st) {
-  for (Player& p : st.players) p.vote = kVoteNone;
+    for (Player& p : st.players) p.vote = kVoteNone;
 }
 
 int Draw(std::vector<int>& group, Random& rng, bool remove) {
-  const auto i = rng.Below(static_cast<uint32_t>(group.size()));
-  const int seat = group[i];
-  if (remove) group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
-  return seat;
+    const auto i = rng.Below(static_cast<uint32_t>(group.size()));
+    const int seat = group[i];
+    if (remove) group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
+    return seat;
 }
 
 // Living seats on exactly `votes` votes, in seat order. Only living seats can
 // defend: a group of seats on no votes would otherwise take in the dead.
 std::vector<int> Group(const MatchState& st, const Counts& counts, int votes) {
-  std::vector<int> g;
-  for (int s = 0; s < st.Count(); ++s)
-    if (st.Alive(s) && counts[static_cast<size_t>(s)] == votes) g.push_back(s);
-  return g;
+    std::vector<int> g;
+    for (int s = 0; s < st.Count(); ++s)
+        if (st.Alive(s) && counts[static_cast<size_t>(s)] == votes) g.push_back(s);
+    return g;
 }
 
 }  // namespace
 
 std::vector<Event> ShowPicks(const MatchState& st) {
-  std::vector<Event> out;
-  for (int a = 0; a < st.Count(); ++a) {
-    const Player& p = st.At(a);
-    if (!p.alive) continue;
-    Event e;
-    e.by = a;
-    if (p.vote < st.Count()) {
-      e.kind = EventKind::ShowVote;
-      e.seat = p.vote;
-    } else if (p.vote == kVoteSkip) {
-      e.kind = EventKind::ShowSkipVote;
-    } else {
-      continue;
+    std::vector<Event> out;
+    for (int a = 0; a < st.Count(); ++a) {
+        const Player& p = st.At(a);
+        if (!p.alive) continue;
+        Event e;
+        e.by = a;
+        if (p.vote < st.Count()) {
+            e.kind = EventKind::ShowVote;
+            e.seat = p.vote;
+        } else if (p.vote == kVoteSkip) {
+            e.kind = EventKind::ShowSkipVote;
+        } else {
+            continue;
+        }
+        out.push_back(e);
     }
-    out.push_back(e);
-  }
-  return out;
+    return out;
 }
 
 int TallyLeader(MatchState& st, Random& rng) {
-  st.leader = -1;
-  Counts counts{};
-  int top = 0;
-  for (int a = 0; a < st.Count(); ++a) {
-    const int t = CountedPick(st, a);
-    if (t < 0) continue;
-    int& c = counts[static_cast<size_t>(t)];
-    ++c;
-    if (c > top) top = c;
-  }
-  std::vector<int> candidates = Group(st, counts, top);
-  if (!candidates.empty()) st.leader = Draw(candidates, rng, false);
-  ClearPicks(st);
-  return st.leader;
+    st.leader = -1;
+    Counts counts{};
+    int top = 0;
+    for (int a = 0; a < st.Count(); ++a) {
+        const int t = CountedPick(st, a);
+        if (t < 0) continue;
+        int& c = counts[static_cast<size_t>(t)];
+        ++c;
+        if (c > top) top = c;
+    }
+    std::vector<int> candidates = Group(st, counts, top);
+    if (!candidates.empty()) st.leader = Draw(candidates, rng, false);
+    ClearPicks(st);
+    return st.leader;
 }
 
 Defence Defenders(MatchState& st, Random& rng) {
-  st.hanging1 = st.hanging2 = -1;
-  Counts counts{};
-  int top = 0;
-  int runnerUp = 0;
-  for (int a = 0; a < st.Count(); ++a) {
-    const int t = CountedPick(st, a);
-    if (t < 0 || !st.Alive(t)) continue;
-    int& c = counts[static_cast<size_t>(t)];
-    ++c;
-    if (c > top) {
-      runnerUp = top;
-      top = c;
+    st.hanging1 = st.hanging2 = -1;
+    Counts counts{};
+    int top = 0;
+    int runnerUp = 0;
+    for (int a = 0; a < st.Count(); ++a) {
+        const int t = CountedPick(st, a);
+        if (t < 0 || !st.Alive(t)) continue;
+        int& c = counts[static_cast<size_t>(t)];
+        ++c;
+        if (c > top) {
+            runnerUp = top;
+            top = c;
+        }
     }
-  }
-  std::vector<int> group = Group(st, counts, top);
+    std::vector<int> group = Group(st, counts, top);
 
-  if (st.AliveCount() <= 4) {
-    if (!group.empty()) st.hanging1 = Draw(group, rng, false);
-  } else {
-    if (st.leaderVoted >= 0 && st.leaderVoted < st.Count()) {
-      st.hanging1 = st.leaderVoted;
-      st.leaderVoted = -1;
-      std::erase(group, st.hanging1);
-    } else if (!group.empty()) {
-      st.hanging1 = Draw(group, rng, true);
+    if (st.AliveCount() <= 4) {
+        if (!group.empty()) st.hanging1 = Draw(group, rng, false);
+    } else {
+        if (st.leaderVoted >= 0 && st.leaderVoted < st.Count()) {
+            st.hanging1 = st.leaderVoted;
+            st.leaderVoted = -1;
+            std::erase(group, st.hanging1);
+        } else if (!group.empty()) {
+            st.hanging1 = Draw(group, rng, true);
+        }
+        if (group.empty()) group = Group(st, counts, runnerUp);
+        std::erase(group, st.hanging1);
+        if (!group.empty()) st.hanging2 = Draw(group, rng, false);
     }
-    if (group.empty()) group = Group(st, counts, runnerUp);
-    std::erase(group, st.hanging1);
-    if (!group.empty()) st.hanging2 = Draw(group, rng, false);
-  }
-  ClearPicks(st);
-  return {st.hanging1, st.hanging2};
+    ClearPicks(st);
+    return {st.hanging1, st.hanging2};
 }
 
 int TallyHang(MatchState& st) {
-  st.hanging = -1;
-  Counts counts{};
-  int skips = 0;
-  for (int a = 0; a < st.Count(); ++a) {
-    const Player& p = st.At(a);
-    if (!p.alive) continue;
-    if (p.vote < st.Count())
-      ++counts[static_cast<size_t>(p.vote)];
-    else if (p.vote == kVoteSkip)
-      ++skips;
-  }
-  const int h1 = st.hanging1;
-  const int h2 = st.hanging2;
-  const auto votes = [&](int s) { return st.Valid(s) ? counts[static_cast<size_t>(s)] : 0; };
-  if (st.Valid(h1) && st.Valid(h2)) {
-    const int v1 = votes(h1);
-    const int v2 = votes(h2);
-    if (v1 > v2 && v1 > skips) st.hanging = h1;
-    else if (v2 > v1 && v2 > skips) st.hanging = h2;
-  } else if (st.Valid(h1)) {
-    if (votes(h1) > skips) st.hanging = h1;
-  }
-  st.hanging1 = st.hanging2 = -1;
-  ClearPicks(st);
-  return st.hanging;
+    st.hanging = -1;
+    Counts counts{};
+    int skips = 0;
+    for (int a = 0; a < st.Count(); ++a) {
+        const Player& p = st.At(a);
+        if (!p.alive) continue;
+        if (p.vote < st.Count())
+            ++counts[static_cast<size_t>(p.vote)];
+        else if (p.vote == kVoteSkip)
+            ++skips;
+    }
+    const int h1 = st.hanging1;
+    const int h2 = st.hanging2;
+    const auto votes = [&](int s) { return st.Valid(s) ? counts[static_cast<size_t>(s)] : 0; };
+    if (st.Valid(h1) && st.Valid(h2)) {
+        const int v1 = votes(h1);
+        const int v2 = votes(h2);
+        if (v1 > v2 && v1 > skips)
+            st.hanging = h1;
+        else if (v2 > v1 && v2 > skips)
+            st.hanging = h2;
+    } else if (st.Valid(h1)) {
+        if (votes(h1) > skips) st.hanging = h1;
+    }
+    st.hanging1 = st.hanging2 = -1;
+    ClearPicks(st);
+    return st.hanging;
 }
 
 }  // namespace rules

@@ -21,8 +21,8 @@ std::vector<Event> ShowPicks(const MatchState& state);
 int TallyLeader(MatchState& state, Random& rng);
 
 struct Defence {
-  int first = -1;
-  int second = -1;
+    int first = -1;
+    int second = -1;
 };
 
 // Day vote: chooses up to two defenders into hanging1 and hanging2.

@@ -10,26 +10,26 @@ namespace rules {
 
 // What one seat looks like to the player holding the phone.
 struct SeatView {
-  bool camp = false;        // its camp colour and camp card are shown
-  bool role = false;        // its role card is shown
-  bool love = false;        // the lovers' mark is on
-  bool twoButtons = false;  // the Hand's captive and follow buttons stand together
-  // Text key of each action button, empty when hidden. The index is the
-  // option a press passes to Pick: 0 the main button, 1 the Hand's captive,
-  // 2 the Hand's follow.
-  std::array<std::string_view, 3> action{};
+    bool camp = false;        // its camp colour and camp card are shown
+    bool role = false;        // its role card is shown
+    bool love = false;        // the lovers' mark is on
+    bool twoButtons = false;  // the Hand's captive and follow buttons stand together
+    // Text key of each action button, empty when hidden. The index is the
+    // option a press passes to Pick: 0 the main button, 1 the Hand's captive,
+    // 2 the Hand's follow.
+    std::array<std::string_view, 3> action{};
 
-  bool HasAction(int option) const {
-    return option >= 0 && option < 3 && !action[static_cast<size_t>(option)].empty();
-  }
+    bool HasAction(int option) const {
+        return option >= 0 && option < 3 && !action[static_cast<size_t>(option)].empty();
+    }
 };
 
 // The private view and the buttons of one player.
 struct View {
-  int viewer = -1;
-  std::vector<SeatView> seats;  // one per seat of the match
-  bool skip = false;            // the skip button is offered
-  bool killButton = false;      // the Legend's day-kill button is offered
+    int viewer = -1;
+    std::vector<SeatView> seats;  // one per seat of the match
+    bool skip = false;            // the skip button is offered
+    bool killButton = false;      // the Legend's day-kill button is offered
 };
 
 // Builds the view of `viewer` in the current phase. With `legendChoice` the

@@ -9,7 +9,7 @@
 namespace voice {
 class InProcessVoiceServer;
 class MicrophoneSource;
-}
+}  // namespace voice
 
 // Settings the client is started with. The desktop program fills them from its
 // command line (--server HOST:PORT); tests point them at a loopback server.

@@ -2,12 +2,12 @@
 
 #include <exception>
 
+#include "economy/AdsBuilder.h"
 #include "economy/ShopPacketHandler.h"
 #include "engine/Log.h"
-#include "economy/AdsBuilder.h"
+#include "local/LocalPlay.h"
 #include "match/GamePanel.h"
 #include "match/WheelPanel.h"
-#include "local/LocalPlay.h"
 #include "net/Define.h"
 #include "services/LanguageManager.h"
 #include "session/BanDate.h"

@@ -25,8 +25,8 @@
 #include "session/EmoteBar.h"
 #include "session/LobbyViews.h"
 #include "session/PlayerProfile.h"
-#include "voice/VoiceChatManager.h"
 #include "social/Friend.h"
+#include "voice/VoiceChatManager.h"
 
 namespace services {
 class LanguageManager;

@@ -8,8 +8,10 @@ bool CatchesTaps(const Node& n) {
         case Kind::Toggle:
         case Kind::TextInput:
         case Kind::Dropdown:
-        case Kind::ScrollList: return true;
-        default: return n.raycastTarget;
+        case Kind::ScrollList:
+            return true;
+        default:
+            return n.raycastTarget;
     }
 }
 

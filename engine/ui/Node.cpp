@@ -34,15 +34,24 @@ bool Color::FromHex(std::string_view hex, Color& out) {
 
 const char* KindName(Kind k) {
     switch (k) {
-        case Kind::Node: return "Node";
-        case Kind::Text: return "Text";
-        case Kind::Image: return "Image";
-        case Kind::Button: return "Button";
-        case Kind::TextInput: return "TextInput";
-        case Kind::Dropdown: return "Dropdown";
-        case Kind::Toggle: return "Toggle";
-        case Kind::ScrollList: return "ScrollList";
-        case Kind::Panel: return "Panel";
+        case Kind::Node:
+            return "Node";
+        case Kind::Text:
+            return "Text";
+        case Kind::Image:
+            return "Image";
+        case Kind::Button:
+            return "Button";
+        case Kind::TextInput:
+            return "TextInput";
+        case Kind::Dropdown:
+            return "Dropdown";
+        case Kind::Toggle:
+            return "Toggle";
+        case Kind::ScrollList:
+            return "ScrollList";
+        case Kind::Panel:
+            return "Panel";
     }
     return "Node";
 }
@@ -112,7 +121,8 @@ void Node::DestroyChildren() {
 void Node::SetAsLastSibling() {
     if (!parent_) return;
     auto& sib = parent_->children_;
-    auto it = std::find_if(sib.begin(), sib.end(), [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(sib.begin(), sib.end(), [this](const auto& p) { return p.get() == this; });
     if (it != sib.end()) std::rotate(it, it + 1, sib.end());
 }
 

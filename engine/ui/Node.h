@@ -47,7 +47,7 @@ const char* KindName(Kind k);
 // that called it (a list rebuilt from a row's click); it must simply not touch
 // that node afterwards.
 class Node {
-public:
+  public:
     explicit Node(std::string name);
     virtual ~Node();
     Node(const Node&) = delete;
@@ -129,7 +129,7 @@ public:
     // Same rule for fn as Visit.
     void VisitActive(const std::function<void(Node&)>& fn);
 
-private:
+  private:
     void NotifyActiveChange(bool nowActive);
 
     std::string name_;

@@ -17,8 +17,12 @@ engine::Routines::Handle Panel::After(double seconds, std::function<void()> fn) 
     return engine_.routines().After(seconds, std::move(fn), this, Lifetime());
 }
 
-void Panel::CancelRoutines() { engine_.routines().CancelOwner(this); }
+void Panel::CancelRoutines() {
+    engine_.routines().CancelOwner(this);
+}
 
-void Panel::KillTweens(bool complete) { engine_.tweens().KillOwner(this, complete); }
+void Panel::KillTweens(bool complete) {
+    engine_.tweens().KillOwner(this, complete);
+}
 
 }  // namespace ui

@@ -16,7 +16,7 @@ namespace ui {
 // itself as owner, so a panel must not outlive its engine (the engine destroys
 // its canvas, and with it every screen on it, first thing when it goes).
 class Panel : public Node {
-public:
+  public:
     Panel(std::string name, engine::Engine& engine);
     ~Panel() override;
     Kind kind() const override { return Kind::Panel; }
@@ -42,7 +42,7 @@ public:
         return t;
     }
 
-private:
+  private:
     engine::Engine& engine_;
 };
 

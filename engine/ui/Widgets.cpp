@@ -7,7 +7,9 @@ namespace ui {
 
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Bytes of `s` that hold at most `limit` characters (0: no limit), never
 // cutting a character in two.

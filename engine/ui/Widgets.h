@@ -14,7 +14,7 @@ enum class VAlign { Top, Middle, Bottom };
 // <size=N>, <b>, <i>, <s>, <u>, <br>, <noparse>, <sprite name="X">); the
 // window interprets the tags, everything else sees the raw string.
 class Text : public Node {
-public:
+  public:
     explicit Text(std::string name, std::string text = "", float fontSize = 40);
     Kind kind() const override { return Kind::Text; }
     std::string text;
@@ -28,7 +28,7 @@ public:
 enum class FillMethod { None, Horizontal, Vertical };
 
 class Image : public Node {
-public:
+  public:
     explicit Image(std::string name, std::string sprite = "");
     Kind kind() const override { return Kind::Image; }
     std::string sprite;  // id looked up in content/sprites/; empty: a plain rectangle in `color`
@@ -42,7 +42,7 @@ using Callback = std::function<void()>;
 // A tappable control. Its look is its own Image part (sprite and colour);
 // labels are child Text nodes.
 class Button : public Image {
-public:
+  public:
     explicit Button(std::string name, std::string sprite = "");
     Kind kind() const override { return Kind::Button; }
     bool interactable = true;
@@ -53,12 +53,12 @@ public:
     bool Click();
     size_t ListenerCount() const { return onClick_.size(); }
 
-private:
+  private:
     std::vector<Callback> onClick_;
 };
 
 class TextInput : public Image {
-public:
+  public:
     explicit TextInput(std::string name);
     Kind kind() const override { return Kind::TextInput; }
     bool interactable = true;
@@ -82,12 +82,12 @@ public:
     std::function<void(bool)> onFocusChanged;
     void SetFocus(bool f);
 
-private:
+  private:
     std::string text_;
 };
 
 class Dropdown : public Image {
-public:
+  public:
     explicit Dropdown(std::string name);
     Kind kind() const override { return Kind::Dropdown; }
     struct Option {
@@ -104,12 +104,12 @@ public:
     // The caption shows the chosen option's text.
     std::string CaptionText() const;
 
-private:
+  private:
     int value_ = 0;
 };
 
 class Toggle : public Image {
-public:
+  public:
     explicit Toggle(std::string name);
     Kind kind() const override { return Kind::Toggle; }
     bool interactable = true;
@@ -120,7 +120,7 @@ public:
     bool Click();
     std::function<void(bool)> onValueChanged;
 
-private:
+  private:
     bool isOn_ = false;
 };
 
@@ -131,7 +131,7 @@ private:
 // placed by its top-left corner, from the list's top-left corner; inactive rows
 // take no place.
 class ScrollList : public Image {
-public:
+  public:
     explicit ScrollList(std::string name);
     Kind kind() const override { return Kind::ScrollList; }
     enum class Layout { Vertical, Horizontal, Grid };
@@ -161,7 +161,7 @@ public:
     // Rows that take part in the layout: the active children of content().
     int CellCount() const;
 
-private:
+  private:
     Node* content_;
 };
 

@@ -36,7 +36,8 @@ inline bool Near(SDL_Color c, int r, int g, int b, int tol = 6) {
 
 // The top-down pixel rectangle of a canvas rectangle at 1:1 scale.
 inline SDL_Rect PixelRect(const ui::Rect& r) {
-    return {static_cast<int>(r.x), static_cast<int>(1920 - (r.y + r.h)), static_cast<int>(r.w), static_cast<int>(r.h)};
+    return {static_cast<int>(r.x), static_cast<int>(1920 - (r.y + r.h)), static_cast<int>(r.w),
+            static_cast<int>(r.h)};
 }
 
 // Counts pixels of a region that satisfy pred.

@@ -82,11 +82,14 @@ TEST(DesktopPlatform, KeyboardAndDeviceFacts) {
 
 TEST(DesktopPlatform, LanguageFromLocaleByEnglishName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"de_DE.UTF-8", "German"}, {"tr_TR.UTF-8", "Turkish"}, {"es_ES", "Spanish"}, {"en_GB.UTF-8", "English"},
-        {"pt_BR.UTF-8", "Portuguese"}, {"C", "English"}, {"POSIX", "English"}, {"", "English"},
+        {"de_DE.UTF-8", "German"},     {"tr_TR.UTF-8", "Turkish"},
+        {"es_ES", "Spanish"},          {"en_GB.UTF-8", "English"},
+        {"pt_BR.UTF-8", "Portuguese"}, {"C", "English"},
+        {"POSIX", "English"},          {"", "English"},
         {"xx_YY", "Unknown"},
     };
-    for (const auto& [locale, name] : cases) EXPECT_EQ(app::LanguageFromLocale(locale), name) << locale;
+    for (const auto& [locale, name] : cases)
+        EXPECT_EQ(app::LanguageFromLocale(locale), name) << locale;
 }
 
 TEST(DesktopPlatform, SignInTakesTheTokenFromEnvironmentOrSetting) {

@@ -18,7 +18,7 @@ using nlohmann::json;
 // A small screen: a menu with buttons in every state, a label, a text input,
 // a drop-down and a toggle.
 class DriverTest : public ::testing::Test {
-protected:
+  protected:
     DriverTest() : driver(engine, in, out, apptest::TestFonts()) {
         auto& menu = engine.canvas().Add<ui::Node>("menu");
         menu.size = {1080, 1920};
@@ -146,7 +146,8 @@ TEST_F(DriverTest, DumpListsTheSubtreeInOrder) {
     ASSERT_TRUE(d["children"].is_array());
     std::vector<std::string> names;
     for (const auto& c : d["children"]) names.push_back(c["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"btnPlay", "btnOff", "btnHidden", "title", "txtName", "lang", "tgl"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"btnPlay", "btnOff", "btnHidden", "title", "txtName",
+                                               "lang", "tgl"}));
     EXPECT_EQ(d["children"][2]["active"], false);  // inactive nodes are listed too
     EXPECT_TRUE(d["children"][0]["children"].empty());
     json root = Run("dump");
@@ -199,11 +200,14 @@ TEST_F(DriverTest, UntilRunsFramesTillTheNodeShowsOrTheLimit) {
 }
 
 TEST_F(DriverTest, RunAnswersEachCommandOnOneLineAndStopsAtQuit) {
-    std::istringstream script("# a comment\n\nframes 1\nbogus\ntap menu/btnPlay\r\nquit\ntap menu/btnPlay\n");
+    std::istringstream script(
+        "# a comment\n\nframes 1\nbogus\ntap menu/btnPlay\r\nquit\ntap menu/btnPlay\n");
     std::ostringstream answers;
     app::HeadlessDriver d(engine, script, answers);
     d.Run();
-    EXPECT_EQ(answers.str(), "{\"ok\":true}\n{\"error\":\"unknown command: bogus\"}\n{\"ok\":true}\n{\"ok\":true}\n");
+    EXPECT_EQ(
+        answers.str(),
+        "{\"ok\":true}\n{\"error\":\"unknown command: bogus\"}\n{\"ok\":true}\n{\"ok\":true}\n");
     EXPECT_EQ(clicks, 1);  // the tap after quit never ran
 
     std::istringstream eof("tap menu/btnPlay");  // no newline, then end of input
@@ -250,9 +254,10 @@ TEST(DriverClient, FreshClientWithEmptyPreferencesShowsRegistration) {
 
 TEST(DriverOptions, ParsesTheCommandLine) {
     std::string err;
-    auto o = app::ParseOptions({"--headless", "--script", "s.txt", "--prefs", "p.json", "--server", "127.0.0.1:7000",
-                                "--content", "c", "--lang", "German", "--seed", "42", "--font", "f.ttf"},
-                               err);
+    auto o = app::ParseOptions(
+        {"--headless", "--script", "s.txt", "--prefs", "p.json", "--server", "127.0.0.1:7000",
+         "--content", "c", "--lang", "German", "--seed", "42", "--font", "f.ttf"},
+        err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->script, "s.txt");
@@ -268,11 +273,20 @@ TEST(DriverOptions, ParsesTheCommandLine) {
     EXPECT_EQ(v6->serverHost, "::1");
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"}, {"--server", "host"}, {"--server", "host:0"}, {"--server", "host:70000"},
-        {"--server", ":80"}, {"--server", "a b:80"}, {"--seed", "x"}, {"--seed"}, {"--prefs"},
-        {"--lang", "de_DE"}, {"--script", "s.txt"},
+        {"--bogus"},
+        {"--server", "host"},
+        {"--server", "host:0"},
+        {"--server", "host:70000"},
+        {"--server", ":80"},
+        {"--server", "a b:80"},
+        {"--seed", "x"},
+        {"--seed"},
+        {"--prefs"},
+        {"--lang", "de_DE"},
+        {"--script", "s.txt"},
     };
-    for (const auto& args : bad) EXPECT_FALSE(app::ParseOptions(args, err)) << args[0] << " " << args.size();
+    for (const auto& args : bad)
+        EXPECT_FALSE(app::ParseOptions(args, err)) << args[0] << " " << args.size();
 }
 
 TEST(DriverOptions, DefaultPreferencesLiveInTheUsersDataFolder) {
@@ -289,7 +303,10 @@ TEST(DriverOptions, DefaultPreferencesLiveInTheUsersDataFolder) {
     unsetenv("LC_MESSAGES");
     std::string err;
     EXPECT_EQ(app::ParseOptions({}, err)->language, "Turkish");
-    if (saveXdg.empty()) unsetenv("XDG_DATA_HOME"); else setenv("XDG_DATA_HOME", saveXdg.c_str(), 1);
+    if (saveXdg.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", saveXdg.c_str(), 1);
     setenv("HOME", saveHome.c_str(), 1);
     setenv("LANG", saveLang.c_str(), 1);
 }

@@ -9,13 +9,15 @@ namespace {
 
 // Pointer input as the window delivers it, in canvas units.
 class DesktopPlatformInput : public ::testing::Test {
-protected:
-    DesktopPlatformInput() : engine({}, Platform()), platform(*platformPtr), input(engine, &platform) {}
+  protected:
+    DesktopPlatformInput()
+        : engine({}, Platform()), platform(*platformPtr), input(engine, &platform) {}
 
     // The engine owns its platform; the test keeps a view of it.
     engine::Backends Platform() {
         engine::Backends b;
-        auto p = std::make_unique<app::DesktopPlatform>(app::DesktopPlatform::Config{"English", false, false});
+        auto p = std::make_unique<app::DesktopPlatform>(
+            app::DesktopPlatform::Config{"English", false, false});
         platformPtr = p.get();
         b.platform = std::move(p);
         return b;

@@ -59,7 +59,8 @@ TEST(Placeholder, PicturesAreShapedAsTheirKind) {
     ASSERT_NE(fonts, nullptr);
     auto pixel = [](SDL_Surface* s, int x, int y) {
         SDL_Color c;
-        SDL_GetRGBA(static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x], s->format, &c.r, &c.g, &c.b, &c.a);
+        SDL_GetRGBA(static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x], s->format, &c.r, &c.g,
+                    &c.b, &c.a);
         return c;
     };
     SDL_Surface* mask = app::MakePlaceholder("masks/3", fonts);

@@ -18,7 +18,7 @@ using apptest::Near;
 using apptest::PixelRect;
 
 class RendererTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_NE(apptest::TestFonts(), nullptr); }
 
     // A node placed by its lower-left corner on the canvas.
@@ -78,8 +78,8 @@ TEST_F(RendererTest, ScreenshotHasTheCanvasSizeAndTheColoursOfTheTree) {
     EXPECT_TRUE(Near(px(150, 370), 255, 0, 0));
     EXPECT_TRUE(Near(px(300, 370), 255, 255, 0));
     EXPECT_TRUE(Near(px(500, 370), 12, 12, 143, 8));  // half blue over the dark canvas
-    EXPECT_TRUE(Near(px(800, 370), 24, 24, 32));       // inactive: not drawn
-    EXPECT_TRUE(Near(px(150, 300), 24, 24, 32));       // above the rectangle
+    EXPECT_TRUE(Near(px(800, 370), 24, 24, 32));      // inactive: not drawn
+    EXPECT_TRUE(Near(px(150, 300), 24, 24, 32));      // above the rectangle
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(png);
     std::filesystem::remove(path);
@@ -108,7 +108,9 @@ TEST_F(RendererTest, FillRotationAndScrollClipping) {
         row.color = ui::Color::FromBytes(255, 0, 255);
     }
     Shot();
-    auto at = [&](float x, float y) { return off->PixelAt(static_cast<int>(x), static_cast<int>(1920 - y)); };
+    auto at = [&](float x, float y) {
+        return off->PixelAt(static_cast<int>(x), static_cast<int>(1920 - y));
+    };
     EXPECT_TRUE(Near(at(100, 1050), 255, 0, 0));   // left half filled
     EXPECT_TRUE(Near(at(300, 1050), 24, 24, 32));  // right half empty
     EXPECT_TRUE(Near(at(550, 1050), 0, 255, 0));   // bottom quarter filled
@@ -161,8 +163,10 @@ TEST_F(RendererTest, WrapsAndAlignsText) {
 }
 
 TEST_F(RendererTest, MalformedTextsAndSpritesDrawWithoutFailing) {
-    const char* texts[] = {"<color=#zz>", "<size=0>x", "<sprite name=\"GHOST\">", "<sprite name=\"no/such/id\">",
-                           "<noparse>", "</noparse>", "<b><i><u><s>deep", "\xff\xfe<b>\xc3", "<br><br><br>"};
+    const char* texts[] = {
+        "<color=#zz>", "<size=0>x",  "<sprite name=\"GHOST\">", "<sprite name=\"no/such/id\">",
+        "<noparse>",   "</noparse>", "<b><i><u><s>deep",        "\xff\xfe<b>\xc3",
+        "<br><br><br>"};
     float y = 1800;
     for (const char* s : texts) {
         Place<ui::Text>({0, y, 1080, 100}, "t", s, 50);
@@ -208,7 +212,9 @@ TEST(RendererClient, RegistrationScreenShowsNickFieldAndButton) {
     std::ostringstream out;
     app::HeadlessDriver driver(engine, in, out, apptest::TestFonts());
     for (int i = 0; i < 60; ++i) driver.Frame();
-    if (auto* sw = engine.canvas().FindAs<ui::Button>("registerPanel/SocialLogin/btnSwitchToRegister")) sw->Click();
+    if (auto* sw =
+            engine.canvas().FindAs<ui::Button>("registerPanel/SocialLogin/btnSwitchToRegister"))
+        sw->Click();
     for (int i = 0; i < 60; ++i) driver.Frame();
 
     auto* nick = engine.canvas().FindAs<ui::TextInput>("registerPanel/txtNickName");
@@ -219,9 +225,11 @@ TEST(RendererClient, RegistrationScreenShowsNickFieldAndButton) {
     off.Render(engine.canvas());
     for (ui::Node* n : {static_cast<ui::Node*>(nick), static_cast<ui::Node*>(button)}) {
         ui::Rect r = n->WorldRect();
-        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1080 && r.y + r.h <= 1920) << n->Path() << " off the canvas";
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1080 && r.y + r.h <= 1920)
+            << n->Path() << " off the canvas";
         // A point just inside the left edge, clear of any label.
-        SDL_Color c = off.PixelAt(static_cast<int>(r.x + 6), static_cast<int>(1920 - (r.y + r.h / 2)));
+        SDL_Color c =
+            off.PixelAt(static_cast<int>(r.x + 6), static_cast<int>(1920 - (r.y + r.h / 2)));
         EXPECT_TRUE(Near(c, static_cast<int>(n->color.r * 255), static_cast<int>(n->color.g * 255),
                          static_cast<int>(n->color.b * 255)))
             << n->Path();

@@ -57,7 +57,8 @@ TEST(RichText, ParsesTheTagsTheGameWrites) {
         {"a<br>b", "a | b"},
         {"a<BR>b\nc", "a | b | c"},
         {"<b><i>both</i> bold</b>", "[b,i]both [b] bold"},
-        {"<color=#00FF00FF>g<color=#0000FFFF>b</color>g</color>", "[c=00ff00ff]g [c=0000ffff]b [c=00ff00ff]g"},
+        {"<color=#00FF00FF>g<color=#0000FFFF>b</color>g</color>",
+         "[c=00ff00ff]g [c=0000ffff]b [c=00ff00ff]g"},
         {"<sprite name=\"GHOST\"> wins", "{GHOST}  wins"},
         {"<sprite name=HEALER>", "{HEALER}"},
     };
@@ -106,8 +107,9 @@ TEST(RichText, UnknownAndMalformedTagsStayAsTyped) {
 TEST(RichText, SurvivesArbitraryBytes) {
     // Every byte value and tag fragments in many combinations: no crash, no hang,
     // and every plain character comes out somewhere.
-    std::string pieces[] = {"<", ">", "/", "b", "color=", "#", "noparse", "size=", "sprite name=\"", "\"", "\xff",
-                            "\n", "</", "=", "x"};
+    std::string pieces[] = {
+        "<",  ">",    "/",  "b",  "color=", "#", "noparse", "size=", "sprite name=\"",
+        "\"", "\xff", "\n", "</", "=",      "x"};
     uint32_t seed = 7;
     for (int i = 0; i < 2000; ++i) {
         std::string s;

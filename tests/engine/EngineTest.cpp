@@ -16,13 +16,13 @@ using engine::Engine;
 
 // A node that notes its Update and FixedUpdate calls.
 class Probe : public ui::Node {
-public:
+  public:
     Probe(std::string name, std::vector<std::string>& log) : Node(std::move(name)), log_(log) {}
     void Update(double) override { log_.push_back("node-update"); }
     void FixedUpdate() override { ++fixed; }
     int fixed = 0;
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 
@@ -50,7 +50,8 @@ TEST(EngineFrame, RunsItsStepsInTheDocumentedOrder) {
                                              "tween", "end-of-frame"}));
     log.clear();
     e.RunFrame(0.01);
-    EXPECT_EQ(log, (std::vector<std::string>{"update", "node-update", "routine(next frame)", "tween"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"update", "node-update", "routine(next frame)", "tween"}));
     EXPECT_EQ(probe.fixed, 1);
 }
 
@@ -162,12 +163,13 @@ TEST(EngineSetup, DefaultsSeedCanvasAndStoredPreferences) {
 // ---- panels
 
 class TestPanel : public ui::Panel {
-public:
-    TestPanel(engine::Engine& e, std::vector<std::string>& log) : Panel("testPanel", e), log_(log) {}
+  public:
+    TestPanel(engine::Engine& e, std::vector<std::string>& log)
+        : Panel("testPanel", e), log_(log) {}
     void OnShow() override { log_.push_back("show"); }
     void OnHide() override { log_.push_back("hide"); }
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 
@@ -190,7 +192,13 @@ TEST(EnginePanel, DestroyingAPanelEndsItsRoutinesTweensAndHooks) {
     auto& p = e.canvas().Add<TestPanel>(e, log);
     int ran = 0, completed = 0, hooked = 0;
     p.After(0.1, [&] { ++ran; });
-    e.routines().Every(0, [&] { ++ran; return true; }, &p);
+    e.routines().Every(
+        0,
+        [&] {
+            ++ran;
+            return true;
+        },
+        &p);
     p.Own(e.tweens().Value(0, 1, 1, [](double) {}))->OnComplete([&] { ++completed; });
     e.AddUpdate(&p, [&](double) { ++hooked; });
     e.RunFrame(0.016);

@@ -15,12 +15,12 @@ using ui::Vec2;
 
 // Writes "+name" on enable and "-name" on disable into a shared log.
 class Recorder : public Node {
-public:
+  public:
     Recorder(std::string name, std::vector<std::string>& log) : Node(std::move(name)), log_(log) {}
     void OnEnable() override { log_.push_back("+" + name()); }
     void OnDisable() override { log_.push_back("-" + name()); }
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 

@@ -19,17 +19,18 @@ TEST(TweensEase, StandardCurvesAtKnownPoints) {
         double t, want;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.25, 0.25},        {Ease::OutQuad, 0.5, 0.75},
-        {Ease::OutQuad, 0.25, 0.4375},     {Ease::InOutQuad, 0.25, 0.125},
-        {Ease::InOutQuad, 0.75, 0.875},    {Ease::InOutQuad, 0.5, 0.5},
-        {Ease::OutBounce, 0.2, 0.3025},    {Ease::OutBounce, 0.5, 0.765625},
-        {Ease::OutBounce, 0.9, 0.988125},  {Ease::InOutBounce, 0.25, 0.1171875},
+        {Ease::Linear, 0.25, 0.25},           {Ease::OutQuad, 0.5, 0.75},
+        {Ease::OutQuad, 0.25, 0.4375},        {Ease::InOutQuad, 0.25, 0.125},
+        {Ease::InOutQuad, 0.75, 0.875},       {Ease::InOutQuad, 0.5, 0.5},
+        {Ease::OutBounce, 0.2, 0.3025},       {Ease::OutBounce, 0.5, 0.765625},
+        {Ease::OutBounce, 0.9, 0.988125},     {Ease::InOutBounce, 0.25, 0.1171875},
         {Ease::InOutBounce, 0.75, 0.8828125},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(engine::Evaluate(c.e, c.t), c.want, 1e-9) << int(c.e) << " at " << c.t;
     }
-    for (Ease e : {Ease::Linear, Ease::OutQuad, Ease::InOutQuad, Ease::OutBounce, Ease::InOutBounce}) {
+    for (Ease e :
+         {Ease::Linear, Ease::OutQuad, Ease::InOutQuad, Ease::OutBounce, Ease::InOutBounce}) {
         EXPECT_EQ(engine::Evaluate(e, 0), 0);
         EXPECT_EQ(engine::Evaluate(e, 1), 1);
         EXPECT_EQ(engine::Evaluate(e, -1), 0);
@@ -121,8 +122,10 @@ TEST_F(TweensTest, RestartAndYoyoLoops) {
 
 TEST_F(TweensTest, EndlessLoopRunsUntilCompletedAtTheEndOfItsPlay) {
     int done = 0;
-    auto t = tweens.MoveX(n, 100, 1)->SetEase(Ease::Linear)->SetLoops(-1, LoopType::Yoyo)->OnComplete(
-        [&] { ++done; });
+    auto t = tweens.MoveX(n, 100, 1)
+                 ->SetEase(Ease::Linear)
+                 ->SetLoops(-1, LoopType::Yoyo)
+                 ->OnComplete([&] { ++done; });
     for (int i = 0; i < 7; ++i) tweens.Step(0.5);  // 3.5 s: in the fourth play, running back
     EXPECT_TRUE(t->IsActive());
     EXPECT_FLOAT_EQ(n.position.x, 50);
@@ -171,7 +174,9 @@ TEST_F(TweensTest, SequenceRunsAppendsInTurnJoinsAlongsideAndCallbacksOnTime) {
         ->Join(tweens.Alpha(other, 0, 0.5)->SetEase(Ease::Linear))
         ->AppendInterval(0.5)
         ->AppendCallback([&] { events.push_back("cb"); })
-        ->Append(tweens.MoveY(n, 10, 1)->SetEase(Ease::Linear)->OnComplete([&] { events.push_back("y"); }));
+        ->Append(tweens.MoveY(n, 10, 1)->SetEase(Ease::Linear)->OnComplete([&] {
+            events.push_back("y");
+        }));
     seq->OnComplete([&] { events.push_back("seq"); });
     EXPECT_DOUBLE_EQ(seq->Duration(), 2.5);
     EXPECT_EQ(tweens.Count(), 1u);  // what the sequence holds is not stepped on its own
@@ -208,7 +213,9 @@ TEST_F(TweensTest, CompletingASequenceFinishesEverythingInItOnce) {
 TEST_F(TweensTest, RestartingSequencePutsItsTweensBack) {
     int callbacks = 0;
     auto seq = tweens.NewSequence();
-    seq->Append(tweens.MoveX(n, 100, 1)->SetEase(Ease::Linear))->AppendCallback([&] { ++callbacks; });
+    seq->Append(tweens.MoveX(n, 100, 1)->SetEase(Ease::Linear))->AppendCallback([&] {
+        ++callbacks;
+    });
     seq->SetLoops(3, LoopType::Restart);
     tweens.Step(1.25);
     EXPECT_FLOAT_EQ(n.position.x, 25);
@@ -263,9 +270,8 @@ TEST_F(TweensTest, ATweenWhoseNodeDiedStopsSilently) {
 
 TEST_F(TweensTest, TweensMadeDuringAStepStartOnTheNextStep) {
     double value = -1;
-    tweens.Delay(0.5)->OnComplete([&] {
-        tweens.Value(0, 100, 1, [&](double v) { value = v; })->SetEase(Ease::Linear);
-    });
+    tweens.Delay(0.5)->OnComplete(
+        [&] { tweens.Value(0, 100, 1, [&](double v) { value = v; })->SetEase(Ease::Linear); });
     tweens.Step(0.75);
     EXPECT_EQ(value, -1);
     tweens.Step(0.25);

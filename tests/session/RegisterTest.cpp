@@ -3,9 +3,9 @@
 #include "net/Define.h"
 #include "services/LanguageManager.h"
 #include "session/FakeServer.h"
+#include "session/MainPanel.h"
 #include "session/PopUpConPanel.h"
 #include "session/PopUpNoticePanel.h"
-#include "session/MainPanel.h"
 #include "session/RegisterPanel.h"
 #include "session/TestClient.h"
 
