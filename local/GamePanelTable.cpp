@@ -61,16 +61,16 @@ void GamePanelTable::PrepareRoomOffline() {
     for (PlayerFrame* s : p.players) s->ResetState(true);
     p.CloseActions();
     p.HideSkipVote();
-    p.testBottomPanel->text.clear();
+    p.chatLog->text.clear();
     p.midClass->text.clear();
-    p.mid1 = p.mid2 = -1;
+    p.defender1 = p.defender2 = -1;
     p.btnSkip->SetActive(false);
     p.btnKill->SetActive(false);
     p.legendused = p.isMuted = p.isKilling = p.isForceMuted = false;
     p.firstchoose = p.darkrole = p.selectedGift = -1;
     p.chalices = {};
     p.MicDisable->SetActive(false);
-    p.btnM2->color = ui::Color::FromBytes(100, 100, 100, 150);
+    p.micButton->color = ui::Color::FromBytes(100, 100, 100, 150);
     p.midNotice->text = gm_.GetText("IDS_facetoface");
     p.midNotice->scale = {1, 1};
     p.midCounter->text.clear();
@@ -153,17 +153,7 @@ void GamePanelTable::FrontClick(int s) {
 }
 
 void GamePanelTable::SetActions(int s, const rules::SeatView& v) {
-    PlayerFrame* f = panel_.Seat(s);
-    if (f == nullptr) return;
-    f->HideActions();
-    ui::Button* buttons[] = {f->btnAction0, f->btnAction1, f->btnAction2};
-    ui::Text* labels[] = {f->txtAction0, f->txtAction1, f->txtAction2};
-    for (int o = 0; o < 3; ++o) {
-        if (!v.HasAction(o)) continue;
-        buttons[o]->SetActive(true);
-        labels[o]->text = gm_.GetText(std::string(v.action[static_cast<size_t>(o)]));
-    }
-    if (v.twoButtons) f->btnTwo->SetActive(true);
+    panel_.ShowSeatButtons(s, v);
 }
 
 std::string GamePanelTable::GetName(int s, bool withColor) const {

@@ -11,79 +11,50 @@
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
 
-namespace {
-void Label(ui::Button* b, ui::Text* t, const std::string& text) {
-    b->SetActive(true);
-    t->text = text;
+match::OnlineTurn GamePanel::CurrentTurn() const {
+    match::OnlineTurn t;
+    t.self = selfID;
+    t.selfRole = selfClass;
+    t.tour = curTour;
+    t.defender1 = defender1;
+    t.defender2 = defender2;
+    t.actingRole = darkrole;
+    t.legendUsed = legendused;
+    for (const PlayerFrame* s : players)
+        t.seats[static_cast<size_t>(s->seat())] = {s->playerID != -1, s->isDead};
+    return t;
 }
-}  // namespace
+
+void GamePanel::ShowSeatButtons(int seat, const rules::SeatView& v) {
+    PlayerFrame* f = Seat(seat);
+    if (f == nullptr) return;
+    f->HideActions();
+    ui::Button* buttons[] = {f->btnAction0, f->btnAction1, f->btnAction2};
+    ui::Text* labels[] = {f->txtAction0, f->txtAction1, f->txtAction2};
+    for (int o = 0; o < 3; ++o) {
+        if (!v.HasAction(o)) continue;
+        buttons[o]->SetActive(true);
+        labels[o]->text = gm_.GetText(std::string(v.action[static_cast<size_t>(o)]));
+    }
+    if (v.twoButtons) f->btnTwo->SetActive(true);
+}
+
+void GamePanel::ShowButtons(const rules::View& view) {
+    btnSkip->SetActive(view.skip);
+    btnKill->SetActive(view.killButton);
+    for (int s = 0; s < kSeats; ++s) {
+        if (static_cast<size_t>(s) < view.seats.size())
+            ShowSeatButtons(s, view.seats[static_cast<size_t>(s)]);
+        else
+            players[static_cast<size_t>(s)]->HideActions();
+    }
+}
 
 void GamePanel::PrepareActions() {
-    btnSkip->SetActive(false);
-    btnKill->SetActive(false);
+    // The acting role stays the Philosopher's until the server names one.
     const PlayerFrame* own = Seat(selfID);
-    const bool ownAlive = own != nullptr && !own->isDead;
-
-    if ((curTour == Define::TOUR_DEFEND_1 && mid1 == selfID) ||
-        (curTour == Define::TOUR_DEFEND_2 && mid2 == selfID))
-        btnSkip->SetActive(true);
-    if (selfClass == Define::ROLE_LEGEND && !legendused && ownAlive &&
-        curTour == Define::TOUR_BRIGHT_VOTING)
-        btnKill->SetActive(true);
-
-    for (PlayerFrame* s : players) {
-        s->HideActions();
-        if (!ownAlive || s->playerID == -1) continue;
-        const int i = s->seat();
-        const bool alive = !s->isDead;
-        auto main = [&](const char* key) { Label(s->btnAction0, s->txtAction0, gm_.GetText(key)); };
-
-        if (i != selfID) {
-            if (curTour == Define::TOUR_LEADER_VOTING && alive) {
-                main("IDS_VOTE");
-                btnSkip->SetActive(true);
-            } else if (curTour == Define::TOUR_BRIGHT_VOTING && alive) {
-                main("IDS_VOTE");
-            } else if (curTour == Define::TOUR_DEFEND_VOTING) {
-                if (alive && (i == mid1 || i == mid2)) main("IDS_HANG");
-                btnSkip->SetActive(true);
-            }
-        }
-        if (darkrole == -1) darkrole = Define::ROLE_PHILOSOPHER;
-        // Only the Ghost's turn offers a button on the own seat.
-        if (i == selfID && darkrole != Define::ROLE_GHOST) continue;
-
-        if (curTour == Define::TOUR_DARK_VOTING) {
-            switch (darkrole) {
-                case Define::ROLE_GHOST:
-                    if (alive) main("IDS_KILL");
-                    break;
-                case Define::ROLE_HAND:
-                    if (alive) {
-                        Label(s->btnAction1, s->txtAction1, gm_.GetText("IDS_CAPTIVE"));
-                        Label(s->btnAction2, s->txtAction2, gm_.GetText("IDS_FOLLOW"));
-                        s->btnTwo->SetActive(true);
-                    }
-                    break;
-                case Define::ROLE_STALKER:
-                    if (alive) main("IDS_STALK");
-                    break;
-                case Define::ROLE_SORCERER:
-                    if (!alive) main("IDS_REVIVE");
-                    break;
-                case Define::ROLE_HEALER:
-                    if (alive) main("IDS_HEAL");
-                    break;
-                case Define::ROLE_EROS:
-                    if (alive) main("IDS_LOVE");
-                    break;
-                default:
-                    break;  // the Politician, the Legend and the Philosopher pick nothing
-            }
-        }
-        if (curTour == Define::TOUR_EROS && selfClass == Define::ROLE_EROS && alive)
-            main("IDS_LOVE");
-    }
+    if (darkrole == -1 && own != nullptr && !own->isDead) darkrole = Define::ROLE_PHILOSOPHER;
+    ShowButtons(match::OnlineButtons(CurrentTurn()));
 }
 
 void GamePanel::CloseActions() {
@@ -120,14 +91,9 @@ void GamePanel::ActionKill_Click() {
         PrepareActions();
         return;
     }
-    const PlayerFrame* own = Seat(selfID);
-    const bool ownAlive = own != nullptr && !own->isDead;
-    for (PlayerFrame* s : players) {
-        s->HideActions();
-        if (ownAlive && s->playerID != -1 && s->seat() != selfID && !s->isDead &&
-            curTour == Define::TOUR_BRIGHT_VOTING)
-            Label(s->btnAction0, s->txtAction0, gm_.GetText("IDS_KILL"));
-    }
+    // Only the seats change: the skip and kill buttons stay as they are.
+    const rules::View choice = match::OnlineKillChoice(CurrentTurn());
+    for (int s = 0; s < kSeats; ++s) ShowSeatButtons(s, choice.seats[static_cast<size_t>(s)]);
     isKilling = true;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Tweens.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
+#include "match/MatchView.h"
 #include "match/PlayerFrame.h"
 #include "net/FPacket.h"
 
@@ -99,7 +100,8 @@ class GamePanel : public ui::Panel {
     bool isGameStarted = false;
     bool isNight = false;
     bool isLeaderChooseTour = false;
-    int32_t mid1 = -1, mid2 = -1;
+    // Seats of the first and second defender on trial; -1 when none.
+    int32_t defender1 = -1, defender2 = -1;
     int32_t firstchoose = -1;
     int32_t darkrole = -1;
     bool legendused = false;
@@ -124,7 +126,7 @@ class GamePanel : public ui::Panel {
     ui::Text* midNotice = nullptr;
     ui::Text* midCounter = nullptr;
     ui::Text* midClass = nullptr;
-    ui::Button* btnE = nullptr;  // exit: BackButton2
+    ui::Button* exitButton = nullptr;  // node btnE: BackButton2
     ui::Button* btnCode = nullptr;
     ui::Text* txtCode = nullptr;
     ui::Button* btnInvite = nullptr;
@@ -138,7 +140,7 @@ class GamePanel : public ui::Panel {
     std::array<ui::Image*, kSeats> skipVotes{};
     ui::Node* ExitPanel = nullptr;
     ui::Image* MicDisable = nullptr;
-    ui::Button* btnM2 = nullptr;         // the microphone button: MuteButton
+    ui::Button* micButton = nullptr;     // node btnM2: MuteButton
     ui::Button* btnEmotePage = nullptr;  // OpenEmotePage
     ui::Button* btnGiftPage = nullptr;   // OpenGiftPage
     ui::Node* BottomFrameOnline = nullptr;
@@ -150,7 +152,7 @@ class GamePanel : public ui::Panel {
     ui::ScrollList* EmoteView = nullptr;
     ui::ScrollList* GiftView = nullptr;
     ui::ScrollList* chatScroll = nullptr;
-    ui::Text* testBottomPanel = nullptr;  // the chat log
+    ui::Text* chatLog = nullptr;  // node testBottomPanel: the chat lines
     ui::TextInput* chatInput = nullptr;
     ui::Node* EmoteGroupView = nullptr;
     ui::Node* GiftGroupView = nullptr;
@@ -268,6 +270,12 @@ class GamePanel : public ui::Panel {
     void CancelMatchRoutines();
 
     // ---- actions and votes (GameActions.cpp)
+    // What the online buttons depend on, from the state fields and the seats.
+    match::OnlineTurn CurrentTurn() const;
+    // Draws the buttons of a view: every seat's actions, the skip and kill
+    // buttons. Local play and the online match both hand their views here.
+    void ShowButtons(const rules::View& view);
+    void ShowSeatButtons(int seat, const rules::SeatView& v);
     void PrepareActions();
     void CloseActions();
     void ActionSkip_Click();
