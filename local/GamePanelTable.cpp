@@ -35,13 +35,28 @@ GamePanelTable::GamePanelTable(GameManager& gm, GamePanel& panel) : gm_(gm), pan
 void GamePanelTable::Connect(LocalGame& game) {
     LocalStartButton->AddListener([&game] { game.LocalGameStart(); });
     LocalAddSecondButton->AddListener([&game] { game.LocalAddSecond(); });
-    auto& l = panel_.local;
-    l.LocalVote = [&game](int v1, int v2) { game.LocalVote(v1, v2); };
-    l.LocalLegendKill = [&game](int v) { game.LocalLegendKill(v); };
-    l.ActionSkip = [&game] { game.ActionSkip_Click(); };
-    l.ActionKill = [&game] { game.ActionKill_Click(); };
-    l.PrepareActions = [&game] { game.LocalPrepareAction(); };
-    l.CloseActions = [&game] { game.OnCloseActions(); };
+    game_ = &game;
+}
+
+void GamePanelTable::Vote(int vote1, int vote2) {
+    if (game_ != nullptr) game_->LocalVote(vote1, vote2);
+}
+void GamePanelTable::LegendKill(int seat) {
+    if (game_ != nullptr) game_->LocalLegendKill(seat);
+}
+void GamePanelTable::Skip() {
+    if (game_ != nullptr) game_->ActionSkip_Click();
+}
+void GamePanelTable::Kill() {
+    if (game_ != nullptr) game_->ActionKill_Click();
+}
+void GamePanelTable::ActionsClosed() {
+    // A turn's reveals end with its buttons.
+    for (PlayerFrame* s : panel_.players) {
+        s->LocalShowSide(false);
+        s->ShowLove(false);
+    }
+    if (game_ != nullptr) game_->OnCloseActions();
 }
 
 void GamePanelTable::PrepareRoomOffline() {
@@ -49,7 +64,7 @@ void GamePanelTable::PrepareRoomOffline() {
     // A message, countdown or half-time action of an earlier match must not
     // land in this one.
     p.CancelMatchRoutines();
-    p.isOfflineGame = true;
+    p.SetInput(this);
     p.isGameStarted = false;
     p.isNight = p.isLeaderChooseTour = false;
     if (p.BottomFrameLocal != nullptr) p.BottomFrameLocal->SetActive(true);
@@ -85,7 +100,7 @@ void GamePanelTable::PrepareRoomOffline() {
 }
 
 bool GamePanelTable::StillLocal() const {
-    return panel_.isOfflineGame;
+    return panel_.Input() == this;
 }
 
 void GamePanelTable::SetMatchState(bool started, int tour, bool night, bool leaderChooseTour) {

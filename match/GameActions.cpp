@@ -2,6 +2,7 @@
 // send. The client offers buttons from the phase, the acting role the server
 // names and its own role; the server alone decides whether a choice counts.
 #include <exception>
+#include <memory>
 
 #include "engine/Log.h"
 #include "match/GamePanel.h"
@@ -58,34 +59,24 @@ void GamePanel::PrepareActions() {
 }
 
 void GamePanel::CloseActions() {
-    for (PlayerFrame* s : players) {
-        s->HideActions();
-        if (isOfflineGame) {
-            s->LocalShowSide(false);
-            s->ShowLove(false);
-        }
-    }
+    for (PlayerFrame* s : players) s->HideActions();
     btnSkip->SetActive(false);
     btnKill->SetActive(false);
-    if (isOfflineGame && local.CloseActions) local.CloseActions();
+    input_->ActionsClosed();
     if (curTour == Define::TOUR_DARK_VOTING)
         ShowPanelMessageNow(gm_.GetText("IDS_ROLEPHILOSOPHER"));
 }
 
 void GamePanel::ActionSkip_Click() {
     CloseActions();
-    if (isOfflineGame) {
-        if (local.ActionSkip) local.ActionSkip();
-        return;
-    }
-    Skip();
+    input_->Skip();
 }
 
 void GamePanel::ActionKill_Click() {
-    if (isOfflineGame) {
-        if (local.ActionKill) local.ActionKill();
-        return;
-    }
+    input_->Kill();
+}
+
+void GamePanel::ToggleKillChoice() {
     if (isKilling) {
         isKilling = false;
         PrepareActions();
@@ -101,19 +92,8 @@ void GamePanel::SeatAction0(int seat) {
     try {
         PlayerFrame* s = Seat(seat);
         if (s == nullptr) return;
-        auto pick = [this](int v1, int v2) {
-            if (isOfflineGame) {
-                if (local.LocalVote) local.LocalVote(v1, v2);
-            } else {
-                Vote(v1, v2);
-            }
-        };
         if (isKilling) {
-            if (isOfflineGame) {
-                if (local.LocalLegendKill) local.LocalLegendKill(seat);
-            } else {
-                LegendKill(seat);
-            }
+            input_->LegendKill(seat);
             legendused = true;
             ActionKill_Click();
             return;
@@ -126,11 +106,11 @@ void GamePanel::SeatAction0(int seat) {
                 s->btnAction0->SetActive(false);
                 return;
             }
-            pick(seat, firstchoose);
+            input_->Vote(seat, firstchoose);
             CloseActions();
             return;
         }
-        pick(seat, 0);
+        input_->Vote(seat, 0);
         CloseActions();
     } catch (const std::exception& e) {
         engine::Log("match: tap on seat {} dropped: {}", seat, e.what());
@@ -138,31 +118,18 @@ void GamePanel::SeatAction0(int seat) {
 }
 
 void GamePanel::SeatAction1(int seat) {
-    if (isOfflineGame) {
-        if (local.LocalVote) local.LocalVote(seat, 1);
-    } else {
-        Vote(seat, 1);
-    }
+    input_->Vote(seat, 1);
     CloseActions();
 }
 
 void GamePanel::SeatAction2(int seat) {
-    if (isOfflineGame) {
-        if (local.LocalVote) local.LocalVote(seat, 2);
-    } else {
-        Vote(seat, 2);
-    }
+    input_->Vote(seat, 2);
     CloseActions();
 }
 
 void GamePanel::SeatActionSkip(int) {
-    if (isOfflineGame) {
-        CloseActions();
-        if (local.ActionSkip) local.ActionSkip();
-        return;
-    }
-    Skip();
     CloseActions();
+    input_->Skip();
 }
 
 void GamePanel::ShowSkipVote(int voter) {
@@ -182,6 +149,22 @@ void GamePanel::HideSkipVote() {
 // ---------------------------------------------------------------- senders
 
 namespace {
+
+// The online match's answers to the taps: messages to the game server.
+class OnlineInput : public match::MatchInput {
+  public:
+    explicit OnlineInput(GamePanel& game) : game_(game) {}
+    void Vote(int vote1, int vote2) override { game_.Vote(vote1, vote2); }
+    void LegendKill(int seat) override { game_.LegendKill(seat); }
+    void Skip() override { game_.Skip(); }
+    void Kill() override { game_.ToggleKillChoice(); }
+    void ActionsClosed() override {}
+    void Leave() override { game_.LeaveOnline(); }
+
+  private:
+    GamePanel& game_;
+};
+
 FPacket Game(uint8_t sub) {
     FPacket p;
     p.AddByte(Define::FT_GAME);
@@ -189,6 +172,11 @@ FPacket Game(uint8_t sub) {
     return p;
 }
 }  // namespace
+
+void GamePanel::SetInput(match::MatchInput* input) {
+    if (online_ == nullptr) online_ = std::make_unique<OnlineInput>(*this);
+    input_ = input != nullptr ? input : online_.get();
+}
 
 void GamePanel::Vote(int vote1, int vote2) {
     FPacket p = Game(Define::GAME_VOTE);

@@ -41,6 +41,7 @@ ui::Vec2 SeatPosition(int i) {
 
 GamePanel::GamePanel(GameManager& gm, const economy::ContentTables& tables)
     : ui::Panel("gamePanel", gm.engine()), gm_(gm), tables_(tables) {
+    SetInput(nullptr);
     Build();
 }
 
@@ -184,7 +185,7 @@ void GamePanel::CancelMatchRoutines() {
 void GamePanel::PrepareRoomOnline(bool isRanked) {
     CancelMatchRoutines();
     isRankedRoom = isRanked;
-    isOfflineGame = false;
+    SetInput(nullptr);
     BottomFrameLocal->SetActive(false);
     BottomFrameOnline->SetActive(true);
 
@@ -251,15 +252,17 @@ void GamePanel::ExitCancel() {
     ExitPanel->SetActive(false);
 }
 
-void GamePanel::BackButton() {
-    if (!isOfflineGame) {
-        if (gm_.ServerGame) gm_.ServerGame->Disconnect();
-        try {
-            if (voice.logoutAndRestart) voice.logoutAndRestart();
-        } catch (const std::exception& ex) {
-            engine::Log("match: voice logout failed: {}", ex.what());
-        }
+void GamePanel::LeaveOnline() {
+    if (gm_.ServerGame) gm_.ServerGame->Disconnect();
+    try {
+        if (voice.logoutAndRestart) voice.logoutAndRestart();
+    } catch (const std::exception& ex) {
+        engine::Log("match: voice logout failed: {}", ex.what());
     }
+}
+
+void GamePanel::BackButton() {
+    input_->Leave();
     PrepareRoomOnline(false);
     ChangeColorGame(BGColor::Black);
     std::string id, hash;
