@@ -6,6 +6,7 @@
 #include "devserver/Game.h"
 #include "devserver/ServerImpl.h"
 #include "net/Define.h"
+#include "rules/ButtonTable.h"
 #include "rules/Deal.h"
 #include "rules/Picks.h"
 #include "rules/Resolution.h"
@@ -72,28 +73,7 @@ bool Server::Impl::TurnsDone(const Room& r) const {
 }
 
 std::uint8_t Server::Impl::ActingRole(const Room& r, int seat) const {
-    const auto& st = r.st;
-    if (!st.Alive(seat)) return D::ROLE_PHILOSOPHER;
-    switch (st.RoleOf(seat)) {
-        case Role::Ghost:
-            return D::ROLE_GHOST;
-        case Role::Hand:
-            return st.HandHoldsKill() ? D::ROLE_GHOST : D::ROLE_HAND;
-        case Role::Politician:
-            return st.RoleAlive(Role::Ghost) ? D::ROLE_POLITICIAN : D::ROLE_GHOST;
-        case Role::Stalker:
-            return st.stalkerUsed ? D::ROLE_PHILOSOPHER : D::ROLE_STALKER;
-        case Role::Sorcerer:
-            return st.sorcererUsed ? D::ROLE_PHILOSOPHER : D::ROLE_SORCERER;
-        case Role::Healer:
-            return D::ROLE_HEALER;
-        case Role::Eros:
-            return st.erosUsed ? D::ROLE_PHILOSOPHER : D::ROLE_EROS;
-        case Role::Legend:
-            return D::ROLE_LEGEND;
-        default:
-            return D::ROLE_PHILOSOPHER;
-    }
+    return static_cast<std::uint8_t>(rules::ActingRole(r.st, seat));
 }
 
 void Server::Impl::SendRound(Room& r, int seat, std::uint8_t tour, std::int64_t remainingMs) {
@@ -253,10 +233,8 @@ void Server::Impl::EnterTour(Room& r, std::uint8_t tour) {
         for (int i = 0; i < r.seatCount; ++i) {
             const Seat& s = r.seats[static_cast<std::size_t>(i)];
             if (!rules::CanAct(st, i)) continue;
-            const bool noPower =
-                st.tour == Tour::DarkVoting &&
-                (ActingRole(r, i) == D::ROLE_PHILOSOPHER || ActingRole(r, i) == D::ROLE_LEGEND ||
-                 ActingRole(r, i) == D::ROLE_POLITICIAN);
+            const bool noPower = st.tour == Tour::DarkVoting &&
+                                 rules::NightButtonsOf(rules::ActingRole(st, i)).PicksNothing();
             if (noPower || (!s.bot && s.connId == 0)) {
                 rules::Pass(st, i);  // nothing to do tonight, or nobody at the seat
             } else if (s.bot) {

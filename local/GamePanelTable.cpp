@@ -35,13 +35,28 @@ GamePanelTable::GamePanelTable(GameManager& gm, GamePanel& panel) : gm_(gm), pan
 void GamePanelTable::Connect(LocalGame& game) {
     LocalStartButton->AddListener([&game] { game.LocalGameStart(); });
     LocalAddSecondButton->AddListener([&game] { game.LocalAddSecond(); });
-    auto& l = panel_.local;
-    l.LocalVote = [&game](int v1, int v2) { game.LocalVote(v1, v2); };
-    l.LocalLegendKill = [&game](int v) { game.LocalLegendKill(v); };
-    l.ActionSkip = [&game] { game.ActionSkip_Click(); };
-    l.ActionKill = [&game] { game.ActionKill_Click(); };
-    l.PrepareActions = [&game] { game.LocalPrepareAction(); };
-    l.CloseActions = [&game] { game.OnCloseActions(); };
+    game_ = &game;
+}
+
+void GamePanelTable::Vote(int vote1, int vote2) {
+    if (game_ != nullptr) game_->LocalVote(vote1, vote2);
+}
+void GamePanelTable::LegendKill(int seat) {
+    if (game_ != nullptr) game_->LocalLegendKill(seat);
+}
+void GamePanelTable::Skip() {
+    if (game_ != nullptr) game_->ActionSkip_Click();
+}
+void GamePanelTable::Kill() {
+    if (game_ != nullptr) game_->ActionKill_Click();
+}
+void GamePanelTable::ActionsClosed() {
+    // A turn's reveals end with its buttons.
+    for (PlayerFrame* s : panel_.players) {
+        s->LocalShowSide(false);
+        s->ShowLove(false);
+    }
+    if (game_ != nullptr) game_->OnCloseActions();
 }
 
 void GamePanelTable::PrepareRoomOffline() {
@@ -49,7 +64,7 @@ void GamePanelTable::PrepareRoomOffline() {
     // A message, countdown or half-time action of an earlier match must not
     // land in this one.
     p.CancelMatchRoutines();
-    p.isOfflineGame = true;
+    p.SetInput(this);
     p.isGameStarted = false;
     p.isNight = p.isLeaderChooseTour = false;
     if (p.BottomFrameLocal != nullptr) p.BottomFrameLocal->SetActive(true);
@@ -61,16 +76,16 @@ void GamePanelTable::PrepareRoomOffline() {
     for (PlayerFrame* s : p.players) s->ResetState(true);
     p.CloseActions();
     p.HideSkipVote();
-    p.testBottomPanel->text.clear();
+    p.chatLog->text.clear();
     p.midClass->text.clear();
-    p.mid1 = p.mid2 = -1;
+    p.defender1 = p.defender2 = -1;
     p.btnSkip->SetActive(false);
     p.btnKill->SetActive(false);
     p.legendused = p.isMuted = p.isKilling = p.isForceMuted = false;
     p.firstchoose = p.darkrole = p.selectedGift = -1;
     p.chalices = {};
     p.MicDisable->SetActive(false);
-    p.btnM2->color = ui::Color::FromBytes(100, 100, 100, 150);
+    p.micButton->color = ui::Color::FromBytes(100, 100, 100, 150);
     p.midNotice->text = gm_.GetText("IDS_facetoface");
     p.midNotice->scale = {1, 1};
     p.midCounter->text.clear();
@@ -85,7 +100,7 @@ void GamePanelTable::PrepareRoomOffline() {
 }
 
 bool GamePanelTable::StillLocal() const {
-    return panel_.isOfflineGame;
+    return panel_.Input() == this;
 }
 
 void GamePanelTable::SetMatchState(bool started, int tour, bool night, bool leaderChooseTour) {
@@ -153,17 +168,7 @@ void GamePanelTable::FrontClick(int s) {
 }
 
 void GamePanelTable::SetActions(int s, const rules::SeatView& v) {
-    PlayerFrame* f = panel_.Seat(s);
-    if (f == nullptr) return;
-    f->HideActions();
-    ui::Button* buttons[] = {f->btnAction0, f->btnAction1, f->btnAction2};
-    ui::Text* labels[] = {f->txtAction0, f->txtAction1, f->txtAction2};
-    for (int o = 0; o < 3; ++o) {
-        if (!v.HasAction(o)) continue;
-        buttons[o]->SetActive(true);
-        labels[o]->text = gm_.GetText(std::string(v.action[static_cast<size_t>(o)]));
-    }
-    if (v.twoButtons) f->btnTwo->SetActive(true);
+    panel_.ShowSeatButtons(s, v);
 }
 
 std::string GamePanelTable::GetName(int s, bool withColor) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include "local/LocalTable.h"
+#include "match/MatchInput.h"
 
 class GameManager;
 class GamePanel;
@@ -10,10 +11,10 @@ class Button;
 
 // The shared match screen as the local engine's table: seats are the
 // screen's PlayerFrames, messages its central message and countdown. It also
-// gives the screen the local bottom bar's start and add-time buttons, and
-// routes the screen's seat, skip and kill taps to the engine while a local
-// match is on (isOfflineGame).
-class GamePanelTable : public local::LocalTable {
+// gives the screen the local bottom bar's start and add-time buttons, and is
+// the screen's input while a local match is on, routing its seat, skip and
+// kill taps to the engine.
+class GamePanelTable : public local::LocalTable, public match::MatchInput {
   public:
     GamePanelTable(GameManager& gm, GamePanel& panel);
     // Routes the screen's local taps and buttons to `game`.
@@ -50,10 +51,19 @@ class GamePanelTable : public local::LocalTable {
     void ChangeColorGray() override;
     void OpenMatch() override;
 
+    // ---- the screen's taps
+    void Vote(int vote1, int vote2) override;
+    void LegendKill(int seat) override;
+    void Skip() override;
+    void Kill() override;
+    void ActionsClosed() override;
+    void Leave() override {}
+
     ui::Button* LocalStartButton = nullptr;
     ui::Button* LocalAddSecondButton = nullptr;
 
   private:
     GameManager& gm_;
     GamePanel& panel_;
+    LocalGame* game_ = nullptr;
 };

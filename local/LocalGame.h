@@ -74,6 +74,8 @@ class LocalGame {
     const rules::MatchState& State() const { return match_->State(); }
     rules::Match& Match() { return *match_; }
     const economy::ContentTables& Tables() const;
+    // The table the match is shown on.
+    const local::LocalTable& Table() const { return table_; }
     int MaskCount() const { return static_cast<int>(Tables().Masks.size()); }
     const std::string& NickOf(int seat) const;
     int MaskOf(int seat) const;

@@ -2,6 +2,7 @@
 // send. The client offers buttons from the phase, the acting role the server
 // names and its own role; the server alone decides whether a choice counts.
 #include <exception>
+#include <memory>
 
 #include "engine/Log.h"
 #include "match/GamePanel.h"
@@ -11,123 +12,79 @@
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
 
-namespace {
-void Label(ui::Button* b, ui::Text* t, const std::string& text) {
-    b->SetActive(true);
-    t->text = text;
+match::OnlineTurn GamePanel::CurrentTurn() const {
+    match::OnlineTurn t;
+    t.self = selfID;
+    t.selfRole = selfClass;
+    t.tour = curTour;
+    t.defender1 = defender1;
+    t.defender2 = defender2;
+    t.actingRole = darkrole;
+    t.legendUsed = legendused;
+    for (const PlayerFrame* s : players)
+        t.seats[static_cast<size_t>(s->seat())] = {s->playerID != -1, s->isDead};
+    return t;
 }
-}  // namespace
+
+void GamePanel::ShowSeatButtons(int seat, const rules::SeatView& v) {
+    PlayerFrame* f = Seat(seat);
+    if (f == nullptr) return;
+    f->HideActions();
+    ui::Button* buttons[] = {f->btnAction0, f->btnAction1, f->btnAction2};
+    ui::Text* labels[] = {f->txtAction0, f->txtAction1, f->txtAction2};
+    for (int o = 0; o < 3; ++o) {
+        if (!v.HasAction(o)) continue;
+        buttons[o]->SetActive(true);
+        labels[o]->text = gm_.GetText(std::string(v.action[static_cast<size_t>(o)]));
+    }
+    if (v.twoButtons) f->btnTwo->SetActive(true);
+}
+
+void GamePanel::ShowButtons(const rules::View& view) {
+    btnSkip->SetActive(view.skip);
+    btnKill->SetActive(view.killButton);
+    for (int s = 0; s < kSeats; ++s) {
+        if (static_cast<size_t>(s) < view.seats.size())
+            ShowSeatButtons(s, view.seats[static_cast<size_t>(s)]);
+        else
+            players[static_cast<size_t>(s)]->HideActions();
+    }
+}
 
 void GamePanel::PrepareActions() {
-    btnSkip->SetActive(false);
-    btnKill->SetActive(false);
+    // The acting role stays the Philosopher's until the server names one.
     const PlayerFrame* own = Seat(selfID);
-    const bool ownAlive = own != nullptr && !own->isDead;
-
-    if ((curTour == Define::TOUR_DEFEND_1 && mid1 == selfID) ||
-        (curTour == Define::TOUR_DEFEND_2 && mid2 == selfID))
-        btnSkip->SetActive(true);
-    if (selfClass == Define::ROLE_LEGEND && !legendused && ownAlive &&
-        curTour == Define::TOUR_BRIGHT_VOTING)
-        btnKill->SetActive(true);
-
-    for (PlayerFrame* s : players) {
-        s->HideActions();
-        if (!ownAlive || s->playerID == -1) continue;
-        const int i = s->seat();
-        const bool alive = !s->isDead;
-        auto main = [&](const char* key) { Label(s->btnAction0, s->txtAction0, gm_.GetText(key)); };
-
-        if (i != selfID) {
-            if (curTour == Define::TOUR_LEADER_VOTING && alive) {
-                main("IDS_VOTE");
-                btnSkip->SetActive(true);
-            } else if (curTour == Define::TOUR_BRIGHT_VOTING && alive) {
-                main("IDS_VOTE");
-            } else if (curTour == Define::TOUR_DEFEND_VOTING) {
-                if (alive && (i == mid1 || i == mid2)) main("IDS_HANG");
-                btnSkip->SetActive(true);
-            }
-        }
-        if (darkrole == -1) darkrole = Define::ROLE_PHILOSOPHER;
-        // Only the Ghost's turn offers a button on the own seat.
-        if (i == selfID && darkrole != Define::ROLE_GHOST) continue;
-
-        if (curTour == Define::TOUR_DARK_VOTING) {
-            switch (darkrole) {
-                case Define::ROLE_GHOST:
-                    if (alive) main("IDS_KILL");
-                    break;
-                case Define::ROLE_HAND:
-                    if (alive) {
-                        Label(s->btnAction1, s->txtAction1, gm_.GetText("IDS_CAPTIVE"));
-                        Label(s->btnAction2, s->txtAction2, gm_.GetText("IDS_FOLLOW"));
-                        s->btnTwo->SetActive(true);
-                    }
-                    break;
-                case Define::ROLE_STALKER:
-                    if (alive) main("IDS_STALK");
-                    break;
-                case Define::ROLE_SORCERER:
-                    if (!alive) main("IDS_REVIVE");
-                    break;
-                case Define::ROLE_HEALER:
-                    if (alive) main("IDS_HEAL");
-                    break;
-                case Define::ROLE_EROS:
-                    if (alive) main("IDS_LOVE");
-                    break;
-                default:
-                    break;  // the Politician, the Legend and the Philosopher pick nothing
-            }
-        }
-        if (curTour == Define::TOUR_EROS && selfClass == Define::ROLE_EROS && alive)
-            main("IDS_LOVE");
-    }
+    if (darkrole == -1 && own != nullptr && !own->isDead) darkrole = Define::ROLE_PHILOSOPHER;
+    ShowButtons(match::OnlineButtons(CurrentTurn()));
 }
 
 void GamePanel::CloseActions() {
-    for (PlayerFrame* s : players) {
-        s->HideActions();
-        if (isOfflineGame) {
-            s->LocalShowSide(false);
-            s->ShowLove(false);
-        }
-    }
+    for (PlayerFrame* s : players) s->HideActions();
     btnSkip->SetActive(false);
     btnKill->SetActive(false);
-    if (isOfflineGame && local.CloseActions) local.CloseActions();
+    input_->ActionsClosed();
     if (curTour == Define::TOUR_DARK_VOTING)
         ShowPanelMessageNow(gm_.GetText("IDS_ROLEPHILOSOPHER"));
 }
 
 void GamePanel::ActionSkip_Click() {
     CloseActions();
-    if (isOfflineGame) {
-        if (local.ActionSkip) local.ActionSkip();
-        return;
-    }
-    Skip();
+    input_->Skip();
 }
 
 void GamePanel::ActionKill_Click() {
-    if (isOfflineGame) {
-        if (local.ActionKill) local.ActionKill();
-        return;
-    }
+    input_->Kill();
+}
+
+void GamePanel::ToggleKillChoice() {
     if (isKilling) {
         isKilling = false;
         PrepareActions();
         return;
     }
-    const PlayerFrame* own = Seat(selfID);
-    const bool ownAlive = own != nullptr && !own->isDead;
-    for (PlayerFrame* s : players) {
-        s->HideActions();
-        if (ownAlive && s->playerID != -1 && s->seat() != selfID && !s->isDead &&
-            curTour == Define::TOUR_BRIGHT_VOTING)
-            Label(s->btnAction0, s->txtAction0, gm_.GetText("IDS_KILL"));
-    }
+    // Only the seats change: the skip and kill buttons stay as they are.
+    const rules::View choice = match::OnlineKillChoice(CurrentTurn());
+    for (int s = 0; s < kSeats; ++s) ShowSeatButtons(s, choice.seats[static_cast<size_t>(s)]);
     isKilling = true;
 }
 
@@ -135,19 +92,8 @@ void GamePanel::SeatAction0(int seat) {
     try {
         PlayerFrame* s = Seat(seat);
         if (s == nullptr) return;
-        auto pick = [this](int v1, int v2) {
-            if (isOfflineGame) {
-                if (local.LocalVote) local.LocalVote(v1, v2);
-            } else {
-                Vote(v1, v2);
-            }
-        };
         if (isKilling) {
-            if (isOfflineGame) {
-                if (local.LocalLegendKill) local.LocalLegendKill(seat);
-            } else {
-                LegendKill(seat);
-            }
+            input_->LegendKill(seat);
             legendused = true;
             ActionKill_Click();
             return;
@@ -160,11 +106,11 @@ void GamePanel::SeatAction0(int seat) {
                 s->btnAction0->SetActive(false);
                 return;
             }
-            pick(seat, firstchoose);
+            input_->Vote(seat, firstchoose);
             CloseActions();
             return;
         }
-        pick(seat, 0);
+        input_->Vote(seat, 0);
         CloseActions();
     } catch (const std::exception& e) {
         engine::Log("match: tap on seat {} dropped: {}", seat, e.what());
@@ -172,31 +118,18 @@ void GamePanel::SeatAction0(int seat) {
 }
 
 void GamePanel::SeatAction1(int seat) {
-    if (isOfflineGame) {
-        if (local.LocalVote) local.LocalVote(seat, 1);
-    } else {
-        Vote(seat, 1);
-    }
+    input_->Vote(seat, 1);
     CloseActions();
 }
 
 void GamePanel::SeatAction2(int seat) {
-    if (isOfflineGame) {
-        if (local.LocalVote) local.LocalVote(seat, 2);
-    } else {
-        Vote(seat, 2);
-    }
+    input_->Vote(seat, 2);
     CloseActions();
 }
 
 void GamePanel::SeatActionSkip(int) {
-    if (isOfflineGame) {
-        CloseActions();
-        if (local.ActionSkip) local.ActionSkip();
-        return;
-    }
-    Skip();
     CloseActions();
+    input_->Skip();
 }
 
 void GamePanel::ShowSkipVote(int voter) {
@@ -216,6 +149,22 @@ void GamePanel::HideSkipVote() {
 // ---------------------------------------------------------------- senders
 
 namespace {
+
+// The online match's answers to the taps: messages to the game server.
+class OnlineInput : public match::MatchInput {
+  public:
+    explicit OnlineInput(GamePanel& game) : game_(game) {}
+    void Vote(int vote1, int vote2) override { game_.Vote(vote1, vote2); }
+    void LegendKill(int seat) override { game_.LegendKill(seat); }
+    void Skip() override { game_.Skip(); }
+    void Kill() override { game_.ToggleKillChoice(); }
+    void ActionsClosed() override {}
+    void Leave() override { game_.LeaveOnline(); }
+
+  private:
+    GamePanel& game_;
+};
+
 FPacket Game(uint8_t sub) {
     FPacket p;
     p.AddByte(Define::FT_GAME);
@@ -223,6 +172,11 @@ FPacket Game(uint8_t sub) {
     return p;
 }
 }  // namespace
+
+void GamePanel::SetInput(match::MatchInput* input) {
+    if (online_ == nullptr) online_ = std::make_unique<OnlineInput>(*this);
+    input_ = input != nullptr ? input : online_.get();
+}
 
 void GamePanel::Vote(int vote1, int vote2) {
     FPacket p = Game(Define::GAME_VOTE);

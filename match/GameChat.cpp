@@ -162,10 +162,10 @@ void GamePanel::BuildBottom() {
     // grey, since the table's own lines are black and the seat colours of the
     // names run from dark grey to white.
     chatScroll->color = ui::Color::FromBytes(150, 150, 160);
-    testBottomPanel = &chatScroll->content().Add<ui::Text>("testBottomPanel", "", 30);
-    testBottomPanel->color = ui::Color::FromBytes(20, 20, 24);
-    testBottomPanel->halign = ui::HAlign::Left;
-    testBottomPanel->valign = ui::VAlign::Bottom;
+    chatLog = &chatScroll->content().Add<ui::Text>("testBottomPanel", "", 30);
+    chatLog->color = ui::Color::FromBytes(20, 20, 24);
+    chatLog->halign = ui::HAlign::Left;
+    chatLog->valign = ui::VAlign::Bottom;
     chatInput = &ChatView->Add<ui::TextInput>("chatInput");
     chatInput->anchor = {0.5f, 0};
     chatInput->size = {800, 80};
@@ -194,11 +194,11 @@ void GamePanel::BuildBottom() {
     };
     BottomLeft = &side("BottomLeft", 0);
     BottomRight = &side("BottomRight", 1);
-    btnM2 = &BottomLeft->Add<ui::Button>("btnM2", "btnMic");
-    btnM2->size = {100, 100};
-    btnM2->position = {0, 100};
-    btnM2->AddListener([this] { MuteButton(); });
-    MicDisable = &btnM2->Add<ui::Image>("MicDisable", "imgMicDisable");
+    micButton = &BottomLeft->Add<ui::Button>("btnM2", "btnMic");
+    micButton->size = {100, 100};
+    micButton->position = {0, 100};
+    micButton->AddListener([this] { MuteButton(); });
+    MicDisable = &micButton->Add<ui::Image>("MicDisable", "imgMicDisable");
     MicDisable->size = {100, 100};
     btnEmotePage = &BottomLeft->Add<ui::Button>("btnEmotePage", "btnEmote");
     btnEmotePage->size = {100, 100};
@@ -261,7 +261,7 @@ void GamePanel::SendChatMessage() {
 }
 
 void GamePanel::AddChatPanel(const std::string& message) {
-    testBottomPanel->text += "\n" + message;
+    chatLog->text += "\n" + message;
     chatScroll->LayoutRows();
     chatScroll->ScrollBy(chatScroll->ContentLength());
 }

@@ -150,13 +150,10 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 s.showRank = f.Byte();
                 s.about = f.Str();
 
-                engine::Log("start");
-                engine::Log("{}", channel);
                 voiceChannelId = channel;
                 if (voice.loginToVoiceService)
                     voice.loginToVoiceService(channel, s.nick + std::to_string(seat.seat()),
                                               s.nick + "-" + std::to_string(s.nickQueue));
-                engine::Log("success");
                 FillSeat(seat, s);
                 isModerator = s.moderator;
                 SetCoins(coins);
@@ -186,8 +183,8 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 if (custom)
                     txtCode->text = links.roomPassword ? links.roomPassword() : std::string();
                 // Leaving in the first seconds would race the server's seating.
-                btnE->interactable = false;
-                exitLock_ = After(kExitLockSeconds, [this] { btnE->interactable = true; });
+                exitButton->interactable = false;
+                exitLock_ = After(kExitLockSeconds, [this] { exitButton->interactable = true; });
                 break;
             }
             case Define::GAME_USERIN: {
@@ -359,7 +356,7 @@ void GamePanel::HandleRound(FPacket& p) {
         mute = own == nullptr || own->isDead;
     }
     MuteForce(mute);
-    btnE->interactable = true;
+    exitButton->interactable = true;
 
     auto msg = [this](const char* key, int countdown) {
         PanelMessage(gm_.GetText(key), 0, countdown);
@@ -491,10 +488,10 @@ void GamePanel::HandleRound(FPacket& p) {
             PlayerFrame& first = f.Seat("first defender");
             PlayerFrame* second = count == 2 ? &f.Seat("second defender") : nullptr;
             const uint8_t countdown = f.Byte();
-            mid1 = first.seat();
-            mid2 = second != nullptr ? second->seat() : -1;
+            defender1 = first.seat();
+            defender2 = second != nullptr ? second->seat() : -1;
             if (tour == Define::TOUR_DEFEND_STARTING) {
-                if (mid2 != -1)
+                if (defender2 != -1)
                     named("IDS_DEFENDER2", {first.GetName(true), second->GetName(true)}, countdown);
                 else
                     named("IDS_DEFENDER1", {first.GetName(true)}, countdown);
@@ -509,7 +506,7 @@ void GamePanel::HandleRound(FPacket& p) {
             PlaySound(audioTourDefend, true);
             PlayerFrame& defender = f.Seat("defender");
             const uint8_t countdown = f.Byte();
-            (tour == Define::TOUR_DEFEND_1 ? mid1 : mid2) = defender.seat();
+            (tour == Define::TOUR_DEFEND_1 ? defender1 : defender2) = defender.seat();
             MuteForce(defender.seat() == selfID ? defender.isDead : true);
             named("IDS_DEFENDING", {defender.GetName(true)}, countdown);
             break;

@@ -41,6 +41,7 @@ ui::Vec2 SeatPosition(int i) {
 
 GamePanel::GamePanel(GameManager& gm, const economy::ContentTables& tables)
     : ui::Panel("gamePanel", gm.engine()), gm_(gm), tables_(tables) {
+    SetInput(nullptr);
     Build();
 }
 
@@ -91,9 +92,9 @@ void GamePanel::Build() {
         b.color = ui::Color::FromBytes(60, 50, 80);
         return b;
     };
-    btnE = &button(*this, "btnE", {0, 1}, {70, -70}, {110, 110});
-    btnE->sprite = "btnExit";
-    btnE->AddListener([this] { BackButton2(); });
+    exitButton = &button(*this, "btnE", {0, 1}, {70, -70}, {110, 110});
+    exitButton->sprite = "btnExit";
+    exitButton->AddListener([this] { BackButton2(); });
     btnCode = &button(*this, "btnCode", {1, 1}, {-200, -70}, {300, 90});
     txtCode = &btnCode->Add<ui::Text>("txtCode", "", 36);
     txtCode->size = {290, 80};
@@ -145,7 +146,7 @@ void GamePanel::Build() {
     ExitPanel->SetActive(false);
 
     // The screen's tinted parts follow the colour scheme.
-    changeColorItems = {btnE, btnRoles, btnGameSettings, bottomFrameImage};
+    changeColorItems = {exitButton, btnRoles, btnGameSettings, bottomFrameImage};
 
     LoadGifts();
     LoadEmotes();
@@ -184,7 +185,7 @@ void GamePanel::CancelMatchRoutines() {
 void GamePanel::PrepareRoomOnline(bool isRanked) {
     CancelMatchRoutines();
     isRankedRoom = isRanked;
-    isOfflineGame = false;
+    SetInput(nullptr);
     BottomFrameLocal->SetActive(false);
     BottomFrameOnline->SetActive(true);
 
@@ -192,11 +193,11 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
 
     CloseActions();
     HideSkipVote();
-    testBottomPanel->text.clear();
+    chatLog->text.clear();
     isGameStarted = false;
     midClass->text.clear();
 
-    mid1 = mid2 = -1;
+    defender1 = defender2 = -1;
     isNight = isLeaderChooseTour = false;
     btnSkip->SetActive(false);
     btnKill->SetActive(false);
@@ -214,7 +215,7 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
     } catch (const std::exception& ex) {
         engine::Log("match: muting the microphone failed: {}", ex.what());
     }
-    btnM2->color = kMicTint;
+    micButton->color = kMicTint;
 
     midNotice->text = gm_.GetText("IDS_WAITINGPLAYERS");
     midNotice->scale = {1, 1};
@@ -239,7 +240,7 @@ void GamePanel::OpenSelf() {
 }
 
 void GamePanel::BackButton2() {
-    if (!btnE->interactable) return;
+    if (!exitButton->interactable) return;
     if (isGameStarted) {
         ExitPanel->SetActive(true);
         return;
@@ -251,15 +252,17 @@ void GamePanel::ExitCancel() {
     ExitPanel->SetActive(false);
 }
 
-void GamePanel::BackButton() {
-    if (!isOfflineGame) {
-        if (gm_.ServerGame) gm_.ServerGame->Disconnect();
-        try {
-            if (voice.logoutAndRestart) voice.logoutAndRestart();
-        } catch (const std::exception& ex) {
-            engine::Log("match: voice logout failed: {}", ex.what());
-        }
+void GamePanel::LeaveOnline() {
+    if (gm_.ServerGame) gm_.ServerGame->Disconnect();
+    try {
+        if (voice.logoutAndRestart) voice.logoutAndRestart();
+    } catch (const std::exception& ex) {
+        engine::Log("match: voice logout failed: {}", ex.what());
     }
+}
+
+void GamePanel::BackButton() {
+    input_->Leave();
     PrepareRoomOnline(false);
     ChangeColorGame(BGColor::Black);
     std::string id, hash;
@@ -358,7 +361,7 @@ void GamePanel::StopSound() {
 void GamePanel::MuteButton() {
     isMuted = !isMuted;
     MicDisable->SetActive(isMuted);
-    btnM2->color = kMicTint;
+    micButton->color = kMicTint;
     if (voice.muteInput) voice.muteInput(isForceMuted || isMuted);
     GameManager::PlayOneShot(isMuted ? audioMicOff : audioMicOn);
 }

@@ -2,12 +2,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Tweens.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
+#include "match/MatchInput.h"
+#include "match/MatchView.h"
 #include "match/PlayerFrame.h"
 #include "net/FPacket.h"
 
@@ -67,10 +70,11 @@ class GiftItemInGame : public ui::Button {
 // The match screen. In an online match the game server decides everything:
 // GamePacketHandler follows its FT_GAME messages, seats the players, runs the
 // phase table, shows deaths, revivals and reveals, builds the local player's
-// action buttons and shows the result. The same screen hosts the local
-// pass-and-play match (isOfflineGame): the message and countdown routines,
-// the seats and the state fields are public and do not touch the network;
-// the local engine plugs its taps in through `local`.
+// action buttons and shows the result. The same screen draws the local
+// pass-and-play match: the message and countdown routines, the seats and the
+// state fields are public and do not touch the network, buttons arrive as a
+// rules::View and taps leave through a match::MatchInput, so the screen does
+// not know which kind of match it draws.
 //
 // The handler, the actions, the central message and countdown, and the chat
 // live in separate source files (GamePacketHandler.cpp, GameActions.cpp,
@@ -92,14 +96,14 @@ class GamePanel : public ui::Panel {
     PlayerFrame* Seat(int seat) const;
 
     // ---- match state
-    bool isOfflineGame = false;
     uint8_t selfID = 255;
     uint8_t selfClass = 255;
     uint8_t curTour = 255;
     bool isGameStarted = false;
     bool isNight = false;
     bool isLeaderChooseTour = false;
-    int32_t mid1 = -1, mid2 = -1;
+    // Seats of the first and second defender on trial; -1 when none.
+    int32_t defender1 = -1, defender2 = -1;
     int32_t firstchoose = -1;
     int32_t darkrole = -1;
     bool legendused = false;
@@ -124,7 +128,7 @@ class GamePanel : public ui::Panel {
     ui::Text* midNotice = nullptr;
     ui::Text* midCounter = nullptr;
     ui::Text* midClass = nullptr;
-    ui::Button* btnE = nullptr;  // exit: BackButton2
+    ui::Button* exitButton = nullptr;  // node btnE: BackButton2
     ui::Button* btnCode = nullptr;
     ui::Text* txtCode = nullptr;
     ui::Button* btnInvite = nullptr;
@@ -138,7 +142,7 @@ class GamePanel : public ui::Panel {
     std::array<ui::Image*, kSeats> skipVotes{};
     ui::Node* ExitPanel = nullptr;
     ui::Image* MicDisable = nullptr;
-    ui::Button* btnM2 = nullptr;         // the microphone button: MuteButton
+    ui::Button* micButton = nullptr;     // node btnM2: MuteButton
     ui::Button* btnEmotePage = nullptr;  // OpenEmotePage
     ui::Button* btnGiftPage = nullptr;   // OpenGiftPage
     ui::Node* BottomFrameOnline = nullptr;
@@ -150,7 +154,7 @@ class GamePanel : public ui::Panel {
     ui::ScrollList* EmoteView = nullptr;
     ui::ScrollList* GiftView = nullptr;
     ui::ScrollList* chatScroll = nullptr;
-    ui::Text* testBottomPanel = nullptr;  // the chat log
+    ui::Text* chatLog = nullptr;  // node testBottomPanel: the chat lines
     ui::TextInput* chatInput = nullptr;
     ui::Node* EmoteGroupView = nullptr;
     ui::Node* GiftGroupView = nullptr;
@@ -221,15 +225,15 @@ class GamePanel : public ui::Panel {
         // A seat's profile pop-up.
         std::function<void(PlayerFrame&)> openProfile;
     } links;
-    // The local match's answers to the seat taps (set by the local engine).
-    struct LocalLinks {
-        std::function<void(int vote1, int vote2)> LocalVote;
-        std::function<void(int vote1)> LocalLegendKill;
-        std::function<void()> ActionSkip;
-        std::function<void()> ActionKill;
-        std::function<void()> PrepareActions;
-        std::function<void()> CloseActions;
-    } local;
+    // Where the taps go: the online match until another input takes over
+    // (local play sets itself here when it prepares the table; the reset for
+    // an online room takes the online match back).
+    void SetInput(match::MatchInput* input);
+    const match::MatchInput* Input() const { return input_; }
+    // The online match's own steps behind its input: the Legend's kill
+    // choice opens or closes; leaving drops the game socket and the voice.
+    void ToggleKillChoice();
+    void LeaveOnline();
     // The advertising wrapper (owned by the game manager).
     economy::AdsBuilder* adsBuilder = nullptr;
 
@@ -268,6 +272,12 @@ class GamePanel : public ui::Panel {
     void CancelMatchRoutines();
 
     // ---- actions and votes (GameActions.cpp)
+    // What the online buttons depend on, from the state fields and the seats.
+    match::OnlineTurn CurrentTurn() const;
+    // Draws the buttons of a view: every seat's actions, the skip and kill
+    // buttons. Local play and the online match both hand their views here.
+    void ShowButtons(const rules::View& view);
+    void ShowSeatButtons(int seat, const rules::SeatView& v);
     void PrepareActions();
     void CloseActions();
     void ActionSkip_Click();
@@ -349,4 +359,6 @@ class GamePanel : public ui::Panel {
     GameManager& gm_;
     const economy::ContentTables& tables_;
     engine::Routines::Handle exitLock_ = 0;
+    std::unique_ptr<match::MatchInput> online_;
+    match::MatchInput* input_ = nullptr;
 };

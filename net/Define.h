@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "rules/Defs.h"
+
 // The protocol's numbers and the few tables shared by client and servers.
 // Every value here is a wire value: change one and the servers
 // must change with it.
@@ -310,3 +312,52 @@ std::string ColorHexFromColor(Rgba color);
 std::string ColorHexFromColor(float r, float g, float b, float a = 1.0f);
 
 }  // namespace FTServerCore::Define
+
+// The match rules speak the wire's numbers; a catalogue change that forgets
+// one side fails here instead of at the table.
+namespace FTServerCore::Define::detail {
+template <typename E>
+constexpr std::uint8_t Wire(E e) {
+    return static_cast<std::uint8_t>(e);
+}
+using rules::DeathReason;
+using rules::Role;
+using rules::Tour;
+static_assert(Wire(Role::Ghost) == ROLE_GHOST && Wire(Role::Hand) == ROLE_HAND &&
+              Wire(Role::Politician) == ROLE_POLITICIAN && Wire(Role::Stalker) == ROLE_STALKER &&
+              Wire(Role::Legend) == ROLE_LEGEND && Wire(Role::Sorcerer) == ROLE_SORCERER &&
+              Wire(Role::Healer) == ROLE_HEALER && Wire(Role::Eros) == ROLE_EROS &&
+              Wire(Role::Philosopher) == ROLE_PHILOSOPHER);
+static_assert(Wire(Tour::RoleAssigning) == TOUR_ROLE_ASSIGNING &&
+              Wire(Tour::RoleAssigned) == TOUR_ROLE_ASSIGNED && Wire(Tour::Eros) == TOUR_EROS &&
+              Wire(Tour::LeaderSpeaking) == TOUR_LEADER_SPEAKING &&
+              Wire(Tour::LeaderVoting) == TOUR_LEADER_VOTING &&
+              Wire(Tour::LeaderVoted) == TOUR_LEADER_VOTED && Wire(Tour::Dark) == TOUR_DARK &&
+              Wire(Tour::DarkVoting) == TOUR_DARK_VOTING && Wire(Tour::Bright) == TOUR_BRIGHT &&
+              Wire(Tour::DarkResults) == TOUR_DARK_RESULTS &&
+              Wire(Tour::LeaderSpeaking2) == TOUR_LEADER_SPEAKING2 &&
+              Wire(Tour::LeaderVoting2) == TOUR_LEADER_VOTING2 &&
+              Wire(Tour::LeaderVoted2) == TOUR_LEADER_VOTED2 &&
+              Wire(Tour::BrightSpeaking) == TOUR_BRIGHT_SPEAKING &&
+              Wire(Tour::BrightVoting) == TOUR_BRIGHT_VOTING &&
+              Wire(Tour::DefendStarting) == TOUR_DEFEND_STARTING &&
+              Wire(Tour::Defend1) == TOUR_DEFEND_1 && Wire(Tour::Defend2) == TOUR_DEFEND_2 &&
+              Wire(Tour::DefendVoting) == TOUR_DEFEND_VOTING &&
+              Wire(Tour::BrightResults) == TOUR_BRIGHT_RESULTS &&
+              Wire(Tour::Legend) == TOUR_LEGEND && rules::kTourMax == TOUR_MAX);
+static_assert(Wire(DeathReason::Ghost) == DEAD_GHOST && Wire(DeathReason::Love) == DEAD_LOVE &&
+              Wire(DeathReason::Legend) == DEAD_LEGEND && Wire(DeathReason::Hang) == DEAD_HANG &&
+              Wire(DeathReason::Healer) == DEAD_HEALER && Wire(DeathReason::Unhang) == DEAD_UNHANG);
+static_assert(rules::kVoteSkip == VOTE_SKIP && rules::kVoteNone == VOTE_NONE &&
+              rules::kMaxSeats == SEAT_COUNT);
+static_assert(rules::kTimePlayerTurn == TIME_PLAYERTURN && rules::kTimeDaySw == TIME_DAYSW &&
+              rules::kTimeLeadSpeak == TIME_LEADSPEAK && rules::kTimeAllSpeak == TIME_ALLSPEAK &&
+              rules::kTimeOtherVotes == TIME_OTHERVOTES && rules::kTimeNotice == TIME_NOTICE);
+static_assert([] {
+    for (int r = ROLE_GHOST; r <= ROLE_PHILOSOPHER; ++r) {
+        if (rules::RoleName(static_cast<Role>(r)) != strRoles[static_cast<std::size_t>(r - 1)])
+            return false;
+    }
+    return true;
+}());
+}  // namespace FTServerCore::Define::detail

@@ -1,9 +1,10 @@
 #pragma once
 
 // The numbers the match rules speak in. They are the wire values of the
-// protocol catalogue, repeated here so that rules/ stands on its own: the
-// pass-and-play screens and the development game server both map them
-// straight onto the bytes they show or send.
+// protocol catalogue, kept here so that rules/ stands on its own: the
+// pass-and-play screens, the match screen and the development game server
+// all map them straight onto the bytes they show or send. net/Define.h
+// checks at compile time that both sides still agree.
 
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,7 @@
 #include "rules/View.h"
 
+#include "rules/ButtonTable.h"
+
 namespace rules {
 
 namespace {
@@ -20,53 +22,41 @@ void SetVisibility(const MatchState& st, int viewer, int s, SeatView& v) {
     v.love = st.IsLover(s) && st.IsLover(viewer);
 }
 
-void NightButtons(const MatchState& st, int viewer, int s, SeatView& v, bool& skip) {
-    const bool living = st.Alive(s);
-    switch (st.RoleOf(viewer)) {
-        case Role::Ghost:
-            if (living) v.action[0] = "IDS_KILL";
-            break;
-        case Role::Hand:
-            if (!living || !IsGood(st.RoleOf(s))) break;
-            // Once the Hand holds the kill its buttons say so. A match without a
-            // Politician counts it as dead here exactly as the pick does, so the
-            // buttons always match what pressing them records.
-            if (st.HandHoldsKill()) {
-                v.action[0] = "IDS_KILL";
-            } else {
-                v.action[1] = "IDS_CAPTIVE";
-                v.action[2] = "IDS_FOLLOW";
-                v.twoButtons = true;
-            }
-            break;
-        case Role::Politician:
-            if (living) v.action[0] = st.RoleAlive(Role::Ghost) ? "IDS_SKIP" : "IDS_KILL";
-            break;
-        case Role::Stalker:
-            skip = true;
-            if (living) v.action[0] = st.stalkerUsed ? "IDS_SKIP" : "IDS_STALK";
-            break;
-        case Role::Sorcerer:
-            skip = true;
-            if (!living) v.action[0] = st.sorcererUsed ? "IDS_SKIP" : "IDS_REVIVE";
-            break;
-        case Role::Healer:
-            if (living) v.action[0] = "IDS_HEAL";
-            break;
-        case Role::Eros:
-            if (!living) break;
-            if (st.erosUsed)
-                v.action[0] = "IDS_SKIP";
-            else if (s != st.erosFirst)
-                v.action[0] = "IDS_LOVE";
-            break;
-        case Role::Legend:
-        case Role::Philosopher:
-            skip = true;
-            if (living) v.action[0] = "IDS_SKIP";
-            break;
-        case Role::None:
-            break;
+bool IsTarget(const MatchState& st, Targets targets, int s) {
+    switch (targets) {
+        case Targets::Living:
+            return st.Alive(s);
+        case Targets::Dead:
+            return st.Valid(s) && !st.Alive(s);
+        case Targets::Defenders:
+            return st.Alive(s) && (s == st.hanging1 || s == st.hanging2);
+    }
+    return false;
+}
+
+// A pass-and-play night turn reads the holder's own row: a power that picks
+// nothing tonight, or a one-time power already spent, still shows IDS_SKIP on
+// the seats its row names, since every player must press something before
+// passing the phone on.
+void NightSeatButtons(const MatchState& st, int viewer, int s, SeatView& v, bool& skip) {
+    const Role me = st.RoleOf(viewer);
+    if (me == Role::None) return;
+    const NightButtons own = NightButtonsOf(me);
+    skip = skip || own.skipButton;
+    if (!IsTarget(st, own.targets, s)) return;
+    // The Hand knows the camps and only ever picks from the good one.
+    if (me == Role::Hand && !IsGood(st.RoleOf(s))) return;
+    const Role acting = ActingRole(st, viewer);
+    if (acting != me && acting == Role::Ghost) {
+        // The kill passed to this seat: a match without a Politician counts it
+        // as dead here exactly as the pick does, so the buttons always match
+        // what pressing them records.
+        v.action[0] = NightButtonsOf(Role::Ghost).action[0];
+    } else if (acting != me || own.PicksNothing()) {
+        v.action[0] = "IDS_SKIP";
+    } else if (me != Role::Eros || s != st.erosFirst) {
+        v.action = own.action;
+        v.twoButtons = own.TwoButtons();
     }
 }
 
@@ -84,32 +74,21 @@ View ViewFor(const MatchState& st, int viewer, bool legendChoice) {
     if (!st.started || !st.Alive(viewer)) return view;
     const Tour t = st.tour;
     const bool legendMayKill =
-        t == Tour::BrightVoting && st.RoleOf(viewer) == Role::Legend && !st.legendUsed;
+        t == kLegendKillTour && st.RoleOf(viewer) == Role::Legend && !st.legendUsed;
     view.killButton = legendMayKill;
     legendChoice = legendChoice && legendMayKill;
 
+    // The pass-and-play Eros picks in the night turns: its day phase is the
+    // match screen's alone.
+    const DayButtons day = t == Tour::Eros ? DayButtons{} : DayButtonsOf(t);
+    if (!day.key.empty()) view.skip = day.skipButton;
     for (int s = 0; s < st.Count(); ++s) {
         if (s == viewer) continue;
         SeatView& v = view.seats[static_cast<size_t>(s)];
-        const bool living = st.Alive(s);
-        switch (t) {
-            case Tour::LeaderVoting:
-            case Tour::LeaderVoting2:
-                view.skip = true;
-                if (living) v.action[0] = "IDS_VOTE";
-                break;
-            case Tour::BrightVoting:
-                if (living) v.action[0] = legendChoice ? "IDS_KILL" : "IDS_VOTE";
-                break;
-            case Tour::DefendVoting:
-                view.skip = true;
-                if (living && (s == st.hanging1 || s == st.hanging2)) v.action[0] = "IDS_HANG";
-                break;
-            case Tour::DarkVoting:
-                NightButtons(st, viewer, s, v, view.skip);
-                break;
-            default:
-                break;
+        if (t == Tour::DarkVoting) {
+            NightSeatButtons(st, viewer, s, v, view.skip);
+        } else if (!day.key.empty() && IsTarget(st, day.targets, s)) {
+            v.action[0] = legendChoice ? kLegendKillKey : day.key;
         }
     }
     return view;

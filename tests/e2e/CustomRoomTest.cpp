@@ -90,10 +90,10 @@ TEST_F(E2ECustomRoom, APlayerJoinsByCodeAndTheTableTalksThroughTheVoiceService) 
     // Both logs get it, the sender's too.
     ASSERT_TRUE(Both(*host, *guest,
                      [&] {
-                         return g.testBottomPanel->text.find("hello table") != std::string::npos &&
-                                h.testBottomPanel->text.find("hello table") != std::string::npos;
+                         return g.chatLog->text.find("hello table") != std::string::npos &&
+                                h.chatLog->text.find("hello table") != std::string::npos;
                      }))
-        << "guest: " << g.testBottomPanel->text << "\nhost: " << h.testBottomPanel->text;
+        << "guest: " << g.chatLog->text << "\nhost: " << h.chatLog->text;
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(E2EMatch, APlayerWhoLeavesARunningMatchIsOfferedTheSeatBack) {
     ASSERT_TRUE(c->Until([&] {
         return c->OnScreen(c->gm->gamePanel) &&
                game.curTour >= FTServerCore::Define::TOUR_LEADER_SPEAKING &&
-               game.btnE->interactable;
+               game.exitButton->interactable;
     }));
     ASSERT_TRUE(c->Ok("tap gamePanel/btnE"));
     ASSERT_TRUE(c->Shown("gamePanel/ExitPanel")) << "a running match asks first";

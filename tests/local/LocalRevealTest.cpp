@@ -106,7 +106,7 @@ TEST(LocalLeave, LeavingMidMatchLeavesNothingRunning) {
     ASSERT_TRUE(t.PlayUntil([&] { return t.game->State().tour == rules::Tour::DarkVoting; }));
     t.Tap("gamePanel/btnSkip");
     t.panel->BackButton();
-    EXPECT_FALSE(t.panel->isOfflineGame);
+    EXPECT_FALSE(t.game->Table().StillLocal());
     const std::string notice = t.panel->midNotice->text;
     t.Wait(120);
     EXPECT_FALSE(t.game->isGameStarted);

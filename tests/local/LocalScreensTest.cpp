@@ -21,7 +21,7 @@ TEST(LocalScreens, WholeMatchOnTheMatchScreenFromTheGameModeButton) {
             t.game->seedOverride = seed;
             t.Wait(0.3);
             EXPECT_EQ(t.c.gm->curPanel, t.panel);
-            EXPECT_TRUE(t.panel->isOfflineGame);
+            EXPECT_TRUE(t.game->Table().StillLocal());
             EXPECT_EQ(t.panel->midNotice->text, t.T("IDS_facetoface"));
             for (int i = 0; i < players; ++i) t.Seat("N" + std::to_string(i));
             for (int i = 0; i < players; ++i)

@@ -43,7 +43,7 @@ TEST_F(ChatTest, ModeratorKickSendsTheExactBytes) {
     SentNow();
     Type(*g, "/kick Bob 12");
     EXPECT_EQ(SentNow(), (std::vector<Bytes>{{5, 24, 3, 'B', 'o', 'b', 12, 0, 0, 0}}));
-    EXPECT_NE(g->testBottomPanel->text.find("Kicked : Bob#12"), std::string::npos);
+    EXPECT_NE(g->chatLog->text.find("Kicked : Bob#12"), std::string::npos);
     EXPECT_EQ(g->chatInput->text(), "");
 }
 
@@ -62,11 +62,11 @@ TEST_F(ChatTest, CommandsThatSendNothing) {
           Case{true, "/ban Bob 3", {usage}},
           Case{false, "/kick Bob 12", {"You don't have permission to use command!"}}}) {
         g->isModerator = k.moderator;
-        g->testBottomPanel->text.clear();
+        g->chatLog->text.clear();
         Type(*g, k.text);
         std::string want;
         for (const auto& l : k.lines) want += "\n" + l;
-        EXPECT_EQ(g->testBottomPanel->text, want) << k.text;
+        EXPECT_EQ(g->chatLog->text, want) << k.text;
     }
     EXPECT_TRUE(SentNow().empty());
 }
@@ -88,7 +88,7 @@ TEST_F(ChatTest, TextGoesToTheVoiceChannelUnlessEmptyOrForceMuted) {
     g->isForceMuted = false;
     g->voice.sendText = nullptr;  // no voice layer: not connected
     Type(*g, "hi");
-    EXPECT_NE(g->testBottomPanel->text.find(Text("IDS_NOTCONNECTEDYET")), std::string::npos);
+    EXPECT_NE(g->chatLog->text.find(Text("IDS_NOTCONNECTEDYET")), std::string::npos);
 }
 
 TEST_F(ChatTest, ReceivedLinesShowTheTextExactlyAsTyped) {
@@ -107,9 +107,8 @@ TEST_F(ChatTest, ReceivedLinesShowTheTextExactlyAsTyped) {
     EXPECT_EQ(g->ChatLine("P22", "a\nP3 : b"),
               "<color=#3A3A3AFF>P2 </color>: <noparse>a P3 : b</noparse>");
     g->AddReceivedChat("P33", "ok");
-    EXPECT_NE(
-        g->testBottomPanel->text.find("\n<color=#FF6700FF>P3 </color>: <noparse>ok</noparse>"),
-        std::string::npos);
+    EXPECT_NE(g->chatLog->text.find("\n<color=#FF6700FF>P3 </color>: <noparse>ok</noparse>"),
+              std::string::npos);
 }
 
 TEST_F(ChatTest, SeatBindingByDisplayName) {

@@ -24,7 +24,7 @@ TEST_F(GamePanelTest, LoginPreparesOpensAndLocksTheExitForSevenSeconds) {
     g->BackButton2();  // within the lock: nothing
     EXPECT_TRUE(c.gm->ServerGame->IsConnected());
     c.Wait(7.0);
-    EXPECT_TRUE(g->btnE->interactable);
+    EXPECT_TRUE(g->exitButton->interactable);
 
     // A countdown called off brings the password and invite buttons back.
     Feed({D::GAME_STARTING, 10});
@@ -116,16 +116,12 @@ TEST_F(GamePanelTest, MyInfoSeatsSignsInToVoiceAndForceMutesInQuietTours) {
         me.nickQueue = 17;
         me.coins = 1234;
         me.moderator = 1;
-        engine::LogCapture log;
         Feed(MyInfo(me, "chan-1"));
         EXPECT_EQ(g->isForceMuted, k.muted) << "tour " << int(k.tour);
         EXPECT_EQ(g->selfID, 4);
         EXPECT_TRUE(g->isModerator);
         EXPECT_EQ(g->txtCoin->text, "1234");
         EXPECT_EQ(login, (std::vector<std::string>{"chan-1", "Ana4", "Ana-17"}));
-        EXPECT_TRUE(log.Contains("start"));
-        EXPECT_TRUE(log.Contains("chan-1"));
-        EXPECT_TRUE(log.Contains("success"));
     }
 }
 
@@ -167,14 +163,14 @@ TEST_F(GamePanelTest, PhaseTableMessagesSoundsAndOpening) {
         if (!k.sound.empty()) {
             EXPECT_TRUE(Has(Played(), k.sound)) << "tour " << int(k.round[0]);
         }
-        EXPECT_NE(g->testBottomPanel->text.find("<i><color=black>" + k.text + "</color></i>"),
+        EXPECT_NE(g->chatLog->text.find("<i><color=black>" + k.text + "</color></i>"),
                   std::string::npos);
     }
     // Tour 6 marks exactly the leader; tour 16 then 19 store the defenders.
     EXPECT_TRUE(S(2).isLeader);
     EXPECT_FALSE(S(0).isLeader);
-    EXPECT_EQ(g->mid1, 3);
-    EXPECT_EQ(g->mid2, -1);
+    EXPECT_EQ(g->defender1, 3);
+    EXPECT_EQ(g->defender2, -1);
 }
 
 TEST_F(GamePanelTest, ToursWithoutFieldsStillRebuildTheButtons) {
@@ -353,7 +349,7 @@ TEST_F(GamePanelTest, WinnerThreeLeavesAtOnceAndReadsNoMore) {
 TEST_F(GamePanelTest, BackButtonAsksDuringAMatchAndLeavesOtherwise) {
     Seat(0, 2, D::ROLE_HEALER);
     c.Wait(7.1);
-    g->btnE->Click();
+    g->exitButton->Click();
     EXPECT_TRUE(g->ExitPanel->active());
     EXPECT_TRUE(c.gm->ServerGame->IsConnected());
     g->ExitCancel();
@@ -439,7 +435,7 @@ TEST_F(GamePanelTest, ColourSchemes) {
     g->ChangeColorGame(BGColor::Aqua);
     c.Wait(0.6);
     EXPECT_EQ(c.gm->BackGround->color, ui::Color::FromBytes(171, 210, 239));
-    EXPECT_EQ(g->btnE->color, ui::Color::FromBytes(255, 222, 0));
+    EXPECT_EQ(g->exitButton->color, ui::Color::FromBytes(255, 222, 0));
 }
 
 TEST_F(GamePanelTest, InviteAsksForTheFriendList) {

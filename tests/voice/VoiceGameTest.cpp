@@ -132,7 +132,7 @@ class VoiceGame : public ::testing::Test {
             if (c->Channel().name == name) return c;
         return nullptr;
     }
-    std::string Chat() const { return g->testBottomPanel->text; }
+    std::string Chat() const { return g->chatLog->text; }
     float SpeakerAlpha(int seat) { return g->players[size_t(seat)]->speaker->color.a; }
 };
 
