@@ -10,8 +10,8 @@
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
 #include "session/MainPanel.h"
-#include "session/PopUpBackdrop.h"
 #include "session/PopUpConPanel.h"
+#include "ui/PopUpBackdrop.h"
 
 namespace Define = FTServerCore::Define;
 
@@ -131,7 +131,7 @@ void GamePanel::Build() {
 
     // The exit confirmation: confirming leaves, cancelling closes it.
     ExitPanel = &Add<ui::Node>("ExitPanel");
-    AddPopUpBackdrop(*ExitPanel, 0.7f);
+    ui::AddPopUpBackdrop(*ExitPanel, ui::theme().popUp.dimStrong);
     auto& question =
         ExitPanel->Add<services::LanguageLabel>("txtExit", gm_.language(), "IDS_EXITMATCH", 48);
     question.size = {900, 200};

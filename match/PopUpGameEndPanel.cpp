@@ -10,7 +10,7 @@
 #include "match/GamePanel.h"
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
-#include "session/PopUpBackdrop.h"
+#include "ui/PopUpBackdrop.h"
 
 namespace {
 constexpr double kCount = 2.0;
@@ -35,7 +35,7 @@ std::string LevelText(int64_t level) {
 PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePanel& game,
                                      bool ranked)
     : ui::Panel(std::move(name), gm.engine()), gm_(gm), game_(game) {
-    AddPopUpBackdrop(*this, 0.6f);
+    ui::AddPopUpBackdrop(*this, ui::theme().popUp.dim);
     background = &Add<ui::Image>("background");
     background->size = {900, 1200};
     auto text = [this](const char* name, ui::Vec2 pos, float font) -> ui::Text& {

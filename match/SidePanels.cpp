@@ -4,8 +4,8 @@
 #include "match/GamePanel.h"
 #include "net/Define.h"
 #include "session/GameManager.h"
-#include "session/PopUpBackdrop.h"
-#include "session/PopUpNoticePanel.h"
+#include "ui/PopUpBackdrop.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
 
@@ -21,7 +21,7 @@ ui::Button& PanelButton(ui::Node& parent, const std::string& name, ui::Vec2 pos,
 }
 
 void Backdrop(ui::Panel& p) {
-    AddPopUpBackdrop(p, 0.7f);
+    ui::AddPopUpBackdrop(p, ui::theme().popUp.dimStrong);
 }
 }  // namespace
 
