@@ -15,6 +15,17 @@ Button& MakeButton(Node& parent, std::string name, services::LanguageManager& la
     return b;
 }
 
+Button& MakeTextButton(Node& parent, std::string name, const std::string& caption, Vec2 pos,
+                       Vec2 size, const ButtonStyle& style) {
+    auto& b = MakeButton(parent, std::move(name), pos, size, style);
+    if (!caption.empty()) {
+        auto& t = b.Add<Text>("label", caption, style.fontSize);
+        t.size = {size.x - style.captionInset.x, size.y - style.captionInset.y};
+        t.color = style.caption;
+    }
+    return b;
+}
+
 Button& MakeDialogButton(Node& parent, std::string name, services::LanguageManager& lang,
                          const char* key, int side, const ButtonStyle& style) {
     const PopUpSizes& p = theme().popUp;

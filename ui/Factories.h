@@ -24,6 +24,10 @@ Button& MakeButton(Node& parent, std::string name, services::LanguageManager& la
 Button& MakeDialogButton(Node& parent, std::string name, services::LanguageManager& lang,
                          const char* key, int side,
                          const ButtonStyle& style = theme().buttonDialog);
+// A button captioned "label" with a text that does not follow the language
+// (a sign, a name); no caption when `caption` is empty.
+Button& MakeTextButton(Node& parent, std::string name, const std::string& caption, Vec2 pos,
+                       Vec2 size, const ButtonStyle& style = theme().button);
 // A button without a caption.
 Button& MakeButton(Node& parent, std::string name, Vec2 pos, Vec2 size,
                    const ButtonStyle& style = theme().button);

@@ -58,11 +58,13 @@ struct Palette {
     // The match table.
     Color seatFront = Color::FromBytes(40, 36, 52);
     Color seatBack = Color::FromBytes(30, 26, 40);
-    Color seatShade{0, 0, 0, 0.55f};         // over a disconnected or dead player
-    Color seatStrip{1, 1, 1, 1};             // the colour strip before it takes the seat colour
-    float seatEmptyOpenAlpha = 60 / 255.0f;  // the empty marker on a seat that can be taken
-    Color actionHostile = Color::FromBytes(170, 40, 50);
-    Color actionFriendly = Color::FromBytes(40, 60, 170);
+    Color seatShade{0, 0, 0, 0.55f};  // over a disconnected or dead player
+    Color seatStrip{1, 1, 1, 1};      // the colour strip before it takes the seat colour
+    Color seatEmpty{1, 1, 1, 1};
+    Color seatEmptyOpen{1, 1, 1, 60 / 255.0f};  // the marker of a seat that is being filled
+    // The action buttons on a seat: the one or two choices, and the second of two.
+    Color actionPrimary = Color::FromBytes(170, 40, 50);
+    Color actionAlternative = Color::FromBytes(40, 60, 170);
     Color demonMark = Color::FromBytes(217, 26, 42);
     Color microphoneMuted = Color::FromBytes(100, 100, 100, 150);
     Color chatPanel = Color::FromBytes(50, 44, 64);
@@ -90,13 +92,17 @@ struct Palette {
 // Text sizes in canvas units, by role.
 struct TextSizes {
     float logo = 110;
+    float resultTitle = 80;   // WIN or LOSE
+    float resultAmount = 56;  // the coins and experience a match gave
+    float resultLevel = 48;
     float levelNumber = 120;  // the level a pop-up celebrates
     float heading = 64;       // a screen's title
     float glyph = 64;         // a sign drawn as text on a button (an arrow)
     float popUpHeading = 60;
-    float banner = 56;   // the ban line of a notice
-    float option = 56;   // an entry of a snapping chooser
-    float counter = 54;  // the match's central countdown
+    float banner = 56;     // the ban line of a notice
+    float wheelRole = 56;  // the role the role wheel stopped on
+    float option = 56;     // an entry of a snapping chooser
+    float counter = 54;    // the match's central countdown
     float popUpTitle = 52;
     float playerName = 52;
     float popUpMessage = 48;
@@ -109,6 +115,7 @@ struct TextSizes {
     float buttonDialog = 40;
     float badge = 38;  // a number beside a picture (the level)
     float small = 36;
+    float chat = 30;  // a line of the match chat
     float detail = 32;
 };
 
@@ -143,7 +150,8 @@ struct Theme {
     ButtonStyle buttonFacebook{color.signInFacebook, color.textOnDark, font.buttonForm};
     ButtonStyle buttonApple{color.signInApple, color.textOnDark, font.buttonForm};
     ButtonStyle buttonSmall{color.buttonSecondary, color.textOnDark, font.body};
-    ButtonStyle buttonStepper{color.buttonStepper, color.textOnDark, font.heading, {10, 10}};
+    ButtonStyle buttonPanel{color.buttonSecondary, color.textOnDark, font.small, {10, 10}};
+    ButtonStyle buttonStepper{color.buttonStepper, color.textOnDark, font.glyph, {10, 10}};
 };
 
 // The theme the client draws with.
