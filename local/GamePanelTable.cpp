@@ -6,17 +6,14 @@
 #include "match/SidePanels.h"
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "ui/Factories.h"
 
 namespace {
 
 ui::Button& BarButton(ui::Node& bar, GameManager& gm, const char* name, const char* key,
                       ui::Vec2 pos) {
-    auto& b = bar.Add<ui::Button>(name);
+    auto& b = ui::MakeButton(bar, name, gm.language(), key, pos, {460, 130});
     b.anchor = {0.5f, 0};
-    b.position = pos;
-    b.size = {460, 130};
-    b.color = ui::Color::FromBytes(90, 70, 140);
-    b.Add<services::LanguageLabel>("label", gm.language(), key, 44).size = {440, 120};
     return b;
 }
 
@@ -85,7 +82,7 @@ void GamePanelTable::PrepareRoomOffline() {
     p.firstchoose = p.darkrole = p.selectedGift = -1;
     p.chalices = {};
     p.MicDisable->SetActive(false);
-    p.micButton->color = ui::Color::FromBytes(100, 100, 100, 150);
+    p.micButton->color = ui::theme().color.microphoneMuted;
     p.midNotice->text = gm_.GetText("IDS_facetoface");
     p.midNotice->scale = {1, 1};
     p.midCounter->text.clear();

@@ -8,28 +8,17 @@
 #include "local/LocalGamePlayerTurn.h"
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "ui/Factories.h"
 
 namespace {
 
 ui::Button& MakeButton(ui::Node& parent, GameManager& gm, const char* name, const char* key,
                        ui::Vec2 pos, ui::Vec2 size) {
-    auto& b = parent.Add<ui::Button>(name);
-    b.position = pos;
-    b.size = size;
-    b.color = ui::Color::FromBytes(90, 70, 140);
-    if (key != nullptr && *key != '\0')
-        b.Add<services::LanguageLabel>("label", gm.language(), key, 44).size = {size.x - 20,
-                                                                                size.y - 10};
-    return b;
+    return ui::MakeButton(parent, name, gm.language(), key, pos, size);
 }
 
 ui::Button& Arrow(ui::Node& parent, const char* name, const char* glyph, ui::Vec2 pos) {
-    auto& b = parent.Add<ui::Button>(name);
-    b.position = pos;
-    b.size = {140, 140};
-    b.color = ui::Color::FromBytes(70, 60, 100);
-    b.Add<ui::Text>("label", glyph, 64).size = {130, 130};
-    return b;
+    return ui::MakeTextButton(parent, name, glyph, pos, {140, 140}, ui::theme().buttonStepper);
 }
 
 }  // namespace
@@ -39,15 +28,16 @@ ui::Button& Arrow(ui::Node& parent, const char* name, const char* glyph, ui::Vec
 LocalGamePlayerTurn::LocalGamePlayerTurn(GameManager& gm, LocalGame& game)
     : ui::Panel("localPlayerTurn", gm.engine()), game_(game) {
     stretch = true;
-    color = ui::Color::FromBytes(24, 20, 32);
-    auto& title = Add<services::LanguageLabel>("title", gm.language(), "IDS_LOCALTURN", 48);
+    color = ui::theme().color.sceneBackground;
+    auto& title = Add<services::LanguageLabel>("title", gm.language(), "IDS_LOCALTURN",
+                                               ui::theme().font.popUpMessage);
     title.size = {900, 120};
     title.position = {0, 600};
     MaskArea = &Add<ui::Image>("MaskArea");
     MaskArea->size = {500, 500};
     MaskArea->position = {0, 150};
     MaskArea->preserveAspect = true;
-    txtNickName = &Add<ui::Text>("txtNickName", "", 64);
+    txtNickName = &Add<ui::Text>("txtNickName", "", ui::theme().font.heading);
     txtNickName->size = {900, 120};
     txtNickName->position = {0, -200};
     btnReady = &MakeButton(*this, gm, "btnReady", "IDS_LOCALREADY", {0, -600}, {600, 180});
@@ -69,12 +59,12 @@ void LocalGamePlayerTurn::Ready() {
 LocalGamePlayerAction::LocalGamePlayerAction(GameManager& gm, LocalGame& game)
     : ui::Panel("localPlayerAction", gm.engine()), game_(game) {
     stretch = true;
-    color = ui::Color::FromBytes(24, 20, 32);
+    color = ui::theme().color.sceneBackground;
     roleCard = &Add<ui::Image>("roleCard");
     roleCard->size = {520, 760};
     roleCard->position = {0, 350};
     roleCard->preserveAspect = true;
-    txtFrame = &Add<ui::Text>("txtFrame", "", 42);
+    txtFrame = &Add<ui::Text>("txtFrame", "", ui::theme().font.row);
     txtFrame->size = {900, 420};
     txtFrame->position = {0, -270};
     btnAction = &MakeButton(*this, gm, "btnAction", "IDS_LOCALROLEREAD", {0, -660}, {600, 160});
@@ -95,8 +85,9 @@ void LocalGamePlayerAction::Action() {
 LocalGameCustomizePlayer::LocalGameCustomizePlayer(GameManager& gm, LocalGame& game)
     : ui::Panel("localCustomizePlayerPanel", gm.engine()), gm_(gm), game_(game) {
     stretch = true;
-    color = ui::Color::FromBytes(24, 20, 32);
-    auto& title = Add<services::LanguageLabel>("title", gm.language(), "IDS_LOCALADDTITLE", 52);
+    color = ui::theme().color.sceneBackground;
+    auto& title = Add<services::LanguageLabel>("title", gm.language(), "IDS_LOCALADDTITLE",
+                                               ui::theme().font.popUpTitle);
     title.size = {900, 120};
     title.position = {0, 760};
 

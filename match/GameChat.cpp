@@ -11,6 +11,7 @@
 #include "net/Define.h"
 #include "services/LanguageManager.h"
 #include "session/GameManager.h"
+#include "ui/Theme.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -71,14 +72,14 @@ void StartCoolDown(GamePanel& game, ui::Button& button, ui::Image& overlay) {
 EmoteItemInGame::EmoteItemInGame(std::string name, GamePanel& game)
     : ui::Button(std::move(name)), game_(game) {
     size = {150, 150};
-    color = ui::Color::FromBytes(50, 44, 64);
+    color = ui::theme().color.chatPanel;
     image = &Add<ui::Image>("image");
     image->size = {130, 130};
     image->preserveAspect = true;
     image->SetActive(false);
     buttonimage = &Add<ui::Image>("buttonimage");
     buttonimage->size = size;
-    buttonimage->color = {0, 0, 0, 0.6f};
+    buttonimage->color = ui::theme().color.chatButtonShade;
     buttonimage->fillMethod = ui::FillMethod::Vertical;
     buttonimage->fillAmount = 0;
     AddListener([this] { Process(); });
@@ -107,17 +108,17 @@ void EmoteItemInGame::Process() {
 GiftItemInGame::GiftItemInGame(std::string name, GamePanel& game)
     : ui::Button(std::move(name)), game_(game) {
     size = {150, 190};
-    color = ui::Color::FromBytes(50, 44, 64);
+    color = ui::theme().color.chatPanel;
     image = &Add<ui::Image>("image");
     image->size = {130, 130};
     image->position = {0, 20};
     image->preserveAspect = true;
-    text = &Add<ui::Text>("text", "", 30);
+    text = &Add<ui::Text>("text", "", ui::theme().font.chat);
     text->size = {140, 40};
     text->position = {0, -70};
     buttonimage = &Add<ui::Image>("buttonimage");
     buttonimage->size = size;
-    buttonimage->color = {0, 0, 0, 0.6f};
+    buttonimage->color = ui::theme().color.chatButtonShade;
     buttonimage->fillMethod = ui::FillMethod::Vertical;
     buttonimage->fillAmount = 0;
     AddListener([this] { Process(); });
@@ -147,7 +148,7 @@ void GamePanel::BuildBottom() {
     bottomFrameImage = &BottomFrameOnline->Add<ui::Image>("BottomFrame");
     bottomFrameImage->anchor = {0.5f, 0};
     bottomFrameImage->pivot = {0.5f, 0};
-    bottomFrameImage->color = ui::Color::FromBytes(255, 255, 255);
+    bottomFrameImage->color = ui::theme().color.chatFrame;
     bottomFrameImage->size = {kMiniWidth, engine::kCanvasHeight + kMiniTop};
 
     ChatView = &bottomFrameImage->Add<ui::Node>("ChatView");
@@ -161,9 +162,10 @@ void GamePanel::BuildBottom() {
     // Opaque, since a list's alpha would carry to the lines it holds; a middle
     // grey, since the table's own lines are black and the seat colours of the
     // names run from dark grey to white.
-    chatScroll->color = ui::Color::FromBytes(150, 150, 160);
-    chatLog = &chatScroll->content().Add<ui::Text>("testBottomPanel", "", 30);
-    chatLog->color = ui::Color::FromBytes(20, 20, 24);
+    chatScroll->color = ui::theme().color.chatLog;
+    chatLog =
+        &chatScroll->content().Add<ui::Text>("testBottomPanel", "", ui::theme().font.chat);
+    chatLog->color = ui::theme().color.chatInputBar;
     chatLog->halign = ui::HAlign::Left;
     chatLog->valign = ui::VAlign::Bottom;
     chatInput = &ChatView->Add<ui::TextInput>("chatInput");
@@ -214,7 +216,7 @@ void GamePanel::BuildBottom() {
     barCoin->pivot = {0, 0};
     barCoin->size = {260, 70};
     barCoin->position = kCoinRest;
-    txtCoin = &barCoin->Add<ui::Text>("txtCoin", "0", 36);
+    txtCoin = &barCoin->Add<ui::Text>("txtCoin", "0", ui::theme().font.small);
     txtCoin->size = {200, 60};
 }
 

@@ -10,22 +10,19 @@
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
 #include "session/MainPanel.h"
-#include "session/PopUpBackdrop.h"
 #include "session/PopUpConPanel.h"
+#include "ui/PopUpBackdrop.h"
+#include "ui/Theme.h"
 
 namespace Define = FTServerCore::Define;
 
 namespace {
 // Tints of the colour schemes, by `lastColor`.
-const std::array<ui::Color, 6> kTints = {
-    ui::Color::FromBytes(255, 255, 255), ui::Color::FromBytes(21, 253, 129),
-    ui::Color::FromBytes(194, 0, 251),   ui::Color::FromBytes(50, 50, 50),
-    ui::Color::FromBytes(255, 0, 84),    ui::Color::FromBytes(255, 222, 0),
-};
+const std::array<ui::Color, 6> kTints = ui::theme().color.schemeTints;
 // The fixed background of the role-assigning scheme (`aquaColor` of the
 // background palette).
-const ui::Color kAquaColor = ui::Color::FromBytes(171, 210, 239);
-const ui::Color kMicTint = ui::Color::FromBytes(100, 100, 100, 150);
+const ui::Color kAquaColor = ui::theme().color.schemeAqua;
+const ui::Color kMicTint = ui::theme().color.microphoneMuted;
 
 // Seat positions on the table, two columns of five.
 // The table is drawn at kTableScale, so that five rows fit between the top
@@ -79,9 +76,9 @@ void GamePanel::Build() {
         t.size = size;
         return t;
     };
-    midNotice = &text("midNotice", {0, -230}, {560, 200}, 40);
-    midCounter = &text("midCounter", {0, -370}, {200, 70}, 54);
-    midClass = &text("midClass", {0, -440}, {560, 50}, 32);
+    midNotice = &text("midNotice", {0, -230}, {560, 200}, ui::theme().font.body);
+    midCounter = &text("midCounter", {0, -370}, {200, 70}, ui::theme().font.counter);
+    midClass = &text("midClass", {0, -440}, {560, 50}, ui::theme().font.detail);
 
     auto button = [](ui::Node& parent, const char* name, ui::Vec2 anchor, ui::Vec2 pos,
                      ui::Vec2 size) -> ui::Button& {
@@ -89,18 +86,19 @@ void GamePanel::Build() {
         b.anchor = anchor;
         b.position = pos;
         b.size = size;
-        b.color = ui::Color::FromBytes(60, 50, 80);
+        b.color = ui::theme().color.buttonSecondary;
         return b;
     };
     exitButton = &button(*this, "btnE", {0, 1}, {70, -70}, {110, 110});
     exitButton->sprite = "btnExit";
     exitButton->AddListener([this] { BackButton2(); });
     btnCode = &button(*this, "btnCode", {1, 1}, {-200, -70}, {300, 90});
-    txtCode = &btnCode->Add<ui::Text>("txtCode", "", 36);
+    txtCode = &btnCode->Add<ui::Text>("txtCode", "", ui::theme().font.small);
     txtCode->size = {290, 80};
     btnCode->AddListener([this] { CopyCodeClipboard(); });
     btnInvite = &button(*this, "btnInvite", {1, 1}, {-200, -170}, {300, 90});
-    btnInvite->Add<ui::Text>("label", gm_.GetText("IDS_INVITE"), 36).size = {290, 80};
+    btnInvite->Add<ui::Text>("label", gm_.GetText("IDS_INVITE"), ui::theme().font.small).size = {
+        290, 80};
     btnInvite->AddListener([this] { ShowInviteFriends(); });
     btnRoles = &button(*this, "btnRoles", {0, 1}, {200, -70}, {110, 110});
     btnRoles->sprite = "btnRoles";
@@ -109,10 +107,12 @@ void GamePanel::Build() {
     btnGameSettings->sprite = "btnSettings";
     btnGameSettings->AddListener([this] { OpenGameSettings(); });
     btnSkip = &button(*this, "btnSkip", {0.5f, 0}, {-140, 660}, {260, 100});
-    btnSkip->Add<ui::Text>("label", gm_.GetText("IDS_SKIP"), 40).size = {250, 90};
+    btnSkip->Add<ui::Text>("label", gm_.GetText("IDS_SKIP"), ui::theme().font.body).size = {250,
+                                                                                            90};
     btnSkip->AddListener([this] { ActionSkip_Click(); });
     btnKill = &button(*this, "btnKill", {0.5f, 0}, {140, 660}, {260, 100});
-    btnKill->Add<ui::Text>("label", gm_.GetText("IDS_KILL"), 40).size = {250, 90};
+    btnKill->Add<ui::Text>("label", gm_.GetText("IDS_KILL"), ui::theme().font.body).size = {250,
+                                                                                            90};
     btnKill->AddListener([this] { ActionKill_Click(); });
 
     skipPanel = &Add<ui::Node>("skipPanel");
@@ -132,17 +132,17 @@ void GamePanel::Build() {
 
     // The exit confirmation: confirming leaves, cancelling closes it.
     ExitPanel = &Add<ui::Node>("ExitPanel");
-    AddPopUpBackdrop(*ExitPanel, 0.7f);
-    auto& question =
-        ExitPanel->Add<services::LanguageLabel>("txtExit", gm_.language(), "IDS_EXITMATCH", 48);
+    ui::AddPopUpBackdrop(*ExitPanel, ui::theme().popUp.dimStrong);
+    auto& question = ExitPanel->Add<services::LanguageLabel>(
+        "txtExit", gm_.language(), "IDS_EXITMATCH", ui::theme().font.popUpMessage);
     question.size = {900, 200};
     question.position = {0, 100};
     auto& yes = button(*ExitPanel, "btnExitConfirm", {0.5f, 0.5f}, {-160, -100}, {260, 110});
     yes.AddListener([this] { ExitConfirm(); });
-    yes.Add<ui::Text>("label", gm_.GetText("IDS_OK"), 40).size = {250, 100};
+    yes.Add<ui::Text>("label", gm_.GetText("IDS_OK"), ui::theme().font.body).size = {250, 100};
     auto& no = button(*ExitPanel, "btnExitCancel", {0.5f, 0.5f}, {160, -100}, {260, 110});
     no.AddListener([this] { ExitCancel(); });
-    no.Add<ui::Text>("label", "X", 40).size = {250, 100};
+    no.Add<ui::Text>("label", "X", ui::theme().font.body).size = {250, 100};
     ExitPanel->SetActive(false);
 
     // The screen's tinted parts follow the colour scheme.

@@ -12,7 +12,7 @@ constexpr double kTurnHalf = 0.1;
 constexpr double kSpeakerFade = 0.1;
 constexpr double kColorStrip = 3.0;
 const std::string kModeratorMark = "\xE2\x97\x8F";  // ●
-const ui::Color kDemonRed = ui::Color::FromBytes(217, 26, 42);
+const ui::Color kDemonRed = ui::theme().color.demonMark;
 
 ui::Color ToColor(Define::Rgba c) {
     return ui::Color::FromBytes(c.r, c.g, c.b, c.a);
@@ -32,9 +32,9 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     : ui::Node(std::move(name)), engine_(engine), tables_(tables), owner_(owner), seat_(seat) {
     size = {250, 330};
     FrontSide = &Part<ui::Image>(*this, "FrontSide", {0, 0}, size);
-    FrontSide->color = ui::Color::FromBytes(40, 36, 52);
+    FrontSide->color = ui::theme().color.seatFront;
     btnFront = &Part<ui::Button>(*this, "btnFront", {0, 0}, size);
-    btnFront->color = {1, 1, 1, 0};
+    btnFront->color = ui::theme().color.invisible;
     btnFront->AddListener([this] { FrontClick(true); });
     frameBG = &Part<ui::Image>(*this, "frameBG", {0, 20}, {230, 230});
     MaskArea3D = &Part<ui::Image>(*this, "MaskArea3D", {0, 20}, {200, 200});
@@ -62,7 +62,7 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
         Votes[static_cast<size_t>(i)] = &v;
     }
     FrameDCDie = &Part<ui::Image>(*this, "FrameDCDie", {0, 0}, size);
-    FrameDCDie->color = {0, 0, 0, 0.55f};
+    FrameDCDie->color = ui::theme().color.seatShade;
     imgDC = &Part<ui::Image>(*this, "imgDC", {0, 20}, {80, 80});
     imgDC->sprite = "imgDC";
     EmptyMid = &Part<ui::Node>(*this, "EmptyMid", {0, 20}, {100, 100});
@@ -76,27 +76,27 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     btnProfile->AddListener([this] { ProfileClick(); });
 
     BackSide = &Part<ui::Image>(*this, "BackSide", {0, 0}, size);
-    BackSide->color = ui::Color::FromBytes(30, 26, 40);
+    BackSide->color = ui::theme().color.seatBack;
     BackSide->raycastTarget = true;
     roleCard = &Part<ui::Image>(*BackSide, "roleCard", {0, 0}, {230, 310});
     roleCard->preserveAspect = true;
     btnBack = &Part<ui::Button>(*BackSide, "btnBack", {0, 0}, size);
-    btnBack->color = {1, 1, 1, 0};
+    btnBack->color = ui::theme().color.invisible;
     btnBack->AddListener([this] { BackClick(true); });
     BackSide->SetActive(false);
 
     // The action buttons lie over both sides: a turned card still votes.
     btnAction0 = &Part<ui::Button>(*this, "btnAction0", {0, -40}, {200, 80});
-    btnAction0->color = ui::Color::FromBytes(170, 40, 50);
+    btnAction0->color = ui::theme().color.actionPrimary;
     txtAction0 = &Part<ui::Text>(*btnAction0, "txtAction0", {0, 0}, {190, 70});
     btnAction0->AddListener([this] { Action0_Click(); });
     btnTwo = &Part<ui::Node>(*this, "btnTwo", {0, -40}, {240, 80});
     btnAction1 = &Part<ui::Button>(*btnTwo, "btnAction1", {-60, 0}, {115, 80});
-    btnAction1->color = ui::Color::FromBytes(170, 40, 50);
+    btnAction1->color = ui::theme().color.actionPrimary;
     txtAction1 = &Part<ui::Text>(*btnAction1, "txtAction1", {0, 0}, {110, 70});
     btnAction1->AddListener([this] { Action1_Click(); });
     btnAction2 = &Part<ui::Button>(*btnTwo, "btnAction2", {60, 0}, {115, 80});
-    btnAction2->color = ui::Color::FromBytes(40, 60, 170);
+    btnAction2->color = ui::theme().color.actionAlternative;
     txtAction2 = &Part<ui::Text>(*btnAction2, "txtAction2", {0, 0}, {110, 70});
     btnAction2->AddListener([this] { Action2_Click(); });
     for (ui::Text* t : {txtAction0, txtAction1, txtAction2}) t->fontSize = 28;
@@ -156,7 +156,7 @@ void PlayerFrame::ResetState(bool offline) {
 void PlayerFrame::ChangeName(const std::string& name, int32_t nickqueue, bool isModerator) {
     plainName_ = name;
     txtName->text = isModerator ? kModeratorMark + name + kModeratorMark : name;
-    txtName->color = {1, 1, 1, 1};
+    txtName->color = ui::theme().color.textOnDark;
     nickQueue = nickqueue;
 }
 
@@ -168,7 +168,7 @@ void PlayerFrame::ChangeColor(int color) {
 void PlayerFrame::OpenFrame(bool open) {
     if (!isFront) BackClick(false);
     Empty->SetActive(!open);
-    Empty->color = ui::Color{1, 1, 1, open ? 60 / 255.0f : 1.0f};
+    Empty->color = open ? ui::theme().color.seatEmptyOpen : ui::theme().color.seatEmpty;
     // The add marker belongs to an empty seat: a seated player's seat never offers it.
     EmptyAdd->SetActive(isOffline && !open);
     // There is no profile behind an empty seat or a local player: the button
@@ -179,7 +179,7 @@ void PlayerFrame::OpenFrame(bool open) {
 
 void PlayerFrame::ShowColor(bool state) {
     engine_.tweens()
-        .ColorTo(*imgPlayerColor, state ? playerColor : ui::Color{1, 1, 1, 1}, kColorStrip)
+        .ColorTo(*imgPlayerColor, state ? playerColor : ui::theme().color.seatStrip, kColorStrip)
         ->SetOwner(this);
 }
 
@@ -243,7 +243,7 @@ void PlayerFrame::ShowDemon(bool state) {
         txtName->color = kDemonRed;
         ShowSide(1);
     } else {
-        txtName->color = {1, 1, 1, 1};
+        txtName->color = ui::theme().color.textOnDark;
         HideRole();
     }
 }
@@ -382,7 +382,7 @@ void PlayerFrame::LocalShowSide(bool state) {
         txtName->color = ToColor(team);
         roleCard->sprite = good ? tables_.ImgRoleCosmos : tables_.ImgRoleChaos;
     } else {
-        txtName->color = {1, 1, 1, 1};
+        txtName->color = ui::theme().color.textOnDark;
         HideSide();
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/Widgets.h"
+#include "ui/Theme.h"
 
 namespace economy {
 class ContentTables;
@@ -71,7 +72,7 @@ class PlayerFrame : public ui::Node {
 
     // ---- state
     int32_t playerID = -1;
-    ui::Color playerColor{1, 1, 1, 1};
+    ui::Color playerColor = ui::theme().color.seatStrip;
     bool isDead = true;
     bool isFront = true;
     bool isLeader = false;

@@ -10,16 +10,17 @@
 #include "match/GamePanel.h"
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
-#include "session/PopUpBackdrop.h"
+#include "ui/PopUpBackdrop.h"
+#include "ui/Theme.h"
 
 namespace {
 constexpr double kCount = 2.0;
-const ui::Color kWinClose = ui::Color::FromBytes(57, 219, 132),
-                kLoseClose = ui::Color::FromBytes(233, 81, 72);
-const ui::Color kWinExp = ui::Color::FromBytes(151, 207, 170),
-                kLoseExp = ui::Color::FromBytes(145, 77, 74);
-const ui::Color kWinTitle = ui::Color::FromBytes(51, 67, 56),
-                kLoseTitle = ui::Color::FromBytes(46, 27, 26);
+const ui::Color kWinClose = ui::theme().color.resultWinClose,
+                kLoseClose = ui::theme().color.resultLoseClose;
+const ui::Color kWinExp = ui::theme().color.resultWinExp,
+                kLoseExp = ui::theme().color.resultLoseExp;
+const ui::Color kWinTitle = ui::theme().color.resultWinTitle,
+                kLoseTitle = ui::theme().color.resultLoseTitle;
 // The badge is drawn large and shown at a tenth of its size.
 constexpr float kBadgeScale = 0.1f;
 
@@ -35,7 +36,7 @@ std::string LevelText(int64_t level) {
 PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePanel& game,
                                      bool ranked)
     : ui::Panel(std::move(name), gm.engine()), gm_(gm), game_(game) {
-    AddPopUpBackdrop(*this, 0.6f);
+    ui::AddPopUpBackdrop(*this, ui::theme().popUp.dim);
     background = &Add<ui::Image>("background");
     background->size = {900, 1200};
     auto text = [this](const char* name, ui::Vec2 pos, float font) -> ui::Text& {
@@ -52,32 +53,32 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePane
     };
     Frame1 = &image("Frame1", {0, 480}, {860, 120});
     Frame2 = &image("Frame2", {0, -480}, {860, 120});
-    txTitle = &text("txTitle", {0, 480}, 80);
-    txCoin = &text("txCoin", {-150, 250}, 56);
-    txExp = &text("txExp", {150, 250}, 56);
+    txTitle = &text("txTitle", {0, 480}, ui::theme().font.resultTitle);
+    txCoin = &text("txCoin", {-150, 250}, ui::theme().font.resultAmount);
+    txExp = &text("txExp", {150, 250}, ui::theme().font.resultAmount);
     WinCoinRecover = &image("WinCoinRecover", {-250, -300}, {60, 60});
     WinExpRecover = &image("WinExpRecover", {50, -300}, {60, 60});
-    txCoinRec = &text("txCoinRec", {-150, -300}, 44);
-    txExpRec = &text("txExpRec", {150, -300}, 44);
+    txCoinRec = &text("txCoinRec", {-150, -300}, ui::theme().font.caption);
+    txExpRec = &text("txExpRec", {150, -300}, ui::theme().font.caption);
     lvBackground = &image("lvBackground", {0, 80}, {700, 60});
     lvSlider = &lvBackground->Add<ui::Image>("lvSlider");
     lvSlider->size = {700, 60};
     lvSlider->fillMethod = ui::FillMethod::Horizontal;
-    txLevel = &text("txLevel", {-420, 80}, 48);
+    txLevel = &text("txLevel", {-420, 80}, ui::theme().font.resultLevel);
     txLevel->size = {150, 80};
-    txLevelPct = &text("txLevelPct", {0, 80}, 36);
-    txAds = &text("txAds", {0, -380}, 40);
+    txLevelPct = &text("txLevelPct", {0, 80}, ui::theme().font.small);
+    txAds = &text("txAds", {0, -380}, ui::theme().font.body);
     btnDoubleReward = &background->Add<ui::Button>("btnDoubleReward");
     btnDoubleReward->position = {0, -300};
     btnDoubleReward->size = {600, 110};
-    btnDoubleReward->color = {1, 1, 1, 0};
+    btnDoubleReward->color = ui::theme().color.invisible;
     btnDoubleReward->AddListener([this] { game_.DoubleReward(); });
     closeButton = &background->Add<ui::Button>("closeButton");
     closeButton->position = {0, -540};
     closeButton->size = {300, 100};
     closeButton->AddListener([this] { Close(); });
-    auto& closeText =
-        closeButton->Add<services::LanguageLabel>("txtClose", game_.gm().language(), "IDS_OK", 44);
+    auto& closeText = closeButton->Add<services::LanguageLabel>(
+        "txtClose", game_.gm().language(), "IDS_OK", ui::theme().font.buttonLarge);
     closeText.size = closeButton->size;
     if (ranked) {
         rankBackground = &image("rankBackground", {0, -80}, {700, 60});
@@ -87,9 +88,9 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePane
         rankImage = &image("rankImage", {-420, -80}, {1500, 1500});
         rankImage->preserveAspect = true;
         rankImage->scale = {kBadgeScale, kBadgeScale};
-        txtRank = &text("txtRank", {420, -80}, 40);
+        txtRank = &text("txtRank", {420, -80}, ui::theme().font.body);
         txtRank->size = {160, 80};
-        txRankPct = &text("txRankPct", {0, -80}, 36);
+        txRankPct = &text("txRankPct", {0, -80}, ui::theme().font.small);
     }
 }
 

@@ -4,24 +4,20 @@
 #include "match/GamePanel.h"
 #include "net/Define.h"
 #include "session/GameManager.h"
-#include "session/PopUpBackdrop.h"
-#include "session/PopUpNoticePanel.h"
+#include "ui/Factories.h"
+#include "ui/PopUpBackdrop.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
 
 namespace {
 ui::Button& PanelButton(ui::Node& parent, const std::string& name, ui::Vec2 pos, ui::Vec2 size,
                         const std::string& label) {
-    auto& b = parent.Add<ui::Button>(name);
-    b.position = pos;
-    b.size = size;
-    b.color = ui::Color::FromBytes(60, 50, 80);
-    if (!label.empty()) b.Add<ui::Text>("label", label, 36).size = {size.x - 10, size.y - 10};
-    return b;
+    return ui::MakeTextButton(parent, name, label, pos, size, ui::theme().buttonPanel);
 }
 
 void Backdrop(ui::Panel& p) {
-    AddPopUpBackdrop(p, 0.7f);
+    ui::AddPopUpBackdrop(p, ui::theme().popUp.dimStrong);
 }
 }  // namespace
 
@@ -30,7 +26,7 @@ void Backdrop(ui::Panel& p) {
 RolePanel::RolePanel(GameManager& gm, const economy::ContentTables& tables)
     : ui::Panel("RolesPanel", gm.engine()), gm_(gm), tables_(tables) {
     Backdrop(*this);
-    textLabel = &Add<ui::Text>("textLabel", "", 60);
+    textLabel = &Add<ui::Text>("textLabel", "", ui::theme().font.popUpHeading);
     textLabel->anchor = {0.5f, 1};
     textLabel->position = {0, -200};
     textLabel->size = {900, 100};
@@ -46,7 +42,7 @@ RolePanel::RolePanel(GameManager& gm, const economy::ContentTables& tables)
     }
     RoleDetails = &Add<ui::Node>("RoleDetails");
     RoleDetails->size = {900, 1200};
-    textInfo = &RoleDetails->Add<ui::Text>("textInfo", "", 38);
+    textInfo = &RoleDetails->Add<ui::Text>("textInfo", "", ui::theme().font.badge);
     textInfo->size = {860, 900};
     PanelButton(*RoleDetails, "btnBackToList", {0, -550}, {300, 100}, "<").AddListener([this] {
         Reset();
@@ -82,7 +78,7 @@ PopUpGameSettingsPanel::PopUpGameSettingsPanel(GameManager& gm, GamePanel& game)
     settings = &Add<ui::Node>("settings");
     settings->size = {900, 1000};
     btnCode = &PanelButton(*settings, "btnCode", {0, 300}, {500, 100}, "");
-    txtCode = &btnCode->Add<ui::Text>("txtCode", "", 40);
+    txtCode = &btnCode->Add<ui::Text>("txtCode", "", ui::theme().font.body);
     txtCode->size = {490, 90};
     btnCode->AddListener([this] { game_.CopyCodeClipboard(); });
     auto& music = PanelButton(*settings, "btnMusic", {-150, 100}, {160, 160}, "");
@@ -97,10 +93,10 @@ PopUpGameSettingsPanel::PopUpGameSettingsPanel(GameManager& gm, GamePanel& game)
         auto& meter = settings->Add<ui::Image>("micBackground");
         meter.position = {0, -30};
         meter.size = {500, 36};
-        meter.color = ui::Color::FromBytes(40, 40, 48);
+        meter.color = ui::theme().color.meterTrack;
         micSlider = &meter.Add<ui::Image>("micSlider");
         micSlider->size = meter.size;
-        micSlider->color = ui::Color::FromBytes(90, 200, 120);
+        micSlider->color = ui::theme().color.meterMicrophone;
         micSlider->fillMethod = ui::FillMethod::Horizontal;
         micSlider->fillAmount = 0;
         micInput = std::make_unique<MicInput>(gm.engine(), *mic, micSlider);
@@ -179,7 +175,7 @@ PopUpReportPanel::PopUpReportPanel(GameManager& gm, GamePanel& game)
         auto& t = Add<ui::Toggle>(names[i]);
         t.size = {600, 100};
         t.position = {0, y};
-        t.Add<ui::Text>("label", names[i], 36).size = {500, 90};
+        t.Add<ui::Text>("label", names[i], ui::theme().font.small).size = {500, 90};
         *fields[i] = &t;
         y -= 120;
     }

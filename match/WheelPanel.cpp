@@ -8,6 +8,7 @@
 #include "match/GamePanel.h"
 #include "net/Define.h"
 #include "session/GameManager.h"
+#include "ui/Theme.h"
 
 namespace Define = FTServerCore::Define;
 
@@ -41,7 +42,7 @@ WheelPanel::WheelPanel(GameManager& gm, GamePanel& game)
     chalicesAll->anchor = {0.5f, 0};
     chalicesAll->size = {1000, 300};
     chalicesAll->position = {0, 300};
-    chaliceCount = &chalicesAll->Add<ui::Text>("chaliceCount", "0", 40);
+    chaliceCount = &chalicesAll->Add<ui::Text>("chaliceCount", "0", ui::theme().font.body);
     chaliceCount->size = {300, 60};
     chaliceCount->position = {0, 120};
     for (int role = 1; role <= 9; ++role) {
@@ -58,7 +59,7 @@ WheelPanel::WheelPanel(GameManager& gm, GamePanel& game)
     roleInfoImg = &roleInfo->Add<ui::Image>("roleInfoImg");
     roleInfoImg->size = {400, 400};
     roleInfoImg->preserveAspect = true;
-    roleInfoText = &roleInfo->Add<ui::Text>("roleInfoText", "", 56);
+    roleInfoText = &roleInfo->Add<ui::Text>("roleInfoText", "", ui::theme().font.wheelRole);
     roleInfoText->size = {600, 100};
     roleInfoText->position = {0, -280};
 

@@ -20,13 +20,14 @@
 #include "session/PopUpConnectionLostPanel.h"
 #include "session/PopUpContinuePanel.h"
 #include "session/PopUpLevelUpPanel.h"
-#include "session/PopUpNoticePanel.h"
 #include "session/PopUpRateUs.h"
 #include "session/RegisterPanel.h"
 #include "session/RoomPacketHandler.h"
 #include "session/SocialLogins.h"
 #include "session/VoiceSession.h"
 #include "social/LeaderPanel.h"
+#include "ui/PopUpNoticePanel.h"
+#include "ui/Theme.h"
 #include "voice/MicrophoneSource.h"
 
 namespace Define = FTServerCore::Define;
@@ -92,7 +93,7 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     popUpConPanel = &AddPopUp<PopUpConPanel>(*this);
     LoadingScreen = &AddPopUp<LoadingScreenPanel>(*this);
     popUpConnectionLostPanel = &AddPopUp<PopUpConnectionLostPanel>(*this);
-    popUpNoticePanel = &AddPopUp<PopUpNoticePanel>(*this);
+    popUpNoticePanel = &AddPopUp<PopUpNoticePanel>(engine_, language());
 
     SetHandler(Define::FT_LOGIN, [this](FPacket& p) { LoginPacketHandler(p); });
     SetHandler(Define::FT_NOTICE, [this](FPacket& p) { NoticePacketHandler(p); });
@@ -162,7 +163,7 @@ void GameManager::BuildScene() {
     auto& canvas = engine_.canvas();
     BackGround = &canvas.Add<ui::Image>("BackGround", "BackGround");
     BackGround->stretch = true;
-    BackGround->color = ui::Color::FromBytes(24, 20, 32);
+    BackGround->color = ui::theme().color.sceneBackground;
     ImgBackGround = &canvas.Add<ui::Image>("ImgBackGround", "ImgBackGround");
     ImgBackGround->stretch = true;
     // Scene objects of the main menu: the turning mask and its light.

@@ -9,10 +9,11 @@
 #include "services/LanguageManager.h"
 #include "session/GameManager.h"
 #include "session/MainPanel.h"
-#include "session/PopUpBackdrop.h"
-#include "session/PopUpNoticePanel.h"
 #include "session/VoiceSession.h"
 #include "social/LeaderPanel.h"
+#include "ui/Factories.h"
+#include "ui/PopUpBackdrop.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -33,16 +34,7 @@ std::string UpperAscii(std::string s) {
     return s;
 }
 
-ui::Button& MakeButton(ui::Node& parent, const char* name, services::LanguageManager& lang,
-                       const char* key, ui::Vec2 pos, ui::Vec2 size) {
-    auto& b = parent.Add<ui::Button>(name);
-    b.position = pos;
-    b.size = size;
-    b.color = ui::Color::FromBytes(90, 70, 140);
-    if (key != nullptr)
-        b.Add<services::LanguageLabel>("label", lang, key, 44).size = {size.x - 20, size.y - 10};
-    return b;
-}
+using ui::MakeButton;
 }  // namespace
 
 // ---------------------------------------------------------------- option list
@@ -56,9 +48,10 @@ SnapOptionList::SnapOptionList(std::string name, const std::vector<std::string>&
     list->size = {400, 150};
     list->cellSize = {400, 150};
     list->spacing = 0;
-    list->color = ui::Color::FromBytes(60, 54, 72);
+    list->color = ui::theme().color.panelList;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto& t = list->content().Add<ui::Text>(std::to_string(i), entries[i], 56);
+        auto& t =
+            list->content().Add<ui::Text>(std::to_string(i), entries[i], ui::theme().font.option);
         t.size = {400, 150};
     }
     list->onSnapped = [this](int i) { activeNum = i; };
@@ -90,16 +83,16 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
     podium.anchor = {0.5f, 1};
     podium.position = {0, -350};
     podium.size = {1000, 300};
-    podium.color = ui::Color::FromBytes(40, 36, 48);
+    podium.color = ui::theme().color.panelDark;
     ui::Text** names[] = {&txRankName1, &txRankName2, &txRankName3};
     ui::Text** points[] = {&txRankPoint1, &txRankPoint2, &txRankPoint3};
     const float xs[] = {0, -330, 330};
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 1);
-        auto& name = podium.Add<ui::Text>("txRankName" + n, "", 36);
+        auto& name = podium.Add<ui::Text>("txRankName" + n, "", ui::theme().font.small);
         name.size = {320, 60};
         name.position = {xs[i], 40};
-        auto& pts = podium.Add<ui::Text>("txRankPoint" + n, "", 32);
+        auto& pts = podium.Add<ui::Text>("txRankPoint" + n, "", ui::theme().font.detail);
         pts.size = {320, 60};
         pts.position = {xs[i], -30};
         *names[i] = &name;
@@ -132,7 +125,7 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
 
     // The option overlay and its panels.
     FilterPanel = &Add<ui::Node>("FilterPanel");
-    AddPopUpBackdrop(*FilterPanel, 0.7f);
+    ui::AddPopUpBackdrop(*FilterPanel, ui::theme().popUp.dimStrong);
     auto& closeFilter =
         MakeButton(*FilterPanel, "btnCloseFilter", lang, nullptr, {410, 380}, {120, 120});
     closeFilter.sprite = "btnClose";
@@ -182,9 +175,9 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
 
     // Asks for the microphone before the first voice match.
     popRequestMicPermission = &Add<ui::Node>("popRequestMicPermission");
-    AddPopUpBackdrop(*popRequestMicPermission, 0.7f);
-    auto& micText = popRequestMicPermission->Add<services::LanguageLabel>("txtMic", lang,
-                                                                          "IDS_MICPERMISSION", 46);
+    ui::AddPopUpBackdrop(*popRequestMicPermission, ui::theme().popUp.dimStrong);
+    auto& micText = popRequestMicPermission->Add<services::LanguageLabel>(
+        "txtMic", lang, "IDS_MICPERMISSION", ui::theme().font.popUpMessageLong);
     micText.size = {860, 400};
     micText.position = {0, 120};
     MakeButton(*popRequestMicPermission, "btnCheckMicPermission", lang, "IDS_OK", {0, -200},
@@ -198,15 +191,15 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
 ui::Node& GameModePanel::BuildFilter(const char* name) {
     auto& f = FilterPanel->Add<ui::Image>(name);
     f.size = {960, 900};
-    f.color = ui::Color::FromBytes(40, 36, 48);
+    f.color = ui::theme().color.panelDark;
     f.SetActive(false);
     return f;
 }
 
 // The option lists offer coin stakes; bare numbers alone would not say so.
 void GameModePanel::StakeCaption(ui::Node& panel) {
-    auto& caption =
-        panel.Add<services::LanguageLabel>("txtStake", gm_.language(), "IDS_COINSTAKE", 44);
+    auto& caption = panel.Add<services::LanguageLabel>("txtStake", gm_.language(), "IDS_COINSTAKE",
+                                                       ui::theme().font.caption);
     caption.size = {800, 90};
     caption.position = {0, 300};
 }

@@ -2,14 +2,16 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
-#include "session/PopUpBackdrop.h"
+#include "ui/PopUpBackdrop.h"
+#include "ui/Theme.h"
 
 LoadingScreenPanel::LoadingScreenPanel(GameManager& gm) : ui::Panel("LoadingScreen", gm.engine()) {
-    AddPopUpBackdrop(*this, 0.85f);
+    ui::AddPopUpBackdrop(*this, ui::theme().popUp.dimLoading);
     imgSpinner = &Add<ui::Image>("imgSpinner", "imgSpinner");
     imgSpinner->size = {160, 160};
     imgSpinner->position = {0, 80};
-    txtLoading = &Add<services::LanguageLabel>("txtLoading", gm.language(), "IDS_LOADING", 44);
+    txtLoading = &Add<services::LanguageLabel>("txtLoading", gm.language(), "IDS_LOADING",
+                                               ui::theme().font.caption);
     txtLoading->size = {900, 120};
     txtLoading->position = {0, -80};
 }

@@ -15,10 +15,10 @@
 #include "session/LoadingScreenPanel.h"
 #include "session/MainPanel.h"
 #include "session/PopUpLevelUpPanel.h"
-#include "session/PopUpNoticePanel.h"
 #include "session/PopUpRateUs.h"
 #include "session/VoiceSession.h"
 #include "social/LeaderPanel.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;

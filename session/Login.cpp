@@ -7,9 +7,9 @@
 #include "session/LoadingScreenPanel.h"
 #include "session/MainPanel.h"
 #include "session/PopUpConPanel.h"
-#include "session/PopUpNoticePanel.h"
 #include "session/RegisterPanel.h"
 #include "session/SocialLogins.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;

@@ -8,9 +8,10 @@
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
 #include "session/GameModePanel.h"
-#include "session/PopUpBackdrop.h"
 #include "session/PopUpLevelUpPanel.h"
-#include "session/PopUpNoticePanel.h"
+#include "ui/Factories.h"
+#include "ui/PopUpBackdrop.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
 
@@ -35,10 +36,10 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
         t.size = size;
         return t;
     };
-    txtPlayerName = &text("txtPlayerName", {-200, -90}, {600, 90}, 52);
-    txtPlayerLv = &text("txtPlayerLv", {-440, -180}, {120, 60}, 38);
-    txtCoin = &text("txtCoin", {330, -80}, {300, 70}, 40);
-    txtGem = &text("txtGem", {330, -160}, {300, 70}, 40);
+    txtPlayerName = &text("txtPlayerName", {-200, -90}, {600, 90}, ui::theme().font.playerName);
+    txtPlayerLv = &text("txtPlayerLv", {-440, -180}, {120, 60}, ui::theme().font.badge);
+    txtCoin = &text("txtCoin", {330, -80}, {300, 70}, ui::theme().font.body);
+    txtGem = &text("txtGem", {330, -160}, {300, 70}, ui::theme().font.body);
     txtPlayerLv->text = "0";
     txtCoin->text = "0";
     txtGem->text = "0";
@@ -58,10 +59,10 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
     bar.anchor = {0.5f, 1};
     bar.position = {-160, -180};
     bar.size = {440, 36};
-    bar.color = ui::Color::FromBytes(20, 18, 26);
+    bar.color = ui::theme().color.barTrack;
     sliderLevel = &bar.Add<ui::Image>("sliderLevel");
     sliderLevel->stretch = true;
-    sliderLevel->color = ui::Color::FromBytes(120, 200, 90);
+    sliderLevel->color = ui::theme().color.barLevel;
     sliderLevel->fillMethod = ui::FillMethod::Horizontal;
     sliderLevel->fillAmount = 0;
 
@@ -74,14 +75,8 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
 
     auto button = [this, &lang](const char* name, const char* key, ui::Vec2 pos,
                                 ui::Vec2 size) -> ui::Button& {
-        auto& b = Add<ui::Button>(name);
+        auto& b = ui::MakeButton(*this, name, lang, key, pos, size);
         b.anchor = {0.5f, 0};
-        b.position = pos;
-        b.size = size;
-        b.color = ui::Color::FromBytes(90, 70, 140);
-        if (key != nullptr)
-            b.Add<services::LanguageLabel>("label", lang, key, 44).size = {size.x - 20,
-                                                                           size.y - 10};
         return b;
     };
     btnJoin = &button("btnJoin", "IDS_PLAY", {0, 520}, {700, 180});
@@ -124,16 +119,13 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
 
     // Shown by Join while the player still has to go through the tutorial.
     popUpTutorial = &Add<ui::Node>("popUpTutorial");
-    AddPopUpBackdrop(*popUpTutorial, 0.7f);
-    auto& tutText =
-        popUpTutorial->Add<services::LanguageLabel>("txtTutorial", lang, "IDS_TUTORIALNEED", 46);
+    ui::AddPopUpBackdrop(*popUpTutorial, ui::theme().popUp.dimStrong);
+    auto& tutText = popUpTutorial->Add<services::LanguageLabel>(
+        "txtTutorial", lang, "IDS_TUTORIALNEED", ui::theme().font.popUpMessageLong);
     tutText.size = {860, 400};
     tutText.position = {0, 120};
-    auto& startTut = popUpTutorial->Add<ui::Button>("btnStartTutorial");
-    startTut.size = {420, 130};
-    startTut.position = {0, -200};
-    startTut.color = ui::Color::FromBytes(90, 70, 140);
-    startTut.Add<services::LanguageLabel>("label", lang, "IDS_PLAY", 44).size = {400, 120};
+    auto& startTut =
+        ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_PLAY", {0, -200}, {420, 130});
     startTut.AddListener([this] {
         popUpTutorial->SetActive(false);
         OpenOrNotReady(gm_.tutorialGamePanel);

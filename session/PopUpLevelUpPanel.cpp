@@ -4,7 +4,8 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
-#include "session/PopUpBackdrop.h"
+#include "ui/Factories.h"
+#include "ui/PopUpBackdrop.h"
 
 float LevelFill(std::int32_t exp, std::int32_t levelExp) {
     if (levelExp <= 0) return 0.0f;
@@ -14,20 +15,12 @@ float LevelFill(std::int32_t exp, std::int32_t levelExp) {
 namespace {
 
 ui::Image& Box(ui::Panel& p) {
-    AddPopUpBackdrop(p, 0.6f);
-    auto& box = p.Add<ui::Image>("box");
-    box.size = {900, 1000};
-    box.color = ui::Color::FromBytes(40, 36, 48);
-    return box;
+    ui::AddPopUpBackdrop(p, ui::theme().popUp.dim);
+    return ui::MakePanel(p, "box", ui::theme().popUp.boxTall);
 }
 
 ui::Button& ClaimButton(ui::Image& box, GameManager& gm) {
-    auto& b = box.Add<ui::Button>("btnClaim");
-    b.size = {420, 130};
-    b.position = {0, -380};
-    b.color = ui::Color::FromBytes(90, 70, 140);
-    b.Add<services::LanguageLabel>("label", gm.language(), "IDS_CLAIM", 44).size = {400, 120};
-    return b;
+    return ui::MakeButton(box, "btnClaim", gm.language(), "IDS_CLAIM", {0, -380}, {420, 130});
 }
 
 }  // namespace
@@ -35,29 +28,30 @@ ui::Button& ClaimButton(ui::Image& box, GameManager& gm) {
 PopUpLevelUpPanel::PopUpLevelUpPanel(GameManager& gm)
     : ui::Panel("popUpLevelUpPanel", gm.engine()), gm_(gm) {
     auto& box = Box(*this);
-    box.Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_LEVELUP", 60).size = {820,
-                                                                                           100};
+    box.Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_LEVELUP",
+                                     ui::theme().font.popUpHeading)
+        .size = {820, 100};
     box.Find("txtTitle")->position = {0, 400};
-    txtLevel = &box.Add<ui::Text>("txtLevel", "", 120);
+    txtLevel = &box.Add<ui::Text>("txtLevel", "", ui::theme().font.levelNumber);
     txtLevel->size = {400, 160};
     txtLevel->position = {0, 250};
     imgReward = &box.Add<ui::Image>("imgReward");
     imgReward->size = {300, 300};
     imgReward->position = {0, 20};
     imgReward->preserveAspect = true;
-    txtLevelOld = &box.Add<ui::Text>("txtLevelOld", "", 40);
+    txtLevelOld = &box.Add<ui::Text>("txtLevelOld", "", ui::theme().font.body);
     txtLevelOld->size = {120, 60};
     txtLevelOld->position = {-380, -200};
-    txtLevelNew = &box.Add<ui::Text>("txtLevelNew", "", 40);
+    txtLevelNew = &box.Add<ui::Text>("txtLevelNew", "", ui::theme().font.body);
     txtLevelNew->size = {120, 60};
     txtLevelNew->position = {380, -200};
     auto& barBack = box.Add<ui::Image>("barBack");
     barBack.size = {600, 40};
     barBack.position = {0, -200};
-    barBack.color = ui::Color::FromBytes(20, 18, 26);
+    barBack.color = ui::theme().color.barTrack;
     sliderLevel = &barBack.Add<ui::Image>("sliderLevel");
     sliderLevel->stretch = true;
-    sliderLevel->color = ui::Color::FromBytes(120, 200, 90);
+    sliderLevel->color = ui::theme().color.barLevel;
     sliderLevel->fillMethod = ui::FillMethod::Horizontal;
     sliderLevel->fillAmount = 0;
     btnClaim = &ClaimButton(box, gm);
@@ -92,10 +86,11 @@ void PopUpLevelUpPanel::Claim() {
 PopUpCultLevelUpPanel::PopUpCultLevelUpPanel(GameManager& gm)
     : ui::Panel("popUpCultLevelUpPanel", gm.engine()), gm_(gm) {
     auto& box = Box(*this);
-    box.Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_CULTPASS", 60).size = {820,
-                                                                                            100};
+    box.Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_CULTPASS",
+                                     ui::theme().font.popUpHeading)
+        .size = {820, 100};
     box.Find("txtTitle")->position = {0, 400};
-    txtLevel = &box.Add<ui::Text>("txtLevel", "", 120);
+    txtLevel = &box.Add<ui::Text>("txtLevel", "", ui::theme().font.levelNumber);
     txtLevel->size = {400, 160};
     txtLevel->position = {0, 250};
     imgReward = &box.Add<ui::Image>("imgReward");

@@ -9,7 +9,8 @@
 #include "services/TextCase.h"
 #include "session/GameManager.h"
 #include "session/PopUpConPanel.h"
-#include "session/PopUpNoticePanel.h"
+#include "ui/Factories.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -33,23 +34,18 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 }
 
 ui::Button& MakeButton(ui::Node& parent, const char* name, services::LanguageManager& lang,
-                       const char* key, ui::Vec2 pos, ui::Color c) {
-    auto& b = parent.Add<ui::Button>(name);
-    b.size = {760, 120};
-    b.position = pos;
-    b.color = c;
-    b.Add<services::LanguageLabel>("label", lang, key, 42).size = {740, 110};
-    return b;
+                       const char* key, ui::Vec2 pos, const ui::ButtonStyle& style) {
+    return ui::MakeButton(parent, name, lang, key, pos, {760, 120}, style);
 }
 
 }  // namespace
 
 RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.engine()), gm_(gm) {
     stretch = true;
-    color = ui::Color::FromBytes(30, 26, 40);
+    color = ui::theme().color.screenBackground;
     auto& lang = gm.language();
 
-    auto& title = Add<ui::Text>("txtTitle", "QUORVIX", 110);
+    auto& title = Add<ui::Text>("txtTitle", "QUORVIX", ui::theme().font.logo);
     title.bold = true;
     title.size = {1000, 200};
     title.anchor = {0.5f, 1};
@@ -79,15 +75,13 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
 
     SocialLogin = &makeGroup("SocialLogin");
     btnSigninGoogle = &MakeButton(*SocialLogin, "btnSigninGoogle", lang, "IDS_SIGNINGOOGLE",
-                                  {0, 200}, ui::Color::FromBytes(220, 220, 220));
+                                  {0, 200}, ui::theme().buttonGoogle);
     btnSigninFacebook = &MakeButton(*SocialLogin, "btnSigninFacebook", lang, "IDS_SIGNINFACEBOOK",
-                                    {0, 60}, ui::Color::FromBytes(59, 89, 152));
+                                    {0, 60}, ui::theme().buttonFacebook);
     btnAppleLogin = &MakeButton(*SocialLogin, "btnAppleLogin", lang, "IDS_SIGNINAPPLE", {0, -80},
-                                ui::Color::FromBytes(10, 10, 10));
+                                ui::theme().buttonApple);
     btnSwitchToRegister = &MakeButton(*SocialLogin, "btnSwitchToRegister", lang, "IDS_CHOOSENICK",
-                                      {0, -220}, ui::Color::FromBytes(90, 70, 140));
-    // Dark ink: the white captions of the other buttons vanish on its light face.
-    btnSigninGoogle->FindAs<ui::Text>("label")->color = ui::Color::FromBytes(40, 40, 48);
+                                      {0, -220}, ui::theme().buttonForm);
     btnSigninGoogle->AddListener([this] { SigninGoogle(); });
     btnSigninFacebook->AddListener([this] { SigninFacebook(); });
     // Sign in with Apple is not offered on this platform.
@@ -95,8 +89,8 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
     btnSwitchToRegister->AddListener([this] { SwitchToRegister(); });
 
     SocialRegister = &makeGroup("SocialRegister");
-    auto& formTitle =
-        SocialRegister->Add<services::LanguageLabel>("txtChooseNick", lang, "IDS_CHOOSENICK", 48);
+    auto& formTitle = SocialRegister->Add<services::LanguageLabel>(
+        "txtChooseNick", lang, "IDS_CHOOSENICK", ui::theme().font.popUpMessage);
     formTitle.size = {900, 100};
     formTitle.position = {0, 230};
     socialRegisterLogo = &SocialRegister->Add<ui::Node>("socialRegisterLogo");
@@ -114,8 +108,7 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
     txtNickName->size = {760, 120};
     txtNickName->anchor = {0.5f, 0};
     RefreshPlaceholder();
-    btnSignIn =
-        &MakeButton(*this, "btnSignIn", lang, "IDS_SIGNIN", {}, ui::Color::FromBytes(90, 70, 140));
+    btnSignIn = &MakeButton(*this, "btnSignIn", lang, "IDS_SIGNIN", {}, ui::theme().buttonForm);
     btnSignIn->anchor = {0.5f, 0};
     btnSignIn->AddListener([this] { SignIn(); });
     SyncForm();

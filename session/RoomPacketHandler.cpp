@@ -7,7 +7,7 @@
 #include "session/GameManager.h"
 #include "session/GameModePanel.h"
 #include "session/PopUpContinuePanel.h"
-#include "session/PopUpNoticePanel.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;

@@ -5,6 +5,7 @@
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
 #include "session/GameModePanel.h"
+#include "ui/Theme.h"
 
 namespace {
 constexpr float kRowTop = -260;  // first place, from the top edge
@@ -17,7 +18,8 @@ constexpr float kBackHidden = -90;
 
 LeaderPanel::LeaderPanel(GameManager& gm) : ui::Panel("leaderPanel", gm.engine()), gm_(gm) {
     stretch = true;
-    auto& title = Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_LEADERBOARD", 64);
+    auto& title = Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_LEADERBOARD",
+                                               ui::theme().font.heading);
     title.anchor = {0.5f, 1};
     title.position = {0, -120};
     title.size = {800, 120};
@@ -32,7 +34,7 @@ LeaderPanel::LeaderPanel(GameManager& gm) : ui::Panel("leaderPanel", gm.engine()
         } else {
             row.anchor = {0.5f, 0};
             row.position = {0, kOwnRowY};
-            row.color = ui::Color::FromBytes(90, 70, 140);
+            row.color = ui::theme().color.rowOwn;
         }
         rankRows[i] = &row;
     }

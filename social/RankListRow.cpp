@@ -1,10 +1,12 @@
 #include "social/RankListRow.h"
 
+#include "ui/Theme.h"
+
 RankListRow::RankListRow(std::string name) : ui::Image(std::move(name)) {
     size = {980, 120};
-    color = ui::Color::FromBytes(50, 44, 62);
+    color = ui::theme().color.rowBackground;
     auto text = [this](const char* n, float x, float w, ui::HAlign align) -> ui::Text& {
-        auto& t = Add<ui::Text>(n, "", 42);
+        auto& t = Add<ui::Text>(n, "", ui::theme().font.row);
         t.size = {w, 100};
         t.position = {x, 0};
         t.halign = align;

@@ -2,7 +2,7 @@
 // agree on: the client's option lists name the server's stakes by index.
 #include "E2E.h"
 #include "session/GameModePanel.h"
-#include "session/PopUpNoticePanel.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace e2e {
 namespace {

@@ -1,5 +1,5 @@
 #include "LobbyFixture.h"
-#include "session/PopUpNoticePanel.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace lobbytest {
 

@@ -8,9 +8,9 @@
 #include "net/Define.h"
 #include "net/FPacket.h"
 #include "session/GameManager.h"
-#include "session/PopUpNoticePanel.h"
 #include "session/TestClient.h"
 #include "session/VoiceSession.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace lobbytest {
 

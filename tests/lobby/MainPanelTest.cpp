@@ -6,7 +6,7 @@
 #include "session/FakeServer.h"
 #include "session/GameModePanel.h"
 #include "session/MainPanel.h"
-#include "session/PopUpNoticePanel.h"
+#include "ui/PopUpNoticePanel.h"
 
 using namespace lobbytest;
 

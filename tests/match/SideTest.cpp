@@ -1,6 +1,6 @@
 #include "MatchFixture.h"
 #include "match/SidePanels.h"
-#include "session/PopUpNoticePanel.h"
+#include "ui/PopUpNoticePanel.h"
 #include "voice/MicrophoneSource.h"
 
 using namespace qvtest;

@@ -16,10 +16,10 @@
 #include "session/PopUpConPanel.h"
 #include "session/PopUpConnectionLostPanel.h"
 #include "session/PopUpContinuePanel.h"
-#include "session/PopUpNoticePanel.h"
 #include "session/RegisterPanel.h"
 #include "session/TestClient.h"
 #include "social/LeaderPanel.h"
+#include "ui/PopUpNoticePanel.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "session/MainPanel.h"
 #include "session/PopUpConPanel.h"
 #include "session/PopUpConnectionLostPanel.h"
-#include "session/PopUpNoticePanel.h"
 #include "session/RegisterPanel.h"
 #include "session/TestClient.h"
+#include "ui/PopUpNoticePanel.h"
 
 using namespace qvtest;
 namespace Define = FTServerCore::Define;

@@ -6,10 +6,10 @@
 #include "session/LoadingScreenPanel.h"
 #include "session/MainPanel.h"
 #include "session/PopUpConPanel.h"
-#include "session/PopUpNoticePanel.h"
 #include "session/RegisterPanel.h"
 #include "session/SocialLogins.h"
 #include "session/TestClient.h"
+#include "ui/PopUpNoticePanel.h"
 
 using namespace qvtest;
 namespace Define = FTServerCore::Define;

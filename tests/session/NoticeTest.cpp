@@ -6,8 +6,8 @@
 #include "net/Define.h"
 #include "services/LanguageManager.h"
 #include "session/BanDate.h"
-#include "session/PopUpNoticePanel.h"
 #include "session/TestClient.h"
+#include "ui/PopUpNoticePanel.h"
 
 using namespace qvtest;
 namespace Define = FTServerCore::Define;

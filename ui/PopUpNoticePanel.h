@@ -5,13 +5,16 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
+namespace services {
+class LanguageManager;
+}
 
 // The single notice pop-up. A new notice replaces the one on show (text and
-// action); there is no queue of notices.
+// action); there is no queue of notices. It needs nothing of the game: what
+// happens after a notice is the action its caller hands in.
 class PopUpNoticePanel : public ui::Panel {
   public:
-    explicit PopUpNoticePanel(GameManager& gm);
+    PopUpNoticePanel(engine::Engine& engine, services::LanguageManager& lang);
 
     // Shows `Text`, remembers `action` (may be empty) for Close, and shows the
     // ban decorations exactly when `isBan`.

@@ -5,13 +5,19 @@
 // The picture also takes the taps that miss the pop-up's controls, so nothing
 // behind a pop-up can be pressed through it.
 #include "engine/ui/Widgets.h"
+#include "ui/Theme.h"
 
-inline ui::Image& AddPopUpBackdrop(ui::Node& popUp, float dim) {
+namespace ui {
+
+inline Image& AddPopUpBackdrop(Node& popUp, float dim) {
     popUp.stretch = true;
-    popUp.color = ui::Color{1, 1, 1, 1};
-    auto& backdrop = popUp.Add<ui::Image>("backdrop");
+    popUp.color = theme().color.popUpBase;
+    auto& backdrop = popUp.Add<Image>("backdrop");
     backdrop.stretch = true;
-    backdrop.color = ui::Color{0, 0, 0, dim};
+    backdrop.color = theme().color.backdrop;
+    backdrop.color.a = dim;
     backdrop.raycastTarget = true;
     return backdrop;
 }
+
+}  // namespace ui
