@@ -163,8 +163,7 @@ void GamePanel::BuildBottom() {
     // grey, since the table's own lines are black and the seat colours of the
     // names run from dark grey to white.
     chatScroll->color = ui::theme().color.chatLog;
-    chatLog =
-        &chatScroll->content().Add<ui::Text>("testBottomPanel", "", ui::theme().font.chat);
+    chatLog = &chatScroll->content().Add<ui::Text>("testBottomPanel", "", ui::theme().font.chat);
     chatLog->color = ui::theme().color.chatInputBar;
     chatLog->halign = ui::HAlign::Left;
     chatLog->valign = ui::VAlign::Bottom;
