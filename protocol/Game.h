@@ -22,8 +22,8 @@ namespace protocol::game {
 // flag moderator, byte showRank, str16 about
 struct MyInfo {
     PROTOCOL_MESSAGE(FT_GAME, GAME_MYINFO);
-    std::string channel;
-    std::string nick;
+    std::string channel{};
+    std::string nick{};
     std::uint8_t seat = 0;
     std::uint8_t mask = 0, frame = 0, background = 0, tomb = 0;
     bool connected = false, dead = false;
@@ -35,7 +35,7 @@ struct MyInfo {
     std::int32_t coins = 0;
     bool moderator = false;
     std::uint8_t showRank = 0;
-    std::string about;
+    std::string about{};
 
     void Write(FPacket& p) const;
     static MyInfo Read(Reader& r);
@@ -46,7 +46,7 @@ struct MyInfo {
 struct Login {
     PROTOCOL_MESSAGE(FT_GAME, GAME_LOGIN);
     std::uint8_t result = D::SUCCESS;
-    std::string code;
+    std::string code{};
     std::uint8_t roomType = 0;
     bool voice = false;
 
@@ -61,7 +61,7 @@ struct Login {
 // str16 about
 struct UserIn {
     PROTOCOL_MESSAGE(FT_GAME, GAME_USERIN);
-    std::string nick;
+    std::string nick{};
     std::uint8_t seat = 0;
     std::uint8_t mask = 0, frame = 0, background = 0, tomb = 0;
     bool connected = false, dead = false;
@@ -72,7 +72,7 @@ struct UserIn {
     std::uint8_t gift = 255;
     bool moderator = false;
     std::uint8_t showRank = 0;
-    std::string about;
+    std::string about{};
 
     void Write(FPacket& p) const;
     static UserIn Read(Reader& r);
@@ -186,7 +186,7 @@ struct Done {
     static constexpr std::uint8_t kRanked = 2;
     std::uint8_t winner = 0;
     std::uint8_t countdown = 0;
-    std::vector<std::uint8_t> roles;
+    std::vector<std::uint8_t> roles{};
     bool isWin = false;
     std::int32_t coins = 0, exp = 0;
     std::int32_t oldLevel = 0, oldExp = 0, oldLevelExp = 0;
@@ -363,7 +363,7 @@ struct GiftRequest {
 // str8 nick, int32 number (the nick queue)
 struct KickRequest {
     PROTOCOL_MESSAGE(FT_GAME, GAME_KICK);
-    std::string nick;
+    std::string nick{};
     std::int32_t number = 0;
 
     void Write(FPacket& p) const;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "protocol/Reader.h"
@@ -19,7 +20,7 @@ void ExpectRoundTrip(const M& m) {
     FPacket p = protocol::Encode(m);
     FPacket in(p._Packet());
     const M back = protocol::Decode<M>(in);
-    EXPECT_TRUE(back == m);
+    EXPECT_TRUE(back == m) << "read back differs: " << typeid(M).name();
     EXPECT_EQ(in.Remaining(), 0u) << "bytes left after the last field";
 }
 
