@@ -2,12 +2,17 @@
 // kill, chalices, emotes, gifts, a moderator's kick, and reports.
 #include "devserver/ServerImpl.h"
 #include "net/Define.h"
+#include "protocol/Game.h"
+#include "protocol/Notice.h"
+#include "protocol/Report.h"
 #include "rules/Picks.h"
 
 namespace devserver {
 
 namespace D = FTServerCore::Define;
 using FTServerCore::FPacket;
+using protocol::Reader;
+namespace game = protocol::game;
 using rules::Role;
 using rules::Tour;
 
@@ -20,8 +25,8 @@ bool IsNightTurn(Tour t) {
 }  // namespace
 
 void Server::Impl::OnGame(Conn& c, FPacket& p) {
-    Fields f(p, "FT_GAME");
-    const std::uint8_t sub = f.Byte("sub-code");
+    Reader in(p);
+    const std::uint8_t sub = in.Byte("sub-code");
     Room* rp = RoomOf(c);
     if (!rp) return;
     Room& r = *rp;
@@ -30,14 +35,15 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
     const bool running = r.stage == RoomStage::Running;
     switch (sub) {
         case D::GAME_VOTE: {  // byte target seat, byte option
-            Fields m(p, "GAME_VOTE");
-            const int target = m.Seat("target", 10);
-            const int option = m.Byte("option");
+            const auto m = ReadMessage<game::VoteRequest>(in);
+            const int target = m.target;
+            const int option = m.option;
             if (!running || !rules::CanAct(st, seat) || !st.Valid(target)) return;
             rules::PickResult res;
             if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Eros && !st.erosUsed) {
                 // The Eros names both lovers at once: the option is the first.
-                if (!st.Valid(option)) m.Fail("option", "first lover out of range");
+                if (!st.Valid(option))
+                    Refuse<game::VoteRequest>("option", "first lover out of range");
                 auto first = rules::Pick(st, seat, option, 0);
                 if (!first.accepted) return;
                 res = rules::Pick(st, seat, target, 0);
@@ -48,7 +54,7 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
             } else if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Hand &&
                        !st.HandHoldsKill()) {
                 if (option != 1 && option != 2)
-                    m.Fail("option", "the Hand picks captive or follow");
+                    Refuse<game::VoteRequest>("option", "the Hand picks captive or follow");
                 res = rules::Pick(st, seat, target, option);
             } else {
                 res = rules::Pick(st, seat, target, 0);
@@ -59,9 +65,9 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
                 return;
             }
             AfterPick(r, seat, res.events);
-            auto echo = Msg(D::FT_GAME, D::GAME_VOTENEW);
-            echo.AddByte(static_cast<std::uint8_t>(seat));
-            echo.AddByte(static_cast<std::uint8_t>(target));
+            auto echo =
+                protocol::Encode(game::VoteNew{.voter = static_cast<std::uint8_t>(seat),
+                                               .target = static_cast<std::uint8_t>(target)});
             if (IsNightTurn(st.tour)) {
                 ToSeat(r, seat, echo);
             } else {
@@ -79,8 +85,7 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
             }
             auto res = rules::Skip(st, seat);
             if (!res.accepted) return;
-            auto echo = Msg(D::FT_GAME, D::GAME_SKIP);
-            echo.AddByte(static_cast<std::uint8_t>(seat));
+            auto echo = protocol::Encode(game::Skip{.voter = static_cast<std::uint8_t>(seat)});
             if (IsNightTurn(st.tour)) {
                 ToSeat(r, seat, echo);
             } else {
@@ -90,17 +95,15 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
             return;
         }
         case D::GAME_LEGENDKILL: {  // byte target seat
-            Fields m(p, "GAME_LEGENDKILL");
-            const int target = m.Seat("target", 10);
+            const int target = ReadMessage<game::LegendKillRequest>(in).target;
             if (!running) return;
             auto res = rules::LegendKill(st, seat, target);
             if (!res.accepted) Log("legend kill of seat " + std::to_string(seat) + " not allowed");
             return;
         }
         case D::GAME_CHALICE: {  // byte: the role wished for
-            Fields m(p, "GAME_CHALICE");
-            const int role = m.Byte("chalice");
-            if (!D::IsRole(role)) m.Fail("chalice", "not a role");
+            const int role = ReadMessage<game::ChaliceRequest>(in).chalice;
+            if (!D::IsRole(role)) Refuse<game::ChaliceRequest>("chalice", "not a role");
             Seat& s = r.seats[static_cast<std::size_t>(seat)];
             if (!running || st.tour != Tour::RoleAssigning || s.chaliceRole != 0) return;
             auto a = store.Load(s.account);
@@ -113,28 +116,28 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
             return;
         }
         case D::GAME_EMOTE: {  // byte pack, byte emote
-            Fields m(p, "GAME_EMOTE");
-            const int pack = m.Byte("pack");
-            const int emote = m.Byte("emote");
+            const auto m = ReadMessage<game::EmoteRequest>(in);
+            const int pack = m.pack;
+            const int emote = m.emote;
             const auto& packs = catalogue.Content().emotePacks;
-            if (pack >= static_cast<int>(packs.size())) m.Fail("pack", "no such emote pack");
+            if (pack >= static_cast<int>(packs.size()))
+                Refuse<game::EmoteRequest>("pack", "no such emote pack");
             if (emote >= packs[static_cast<std::size_t>(pack)].emotes)
-                m.Fail("emote", "no such emote");
+                Refuse<game::EmoteRequest>("emote", "no such emote");
             const CatalogueItem* it = catalogue.ByGameId('E', pack);
             if (!it || !store.Owns(c.account, it->id)) return;
-            auto e = Msg(D::FT_GAME, D::GAME_EMOTE);
-            e.AddByte(static_cast<std::uint8_t>(seat));
-            e.AddByte(static_cast<std::uint8_t>(pack));
-            e.AddByte(static_cast<std::uint8_t>(emote));
+            auto e = protocol::Encode(game::Emote{
+                .seat = static_cast<std::uint8_t>(seat), .pack = m.pack, .emote = m.emote});
             Broadcast(r, e);
             return;
         }
         case D::GAME_GIFT: {  // byte target seat, byte gift
-            Fields m(p, "GAME_GIFT");
-            const int target = m.Seat("target", 10);
-            const int gift = m.Byte("gift");
+            const auto m = ReadMessage<game::GiftRequest>(in);
+            const int target = m.target;
+            const int gift = m.gift;
             const auto& prices = catalogue.Content().giftPrices;
-            if (gift >= static_cast<int>(prices.size())) m.Fail("gift", "no such gift");
+            if (gift >= static_cast<int>(prices.size()))
+                Refuse<game::GiftRequest>("gift", "no such gift");
             if (!r.seats[static_cast<std::size_t>(target)].used) return;
             auto a = store.Load(c.account);
             const int price = prices[static_cast<std::size_t>(gift)];
@@ -144,20 +147,18 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
             store.Save(*a);
             tx.Commit();
             r.seats[static_cast<std::size_t>(seat)].profile.coins = a->coins;
-            auto g = Msg(D::FT_GAME, D::GAME_GIFT);
-            g.AddByte(static_cast<std::uint8_t>(seat));
-            g.AddByte(static_cast<std::uint8_t>(target));
-            g.AddByte(static_cast<std::uint8_t>(gift));
+            auto g = protocol::Encode(game::Gift{
+                .sender = static_cast<std::uint8_t>(seat), .target = m.target, .gift = m.gift});
             Broadcast(r, g);
-            auto coin = Msg(D::FT_GAME, D::GAME_COIN);
-            coin.AddInt32(a->coins);
+            auto coin = protocol::Encode(game::Coin{.coins = a->coins});
             Send(c, coin);
             return;
         }
         case D::GAME_KICK: {  // byte-prefixed nick, Int32 number
-            Fields m(p, "GAME_KICK");
-            const std::string nick = m.Str8("nick", 64);
-            const int number = m.I32("number");
+            const auto m = ReadMessage<game::KickRequest>(in);
+            if (m.nick.size() > 64 * 2) Refuse<game::KickRequest>("nick", "text too long");
+            const std::string& nick = m.nick;
+            const int number = m.number;
             auto me = store.Load(c.account);
             if (!me || !IsModerator(*me)) {
                 Log("kick refused: seat " + std::to_string(seat) + " is no moderator");
@@ -173,8 +174,8 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
                 s.gone = true;
                 playingIn.erase(s.account);
                 if (Conn* k = Find(s.connId)) {
-                    auto n = Msg(D::FT_NOTICE, D::NOTICE_CUSTOM);
-                    n.AddStr8("You were removed from the match by a moderator.");
+                    auto n = protocol::Encode(protocol::notice::Custom{
+                        .text = "You were removed from the match by a moderator."});
                     Send(*k, n);
                     k->closing = true;
                 }
@@ -188,13 +189,10 @@ void Server::Impl::OnGame(Conn& c, FPacket& p) {
 
 void Server::Impl::OnReport(Conn& c, FPacket& p) {
     // FT_REPORT: seat byte, then six cause flags.
-    Fields f(p, "FT_REPORT");
-    const int seat = f.Seat("seat", 10);
-    int flags = 0;
-    static const char* names[] = {"abuse", "sabotage", "spam", "leaving", "behaviour", "cheating"};
-    for (int i = 0; i < 6; ++i) {
-        if (f.Byte(names[i]) == 1) flags |= 1 << i;
-    }
+    Reader in(p);
+    const auto report = ReadMessage<protocol::report::Report>(in);
+    const int seat = report.seat;
+    const int flags = report.Flags();
     Room* r = RoomOf(c);
     const Seat* s = r ? &r->seats[static_cast<std::size_t>(seat)] : nullptr;
     if (!s || !s->used || s->bot || seat == c.seat || flags == 0) {

@@ -18,6 +18,7 @@
 #include "devserver/ContentLoader.h"
 #include "devserver/ServerImpl.h"
 #include "net/Define.h"
+#include "protocol/Reader.h"
 
 namespace devserver {
 
@@ -398,6 +399,10 @@ void Server::Impl::Handle(Conn& c, FPacket& p) {
         ++dropped;
         Log("dropped malformed " + m.message + " from connection " + std::to_string(c.id) +
             ": field '" + m.field + "': " + m.what());
+    } catch (const protocol::ReadError& e) {
+        ++dropped;
+        Log(std::string("dropped malformed ") + CategoryName(category) + " from connection " +
+            std::to_string(c.id) + ": failed on '" + e.field() + "': " + e.reason());
     } catch (const FTServerCore::PacketError& e) {
         ++dropped;
         Log(std::string("dropped malformed ") + CategoryName(category) + " from connection " +

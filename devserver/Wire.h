@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "net/FPacket.h"
+#include "protocol/Reader.h"
 
 namespace devserver {
 
@@ -71,6 +72,23 @@ class Fields {
     FTServerCore::FPacket& p_;
     std::string_view message_;
 };
+
+// The fields of message M at the cursor; a short or out-of-range field is a
+// Malformed naming M and the field.
+template <typename M>
+M ReadMessage(protocol::Reader& r) {
+    try {
+        return M::Read(r);
+    } catch (const protocol::ReadError& e) {
+        throw Malformed(M::name, e.field(), e.reason());
+    }
+}
+
+// A value of message M that the server will not take.
+template <typename M>
+[[noreturn]] void Refuse(const char* field, const std::string& why) {
+    throw Malformed(M::name, field, why);
+}
 
 // A fresh outgoing message with its category and sub-code.
 inline FTServerCore::FPacket Msg(std::uint8_t category, std::uint8_t sub) {
