@@ -3,6 +3,7 @@
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
 #include "session/PopUpBackdrop.h"
+#include "session/RoomPacketHandler.h"
 
 PopUpContinuePanel::PopUpContinuePanel(GameManager& gm)
     : ui::Panel("popUpContinuePanel", gm.engine()) {
@@ -23,7 +24,7 @@ PopUpContinuePanel::PopUpContinuePanel(GameManager& gm)
         return b;
     };
     btnAccept = &button("btnAccept", "IDS_YES", -210);
-    btnAccept->AddListener([&gm] { gm.ContinueRoom(true); });
+    btnAccept->AddListener([&gm] { gm.roomHandler->ContinueRoom(true); });
     btnDecline = &button("btnDecline", "IDS_NO", 210);
-    btnDecline->AddListener([&gm] { gm.ContinueRoom(false); });
+    btnDecline->AddListener([&gm] { gm.roomHandler->ContinueRoom(false); });
 }

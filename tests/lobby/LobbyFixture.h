@@ -10,7 +10,7 @@
 #include "session/GameManager.h"
 #include "session/PopUpNoticePanel.h"
 #include "session/TestClient.h"
-#include "session/VoiceSession.h"
+#include "voice/VoiceSession.h"
 
 namespace lobbytest {
 
