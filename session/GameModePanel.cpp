@@ -9,11 +9,11 @@
 #include "services/LanguageManager.h"
 #include "session/GameManager.h"
 #include "session/MainPanel.h"
-#include "session/VoiceSession.h"
-#include "social/LeaderPanel.h"
+#include "session/Screens.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/PopUpNoticePanel.h"
+#include "voice/VoiceSession.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -254,7 +254,7 @@ void GameModePanel::OnHide() {
 }
 
 void GameModePanel::Update(double) {
-    if (engine().BackKeyDown() && gm_.mainPanel && !gm_.mainPanel->ActiveInTree()) BackClick();
+    if (gm_.navigator.BackKeyDown() && !gm_.navigator.IsShowing<MainPanel>()) BackClick();
 }
 
 void GameModePanel::ChangeGameModeLanguage(int _lang) {
@@ -304,7 +304,7 @@ void GameModePanel::NormalClick() {
 }
 
 void GameModePanel::RankedClick() {
-    if (gm_.profile.Level < kRankedMinLevel) {
+    if (gm_.account.profile.Level < kRankedMinLevel) {
         gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_RANKLEVELNEED"));
         return;
     }
@@ -339,7 +339,7 @@ void GameModePanel::ResetJoin() {
 void GameModePanel::FindGame() {
     btnFindGame->interactable = false;
     LastNum = normalOptions->activeNum;
-    gm_.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
+    gm_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
     FPacket p;
     p.AddByte(Define::FT_ROOM);
     p.AddByte(Define::ROOM_NORMAL);
@@ -353,7 +353,7 @@ void GameModePanel::FindGame() {
 void GameModePanel::FindRankedGame() {
     btnFindRankedGame->interactable = false;
     LastNum = rankedOptions->activeNum;
-    gm_.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
+    gm_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
     FPacket p;
     p.AddByte(Define::FT_ROOM);
     p.AddByte(Define::ROOM_RANKED);
@@ -380,7 +380,7 @@ void GameModePanel::CreateGame() {
 // ROOM_CUSTOM, ROOM_JOIN: str16 room code in upper case.
 void GameModePanel::JoinGame(const std::string& text) {
     btnJoinGame->interactable = false;
-    gm_.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
+    gm_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
     FPacket p;
     p.AddByte(Define::FT_ROOM);
     p.AddByte(Define::ROOM_CUSTOM);
@@ -397,8 +397,8 @@ void GameModePanel::Searching() {
 void GameModePanel::DelayedSend(const FPacket& p) {
     if (sendRoutine_ != 0) engine().routines().Cancel(sendRoutine_);
     sendRoutine_ = 0;
-    VoiceSession& vc =
-        voiceSession ? *voiceSession : static_cast<VoiceSession&>(*gm_.voiceChatManager);
+    VoiceSession& vc = voiceSession ? *voiceSession
+                                    : static_cast<VoiceSession&>(*gm_.matchVoice->voiceChatManager);
     // A room request leaves only once the voice service is signed out: the
     // match joins its own voice channel later.
     if (vc.HasLogin() && vc.State() != voice::LoginState::LoggedOut) {
@@ -412,18 +412,18 @@ void GameModePanel::DelayedSend(const FPacket& p) {
         sendRoutine_ = After(kVoicePoll, [this, p] { DelayedSend(p); });
         return;
     }
-    gm_.SendLobby(p);
+    gm_.link.SendLobby(p);
 }
 
 // ---------------------------------------------------------------- the rest
 
 void GameModePanel::BackClick() {
-    gm_.OpenPanel(gm_.mainPanel, true);
+    gm_.navigator.Back<MainPanel>();
     CloseFilter();
 }
 
 void GameModePanel::OpenLeaderBoard() {
-    gm_.OpenPanel(gm_.leaderPanel, false);
+    gm_.navigator.Open<LeaderPanel>();
 }
 
 void GameModePanel::LocalGame() {
@@ -431,7 +431,7 @@ void GameModePanel::LocalGame() {
 }
 
 void GameModePanel::NotReady() {
-    gm_.popUpNoticePanel->Notice("Not Ready Yet");
+    gm_.navigator.NotReadyYet();
 }
 
 void GameModePanel::NotAvailable() {

@@ -16,9 +16,9 @@
 #include "session/MainPanel.h"
 #include "session/PopUpLevelUpPanel.h"
 #include "session/PopUpRateUs.h"
-#include "session/VoiceSession.h"
-#include "social/LeaderPanel.h"
+#include "session/Screens.h"
 #include "ui/PopUpNoticePanel.h"
+#include "voice/VoiceSession.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -39,7 +39,7 @@ constexpr std::size_t kRankPlaces = 10;
 
 void LobbyPacketHandler::Handle(FPacket& p) {
     const std::uint8_t sub = p.ReadByte();
-    PlayerProfile& prof = gm_.profile;
+    PlayerProfile& prof = gm_.account.profile;
     LobbyViews& views = gm_.lobbyViews;
     switch (sub) {
         case Define::LOBBY_MYINFO:
@@ -63,7 +63,7 @@ void LobbyPacketHandler::Handle(FPacket& p) {
         case Define::LOBBY_COLLECT: {  // Int32, Int32: not used
             p.ReadInt32();
             p.ReadInt32();
-            GameManager::PlayOneShot(gm_.mainPanel->audioQuestCollect);
+            gm_.sounds.PlayOneShot(gm_.mainPanel->audioQuestCollect);
             return;
         }
         case Define::LOBBY_CHANGENAME:
@@ -130,7 +130,7 @@ void LobbyPacketHandler::Handle(FPacket& p) {
 // level, Int32 cult exp, Int32 cult level exp, Int32 rating, byte cult season,
 // Int32 own place, byte show-rank choice
 void LobbyPacketHandler::MyInfo(FPacket& p) {
-    PlayerProfile n = gm_.profile;
+    PlayerProfile n = gm_.account.profile;
     n.Nick = p.ReadStr16();
     n.NickQueue = p.ReadInt32();
     n.Level = p.ReadInt32();
@@ -153,8 +153,8 @@ void LobbyPacketHandler::MyInfo(FPacket& p) {
     const std::int32_t place = p.ReadInt32();
     const std::uint8_t showRank = p.ReadByte();
     n.NickLong = MakeNickLong(n.Nick, n.NickQueue);
-    gm_.profile = std::move(n);
-    const PlayerProfile& prof = gm_.profile;
+    gm_.account.profile = std::move(n);
+    const PlayerProfile& prof = gm_.account.profile;
 
     MainPanel& menu = *gm_.mainPanel;
     menu.Set3DMask(prof.LastMask);
@@ -179,16 +179,17 @@ void LobbyPacketHandler::MyInfo(FPacket& p) {
     ++gm_.lobbyViews.pass.cultBarBuilds;
 
     // The linked accounts follow as LOBBY_LINK messages.
-    gm_.linkedAccounts.clear();
+    gm_.account.linkedAccounts.clear();
     ++gm_.lobbyViews.linkedAccountsRefreshes;
 
-    gm_.leaderPanel->OwnRow().Build(place, prof.EloRate, prof.NickLong);
+    if (rankRows.own) rankRows.own(place, prof.EloRate, prof.NickLong);
 
     // A fresh sign-in leaves any voice channel of an earlier match.
-    gm_.VoiceChannelID.clear();
+    gm_.matchVoice->VoiceChannelID.clear();
     try {
-        VoiceSession& vc =
-            voiceSession ? *voiceSession : static_cast<VoiceSession&>(*gm_.voiceChatManager);
+        VoiceSession& vc = voiceSession
+                               ? *voiceSession
+                               : static_cast<VoiceSession&>(*gm_.matchVoice->voiceChatManager);
         vc.LogoutAndRestart();
     } catch (const std::exception& e) {
         engine::Log("LOBBY_MYINFO: voice sign-out failed: {}", e.what());
@@ -206,8 +207,8 @@ void LobbyPacketHandler::MyInfo(FPacket& p) {
 void LobbyPacketHandler::CoinGem(FPacket& p) {
     const std::int32_t coin = p.ReadInt32();
     const std::int32_t gem = p.ReadInt32();
-    gm_.profile.Coin = coin;
-    gm_.profile.Gem = gem;
+    gm_.account.profile.Coin = coin;
+    gm_.account.profile.Gem = gem;
     ShowCoin();
     ShowGem();
 }
@@ -227,7 +228,7 @@ void LobbyPacketHandler::Rank(FPacket& p) {
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const int place = static_cast<int>(i) + 1;
-        gm_.leaderPanel->Place(place)->Build(place, entries[i].points, entries[i].name);
+        if (rankRows.place) rankRows.place(place, entries[i].points, entries[i].name);
         if (place <= 3) gm_.gameModePanel->SetPodium(place, entries[i].name, entries[i].points);
     }
 }
@@ -265,7 +266,7 @@ void LobbyPacketHandler::Friends(FPacket& p) {
         f.Status = p.ReadByte();
         list.push_back(std::move(f));
     }
-    gm_.Friends = std::move(list);
+    gm_.account.Friends = std::move(list);
     ++gm_.lobbyViews.friendsListsReceived;
 }
 
@@ -276,7 +277,7 @@ void LobbyPacketHandler::ItemSelect(FPacket& p) {
     if (item == nullptr)
         throw PacketError("LOBBY_ITEMSELECT: item " + std::to_string(id) +
                           " is not in the catalogue");
-    PlayerProfile& prof = gm_.profile;
+    PlayerProfile& prof = gm_.account.profile;
     auto& v = gm_.lobbyViews.profile;
     switch (item->Type) {
         case economy::ItemType::Background:
@@ -307,7 +308,7 @@ void LobbyPacketHandler::ChangeName(FPacket& p) {
     std::string nick = p.ReadStr8();
     const std::int32_t queue = p.ReadInt32();
     const std::int32_t coin = p.ReadInt32();
-    PlayerProfile& prof = gm_.profile;
+    PlayerProfile& prof = gm_.account.profile;
     prof.Nick = std::move(nick);
     prof.NickQueue = queue;
     prof.NickLong = MakeNickLong(prof.Nick, prof.NickQueue);
@@ -323,7 +324,7 @@ void LobbyPacketHandler::Link(FPacket& p) {
     const std::uint8_t result = p.ReadByte();
     if (result == Define::SUCCESS) {
         const std::uint8_t provider = p.ReadByte();
-        gm_.linkedAccounts[provider] = p.ReadStr8();
+        gm_.account.linkedAccounts[provider] = p.ReadStr8();
         ++gm_.lobbyViews.linkedAccountsRefreshes;
         return;
     }
@@ -340,7 +341,7 @@ void LobbyPacketHandler::Link(FPacket& p) {
 // byte result; if 1: byte provider
 void LobbyPacketHandler::Unlink(FPacket& p) {
     if (p.ReadByte() != Define::SUCCESS) return;
-    gm_.linkedAccounts.erase(p.ReadByte());
+    gm_.account.linkedAccounts.erase(p.ReadByte());
     ++gm_.lobbyViews.linkedAccountsRefreshes;
 }
 
@@ -349,7 +350,7 @@ void LobbyPacketHandler::Exp(FPacket& p) {
     const std::int32_t level = p.ReadInt32();
     const std::int32_t exp = p.ReadInt32();
     const std::int32_t levelExp = p.ReadInt32();
-    PlayerProfile& prof = gm_.profile;
+    PlayerProfile& prof = gm_.account.profile;
     const std::int32_t oldLevel = prof.Level, oldExp = prof.Exp, oldLevelExp = prof.LevelExp;
     prof.Level = level;
     prof.Exp = exp;
@@ -366,7 +367,7 @@ void LobbyPacketHandler::CultPass(FPacket& p) {
     const std::int32_t exp = p.ReadInt32();
     const std::int32_t levelExp = p.ReadInt32();
     const std::uint8_t season = p.ReadByte();
-    PlayerProfile& prof = gm_.profile;
+    PlayerProfile& prof = gm_.account.profile;
     const bool wasOwner = prof.isCultPassUser;
     std::int32_t oldLevel = prof.CultLevel;
     prof.isCultPassUser = owner;
@@ -380,7 +381,8 @@ void LobbyPacketHandler::CultPass(FPacket& p) {
         if (!wasOwner) oldLevel = 0;
         if (oldLevel < prof.CultLevel) {
             gm_.popUpCultLevelUpPanel->LoadLevel(oldLevel);
-            if (gm_.passPanel != nullptr && gm_.curPanel == gm_.passPanel) ++pass.pageRefreshes;
+            ui::Panel* passes = gm_.navigator.Panel<PassPanel>();
+            if (passes != nullptr && gm_.navigator.curPanel == passes) ++pass.pageRefreshes;
         }
     }
     ++pass.cultBarBuilds;
@@ -393,7 +395,7 @@ void LobbyPacketHandler::DailyRewards(FPacket& p) {
     const std::uint8_t failure = p.ReadByte();
     const std::uint8_t show = p.ReadByte();
     const std::uint8_t doubled = p.ReadByte();
-    PlayerProfile& prof = gm_.profile;
+    PlayerProfile& prof = gm_.account.profile;
     prof.DailyRewardsSuccess = success;
     prof.DailyRewardsFailure = failure;
     prof.DailyRewardsDoubled = doubled;
@@ -418,21 +420,21 @@ void LobbyPacketHandler::Done() {
 }
 
 void LobbyPacketHandler::ShowCoin() {
-    const std::int32_t coin = gm_.profile.Coin;
+    const std::int32_t coin = gm_.account.profile.Coin;
     gm_.mainPanel->SetCoin(coin);
     gm_.lobbyViews.bank.coin = coin;
     gm_.lobbyViews.shop.coin = coin;
 }
 
 void LobbyPacketHandler::ShowGem() {
-    const std::int32_t gem = gm_.profile.Gem;
+    const std::int32_t gem = gm_.account.profile.Gem;
     gm_.mainPanel->SetGem(gem);
     gm_.lobbyViews.bank.gem = gem;
     gm_.lobbyViews.shop.gem = gem;
 }
 
 void LobbyPacketHandler::ShowLevel() {
-    const PlayerProfile& prof = gm_.profile;
+    const PlayerProfile& prof = gm_.account.profile;
     auto& v = gm_.lobbyViews.profile;
     v.level = prof.Level;
     v.levelFill = LevelFill(prof.Exp, prof.LevelExp);
@@ -441,10 +443,10 @@ void LobbyPacketHandler::ShowLevel() {
 }
 
 void LobbyPacketHandler::LoadEmotes() {
-    gm_.emotesInGame = LoadEmoteBar(gm_.engine().prefs(), gm_.profile.GameID);
+    gm_.account.emotesInGame = LoadEmoteBar(gm_.engine().prefs(), gm_.account.profile.GameID);
 }
 
 void LobbyPacketHandler::SaveEmotes() {
-    SaveEmoteBar(gm_.engine().prefs(), gm_.profile.GameID, gm_.emotesInGame);
+    SaveEmoteBar(gm_.engine().prefs(), gm_.account.profile.GameID, gm_.account.emotesInGame);
     ++gm_.lobbyViews.profile.emoteRowReloads;
 }

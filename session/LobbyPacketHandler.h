@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "net/FPacket.h"
 
@@ -27,6 +29,13 @@ class LobbyPacketHandler {
 
     // The voice chat a new profile signs out of; none: the game manager's.
     VoiceSession* voiceSession = nullptr;
+
+    // The leaderboard lives on a screen above this folder: the client tells
+    // the handler how to fill its rows (place 1 to 10; the player's own row).
+    struct RankRows {
+        std::function<void(int place, std::int32_t points, const std::string& name)> place;
+        std::function<void(int place, std::int32_t points, const std::string& name)> own;
+    } rankRows;
 
   private:
     void MyInfo(FTServerCore::FPacket& p);

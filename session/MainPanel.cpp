@@ -9,6 +9,7 @@
 #include "session/GameManager.h"
 #include "session/GameModePanel.h"
 #include "session/PopUpLevelUpPanel.h"
+#include "session/Screens.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/PopUpNoticePanel.h"
@@ -128,7 +129,7 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
         ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_PLAY", {0, -200}, {420, 130});
     startTut.AddListener([this] {
         popUpTutorial->SetActive(false);
-        OpenOrNotReady(gm_.tutorialGamePanel);
+        gm_.navigator.Open<TutorialGamePanel>();
     });
     popUpTutorial->SetActive(false);
 
@@ -143,7 +144,7 @@ void MainPanel::OnShow() {
         music.loop = true;
         music.Play();
     }
-    const auto& p = gm_.profile;
+    const auto& p = gm_.account.profile;
     SetName(p.NickLong.empty() ? p.Nick : p.NickLong);
     Set3DMask(p.LastMask);
 }
@@ -175,7 +176,7 @@ void MainPanel::SetGem(std::int32_t count) {
 
 void MainPanel::SetLevelExp() {
     if (levelFill_) levelFill_->Kill();
-    const auto& p = gm_.profile;
+    const auto& p = gm_.account.profile;
     levelFill_ =
         Own(engine().tweens().Fill(*sliderLevel, LevelFill(p.Exp, p.LevelExp), kCountSeconds));
 }
@@ -239,46 +240,38 @@ void MainPanel::Set3DMaskProduct(int maskNum) {
 
 // ---------------------------------------------------------------- actions
 
-void MainPanel::OpenOrNotReady(ui::Panel* screen) {
-    if (screen == nullptr) {
-        NotReady();
-        return;
-    }
-    gm_.OpenPanel(screen, false);
-}
-
 void MainPanel::JoinClick() {
-    if (gm_.profile.isTutorialNeed) {
+    if (gm_.account.profile.isTutorialNeed) {
         popUpTutorial->SetActive(true);
         return;
     }
-    gm_.OpenPanel(gm_.gameModePanel, false);
+    gm_.navigator.Open<GameModePanel>();
 }
 
 void MainPanel::SettingsClick() {
-    OpenOrNotReady(gm_.settingsPanel);
+    gm_.navigator.Open<SettingsPanel>();
 }
 void MainPanel::ProfileClick() {
-    OpenOrNotReady(gm_.profilePanel);
+    gm_.navigator.Open<ProfilePanel>();
 }
 void MainPanel::ShopClick() {
-    OpenOrNotReady(gm_.shopPanel);
+    gm_.navigator.Open<ShopPanel>();
 }
 void MainPanel::HowToClick() {
-    OpenOrNotReady(gm_.howToPanel);
+    gm_.navigator.Open<HowToPanel>();
 }
 void MainPanel::InfoClick() {
-    OpenOrNotReady(gm_.infoPanel);
+    gm_.navigator.Open<InfoPanel>();
 }
 
 void MainPanel::BankClick(bool isCoin) {
     gm_.lobbyViews.bankCoinPage = isCoin;
-    OpenOrNotReady(gm_.bankPanel);
+    gm_.navigator.Open<BankPanel>();
 }
 
 void MainPanel::PassClick(int i) {
     gm_.lobbyViews.pass.page = i;
-    OpenOrNotReady(gm_.passPanel);
+    gm_.navigator.Open<PassPanel>();
 }
 
 // FT_LOBBY, LOBBY_FRIENDS, byte 1: the list that comes back opens the friends pop-up.
@@ -287,28 +280,25 @@ void MainPanel::FriendsClick() {
     p.AddByte(Define::FT_LOBBY);
     p.AddByte(Define::LOBBY_FRIENDS);
     p.AddByte(1);
-    gm_.SendLobby(p);
+    gm_.link.SendLobby(p);
     // The list that comes back opens the friends pop-up; until that pop-up
     // exists the tap would otherwise show nothing at all.
-    if (gm_.popUpFriendsPanel == nullptr) NotReady();
+    if (gm_.navigator.Panel<PopUpFriendsPanel>() == nullptr) NotReady();
 }
 
 void MainPanel::DailyRewardClick() {
-    if (gm_.popUpDailyGameRewards == nullptr) {
+    ui::Panel* rewards = gm_.navigator.Panel<PopUpDailyGameRewards>();
+    if (rewards == nullptr) {
         NotReady();
         return;
     }
-    const auto& p = gm_.profile;
+    const auto& p = gm_.account.profile;
     gm_.lobbyViews.dailyRewards = {true, p.DailyRewardsSuccess, p.DailyRewardsFailure, false};
-    gm_.popUpDailyGameRewards->SetActive(true);
+    rewards->SetActive(true);
 }
 
 void MainPanel::RewardClick() {
-    if (gm_.wheelAds == nullptr) {
-        NotReady();
-        return;
-    }
-    gm_.wheelAds->SetActive(true);
+    gm_.navigator.ShowPopUp<WheelAds>();
 }
 
 void MainPanel::QuestClick() {
@@ -316,5 +306,5 @@ void MainPanel::QuestClick() {
 }
 
 void MainPanel::NotReady() {
-    gm_.popUpNoticePanel->Notice("Not Ready Yet");
+    gm_.navigator.NotReadyYet();
 }

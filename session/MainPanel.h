@@ -83,7 +83,6 @@ class MainPanel : public ui::Panel {
     void CountTo(ui::Text& label, engine::TweenPtr& running, std::int32_t to);
     void RemoveMask();
     ui::Image* PlaceMask(int maskNum);
-    void OpenOrNotReady(ui::Panel* screen);
 
     GameManager& gm_;
     engine::TweenPtr levelCount_, coinCount_, gemCount_, levelFill_, maskIdle_;

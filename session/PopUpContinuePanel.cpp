@@ -2,6 +2,7 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
+#include "session/RoomPacketHandler.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
 
@@ -14,7 +15,7 @@ PopUpContinuePanel::PopUpContinuePanel(GameManager& gm)
     text.size = {820, 380};
     text.position = {0, 90};
     btnAccept = &ui::MakeDialogButton(box, "btnAccept", gm.language(), "IDS_YES", -1);
-    btnAccept->AddListener([&gm] { gm.ContinueRoom(true); });
+    btnAccept->AddListener([&gm] { gm.roomHandler->ContinueRoom(true); });
     btnDecline = &ui::MakeDialogButton(box, "btnDecline", gm.language(), "IDS_NO", 1);
-    btnDecline->AddListener([&gm] { gm.ContinueRoom(false); });
+    btnDecline->AddListener([&gm] { gm.roomHandler->ContinueRoom(false); });
 }

@@ -58,15 +58,15 @@ PopUpLevelUpPanel::PopUpLevelUpPanel(GameManager& gm)
     btnClaim->AddListener([this] { Claim(); });
 }
 
-void PopUpLevelUpPanel::LoadLevel(std::int32_t _Level, std::int32_t _Exp, std::int32_t _LevelExp) {
-    const PlayerProfile& p = gm_.profile;
-    Level = _Level + 1;  // callers pass a level below the profile's, so this cannot overflow
-    txtLevelOld->text = std::to_string(_Level);
+void PopUpLevelUpPanel::LoadLevel(std::int32_t level, std::int32_t exp, std::int32_t levelExp) {
+    const PlayerProfile& p = gm_.account.profile;
+    Level = level + 1;  // callers pass a level below the profile's, so this cannot overflow
+    txtLevelOld->text = std::to_string(level);
     txtLevelNew->text = std::to_string(Level);
     txtLevel->text = std::to_string(Level);
 
     if (fill_) fill_->Kill();
-    sliderLevel->fillAmount = LevelFill(_Exp, _LevelExp);
+    sliderLevel->fillAmount = LevelFill(exp, levelExp);
     const float to = Level == p.Level ? LevelFill(p.Exp, p.LevelExp) : 1.0f;
     fill_ = Own(engine().tweens().Fill(*sliderLevel, to, 1.0));
 
@@ -80,7 +80,7 @@ void PopUpLevelUpPanel::LoadLevel(std::int32_t _Level, std::int32_t _Exp, std::i
 
 void PopUpLevelUpPanel::Claim() {
     SetActive(false);
-    if (Level < gm_.profile.Level) LoadLevel(Level, 0, 1);
+    if (Level < gm_.account.profile.Level) LoadLevel(Level, 0, 1);
 }
 
 PopUpCultLevelUpPanel::PopUpCultLevelUpPanel(GameManager& gm)
@@ -101,13 +101,13 @@ PopUpCultLevelUpPanel::PopUpCultLevelUpPanel(GameManager& gm)
     btnClaim->AddListener([this] { Claim(); });
 }
 
-void PopUpCultLevelUpPanel::LoadLevel(std::int32_t _Level) {
-    Level = _Level + 1;
+void PopUpCultLevelUpPanel::LoadLevel(std::int32_t level) {
+    Level = level + 1;
     txtLevel->text = std::to_string(Level);
     // The reward of this level in the current season; a season or level the
     // content does not know shows no picture.
     const economy::Sprite* reward = nullptr;
-    if (const auto* season = gm_.tables.SeasonAt(gm_.profile.CultSeason)) {
+    if (const auto* season = gm_.tables.SeasonAt(gm_.account.profile.CultSeason)) {
         if (Level >= 1 && static_cast<std::size_t>(Level) <= season->PassCult.size())
             reward = &season->PassCult[static_cast<std::size_t>(Level - 1)];
     }
@@ -119,5 +119,5 @@ void PopUpCultLevelUpPanel::LoadLevel(std::int32_t _Level) {
 
 void PopUpCultLevelUpPanel::Claim() {
     SetActive(false);
-    if (Level < gm_.profile.CultLevel) LoadLevel(Level);
+    if (Level < gm_.account.profile.CultLevel) LoadLevel(Level);
 }

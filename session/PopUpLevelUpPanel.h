@@ -15,8 +15,8 @@ class PopUpLevelUpPanel : public ui::Panel {
   public:
     explicit PopUpLevelUpPanel(GameManager& gm);
 
-    // Opens for the level after `_Level`; the bar starts at _Exp / _LevelExp.
-    void LoadLevel(std::int32_t _Level, std::int32_t _Exp, std::int32_t _LevelExp);
+    // Opens for the level after `level`; the bar starts at exp / levelExp.
+    void LoadLevel(std::int32_t level, std::int32_t exp, std::int32_t levelExp);
     void Claim();
 
     ui::Image* imgReward = nullptr;
@@ -38,8 +38,8 @@ class PopUpCultLevelUpPanel : public ui::Panel {
   public:
     explicit PopUpCultLevelUpPanel(GameManager& gm);
 
-    // Opens for the cult level after `_Level`.
-    void LoadLevel(std::int32_t _Level);
+    // Opens for the cult level after `level`.
+    void LoadLevel(std::int32_t level);
     void Claim();
 
     ui::Image* imgReward = nullptr;

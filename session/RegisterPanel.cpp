@@ -191,7 +191,7 @@ RegisterPanel::Outcome RegisterPanel::Register(const std::string& Nick) {
         gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NOTICENICKCHARACTER"));
         return Outcome::BadCharacter;
     }
-    auto& lobby = gm_.Lobby();
+    auto& lobby = gm_.link.Lobby();
     if (!lobby.Connect()) engine::Log("Register: lobby unreachable ({})", lobby.LastError());
     ReplaceAll(nick, "\xC4\xB0", "I");  // İ
     ReplaceAll(nick, "\xC4\xB1", "i");  // ı
@@ -225,14 +225,14 @@ void RegisterPanel::ShowLogo(SocialProvider p) {
 }
 
 void RegisterPanel::SigninGoogle() {
-    auto& lobby = gm_.Lobby();
+    auto& lobby = gm_.link.Lobby();
     if (!lobby.Connect()) engine::Log("Google sign-in: lobby unreachable ({})", lobby.LastError());
     ShowLogo(SocialProvider::Google);
     gm_.socialLogins->LoginGoogle(false);
 }
 
 void RegisterPanel::SigninFacebook() {
-    auto& lobby = gm_.Lobby();
+    auto& lobby = gm_.link.Lobby();
     if (!lobby.Connect())
         engine::Log("Facebook sign-in: lobby unreachable ({})", lobby.LastError());
     ShowLogo(SocialProvider::Facebook);

@@ -26,14 +26,14 @@ void RoomPacketHandler::Handle(FPacket& p) {
             // The port field holds all 16 bits of the port: ports above 32767
             // are valid, so the field is read unsigned.
             const std::uint16_t port = p.ReadUInt16();
-            MoveToGameServer(host, port, gm_.LastSelectedCoin);
+            MoveToGameServer(host, port, gm_.account.LastSelectedCoin);
             return;
         }
         case Define::ROOM_CUSTOM: {
             const std::string host = p.ReadStr16();
             const std::uint16_t port = p.ReadUInt16();
             const std::string code = p.ReadStr16();
-            gm_.temppw = code;
+            gm_.account.temppw = code;
             MoveToGameServer(host, port, 0);
             return;
         }
@@ -74,23 +74,19 @@ void RoomPacketHandler::Refused(std::uint8_t reason) {
 
 void RoomPacketHandler::MoveToGameServer(const std::string& host, std::uint16_t port,
                                          std::int16_t coinOption) {
-    if (gm_.ServerLobby) gm_.ServerLobby->Disconnect();
-    if (gm_.ServerGame) gm_.ServerGame->Disconnect();
-    gm_.ServerGame =
-        std::make_unique<FTServerCore::FSocket>(host, port, gm_.PacketQueue, gm_.disconnected);
+    FTServerCore::FSocket& game = gm_.link.NewGame(host, port);
     // An unreachable game server drops the opening message below; the player
     // stays on the game-mode screen and may ask again.
-    if (!gm_.ServerGame->Connect())
-        engine::Log("room: game server {}:{} unreachable ({})", host, port,
-                    gm_.ServerGame->LastError());
+    if (!game.Connect())
+        engine::Log("room: game server {}:{} unreachable ({})", host, port, game.LastError());
     std::string id, hash;
-    gm_.LoadID(id, hash);
+    gm_.account.LoadID(id, hash);
     FPacket p;
     p.AddByte(Define::FT_LOGIN);
     p.AddStr16(id);
     p.AddStr16(hash);
     p.AddInt16(coinOption);
-    gm_.ServerGame->Send(p);
+    game.Send(p);
 }
 
 // FT_ROOM, ROOM_CONTINUE, byte 1 (go back) or 2 (stay out).
@@ -100,5 +96,5 @@ void RoomPacketHandler::ContinueRoom(bool val) {
     p.AddByte(Define::FT_ROOM);
     p.AddByte(Define::ROOM_CONTINUE);
     p.AddByte(val ? 1 : 2);
-    gm_.SendLobby(p);
+    gm_.link.SendLobby(p);
 }

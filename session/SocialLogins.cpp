@@ -75,7 +75,7 @@ void SocialLogins::SendSocialSignIn(SocialProvider provider, const std::string& 
     p.AddByte(Define::LOGIN_SOCIAL);
     p.AddByte(static_cast<uint8_t>(provider));
     p.AddStr16(token);
-    gm_.SendLobby(p);
+    gm_.link.SendLobby(p);
 }
 
 void SocialLogins::SendLink(SocialProvider provider, const std::string& token) {
@@ -84,5 +84,5 @@ void SocialLogins::SendLink(SocialProvider provider, const std::string& token) {
     p.AddByte(Define::LOBBY_LINK);
     p.AddByte(static_cast<uint8_t>(provider));
     p.AddStr16(token);
-    gm_.SendLobby(p);
+    gm_.link.SendLobby(p);
 }

@@ -4,7 +4,7 @@
 
 #include "services/LanguageLabel.h"
 #include "session/GameManager.h"
-#include "session/GameModePanel.h"
+#include "session/Screens.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -68,7 +68,7 @@ void LeaderPanel::OnShow() {
 }
 
 void LeaderPanel::BackClick() {
-    gm_.OpenPanel(gm_.gameModePanel, true);
+    gm_.navigator.Back<GameModePanel>();
 }
 
 void LeaderPanel::Update(double) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "session/VoiceSession.h"
 #include "voice/VoiceEvent.h"
 #include "voice/VoiceService.h"
+#include "voice/VoiceSession.h"
 #include "voice/VoiceSettings.h"
 
 namespace engine {

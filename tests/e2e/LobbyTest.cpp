@@ -33,7 +33,7 @@ TEST_F(E2ELobby, TheMainMenuShowsTheProfileOnceTheLobbyIsDone) {
     EXPECT_TRUE(c->gm->PacketQueue.Empty()) << "the loading screen went before the lobby was done";
 
     EXPECT_EQ(c->Text("mainPanel/txtPlayerName"), devserver::NickLong("mira", before.nickQueue));
-    EXPECT_EQ(c->gm->profile.NickLong, devserver::NickLong("mira", before.nickQueue));
+    EXPECT_EQ(c->gm->account.profile.NickLong, devserver::NickLong("mira", before.nickQueue));
     c->Wait(2.5);  // the numbers count up to their values
     EXPECT_EQ(c->Text("mainPanel/txtCoin"), "1234");
     EXPECT_EQ(c->Text("mainPanel/txtGem"), "56");

@@ -91,7 +91,7 @@ TEST_F(E2EMatch, ABotMatchIsPlayedToItsResultAndTheRewardsReachTheMainMenu) {
     c->Wait(2.5);
     EXPECT_EQ(c->Text("mainPanel/txtCoin"), std::to_string(a->coins));
     EXPECT_EQ(c->Text("mainPanel/txtPlayerLv"), std::to_string(a->level));
-    EXPECT_EQ(c->gm->profile.Exp, a->exp);
+    EXPECT_EQ(c->gm->account.profile.Exp, a->exp);
 
     // Every message of either side was one the other could read.
     for (const auto& l : ClientLogLines("dropped")) ADD_FAILURE() << l;

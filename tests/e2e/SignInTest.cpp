@@ -102,7 +102,7 @@ TEST_F(E2ESignIn, KeepAliveReachesTheServerOnceEveryTenSeconds) {
     showRank.AddByte(D::FT_LOBBY);
     showRank.AddByte(D::LOBBY_PROFILESHOWRANK);
     showRank.AddByte(1);
-    c->gm->SendLobby(showRank);
+    c->gm->link.SendLobby(showRank);
     ASSERT_TRUE(Eventually([&] {
         auto a = Load(id);
         return a && a->showRank;

@@ -19,11 +19,11 @@ struct OnGameMode {
 
     explicit OnGameMode(int level = 20) {
         c.Frame();
-        EXPECT_TRUE(c.gm->Lobby().Connect());
+        EXPECT_TRUE(c.gm->link.Lobby().Connect());
         EXPECT_TRUE(lobby.WaitConnections(1));
-        c.gm->profile.Level = level;
+        c.gm->account.profile.Level = level;
         modes = c.gm->gameModePanel;
-        c.gm->OpenPanel(modes, false);
+        c.gm->navigator.OpenPanel(modes, false);
         c.Wait(0.5);
     }
     std::vector<uint8_t> Sent() {
@@ -45,10 +45,10 @@ TEST(GameModeRequests, NormalRequestCarriesOptionVoiceAndLanguageIndex) {
         lang.languageNames.push_back({code, ""});
     }
     c.Frame();
-    ASSERT_TRUE(c.gm->Lobby().Connect());
+    ASSERT_TRUE(c.gm->link.Lobby().Connect());
     ASSERT_TRUE(lobby.WaitConnections(1));
     GameModePanel& m = *c.gm->gameModePanel;
-    c.gm->OpenPanel(&m, false);
+    c.gm->navigator.OpenPanel(&m, false);
     c.Wait(0.5);
     m.ChangeGameModeLanguage(3);
     m.btnNormal->Click();
@@ -61,7 +61,7 @@ TEST(GameModeRequests, NormalRequestCarriesOptionVoiceAndLanguageIndex) {
     EXPECT_EQ(lobby.Frames(0)[0], (std::vector<uint8_t>{0x04, 0x01, 0x02, 0x00, 0x01, 0x03}));
     EXPECT_FALSE(m.btnFindGame->interactable);
     EXPECT_EQ(m.LastNum, 2);
-    EXPECT_EQ(c.gm->LastSelectedCoin, 2);
+    EXPECT_EQ(c.gm->account.LastSelectedCoin, 2);
     EXPECT_EQ(c.Notice(), c.gm->GetText("IDS_SEARCHING"));
     EXPECT_EQ(c.engine->prefs().GetString("GameModeLanguage"), "es-es");
 }
@@ -72,7 +72,7 @@ TEST(GameModeRequests, RankedNeedsLevelFifteen) {
     EXPECT_EQ(s.c.Notice(), s.c.gm->GetText("IDS_RANKLEVELNEED"));
     EXPECT_FALSE(s.modes->FilterPanel->active());
 
-    s.c.gm->profile.Level = 15;
+    s.c.gm->account.profile.Level = 15;
     s.modes->btnRanked->Click();
     EXPECT_TRUE(s.modes->FilterRanked->ActiveInTree());
     s.modes->btnFindRankedGame->Click();
@@ -83,7 +83,7 @@ TEST(GameModeRequests, RankedNeedsLevelFifteen) {
 
 TEST(GameModeRequests, JoinSendsTheCodeInUpperCase) {
     OnGameMode s;
-    s.c.gm->LastSelectedCoin = 3;
+    s.c.gm->account.LastSelectedCoin = 3;
     s.modes->btnLobby->Click();
     s.c.Find<ui::Button>("gameModePanel/FilterPanel/FilterCustom/btnJoinCustom")->Click();
     ASSERT_TRUE(s.modes->FilterCustomJoin->ActiveInTree());
@@ -91,18 +91,18 @@ TEST(GameModeRequests, JoinSendsTheCodeInUpperCase) {
     s.modes->btnJoinGame->Click();
     EXPECT_EQ(s.Sent(), (std::vector<uint8_t>{4, 3, 2, 4, 0, 'A', 'B', '1', '2'}));
     // A join stores the last option index, which no request has set yet.
-    EXPECT_EQ(s.c.gm->LastSelectedCoin, 0);
+    EXPECT_EQ(s.c.gm->account.LastSelectedCoin, 0);
 }
 
 TEST(GameModeRequests, CreateSendsOptionAndVoiceAndKeepsTheLastCoin) {
     OnGameMode s;
-    s.c.gm->LastSelectedCoin = 3;
+    s.c.gm->account.LastSelectedCoin = 3;
     s.modes->btnLobby->Click();
     s.c.Find<ui::Button>("gameModePanel/FilterPanel/FilterCustom/btnCreateCustom")->Click();
     s.modes->customOptions->btnNext->Click();
     s.modes->btnCreateGame->Click();
     EXPECT_EQ(s.Sent(), (std::vector<uint8_t>{4, 3, 1, 1, 1}));
-    EXPECT_EQ(s.c.gm->LastSelectedCoin, 3);
+    EXPECT_EQ(s.c.gm->account.LastSelectedCoin, 3);
 }
 
 TEST(GameModeRequests, TheSendWaitsForTheVoiceServiceToSignOut) {
@@ -128,7 +128,7 @@ TEST(GameModeRequests, WithoutAVoiceSignInTheRequestLeavesAtOnce) {
     OnGameMode s;
     s.modes->btnNormal->Click();
     s.modes->btnFindGame->Click();
-    EXPECT_EQ(s.c.gm->ServerLobby->SentFrames(), 1u);  // within the click, no frame ran
+    EXPECT_EQ(s.c.gm->link.ServerLobby->SentFrames(), 1u);  // within the click, no frame ran
 }
 
 TEST(GameModeScreen, OnlyTurkishMatchesOfferTheVoiceOrTextChoice) {
@@ -152,9 +152,9 @@ TEST(GameModeScreen, OnlyTurkishMatchesOfferTheVoiceOrTextChoice) {
     EXPECT_EQ(s.c.engine->prefs().GetString("GameModeLanguage"), "en-gb");
     // Shown again, the screen picks up the stored match language.
     s.modes->ChangeGameModeLanguage(tr);
-    s.c.gm->OpenPanel(s.c.gm->mainPanel, true);
+    s.c.gm->navigator.OpenPanel(s.c.gm->mainPanel, true);
     s.c.Wait(0.3);
-    s.c.gm->OpenPanel(s.modes, false);
+    s.c.gm->navigator.OpenPanel(s.modes, false);
     EXPECT_EQ(s.modes->LanguageList->value(), tr);
 }
 
@@ -162,15 +162,15 @@ TEST(GameModeScreen, RoomCodePlaceholderFollowsALanguageSwitchMadeElsewhere) {
     OnGameMode s;
     auto& lang = s.c.gm->language();
     ASSERT_TRUE(lang.ChangeCurrentLanguage("en-gb"));
-    s.c.gm->OpenPanel(s.c.gm->mainPanel, true);
+    s.c.gm->navigator.OpenPanel(s.c.gm->mainPanel, true);
     s.c.Wait(0.3);
-    s.c.gm->OpenPanel(s.modes, false);
+    s.c.gm->navigator.OpenPanel(s.modes, false);
     EXPECT_EQ(s.modes->inputRoomCode->placeholder, "Room code");
     // The settings switch the language while this screen is closed.
-    s.c.gm->OpenPanel(s.c.gm->mainPanel, true);
+    s.c.gm->navigator.OpenPanel(s.c.gm->mainPanel, true);
     s.c.Wait(0.3);
     ASSERT_TRUE(lang.ChangeCurrentLanguage("tr-tr"));
-    s.c.gm->OpenPanel(s.modes, false);
+    s.c.gm->navigator.OpenPanel(s.modes, false);
     EXPECT_EQ(s.modes->inputRoomCode->placeholder, "Oda kodu");
 }
 
@@ -178,7 +178,7 @@ TEST(GameModeScreen, ModeButtonsSlideInOneAfterAnother) {
     Client c;
     c.Frame();
     GameModePanel& m = *c.gm->gameModePanel;
-    c.gm->OpenPanel(&m, false);
+    c.gm->navigator.OpenPanel(&m, false);
     EXPECT_EQ(m.btnNormal->position.x, 1080);
     c.Wait(0.36);
     EXPECT_EQ(m.btnNormal->position.x, 0);
@@ -194,15 +194,15 @@ TEST(GameModeScreen, MicrophonePermissionIsAskedForWhenMissing) {
     c.Frame();
     c.platform->micGranted = false;
     GameModePanel& m = *c.gm->gameModePanel;
-    c.gm->OpenPanel(&m, false);
+    c.gm->navigator.OpenPanel(&m, false);
     ASSERT_TRUE(m.popRequestMicPermission->active());
     c.Find<ui::Button>("gameModePanel/popRequestMicPermission/btnCheckMicPermission")->Click();
     EXPECT_FALSE(m.popRequestMicPermission->active());
 
     c.platform->micGranted = true;  // the desktop grants it
-    c.gm->OpenPanel(c.gm->mainPanel, true);
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, true);
     c.Wait(0.3);
-    c.gm->OpenPanel(&m, false);
+    c.gm->navigator.OpenPanel(&m, false);
     EXPECT_FALSE(m.popRequestMicPermission->active());
 }
 
@@ -211,17 +211,17 @@ TEST(GameModeScreen, BackButtonAndBackKeyReturnToTheMainMenu) {
     s.modes->btnNormal->Click();
     s.modes->btnBack->Click();
     s.c.Wait(0.3);
-    EXPECT_EQ(s.c.gm->curPanel, static_cast<ui::Panel*>(s.c.gm->mainPanel));
+    EXPECT_EQ(s.c.gm->navigator.curPanel, static_cast<ui::Panel*>(s.c.gm->mainPanel));
     EXPECT_FALSE(s.modes->FilterPanel->active());
 
-    s.c.gm->OpenPanel(s.modes, false);
+    s.c.gm->navigator.OpenPanel(s.modes, false);
     s.c.Wait(0.3);
     s.modes->btnNormal->Click();
     s.modes->btnFindGame->Click();  // the searching notice
     ASSERT_TRUE(s.c.NoticeShown());
     s.c.engine->PressBack();
     s.c.Wait(0.3);
-    EXPECT_EQ(s.c.gm->curPanel, static_cast<ui::Panel*>(s.c.gm->mainPanel));
+    EXPECT_EQ(s.c.gm->navigator.curPanel, static_cast<ui::Panel*>(s.c.gm->mainPanel));
     EXPECT_FALSE(s.c.NoticeShown());  // leaving the screen hides it
 }
 
@@ -229,5 +229,5 @@ TEST(GameModeScreen, TheLeaderboardOpensFromThePodium) {
     OnGameMode s;
     s.modes->btnOpenLeaderBoard->Click();
     s.c.Wait(0.3);
-    EXPECT_EQ(s.c.gm->curPanel, static_cast<ui::Panel*>(s.c.gm->leaderPanel));
+    EXPECT_EQ(s.c.gm->navigator.curPanel, static_cast<ui::Panel*>(s.c.gm->leaderPanel));
 }

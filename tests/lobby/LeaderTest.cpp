@@ -37,7 +37,7 @@ TEST(LeaderBoard, RowsSlideInThenTheOwnRowThenTheBackButton) {
     Client c;
     c.Frame();
     LeaderPanel& l = *c.gm->leaderPanel;
-    c.gm->OpenPanel(&l, false);
+    c.gm->navigator.OpenPanel(&l, false);
     EXPECT_EQ(l.rankRows[0]->position.x, -1080);
     EXPECT_EQ(l.rankRows[1]->position.x, 1080);
     EXPECT_EQ(l.OwnRow().position.y, -150);
@@ -56,25 +56,25 @@ TEST(LeaderBoard, RowsSlideInThenTheOwnRowThenTheBackButton) {
 TEST(LeaderBoard, BackSlidesBackToTheGameModeScreen) {
     Client c;
     c.Frame();
-    c.gm->OpenPanel(c.gm->gameModePanel, false);
+    c.gm->navigator.OpenPanel(c.gm->gameModePanel, false);
     c.Wait(0.3);
     c.gm->leaderPanel->btnBack->Click();  // not yet on show: nothing to tap
-    c.gm->OpenPanel(c.gm->leaderPanel, false);
+    c.gm->navigator.OpenPanel(c.gm->leaderPanel, false);
     c.Wait(0.3);
     c.gm->leaderPanel->btnBack->Click();
     EXPECT_EQ(c.gm->gameModePanel->position.x, -1080);  // comes in from the left
     c.Wait(0.3);
-    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
 }
 
 TEST(LeaderBoard, TheBackKeyAlsoReturnsToTheGameModeScreen) {
     Client c;
     c.Frame();
-    c.gm->OpenPanel(c.gm->gameModePanel, false);
+    c.gm->navigator.OpenPanel(c.gm->gameModePanel, false);
     c.Wait(0.3);
-    c.gm->OpenPanel(c.gm->leaderPanel, false);
+    c.gm->navigator.OpenPanel(c.gm->leaderPanel, false);
     c.Wait(0.3);
     c.engine->PressBack();
     c.Wait(0.3);
-    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
 }

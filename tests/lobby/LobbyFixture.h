@@ -9,8 +9,8 @@
 #include "net/FPacket.h"
 #include "session/GameManager.h"
 #include "session/TestClient.h"
-#include "session/VoiceSession.h"
 #include "ui/PopUpNoticePanel.h"
+#include "voice/VoiceSession.h"
 
 namespace lobbytest {
 

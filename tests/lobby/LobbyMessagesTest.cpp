@@ -38,7 +38,7 @@ TEST(LobbyMyInfo, FillsTheProfileAndEveryScreenThatShowsIt) {
     Client c;
     MyInfo m;
     c.Feed(m.Build());
-    const PlayerProfile& p = c.gm->profile;
+    const PlayerProfile& p = c.gm->account.profile;
     EXPECT_EQ(p.Nick, "ana");
     EXPECT_EQ(p.NickQueue, 7);
     EXPECT_EQ(p.NickLong, "ana#0007");
@@ -87,12 +87,12 @@ TEST(LobbyMyInfo, ClearsLinkedAccountsAndLeavesTheVoiceChannel) {
     FakeVoice voice;
     FakeVoice* fake = &voice;
     c.gm->lobbyHandler->voiceSession = fake;
-    c.gm->linkedAccounts[2] = "old@example.org";
-    c.gm->VoiceChannelID = "room-1";
+    c.gm->account.linkedAccounts[2] = "old@example.org";
+    c.gm->matchVoice->VoiceChannelID = "room-1";
     c.Feed(MyInfo{}.Build());
-    EXPECT_TRUE(c.gm->linkedAccounts.empty());
+    EXPECT_TRUE(c.gm->account.linkedAccounts.empty());
     EXPECT_EQ(c.gm->lobbyViews.linkedAccountsRefreshes, 1u);
-    EXPECT_TRUE(c.gm->VoiceChannelID.empty());
+    EXPECT_TRUE(c.gm->matchVoice->VoiceChannelID.empty());
     EXPECT_EQ(fake->logouts, 1);
 }
 
@@ -110,7 +110,7 @@ TEST(LobbyNickLong, PadsTheNumberToFourDigits) {
     MyInfo m;
     m.queue = 12345;
     c.Feed(m.Build());
-    EXPECT_EQ(c.gm->profile.NickLong, "ana#12345");
+    EXPECT_EQ(c.gm->account.profile.NickLong, "ana#12345");
 }
 
 // One row per message: its byte image and what it must leave in the profile.
@@ -126,24 +126,24 @@ TEST(LobbyUpdates, EachMessageWritesItsFields) {
              return Ints(Define::LOBBY_COINGEM, {250, 17});
          },
          [](Client& c) {
-             EXPECT_EQ(c.gm->profile.Coin, 250);
-             EXPECT_EQ(c.gm->profile.Gem, 17);
+             EXPECT_EQ(c.gm->account.profile.Coin, 250);
+             EXPECT_EQ(c.gm->account.profile.Gem, 17);
              EXPECT_EQ(c.gm->lobbyViews.bank.coin, 250);
              EXPECT_EQ(c.gm->lobbyViews.shop.gem, 17);
          }},
         {"COIN", [] { return Ints(Define::LOBBY_COIN, {99}); },
          [](Client& c) {
-             EXPECT_EQ(c.gm->profile.Coin, 99);
+             EXPECT_EQ(c.gm->account.profile.Coin, 99);
              EXPECT_EQ(c.gm->lobbyViews.shop.coin, 99);
          }},
         {"GEM", [] { return Ints(Define::LOBBY_GEM, {5}); },
          [](Client& c) {
-             EXPECT_EQ(c.gm->profile.Gem, 5);
+             EXPECT_EQ(c.gm->account.profile.Gem, 5);
              EXPECT_EQ(c.gm->lobbyViews.bank.gem, 5);
          }},
         {"CHALICE", [] { return Ints(Define::LOBBY_CHALICE, {3}); },
          [](Client& c) {
-             EXPECT_EQ(c.gm->profile.Chalice, 3);
+             EXPECT_EQ(c.gm->account.profile.Chalice, 3);
              EXPECT_EQ(c.gm->lobbyViews.profile.chalice, 3);
          }},
         {"EXP same level",
@@ -151,13 +151,13 @@ TEST(LobbyUpdates, EachMessageWritesItsFields) {
              return Ints(Define::LOBBY_EXP, {0, 50, 100});
          },
          [](Client& c) {
-             EXPECT_EQ(c.gm->profile.Exp, 50);
-             EXPECT_EQ(c.gm->profile.LevelExp, 100);
+             EXPECT_EQ(c.gm->account.profile.Exp, 50);
+             EXPECT_EQ(c.gm->account.profile.LevelExp, 100);
              EXPECT_FLOAT_EQ(c.gm->lobbyViews.profile.levelFill, 0.5f);
              EXPECT_FALSE(c.ActiveInTree("popUpLevelUpPanel"));
          }},
         {"TUTORIAL", [] { return Ints(Define::LOBBY_TUTORIAL, {1}); },
-         [](Client& c) { EXPECT_FALSE(c.gm->profile.isTutorialNeed); }},
+         [](Client& c) { EXPECT_FALSE(c.gm->account.profile.isTutorialNeed); }},
         {"PROFILEABOUT",
          [] {
              auto p = Bytes(Define::LOBBY_PROFILEABOUT, {});
@@ -170,9 +170,9 @@ TEST(LobbyUpdates, EachMessageWritesItsFields) {
              return Bytes(Define::LOBBY_DAILYREWARDS, {3, 2, 1, 1});
          },
          [](Client& c) {
-             EXPECT_EQ(c.gm->profile.DailyRewardsSuccess, 3);
-             EXPECT_EQ(c.gm->profile.DailyRewardsFailure, 2);
-             EXPECT_EQ(c.gm->profile.DailyRewardsDoubled, 1);
+             EXPECT_EQ(c.gm->account.profile.DailyRewardsSuccess, 3);
+             EXPECT_EQ(c.gm->account.profile.DailyRewardsFailure, 2);
+             EXPECT_EQ(c.gm->account.profile.DailyRewardsDoubled, 1);
              const auto& d = c.gm->lobbyViews.dailyRewards;
              EXPECT_TRUE(d.openRequested);
              EXPECT_TRUE(d.isNew);
@@ -183,7 +183,7 @@ TEST(LobbyUpdates, EachMessageWritesItsFields) {
              return Bytes(Define::LOBBY_DAILYREWARDS, {3, 2, 0, 0});
          },
          [](Client& c) {
-             EXPECT_EQ(c.gm->profile.DailyRewardsSuccess, 3);
+             EXPECT_EQ(c.gm->account.profile.DailyRewardsSuccess, 3);
              EXPECT_FALSE(c.gm->lobbyViews.dailyRewards.openRequested);
          }},
         {"WHEELREWARDS spin",
@@ -219,19 +219,19 @@ TEST(LobbyUpdates, EachMessageWritesItsFields) {
              return p;
          },
          [](Client& c) {
-             EXPECT_EQ(c.gm->profile.NickLong, "bob#0012");
-             EXPECT_EQ(c.gm->profile.Coin, 400);
+             EXPECT_EQ(c.gm->account.profile.NickLong, "bob#0012");
+             EXPECT_EQ(c.gm->account.profile.Coin, 400);
              EXPECT_EQ(c.gm->mainPanel->txtPlayerName->text, "bob#0012");
              EXPECT_EQ(c.Notice(), c.gm->GetText("IDS_NICKCHANGED"));
          }},
         {"CHANGENAME refused", [] { return Bytes(Define::LOBBY_CHANGENAME, {2}); },
          [](Client& c) {
-             EXPECT_EQ(c.gm->profile.Nick, "");
+             EXPECT_EQ(c.gm->account.profile.Nick, "");
              EXPECT_FALSE(c.NoticeShown());
          }},
         {"LINK", [] { return Str8Msg(Define::LOBBY_LINK, 1, {2}, "me@example.org"); },
          [](Client& c) {
-             EXPECT_EQ(c.gm->linkedAccounts.at(2), "me@example.org");
+             EXPECT_EQ(c.gm->account.linkedAccounts.at(2), "me@example.org");
              EXPECT_FALSE(c.NoticeShown());
          }},
         {"QUEST",
@@ -261,8 +261,8 @@ TEST(LobbyUpdates, LinkReplacesAnEarlierEntryAndRefusalsNotify) {
     Client c;
     c.Feed(Str8Msg(Define::LOBBY_LINK, 1, {3}, "first"));
     c.Feed(Str8Msg(Define::LOBBY_LINK, 1, {3}, "second"));
-    EXPECT_EQ(c.gm->linkedAccounts.at(3), "second");
-    EXPECT_EQ(c.gm->linkedAccounts.size(), 1u);
+    EXPECT_EQ(c.gm->account.linkedAccounts.at(3), "second");
+    EXPECT_EQ(c.gm->account.linkedAccounts.size(), 1u);
 
     const std::pair<uint8_t, const char*> refusals[] = {{0, "IDS_SOCIALACCOUNT_COULDNTLINK"},
                                                         {2, "IDS_SOCIALACCOUNT_ALREADYLINKED"},
@@ -277,7 +277,7 @@ TEST(LobbyUpdates, LinkReplacesAnEarlierEntryAndRefusalsNotify) {
     EXPECT_FALSE(c.NoticeShown());
 
     c.Feed(Bytes(Define::LOBBY_UNLINK, {1, 3}));
-    EXPECT_TRUE(c.gm->linkedAccounts.empty());
+    EXPECT_TRUE(c.gm->account.linkedAccounts.empty());
 }
 
 TEST(LobbyUpdates, QuestCountZeroEmptiesEveryBarAndMoreThanTheBarsIsCut) {
@@ -301,18 +301,18 @@ TEST(LobbyUpdates, FlagBytesOtherThanOneReadFalse) {
     MyInfo m;
     m.cultFlag = 2;
     c.Feed(m.Build());
-    EXPECT_FALSE(c.gm->profile.isCultPassUser);
+    EXPECT_FALSE(c.gm->account.profile.isCultPassUser);
     auto p = Bytes(Define::LOBBY_CULTPASS, {2});
     for (int32_t v : {4, 0, 10}) p.AddInt32(v);
     p.AddByte(1);
     c.Feed(p);
-    EXPECT_FALSE(c.gm->profile.isCultPassUser);
+    EXPECT_FALSE(c.gm->account.profile.isCultPassUser);
     EXPECT_FALSE(c.ActiveInTree("popUpCultLevelUpPanel"));
 }
 
 TEST(LobbyUpdates, FriendListReplacesFriends) {
     Client c;
-    c.gm->Friends.push_back({});
+    c.gm->account.Friends.push_back({});
     auto p = Bytes(Define::LOBBY_FRIENDS, {2});
     FTServerCore::Guid a, b;
     a.bytes[0] = 1;
@@ -324,12 +324,12 @@ TEST(LobbyUpdates, FriendListReplacesFriends) {
     p.AddStr16("bo");
     p.AddByte(3);
     c.Feed(p);
-    ASSERT_EQ(c.gm->Friends.size(), 2u);
-    EXPECT_EQ(c.gm->Friends[0], (Friend{a, "ada", 1}));
-    EXPECT_EQ(c.gm->Friends[1], (Friend{b, "bo", 3}));
+    ASSERT_EQ(c.gm->account.Friends.size(), 2u);
+    EXPECT_EQ(c.gm->account.Friends[0], (Friend{a, "ada", 1}));
+    EXPECT_EQ(c.gm->account.Friends[1], (Friend{b, "bo", 3}));
     EXPECT_EQ(c.gm->lobbyViews.friendsListsReceived, 1u);
     c.Feed(Bytes(Define::LOBBY_FRIENDS, {0}));
-    EXPECT_TRUE(c.gm->Friends.empty());
+    EXPECT_TRUE(c.gm->account.Friends.empty());
 }
 
 TEST(LobbyUpdates, RankFillsTenPlacesAndThePodium) {
@@ -359,7 +359,7 @@ TEST(LobbyUpdates, UnhandledSubCodesAreIgnored) {
     for (uint8_t sub : {Define::LOBBY_PROFILESHOWRANK, uint8_t(0), uint8_t(99), uint8_t(255)})
         c.Feed(Bytes(sub, {1, 2, 3}));
     c.Feed(Ints(Define::LOBBY_COIN, {5}));
-    EXPECT_EQ(c.gm->profile.Coin, 5);
+    EXPECT_EQ(c.gm->account.profile.Coin, 5);
     EXPECT_FALSE(log.Contains("dropped"));
 }
 
@@ -387,9 +387,9 @@ TEST(LobbyBadInput, ATruncatedMessageChangesNothingAndTheNextIsHandled) {
         c.Receive(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(len)));
         c.Feed(Ints(Define::LOBBY_COIN, {77}));
         c.Frame();
-        EXPECT_EQ(c.gm->profile.Nick, "");
-        EXPECT_EQ(c.gm->profile.Level, 0);
-        EXPECT_EQ(c.gm->profile.Coin, 77);
+        EXPECT_EQ(c.gm->account.profile.Nick, "");
+        EXPECT_EQ(c.gm->account.profile.Level, 0);
+        EXPECT_EQ(c.gm->account.profile.Coin, 77);
         EXPECT_TRUE(log.Contains("dropped"));
     }
 }
@@ -415,17 +415,17 @@ TEST(LobbyBadInput, ItemSelectOutsideTheCatalogueIsAbandoned) {
     select(11);
     select(13);
     select(14);
-    EXPECT_EQ(c.gm->profile.LastMask, 5);
+    EXPECT_EQ(c.gm->account.profile.LastMask, 5);
     EXPECT_EQ(c.gm->mainPanel->tmpMask->sprite, c.gm->tables.MaskAt(5)->Texture);
-    EXPECT_EQ(c.gm->profile.LastFrame, 6);
-    EXPECT_EQ(c.gm->profile.LastTomb, 4);
-    EXPECT_EQ(c.gm->profile.LastBG, 7);
+    EXPECT_EQ(c.gm->account.profile.LastFrame, 6);
+    EXPECT_EQ(c.gm->account.profile.LastTomb, 4);
+    EXPECT_EQ(c.gm->account.profile.LastBG, 7);
     EXPECT_EQ(c.gm->lobbyViews.profile.pageRedraws, 4u);
 
     engine::LogCapture log;
     select(12);
     select(99);
-    EXPECT_EQ(c.gm->profile.LastMask, 5);
+    EXPECT_EQ(c.gm->account.profile.LastMask, 5);
     EXPECT_EQ(c.gm->lobbyViews.profile.pageRedraws, 4u);
     EXPECT_TRUE(log.Contains("item 12"));
     EXPECT_TRUE(log.Contains("item 99"));
@@ -437,12 +437,12 @@ TEST(LobbyBadInput, AnOutOfRangeRankOrMaskIsShownNowhere) {
     m.rank = 200;
     m.mask = 250;
     c.Feed(m.Build());
-    EXPECT_EQ(c.gm->profile.Rank, 200);
+    EXPECT_EQ(c.gm->account.profile.Rank, 200);
     EXPECT_FALSE(c.gm->mainPanel->imgRank->active());
     EXPECT_EQ(c.gm->mainPanel->tmpMask, nullptr);
     EXPECT_TRUE(c.gm->mainPanel->maskTemp->children().empty());
     // The rest of the message still counts.
-    EXPECT_EQ(c.gm->profile.NickLong, "ana#0007");
+    EXPECT_EQ(c.gm->account.profile.NickLong, "ana#0007");
 }
 
 // ---------------------------------------------------------------- level-up pop-ups
@@ -530,16 +530,16 @@ TEST(LobbyEmoteBar, StoredUnderTheGameIdKeyAndReadBack) {
         "-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1;-1,-1";
     EXPECT_EQ(c.engine->prefs().GetString(key), empty);  // a missing bar is stored empty first
 
-    c.gm->emotesInGame[0] = {4, 2};
-    c.gm->emotesInGame[14] = {0, 11};
+    c.gm->account.emotesInGame[0] = {4, 2};
+    c.gm->account.emotesInGame[14] = {0, 11};
     c.gm->lobbyHandler->SaveEmotes();
     EXPECT_EQ(c.gm->lobbyViews.profile.emoteRowReloads, 1u);
     EXPECT_EQ(c.engine->prefs().GetString(key).substr(0, 10), "4,2;-1,-1;");
-    c.gm->emotesInGame = {};
+    c.gm->account.emotesInGame = {};
     c.gm->lobbyHandler->LoadEmotes();
-    EXPECT_EQ(c.gm->emotesInGame[0], (EmoteBarSlot{4, 2}));
-    EXPECT_EQ(c.gm->emotesInGame[14], (EmoteBarSlot{0, 11}));
-    EXPECT_TRUE(c.gm->emotesInGame[1].Empty());
+    EXPECT_EQ(c.gm->account.emotesInGame[0], (EmoteBarSlot{4, 2}));
+    EXPECT_EQ(c.gm->account.emotesInGame[14], (EmoteBarSlot{0, 11}));
+    EXPECT_TRUE(c.gm->account.emotesInGame[1].Empty());
 }
 
 TEST(LobbyEmoteBar, ParsingKeepsWhatIsReadable) {
@@ -566,7 +566,7 @@ TEST(LobbyEmoteBar, AnUnreadableValueIsResetAndTheSignInGoesOn) {
         c.Feed(SignInOk());
         EXPECT_TRUE(c.ActiveInTree("mainPanel"));
         EXPECT_EQ(c.engine->prefs().GetString(key), FormatEmoteBar(EmoteBar{}));
-        for (const auto& s : c.gm->emotesInGame) EXPECT_TRUE(s.Empty());
+        for (const auto& s : c.gm->account.emotesInGame) EXPECT_TRUE(s.Empty());
         EXPECT_TRUE(log.Contains("reset to the empty bar"));
     }
 }

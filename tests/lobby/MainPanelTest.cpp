@@ -107,7 +107,7 @@ TEST(MainPanelMask, ShowingTheMenuPlacesTheEquippedMaskAndStartsTheMusic) {
     info.mask = 4;
     c.Feed(info.Build());
     c.gm->mainPanel->Set3DMask(0);
-    c.gm->OpenPanel(c.gm->mainPanel, false);
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     EXPECT_EQ(c.gm->mainPanel->tmpMask->sprite, c.gm->tables.MaskAt(4)->Texture);
     EXPECT_TRUE(c.gm->maskInScene->active());
     EXPECT_TRUE(c.gm->audioSource.IsPlaying());
@@ -116,25 +116,25 @@ TEST(MainPanelMask, ShowingTheMenuPlacesTheEquippedMaskAndStartsTheMusic) {
 TEST(MainPanelButtons, JoinOpensTheGameModeScreenOrTheTutorialPopUp) {
     Client c;
     c.Frame();
-    c.gm->OpenPanel(c.gm->mainPanel, false);
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     c.Wait(0.3);
     c.gm->mainPanel->btnJoin->Click();
     c.Wait(0.3);
-    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->gameModePanel));
 
-    c.gm->OpenPanel(c.gm->mainPanel, true);
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, true);
     c.Wait(0.3);
-    c.gm->profile.isTutorialNeed = true;
+    c.gm->account.profile.isTutorialNeed = true;
     c.gm->mainPanel->btnJoin->Click();
     c.Wait(0.3);
-    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
     EXPECT_TRUE(c.ActiveInTree("mainPanel/popUpTutorial"));
 }
 
 TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
     Client c;
     c.Frame();
-    c.gm->OpenPanel(c.gm->mainPanel, false);
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     c.Wait(0.3);
     for (const char* name :
          {"btnSettings", "btnProfile", "btnShop", "btnHowTo", "btnInfo", "btnBankCoin",
@@ -145,7 +145,7 @@ TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(b->Click());
         c.Wait(0.3);
-        EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
+        EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
         EXPECT_TRUE(c.NoticeShown());
         EXPECT_EQ(c.Notice(), "Not Ready Yet");
     }
@@ -159,7 +159,7 @@ TEST(MainPanelButtons, FriendsAsksTheLobbyForTheList) {
     qvtest::FakeServer lobby;
     Client c(lobby.port());
     c.Frame();
-    ASSERT_TRUE(c.gm->Lobby().Connect());
+    ASSERT_TRUE(c.gm->link.Lobby().Connect());
     ASSERT_TRUE(lobby.WaitConnections(1));
     c.gm->mainPanel->FriendsClick();
     ASSERT_TRUE(lobby.WaitFrames(0, 1));
@@ -172,7 +172,7 @@ TEST(MainPanelButtons, FriendsAsksTheLobbyForTheList) {
 TEST(MainPanelCounters, EachBalanceHasItsPictureBesideItWithoutCoveringAnything) {
     Client c;
     c.Frame();
-    c.gm->OpenPanel(c.gm->mainPanel, false);
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     c.Wait(0.3);
     MainPanel& m = *c.gm->mainPanel;
     auto overlaps = [](const ui::Rect& a, const ui::Rect& b) {

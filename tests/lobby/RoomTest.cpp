@@ -46,14 +46,14 @@ struct InLobby {
 
 TEST(RoomReplies, CustomRoomMovesToTheGameServerWithCoinOptionZero) {
     InLobby s;
-    s.c.gm->LastSelectedCoin = 2;
+    s.c.gm->account.LastSelectedCoin = 2;
     s.c.Feed(RoomReply(Define::ROOM_CUSTOM, "127.0.0.1", s.game.port(), "XYZ"));
-    EXPECT_EQ(s.c.gm->temppw, "XYZ");
+    EXPECT_EQ(s.c.gm->account.temppw, "XYZ");
     EXPECT_TRUE(s.lobby.WaitClosed(0));
-    EXPECT_FALSE(s.c.gm->ServerLobby->IsConnected());
+    EXPECT_FALSE(s.c.gm->link.ServerLobby->IsConnected());
     ASSERT_TRUE(s.game.WaitFrames(0, 1));
     EXPECT_EQ(s.game.Frames(0)[0], Opening("id-7", "hash-7", 0));
-    EXPECT_TRUE(s.c.gm->ServerGame->IsConnected());
+    EXPECT_TRUE(s.c.gm->link.ServerGame->IsConnected());
     // Leaving the lobby on purpose is no lost connection.
     s.c.Frames(3);
     EXPECT_FALSE(s.c.ActiveInTree("popUpConnectionLostPanel"));
@@ -63,7 +63,7 @@ TEST(RoomReplies, NormalAndRankedRepliesCarryTheLastSelectedCoin) {
     for (uint8_t sub : {Define::ROOM_NORMAL, Define::ROOM_RANKED}) {
         SCOPED_TRACE(int(sub));
         InLobby s;
-        s.c.gm->LastSelectedCoin = 3;
+        s.c.gm->account.LastSelectedCoin = 3;
         s.c.Feed(RoomReply(sub, "127.0.0.1", s.game.port()));
         ASSERT_TRUE(s.game.WaitFrames(0, 1));
         EXPECT_EQ(s.game.Frames(0)[0], Opening("id-7", "hash-7", 3));
@@ -72,12 +72,12 @@ TEST(RoomReplies, NormalAndRankedRepliesCarryTheLastSelectedCoin) {
 
 TEST(RoomReplies, AnUnreachableGameServerLeavesThePlayerWhereHeIs) {
     InLobby s;
-    s.c.gm->OpenPanel(s.c.gm->gameModePanel, false);
+    s.c.gm->navigator.OpenPanel(s.c.gm->gameModePanel, false);
     s.c.Feed(RoomReply(Define::ROOM_NORMAL, "127.0.0.1", 1));
     s.c.Frames(3);
-    EXPECT_FALSE(s.c.gm->ServerGame->IsConnected());
+    EXPECT_FALSE(s.c.gm->link.ServerGame->IsConnected());
     EXPECT_FALSE(s.c.ActiveInTree("popUpConnectionLostPanel"));
-    EXPECT_EQ(s.c.gm->curPanel, static_cast<ui::Panel*>(s.c.gm->gameModePanel));
+    EXPECT_EQ(s.c.gm->navigator.curPanel, static_cast<ui::Panel*>(s.c.gm->gameModePanel));
 }
 
 TEST(RoomRefusals, EachReasonHasItsNotice) {
@@ -96,7 +96,7 @@ TEST(RoomRefusals, EachReasonHasItsNotice) {
         Client c;
         c.Frame();
         GameModePanel& m = *c.gm->gameModePanel;
-        c.gm->OpenPanel(&m, false);
+        c.gm->navigator.OpenPanel(&m, false);
         m.JoinCustomClick();
         m.inputRoomCode->SetText("QQ");
         m.JoinGame("QQ");
@@ -145,14 +145,14 @@ TEST(RoomReplies, OtherSubCodesAndCutRepliesChangeNothing) {
     c.Frame();
     c.Feed(qvtest::Msg({Define::FT_ROOM, Define::ROOM_FACE, 1, 2}));
     c.Feed(qvtest::Msg({Define::FT_ROOM, 77}));
-    EXPECT_FALSE(c.gm->ServerGame);
+    EXPECT_FALSE(c.gm->link.ServerGame);
     const auto full = Client::Payload(RoomReply(Define::ROOM_CUSTOM, "127.0.0.1", 5, "XYZ"));
     for (std::size_t len = 2; len < full.size(); ++len) {
         c.Receive(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(len)));
         c.Frame();
     }
-    EXPECT_FALSE(c.gm->ServerGame);
-    EXPECT_EQ(c.gm->temppw, "");
+    EXPECT_FALSE(c.gm->link.ServerGame);
+    EXPECT_EQ(c.gm->account.temppw, "");
 }
 
 TEST(RoomReplies, PortsAboveInt16AreTakenAsTheyAre) {
@@ -160,6 +160,6 @@ TEST(RoomReplies, PortsAboveInt16AreTakenAsTheyAre) {
     c.Frame();
     // 40000 travels as the bytes 40 9C, an Int16 of -25536.
     c.Feed(RoomReply(Define::ROOM_NORMAL, "127.0.0.1", 40000));
-    ASSERT_TRUE(c.gm->ServerGame);
-    EXPECT_EQ(c.gm->ServerGame->ServerPort(), 40000);
+    ASSERT_TRUE(c.gm->link.ServerGame);
+    EXPECT_EQ(c.gm->link.ServerGame->ServerPort(), 40000);
 }

@@ -67,9 +67,9 @@ TEST(GameManager, HeadlessClientWithEmptyPrefsShowsRegisterPanel) {
     c.Frame();
     EXPECT_TRUE(c.ads->initialized);
     EXPECT_TRUE(c.platform->screenKeptOn);
-    ASSERT_NE(c.gm->ServerLobby, nullptr);
-    EXPECT_FALSE(c.gm->ServerLobby->IsConnected());
-    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
+    ASSERT_NE(c.gm->link.ServerLobby, nullptr);
+    EXPECT_FALSE(c.gm->link.ServerLobby->IsConnected());
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
     EXPECT_TRUE(c.ActiveInTree("registerPanel"));
     EXPECT_FALSE(c.ActiveInTree("popUpConPanel"));
 }
@@ -79,7 +79,7 @@ TEST(GameManager, SavedAccountShowsConnectingPopUpAndSignsIn) {
     TestClient c(server.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
     c.Frame();
     EXPECT_TRUE(c.ActiveInTree("popUpConPanel"));
-    EXPECT_EQ(c.gm->curPanel, nullptr);
+    EXPECT_EQ(c.gm->navigator.curPanel, nullptr);
     ASSERT_TRUE(server.WaitFrames(0, 1));
     FTServerCore::FPacket p(server.Frames(0)[0]);
     EXPECT_EQ(p.ReadByte(), Define::FT_LOGIN);
@@ -127,24 +127,24 @@ TEST(GameManager, MessagesAreHandledOnePerFrameInOrder) {
         c.Frame();
         EXPECT_EQ(NoticeText(c), want);
     }
-    EXPECT_TRUE(c.gm->PacketQueue.Empty());
+    EXPECT_TRUE(c.gm->link.PacketQueue.Empty());
 }
 
 TEST(GameManager, UnknownCategoryIsTakenOffAndIgnored) {
     TestClient c;
     c.Frame();
     int calls = 0;
-    c.gm->SetHandler(42, [&](FTServerCore::FPacket&) { ++calls; });
+    c.gm->link.SetHandler(42, [&](FTServerCore::FPacket&) { ++calls; });
     c.Receive({9, 1, 2, 3});
     c.Receive({42, 7});
     c.Frame();
-    EXPECT_EQ(c.gm->PacketQueue.Size(), 1u);
+    EXPECT_EQ(c.gm->link.PacketQueue.Size(), 1u);
     EXPECT_FALSE(c.ActiveInTree("popUpNoticePanel"));
     EXPECT_EQ(calls, 0);
     c.Frame();
     EXPECT_EQ(calls, 1);
     // A removed handler makes its category unknown again.
-    c.gm->SetHandler(42, nullptr);
+    c.gm->link.SetHandler(42, nullptr);
     c.Receive({42, 7});
     c.Frame();
     EXPECT_EQ(calls, 1);
@@ -153,7 +153,8 @@ TEST(GameManager, UnknownCategoryIsTakenOffAndIgnored) {
 TEST(GameManager, FailingMessageIsDroppedWithOneLogLineAndTheNextIsHandled) {
     TestClient c;
     c.Frame();
-    c.gm->SetHandler(42, [](FTServerCore::FPacket&) { throw std::out_of_range("seat 12 of 10"); });
+    c.gm->link.SetHandler(42,
+                          [](FTServerCore::FPacket&) { throw std::out_of_range("seat 12 of 10"); });
     c.Receive({Define::FT_NOTICE, Define::NOTICE_CUSTOM, 5, 'a'});  // text cut short
     c.Receive({42, 3});
     c.Receive(std::vector<std::uint8_t>{Define::FT_NOTICE});  // no sub-code at all
@@ -173,25 +174,25 @@ TEST(GameManager, ElevenSecondsAfterSignInExactlyOneKeepAliveOnTheLobby) {
     FakeServer server;
     TestClient c(server.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
     c.Frame();
-    ASSERT_TRUE(c.gm->ServerLobby->IsConnected());
+    ASSERT_TRUE(c.gm->link.ServerLobby->IsConnected());
     c.Wait(11.0);
     ASSERT_TRUE(server.WaitFrames(0, 2));
-    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 2u);  // Sign in, then one keep-alive
+    EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(), 2u);  // Sign in, then one keep-alive
     EXPECT_EQ(server.Frames(0)[1], std::vector<std::uint8_t>{Define::FT_ALIVETIMER});
     EXPECT_EQ(CountAlive(server.Raw(0)), 1u);
     // The next one is due ten seconds later.
     c.Wait(8.5);
-    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 2u);
+    EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(), 2u);
     c.Wait(1.0);
-    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 3u);
+    EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(), 3u);
 }
 
 TEST(GameManager, NoKeepAliveOnAConnectionThatIsDown) {
     TestClient c;  // nobody listens: the lobby never comes up
     c.Frame();
     c.Wait(11.0);
-    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 0u);
-    EXPECT_FALSE(c.gm->disconnected.load());
+    EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(), 0u);
+    EXPECT_FALSE(c.gm->link.disconnected.load());
 }
 
 TEST(GameManager, LostConnectionShowsPopUpAndLeavesNoScreen) {
@@ -200,21 +201,22 @@ TEST(GameManager, LostConnectionShowsPopUpAndLeavesNoScreen) {
     c.Frame();
     c.Receive({Define::FT_LOGIN, Define::LOGIN_SIGNIN, Define::SUCCESS, 16, 0, 0, 0});
     c.Wait(0.5);
-    ASSERT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
+    ASSERT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
     bool matchReset = false;
     c.gm->hooks.onMatchConnectionLost = [&] { matchReset = true; };
-    c.gm->dcerrorcode = "diag";
+    // The sockets keep no diagnostic worth showing: the line is emptied.
+    c.Find<ui::Text>("popUpConnectionLostPanel/Error")->text = "stale";
 
     ASSERT_TRUE(server.WaitConnections(1));
     server.Close(0);
     ASSERT_TRUE(c.WaitDisconnected());
     c.Frame();
-    EXPECT_FALSE(c.gm->disconnected.load());
+    EXPECT_FALSE(c.gm->link.disconnected.load());
     EXPECT_TRUE(c.ActiveInTree("popUpConnectionLostPanel"));
-    EXPECT_EQ(c.Find<ui::Text>("popUpConnectionLostPanel/Error")->text, "diag");
+    EXPECT_EQ(c.Find<ui::Text>("popUpConnectionLostPanel/Error")->text, "");
     EXPECT_FALSE(matchReset);  // only a match or the role wheel resets the match screen
     c.Wait(0.5);
-    EXPECT_EQ(c.gm->curPanel, nullptr);
+    EXPECT_EQ(c.gm->navigator.curPanel, nullptr);
     EXPECT_FALSE(c.gm->mainPanel->active());
 
     // Reconnect signs in again on a new connection.
@@ -229,11 +231,11 @@ TEST(GameManager, LostConnectionDuringMatchResetsMatchScreen) {
     c.Frame();
     auto& game = c.gm->AddScreen<ui::Panel>("gamePanel", *c.engine);
     c.gm->gamePanel = &game;
-    c.gm->OpenPanel(&game, false);
+    c.gm->navigator.OpenPanel(&game, false);
     c.Wait(0.5);
     int resets = 0;
     c.gm->hooks.onMatchConnectionLost = [&] { ++resets; };
-    c.gm->disconnected = true;
+    c.gm->link.disconnected = true;
     c.Frame();
     EXPECT_EQ(resets, 1);
     c.Frame();
@@ -243,15 +245,15 @@ TEST(GameManager, LostConnectionDuringMatchResetsMatchScreen) {
 TEST(GameManager, ReConnectWithoutSavedAccountOpensRegistrationAndExitQuits) {
     TestClient c;
     c.Frame();
-    c.gm->OpenPanel(nullptr, false);
+    c.gm->navigator.OpenPanel(nullptr, false);
     c.Wait(0.5);
-    c.gm->disconnected = true;
+    c.gm->link.disconnected = true;
     c.Frame();
     c.gm->ReConnect();
     c.Wait(0.5);
-    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
     EXPECT_FALSE(c.platform->quitRequested);
-    c.gm->disconnected = true;
+    c.gm->link.disconnected = true;
     c.Frame();
     ASSERT_TRUE(c.gm->popUpConnectionLostPanel->btnExitGame->Click());
     EXPECT_TRUE(c.platform->quitRequested);
@@ -277,9 +279,9 @@ TEST(GameManager, QuitClosesBothConnections) {
     FakeServer lobby, game;
     TestClient c(lobby.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
     c.Frame();
-    c.gm->ServerGame = std::make_unique<FTServerCore::FSocket>(
-        "127.0.0.1", game.port(), c.gm->PacketQueue, c.gm->disconnected);
-    ASSERT_TRUE(c.gm->ServerGame->Connect());
+    c.gm->link.ServerGame = std::make_unique<FTServerCore::FSocket>(
+        "127.0.0.1", game.port(), c.gm->link.PacketQueue, c.gm->link.disconnected);
+    ASSERT_TRUE(c.gm->link.ServerGame->Connect());
     ASSERT_TRUE(lobby.WaitConnections(1));
     ASSERT_TRUE(game.WaitConnections(1));
     c.gm.reset();

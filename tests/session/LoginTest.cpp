@@ -65,7 +65,7 @@ TEST(Login, SignInReplyVersion16OpensMainMenuUnderTheLoadingScreen) {
     EXPECT_EQ(reminders, 1);
     EXPECT_EQ(emotes, 1);
     c.Wait(0.3);
-    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
 }
 
 TEST(Login, SignInReplyVersion17ShowsOnlyTheNewVersionNotice) {
@@ -78,7 +78,7 @@ TEST(Login, SignInReplyVersion17ShowsOnlyTheNewVersionNotice) {
     c.Wait(0.3);
     EXPECT_TRUE(c.ActiveInTree("popUpNoticePanel"));
     EXPECT_EQ(c.gm->popUpNoticePanel->NoticeText->text, c.gm->GetText("IDS_NEWVERSION"));
-    EXPECT_EQ(c.gm->curPanel, nullptr);
+    EXPECT_EQ(c.gm->navigator.curPanel, nullptr);
     EXPECT_FALSE(c.ActiveInTree("mainPanel"));
     EXPECT_FALSE(c.ActiveInTree("LoadingScreen"));
     EXPECT_FALSE(c.ActiveInTree("popUpConPanel"));
@@ -92,7 +92,7 @@ TEST(Login, RefusedSignInKeepsTheSavedAccountAndOpensRegistration) {
     c.Frame();
     c.Wait(0.3);
     EXPECT_EQ(c.gm->popUpNoticePanel->NoticeText->text, c.gm->GetText("IDS_COULDNTACCESS"));
-    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
     EXPECT_FALSE(c.ActiveInTree("popUpConPanel"));
     EXPECT_EQ(c.engine->prefs().GetString("UserID"), "id-1");
     EXPECT_EQ(c.engine->prefs().GetString("UserHash"), "h-1");
@@ -112,11 +112,11 @@ TEST(Login, ReminderFailureIsOnlyLogged) {
 TEST(Login, AccountReplyWithAnEmptyIdOrHashOpensRegistration) {
     TestClient c;
     c.Frame();
-    c.gm->OpenPanel(nullptr, false);
+    c.gm->navigator.OpenPanel(nullptr, false);
     c.Wait(0.3);
     c.Receive(AccountReply(Define::LOGIN_SOCIAL, "id-9", ""));
     c.Frame();
-    EXPECT_EQ(c.gm->curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->registerPanel));
     EXPECT_EQ(c.engine->prefs().GetString("UserID"), "id-9");
 }
 
@@ -166,7 +166,7 @@ TEST(Login, RegisterThenSuccessSignsInOnANewConnectionWithoutLink) {
     ASSERT_TRUE(server.WaitFrames(1, 1));
     ExpectSignIn(server.Frames(1)[0], "acc-7", "secret-hash-7", *c.platform);
     EXPECT_TRUE(server.WaitClosed(0));
-    EXPECT_EQ(c.gm->ServerLobby->SentFrames(),
+    EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(),
               2u);  // Register, Sign in: no Link without a social sign-in
     // The connecting pop-up stays until the sign-in reply.
     EXPECT_TRUE(c.ActiveInTree("popUpConPanel"));
@@ -225,7 +225,7 @@ TEST(Login, SocialSignInWithAccountSignsInAndCancelledSignInSendsNothing) {
     // Cancelled (the fake has no result): nothing goes out.
     c.gm->registerPanel->SigninGoogle();
     ASSERT_TRUE(server.WaitConnections(1));
-    EXPECT_EQ(c.gm->ServerLobby->SentFrames(), 0u);
+    EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(), 0u);
     EXPECT_FALSE(c.gm->socialLogins->regToken.has_value());
 
     c.signIn->results[engine::SocialProviderKind::Google] = {true, "g-token"};
@@ -238,7 +238,7 @@ TEST(Login, SocialSignInWithAccountSignsInAndCancelledSignInSendsNothing) {
     c.Frame();
     ASSERT_TRUE(server.WaitFrames(2, 1));
     ExpectSignIn(server.Frames(2)[0], "acc-9", "h-9", *c.platform);
-    EXPECT_EQ(c.gm->ServerLobby->SentFrames(),
+    EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(),
               2u);  // Social sign-in, Sign in: an account reply is no registration
 }
 

@@ -128,10 +128,10 @@ TEST(Register, NickPlaceholderFollowsTheLanguage) {
     EXPECT_EQ(reg.txtNickName->placeholder, "Takma ad");
 
     // A switch made while the screen is away shows when it opens again.
-    c.gm->OpenPanel(c.gm->mainPanel, false);
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     c.Wait(0.3);
     ASSERT_TRUE(lang.ChangeCurrentLanguage("en-gb"));
-    c.gm->OpenPanel(&reg, true);
+    c.gm->navigator.OpenPanel(&reg, true);
     c.Wait(0.3);
     EXPECT_EQ(reg.txtNickName->placeholder, "Nickname");
 }

@@ -66,17 +66,17 @@ struct TestClient {
 
     // Puts a message on the receive queue as if a server had sent it.
     void Receive(const FTServerCore::FPacket& p) {
-        gm->PacketQueue.Enqueue(FTServerCore::FPacket(p._Packet()));
+        gm->link.PacketQueue.Enqueue(FTServerCore::FPacket(p._Packet()));
     }
     void Receive(std::vector<std::uint8_t> payload) {
-        gm->PacketQueue.Enqueue(FTServerCore::FPacket(std::move(payload)));
+        gm->link.PacketQueue.Enqueue(FTServerCore::FPacket(std::move(payload)));
     }
 
     // Waits (bounded, for a socket thread) until at least n messages are queued.
     bool WaitQueued(std::size_t n,
                     std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
         const auto end = std::chrono::steady_clock::now() + timeout;
-        while (gm->PacketQueue.Size() < n) {
+        while (gm->link.PacketQueue.Size() < n) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -86,7 +86,7 @@ struct TestClient {
     // Waits (bounded) until a receive thread has raised `disconnected`.
     bool WaitDisconnected(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
         const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!gm->disconnected.load()) {
+        while (!gm->link.disconnected.load()) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -128,7 +128,7 @@ class VoiceGame : public ::testing::Test {
         Frames();
     }
     voice::ChannelSessionPtr Channel(const std::string& name) {
-        for (auto& c : gm->voiceChatManager->ActiveChannels())
+        for (auto& c : gm->matchVoice->voiceChatManager->ActiveChannels())
             if (c->Channel().name == name) return c;
         return nullptr;
     }
@@ -142,10 +142,10 @@ TEST_F(VoiceGame, MyInfoSignsInJoinsTheMatchChannelAndAnnouncesPresence) {
     engine::LogCapture log;
     platform->micGranted = true;
     SeatBoth();
-    EXPECT_TRUE(gm->IsVoiceChat);
-    EXPECT_EQ(gm->VoiceChannelID, "room-7");
+    EXPECT_TRUE(gm->matchVoice->IsVoiceChat);
+    EXPECT_EQ(gm->matchVoice->VoiceChannelID, "room-7");
     EXPECT_TRUE(server->IsOnline("Ana-12"));
-    EXPECT_EQ(gm->voiceChatManager->accountId().displayName, "Ana4");
+    EXPECT_EQ(gm->matchVoice->voiceChatManager->accountId().displayName, "Ana4");
     EXPECT_EQ(server->Members("room-7"), (std::vector<std::string>{"Bob1", "Ana4"}));
     auto match = Channel("room-7");
     ASSERT_TRUE(match);
@@ -175,7 +175,7 @@ TEST_F(VoiceGame, MissingMicrophonePermissionIsAskedForWithoutWaiting) {
 
 TEST_F(VoiceGame, TextRoomJoinsTheMatchChannelWithoutAudio) {
     SeatBoth(0);
-    EXPECT_FALSE(gm->IsVoiceChat);
+    EXPECT_FALSE(gm->matchVoice->IsVoiceChat);
     auto match = Channel("room-7");
     ASSERT_TRUE(match);
     EXPECT_EQ(match->AudioState(), voice::ConnectionState::Disconnected);
@@ -208,7 +208,7 @@ TEST_F(VoiceGame, SeatBindingUsesTheLastDigitAndTheShownName) {
         {"Ana9", 9}, {"Ana12", 2}, {"Ana2", -1}, {"Ana3", -1},  {"Bob3", 3},
         {"Bob", -1}, {"", -1},     {"9", -1},    {"Ana1x", -1},
     };
-    for (auto& c : cases) EXPECT_EQ(gm->VoiceSeat(c.display), c.seat) << c.display;
+    for (auto& c : cases) EXPECT_EQ(gm->matchVoice->VoiceSeat(c.display), c.seat) << c.display;
 }
 
 TEST_F(VoiceGame, ReceivedTextBecomesAChatLineOnceAndUnchanged) {
@@ -218,8 +218,8 @@ TEST_F(VoiceGame, ReceivedTextBecomesAChatLineOnceAndUnchanged) {
     Frames();
     EXPECT_NE(Chat().find("<color=" + colour + ">Bob </color>: "), std::string::npos) << Chat();
     EXPECT_NE(Chat().find("a {0} b"), std::string::npos);
-    EXPECT_EQ(gm->lastMsgU, "Bob-9");
-    EXPECT_EQ(gm->lastMsg, "a {0} b");
+    EXPECT_EQ(gm->matchVoice->lastMsgU, "Bob-9");
+    EXPECT_EQ(gm->matchVoice->lastMsg, "a {0} b");
 
     // The same text from the same sender twice in a row shows once ...
     const size_t before = Chat().size();
@@ -256,9 +256,9 @@ TEST_F(VoiceGame, NightChannelOnlyForRolesOneToThree) {
         const bool night = role <= 3;
         EXPECT_EQ(Channel("room-7_2") != nullptr, night);
         EXPECT_EQ(server->Members("room-7_2").size(), night ? 1u : 0u);
-        EXPECT_FALSE(gm->Join_2);
+        EXPECT_FALSE(gm->matchVoice->Join_2);
         // The next match starts from a clean voice session.
-        gm->voiceChatManager->LogoutAndRestart();
+        gm->matchVoice->voiceChatManager->LogoutAndRestart();
         bob->RestartClient();
         Frames();
     }
@@ -269,10 +269,10 @@ TEST_F(VoiceGame, RoleBeforeTheLoginCompletesJoinsTheNightChannelRightAfter) {
     Feed(RoomLogin(1));
     Feed(SeatMessage(true, "Ana", 4, 12));
     Feed(Game({D::GAME_ROUND, D::TOUR_ROLE_ASSIGNED, D::ROLE_HAND, 5}));
-    EXPECT_TRUE(gm->Join_2);
+    EXPECT_TRUE(gm->matchVoice->Join_2);
     EXPECT_EQ(Channel("room-7_2"), nullptr);
     Wait(1.2);
-    EXPECT_FALSE(gm->Join_2);
+    EXPECT_FALSE(gm->matchVoice->Join_2);
     EXPECT_EQ(server->Members("room-7"), std::vector<std::string>{"Ana4"});
     EXPECT_EQ(server->Members("room-7_2"), std::vector<std::string>{"Ana4"});
 }
@@ -281,15 +281,15 @@ TEST_F(VoiceGame, AliveGhostTalksOnlyToTheNightAtNightAndIsSilencedByDay) {
     SeatBoth();
     bob->JoinChannel("room-7_2", voice::ChannelType::NonPositional, Cap::TextAndAudio, false);
     g->selfClass = D::ROLE_GHOST;
-    gm->JoinNightChannel();
+    gm->matchVoice->JoinNightChannel();
     Frames();
     g->MuteButton();  // the player turns the microphone on
     ASSERT_FALSE(g->isMuted);
 
     g->curTour = D::TOUR_DARK;
     g->MuteForce(true);
-    EXPECT_FALSE(gm->voiceChatManager->InputDevicesMuted());
-    EXPECT_EQ(gm->voiceChatManager->TransmittingSession()->Channel().name, "room-7_2");
+    EXPECT_FALSE(gm->matchVoice->voiceChatManager->InputDevicesMuted());
+    EXPECT_EQ(gm->matchVoice->voiceChatManager->TransmittingSession()->Channel().name, "room-7_2");
     std::vector<std::string> heard;
     bob->OnSpeechDetectedEvent.Subscribe(
         [&](const std::string& u, const voice::ChannelId& c, bool v) {
@@ -302,8 +302,8 @@ TEST_F(VoiceGame, AliveGhostTalksOnlyToTheNightAtNightAndIsSilencedByDay) {
     heard.clear();
     g->curTour = D::TOUR_BRIGHT;
     g->MuteForce(true);
-    EXPECT_TRUE(gm->voiceChatManager->InputDevicesMuted());
-    EXPECT_EQ(gm->voiceChatManager->TransmittingSession()->Channel().name, "room-7");
+    EXPECT_TRUE(gm->matchVoice->voiceChatManager->InputDevicesMuted());
+    EXPECT_EQ(gm->matchVoice->voiceChatManager->TransmittingSession()->Channel().name, "room-7");
     Frames();
     EXPECT_EQ(heard, std::vector<std::string>{"room-7_2 off"});
 }
@@ -315,8 +315,8 @@ TEST_F(VoiceGame, HealerIsMutedAtNightWhateverItsButtonSays) {
     ASSERT_FALSE(g->isMuted);
     g->curTour = D::TOUR_DARK;
     g->MuteForce(true);
-    EXPECT_TRUE(gm->voiceChatManager->InputDevicesMuted());
-    EXPECT_EQ(gm->voiceChatManager->TransmittingSession()->Channel().name, "room-7");
+    EXPECT_TRUE(gm->matchVoice->voiceChatManager->InputDevicesMuted());
+    EXPECT_EQ(gm->matchVoice->voiceChatManager->TransmittingSession()->Channel().name, "room-7");
 }
 
 TEST_F(VoiceGame, LogoutAndRestartLeavesTheTableAndStopsListening) {
@@ -326,16 +326,16 @@ TEST_F(VoiceGame, LogoutAndRestartLeavesTheTableAndStopsListening) {
         [&](const std::string& u, const voice::ChannelId&, const voice::ParticipantPtr&) {
             left.push_back(u);
         });
-    ASSERT_TRUE(gm->voiceChatManager->HasLogin());
-    gm->voiceChatManager->LogoutAndRestart();
-    EXPECT_FALSE(gm->voiceChatManager->HasLogin());
-    EXPECT_EQ(gm->voiceChatManager->State(), voice::LoginState::LoggedOut);
+    ASSERT_TRUE(gm->matchVoice->voiceChatManager->HasLogin());
+    gm->matchVoice->voiceChatManager->LogoutAndRestart();
+    EXPECT_FALSE(gm->matchVoice->voiceChatManager->HasLogin());
+    EXPECT_EQ(gm->matchVoice->voiceChatManager->State(), voice::LoginState::LoggedOut);
     Frames();
     EXPECT_EQ(left, std::vector<std::string>{"Ana-12"});
     EXPECT_FALSE(server->IsOnline("Ana-12"));
-    EXPECT_EQ(gm->voiceChatManager->OnUserLoggedInEvent.Count(), 0u);
-    EXPECT_EQ(gm->voiceChatManager->OnTextMessageLogReceivedEvent.Count(), 0u);
-    EXPECT_EQ(gm->voiceChatManager->OnParticipantAddedEvent.Count(), 0u);
+    EXPECT_EQ(gm->matchVoice->voiceChatManager->OnUserLoggedInEvent.Count(), 0u);
+    EXPECT_EQ(gm->matchVoice->voiceChatManager->OnTextMessageLogReceivedEvent.Count(), 0u);
+    EXPECT_EQ(gm->matchVoice->voiceChatManager->OnParticipantAddedEvent.Count(), 0u);
     // A message from the table no longer reaches the chat.
     const std::string chat = Chat();
     bob->SendTextMessage("anyone?");

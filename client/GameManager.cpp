@@ -1,4 +1,4 @@
-#include "session/GameManager.h"
+#include "client/GameManager.h"
 
 #include <exception>
 
@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "local/LocalPlay.h"
 #include "match/GamePanel.h"
+#include "match/PlayerFrame.h"
 #include "match/WheelPanel.h"
 #include "net/Define.h"
 #include "services/LanguageManager.h"
@@ -24,7 +25,6 @@
 #include "session/RegisterPanel.h"
 #include "session/RoomPacketHandler.h"
 #include "session/SocialLogins.h"
-#include "session/VoiceSession.h"
 #include "social/LeaderPanel.h"
 #include "ui/PopUpNoticePanel.h"
 #include "ui/Theme.h"
@@ -35,22 +35,23 @@ using FTServerCore::FPacket;
 
 GameManager* GameManager::gm = nullptr;
 
-namespace {
-constexpr float kSlide = 1080.0f;
-constexpr double kSlideSeconds = 0.25;
-constexpr double kFadeSeconds = 0.5;
-constexpr double kAliveSeconds = 10.0;
-constexpr float kClickVolume = 0.7f;
-}  // namespace
-
 GameManager::GameManager(engine::Engine& engine, ClientOptions options)
-    : audioSource(engine.audio()),
-      interfaceAudio(engine.audio()),
-      gameAudio(engine.audio()),
-      ServerIP(options.serverHost),
-      ServerPort(options.serverPort),
-      engine_(engine),
-      options_(std::move(options)) {
+    : engine_(engine),
+      options_(std::move(options)),
+      sounds(engine.audio()),
+      navigator(engine, sounds),
+      link(engine, options_.serverHost, options_.serverPort),
+      account(engine.prefs()),
+      gamePanel(navigator.PanelSlot<GamePanel>()),
+      wheelPanel(navigator.PanelSlot<WheelPanel>()),
+      audioSource(sounds.audioSource),
+      gameAudio(sounds.gameAudio),
+      curPanel(navigator.curPanel),
+      PacketQueue(link.PacketQueue),
+      disconnected(link.disconnected),
+      ServerLobby(link.ServerLobby),
+      ServerGame(link.ServerGame),
+      temppw(account.temppw) {
     gm = this;
     if (!options_.microphone) {
         auto none = std::make_shared<voice::FakeMicrophone>();
@@ -60,7 +61,6 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     // The main loop is the first thing to run in every frame, before any
     // screen's Update, so the screens see this frame's message.
     engine_.AddUpdate(this, [this](double) { Update(); });
-    lastAliveCheck = engine_.clock().Time();
 
     languageManager = std::make_unique<services::LanguageManager>(engine_);
     languageManager->Start();
@@ -76,13 +76,10 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
         tables = std::move(*loaded.tables);
     else
         engine::Log("content tables not loaded: {}", loaded.error.ToString());
-    StartVoice();
+    matchVoice = std::make_unique<MatchVoice>(engine_, options_.voiceServer, options_.voice);
 
     BuildScene();
-    registerPanel = &AddScreen<RegisterPanel>(*this);
-    mainPanel = &AddScreen<MainPanel>(*this);
-    gameModePanel = &AddScreen<GameModePanel>(*this);
-    leaderPanel = &AddScreen<LeaderPanel>(*this);
+    BuildLobby();
     BuildMatch();
     // Pop-ups, lowest first: a notice goes over everything else.
     popUpRateUs = &AddPopUp<PopUpRateUs>(*this);
@@ -94,39 +91,67 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     LoadingScreen = &AddPopUp<LoadingScreenPanel>(*this);
     popUpConnectionLostPanel = &AddPopUp<PopUpConnectionLostPanel>(*this);
     popUpNoticePanel = &AddPopUp<PopUpNoticePanel>(engine_, language());
+    navigator.Register(*popUpRateUs);
+    navigator.Register(*popUpLevelUpPanel);
+    navigator.Register(*popUpCultLevelUpPanel);
+    navigator.Register(*popUpContinuePanel);
+    navigator.Register(*popUpConPanel);
+    navigator.Register(*LoadingScreen);
+    navigator.Register(*popUpConnectionLostPanel);
+    navigator.Register(*popUpNoticePanel);
+    navigator.SetNotice(*popUpNoticePanel);
 
-    SetHandler(Define::FT_LOGIN, [this](FPacket& p) { LoginPacketHandler(p); });
-    SetHandler(Define::FT_NOTICE, [this](FPacket& p) { NoticePacketHandler(p); });
+    link.SetHandler(Define::FT_LOGIN, [this](FPacket& p) { LoginPacketHandler(p); });
+    link.SetHandler(Define::FT_NOTICE, [this](FPacket& p) { NoticePacketHandler(p); });
     lobbyHandler = std::make_unique<LobbyPacketHandler>(*this);
+    lobbyHandler->rankRows.place = [this](int place, int32_t points, const std::string& name) {
+        if (RankListRow* row = leaderPanel->Place(place)) row->Build(place, points, name);
+    };
+    lobbyHandler->rankRows.own = [this](int place, int32_t points, const std::string& name) {
+        leaderPanel->OwnRow().Build(place, points, name);
+    };
     roomHandler = std::make_unique<RoomPacketHandler>(*this);
     shopEffects = std::make_unique<LobbyShopEffects>(*this);
     shopHandler = std::make_unique<economy::ShopPacketHandler>(Items, ItemGroupTable, OwnedItems,
                                                                tables, *shopEffects);
-    SetHandler(Define::FT_LOBBY, [this](FPacket& p) { lobbyHandler->Handle(p); });
-    SetHandler(Define::FT_ROOM, [this](FPacket& p) { roomHandler->Handle(p); });
-    SetHandler(Define::FT_SHOP, [this](FPacket& p) { shopHandler->Handle(p); });
+    link.SetHandler(Define::FT_LOBBY, [this](FPacket& p) { lobbyHandler->Handle(p); });
+    link.SetHandler(Define::FT_ROOM, [this](FPacket& p) { roomHandler->Handle(p); });
+    link.SetHandler(Define::FT_SHOP, [this](FPacket& p) { shopHandler->Handle(p); });
     hooks.loadEmoteBar = [this] { lobbyHandler->LoadEmotes(); };
     // Local play plays on the match screen: built after it.
     localPlay = std::make_unique<LocalPlay>(*this);
     if (auto* game = dynamic_cast<GamePanel*>(gamePanel)) ConnectVoice(*game);
 }
 
+// The lobby's screens. A new screen is one line here: built, then registered
+// by its type so that other screens open it by that type alone.
+void GameManager::BuildLobby() {
+    registerPanel = &AddScreen<RegisterPanel>(*this);
+    mainPanel = &AddScreen<MainPanel>(*this);
+    gameModePanel = &AddScreen<GameModePanel>(*this);
+    leaderPanel = &AddScreen<LeaderPanel>(*this);
+    navigator.Register(*registerPanel);
+    navigator.Register(*mainPanel);
+    navigator.Register(*gameModePanel);
+    navigator.Register(*leaderPanel);
+}
+
 // The match screen and the role wheel, with what they read from the manager.
 void GameManager::BuildMatch() {
     auto& game = AddScreen<GamePanel>(*this, tables);
-    gamePanel = &game;
+    navigator.Register(game);
     auto& wheel = AddScreen<WheelPanel>(*this, game);
-    wheelPanel = &wheel;
+    navigator.Register(wheel);
     adsBuilder = std::make_unique<economy::AdsBuilder>(engine_, options_.rewardedAdUnitId);
     game.adsBuilder = adsBuilder.get();
-    game.links.roomPassword = [this] { return temppw; };
+    game.links.roomPassword = [this] { return account.temppw; };
     game.links.emoteSlots = [this] {
         std::vector<EmoteSlot> slots;
-        for (const EmoteBarSlot& e : emotesInGame) slots.push_back({e.pack, e.emote});
+        for (const EmoteBarSlot& e : account.emotesInGame) slots.push_back({e.pack, e.emote});
         return slots;
     };
-    wheel.chaliceBalance = [this] { return profile.Chalice; };
-    SetHandler(Define::FT_GAME, [&game](FPacket& p) { game.GamePacketHandler(p); });
+    wheel.chaliceBalance = [this] { return account.profile.Chalice; };
+    link.SetHandler(Define::FT_GAME, [&game](FPacket& p) { game.GamePacketHandler(p); });
     hooks.onMatchConnectionLost = [&game] {
         if (game.voice.logoutAndRestart) game.voice.logoutAndRestart();
         game.PrepareRoomOnline(false);
@@ -134,9 +159,58 @@ void GameManager::BuildMatch() {
     };
 }
 
+void GameManager::ConnectVoice(GamePanel& game) {
+    MatchVoice& v = *matchVoice;
+    // The seats are looked up on every call: tests and local play may put
+    // another screen in the match screen's place.
+    auto match = [this] { return dynamic_cast<GamePanel*>(gamePanel); };
+    auto seat = [match](int i) -> PlayerFrame* {
+        GamePanel* g = match();
+        if (g == nullptr || i < 0 || static_cast<size_t>(i) >= g->players.size()) return nullptr;
+        return g->players[static_cast<size_t>(i)];
+    };
+    v.host.text = [this](const std::string& key) { return GetText(key); };
+    v.host.showChatLine = [match](const std::string& text) {
+        if (GamePanel* g = match()) g->AddChatPanel(text);
+    };
+    v.host.receivedChat = [match](const std::string& sender, const std::string& text) {
+        if (GamePanel* g = match()) g->AddReceivedChat(sender, text);
+    };
+    v.host.isNight = [match] {
+        const GamePanel* g = match();
+        return g != nullptr && g->isNight;
+    };
+    v.host.seatOf = [match](const std::string& name) {
+        const GamePanel* g = match();
+        return g == nullptr ? -1 : g->SeatOfDisplayName(name);
+    };
+    v.host.bindSeat = [seat](int i, voice::Participant* p) {
+        if (PlayerFrame* f = seat(i)) f->participant = p;
+    };
+    v.host.seatSpeaking = [seat](int i, bool speaking) {
+        if (PlayerFrame* f = seat(i)) f->Speaking(speaking);
+    };
+    v.host.unbind = [match](voice::Participant* p) {
+        if (GamePanel* g = match())
+            for (PlayerFrame* f : g->players)
+                if (f != nullptr && f->participant == p) f->participant = nullptr;
+    };
+
+    game.voice.loginToVoiceService = [&v](const std::string& channel, const std::string& nickAndNum,
+                                          const std::string& nickAndQueue) {
+        v.LoginToVoiceService(channel, nickAndNum, nickAndQueue);
+    };
+    game.voice.logoutAndRestart = [&v] { v.voiceChatManager->LogoutAndRestart(); };
+    game.voice.setVoiceChat = [&v](bool on) { v.IsVoiceChat = on; };
+    game.voice.joinNightChannel = [&v] { v.JoinNightChannel(); };
+    game.voice.muteInput = [&v](bool mute) { v.voiceChatManager->MuteInputDevices(mute); };
+    game.voice.transmitNight = [&v](bool night) { v.TransmitNight(night); };
+    game.voice.sendText = [&v](const std::string& text) { return v.SendText(text); };
+}
+
 GameManager::~GameManager() {
-    Quit();
-    StopVoice();
+    link.Quit();
+    matchVoice.reset();
     engine_.RemoveHooks(this);
     engine_.tweens().KillOwner(this);
     engine_.routines().CancelOwner(this);
@@ -145,8 +219,8 @@ GameManager::~GameManager() {
     for (auto* list : {&popUps_, &screens_, &sceneNodes_})
         for (ui::Node* n : *list) canvas.RemoveChild(n);
     socialLogins.reset();
-    ServerGame.reset();
-    ServerLobby.reset();
+    link.ServerGame.reset();
+    link.ServerLobby.reset();
     if (gm == this) gm = nullptr;
 }
 
@@ -174,12 +248,13 @@ void GameManager::BuildScene() {
     maskInScene->SetActive(false);
     directionalLight->SetActive(false);
     sceneNodes_ = {BackGround, ImgBackGround, maskInScene, directionalLight};
+    navigator.SetScene(*maskInScene, *directionalLight, *ImgBackGround);
 }
 
 void GameManager::AdoptScreen(ui::Panel& p) {
     p.SetActive(false);
     screens_.push_back(&p);
-    AttachClickSound(p);
+    sounds.AttachClickSound(p);
     // Screens stay under every pop-up.
     for (ui::Node* pop : popUps_) pop->SetAsLastSibling();
 }
@@ -187,17 +262,7 @@ void GameManager::AdoptScreen(ui::Panel& p) {
 void GameManager::AdoptPopUp(ui::Panel& p) {
     p.SetActive(false);
     popUps_.push_back(&p);
-    AttachClickSound(p);
-}
-
-void GameManager::AttachClickSound(ui::Node& subtree) {
-    subtree.Visit([this](ui::Node& n) {
-        if (auto* b = dynamic_cast<ui::Button*>(&n)) {
-            b->AddListener([this] {
-                interfaceAudio.PlayOneShot(audioBtnClick, gameAudio.Mute() ? 0.0f : kClickVolume);
-            });
-        }
-    });
+    sounds.AttachClickSound(p);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -205,73 +270,16 @@ void GameManager::AttachClickSound(ui::Node& subtree) {
 void GameManager::StartUp() {
     adsBuilder->Init();
     engine_.platform().KeepScreenOn(true);
-    Lobby();
+    link.Lobby();
     std::string id, hash;
-    LoadID(id, hash);
+    account.LoadID(id, hash);
     if (id.empty() || hash.empty()) {
-        OpenPanel(registerPanel, false);
+        navigator.Open<RegisterPanel>();
         return;
     }
     popUpConPanel->SetActive(true);
     Login(id, hash);
     if (hooks.downloadNews) hooks.downloadNews();
-}
-
-FTServerCore::FSocket& GameManager::Lobby() {
-    if (!ServerLobby)
-        ServerLobby = std::make_unique<FTServerCore::FSocket>(ServerIP, ServerPort, PacketQueue,
-                                                              disconnected);
-    return *ServerLobby;
-}
-
-// ---------------------------------------------------------------- screens
-
-void GameManager::OpenPanel(ui::Panel* panel, bool back) {
-    const bool menu = panel != nullptr && panel == static_cast<ui::Panel*>(mainPanel);
-    maskInScene->SetActive(menu);
-    directionalLight->SetActive(menu);
-
-    // A slide still running ends at once, its completion included.
-    if (PanelTween) PanelTween->Complete();
-    if (PanelTween2) PanelTween2->Complete();
-    PanelTween.reset();
-    PanelTween2.reset();
-
-    if (panel == curPanel) return;
-
-    if (panel != nullptr && panel == wheelPanel) PlayOneShot(audioWheelOpen);
-    if (curPanel != nullptr && curPanel == wheelPanel && panel != nullptr && panel == gamePanel)
-        PlayOneShot(audioWheelClose);
-
-    auto& tweens = engine_.tweens();
-    if (curPanel != nullptr) {
-        ui::Panel* old = curPanel;
-        old->position.x = 0;
-        PanelTween = tweens.MoveX(*old, back ? kSlide : -kSlide, kSlideSeconds);
-        PanelTween->SetOwner(this)->OnComplete([this, old, panel] {
-            old->SetActive(false);
-            curPanel = panel;
-        });
-    } else {
-        curPanel = panel;
-    }
-
-    if (panel != nullptr) {
-        panel->SetActive(true);
-        panel->position.x = back ? -kSlide : kSlide;
-        PanelTween2 = tweens.MoveX(*panel, 0, kSlideSeconds);
-        PanelTween2->SetOwner(this);
-    }
-
-    const bool match = panel != nullptr && panel == gamePanel;
-    const ui::Color bg = match ? ui::Color{1, 1, 1, 0} : ui::Color{1, 1, 1, 1};
-    tweens.ColorTo(*ImgBackGround, bg, kFadeSeconds)->SetOwner(this);
-}
-
-// ---------------------------------------------------------------- main loop
-
-void GameManager::SetHandler(uint8_t category, Handler handler) {
-    handlers_[category] = std::move(handler);
 }
 
 void GameManager::Update() {
@@ -289,48 +297,22 @@ void GameManager::Update() {
         });
     }
 
-    if (disconnected.load()) {
-        popUpConnectionLostPanel->Error->text = dcerrorcode;
+    if (link.disconnected.load()) {
+        // The sockets keep no diagnostic of their own worth showing: the
+        // error line of the pop-up stays empty.
+        popUpConnectionLostPanel->Error->text.clear();
         popUpConnectionLostPanel->SetAsLastSibling();
         popUpConnectionLostPanel->SetActive(true);
-        const bool inMatch =
-            curPanel != nullptr && (curPanel == gamePanel || curPanel == wheelPanel);
+        ui::Panel* shown = navigator.curPanel;
+        const bool inMatch = shown != nullptr && (shown == navigator.Panel<GamePanel>() ||
+                                                  shown == navigator.Panel<WheelPanel>());
         if (inMatch && hooks.onMatchConnectionLost) hooks.onMatchConnectionLost();
-        OpenPanel(nullptr, false);
-        disconnected.store(false);
+        navigator.OpenPanel(nullptr, false);
+        link.disconnected.store(false);
     }
 
-    const double now = engine_.clock().Time();
-    if (now - lastAliveCheck > kAliveSeconds) {
-        FPacket alive(1);
-        alive.AddByte(Define::FT_ALIVETIMER);
-        if (ServerLobby && ServerLobby->IsConnected()) ServerLobby->Send(alive);
-        if (ServerGame && ServerGame->IsConnected()) ServerGame->Send(alive);
-        lastAliveCheck = now;
-    }
-
-    Dispatch();
-}
-
-void GameManager::Dispatch() {
-    std::optional<FPacket> msg = PacketQueue.TryDequeue();
-    if (!msg) return;
-    FPacket& p = *msg;
-    int category = -1;
-    try {
-        category = p.ReadByte();
-        const Handler& h = handlers_[static_cast<uint8_t>(category)];
-        // The one place where unknown categories end: taken off, ignored.
-        if (!h) return;
-        h(p);
-    } catch (const std::exception& e) {
-        // Only this message is lost; nothing is rolled back.
-        const auto& bytes = p.Packet;
-        const std::string sub = bytes.size() > 1 ? std::to_string(bytes[1]) : "none";
-        engine::Log("dropped message category {} sub-code {} ({} bytes): failed on '{}'",
-                    category < 0 ? std::string("none") : std::to_string(category), sub,
-                    bytes.size(), e.what());
-    }
+    link.KeepAlive();
+    link.Dispatch();
 }
 
 // ---------------------------------------------------------------- notices
@@ -381,38 +363,20 @@ void GameManager::NoticePacketHandler(FPacket& p) {
 // ---------------------------------------------------------------- sound, quitting
 
 void GameManager::PlayOneShot(const std::string& ac) {
-    if (gm == nullptr || gm->gameAudio.Mute()) return;
-    gm->interfaceAudio.PlayOneShot(ac);
+    if (gm != nullptr) gm->sounds.PlayOneShot(ac);
 }
 
 void GameManager::ReConnect() {
     popUpConnectionLostPanel->SetActive(false);
     std::string id, hash;
-    LoadID(id, hash);
+    account.LoadID(id, hash);
     if (id.empty() || hash.empty()) {
-        OpenPanel(registerPanel, false);
+        navigator.Open<RegisterPanel>();
         return;
     }
     Login(id, hash);
 }
 
-void GameManager::ContinueRoom(bool val) {
-    roomHandler->ContinueRoom(val);
-}
-
 void GameManager::ExitGame() {
     engine_.platform().Quit();
-}
-
-void GameManager::Quit() {
-    if (ServerLobby) ServerLobby->Disconnect();
-    if (ServerGame) ServerGame->Disconnect();
-}
-
-void GameManager::SendLobby(const FPacket& p) {
-    if (ServerLobby) ServerLobby->Send(p);
-}
-
-void GameManager::SendGame(const FPacket& p) {
-    if (ServerGame) ServerGame->Send(p);
 }

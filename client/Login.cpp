@@ -1,9 +1,9 @@
 // The saved account, the sign-in request and the FT_LOGIN replies.
 #include <exception>
 
+#include "client/GameManager.h"
 #include "engine/Log.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
 #include "session/LoadingScreenPanel.h"
 #include "session/MainPanel.h"
 #include "session/PopUpConPanel.h"
@@ -14,30 +14,13 @@
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
 
-namespace {
-const char* const kUserID = "UserID";
-const char* const kUserHash = "UserHash";
-}  // namespace
-
-void GameManager::SaveID(const std::string& ID, const std::string& Hash) {
-    auto& prefs = engine_.prefs();
-    prefs.SetString(kUserID, ID);
-    prefs.SetString(kUserHash, Hash);
-    prefs.Save();
-}
-
-void GameManager::LoadID(std::string& ID, std::string& Hash) const {
-    const auto& prefs = engine_.prefs();
-    ID = prefs.GetString(kUserID, "");
-    Hash = prefs.GetString(kUserHash, "");
-}
-
 // Sign in: FT_LOGIN, LOGIN_SIGNIN, str16 id, str16 hash, str16 device id,
 // str16 "" (unused), str16 device model, str16 operating system.
 void GameManager::Login(const std::string& ID, const std::string& Hash) {
-    auto& lobby = Lobby();
+    auto& lobby = link.Lobby();
     if (!lobby.Connect())
-        engine::Log("Login: lobby {}:{} unreachable ({})", ServerIP, ServerPort, lobby.LastError());
+        engine::Log("Login: lobby {}:{} unreachable ({})", link.ServerIP, link.ServerPort,
+                    lobby.LastError());
     auto& platform = engine_.platform();
     FPacket p;
     p.AddByte(Define::FT_LOGIN);
@@ -63,9 +46,9 @@ void GameManager::LoginPacketHandler(FPacket& p) {
             if (result == Define::SUCCESS) {
                 const std::string id = p.ReadStr16();
                 const std::string hash = p.ReadStr16();
-                SaveID(id, hash);
+                account.SaveID(id, hash);
                 if (id.empty() || hash.empty()) {
-                    OpenPanel(registerPanel, false);
+                    navigator.Open<RegisterPanel>();
                     return;
                 }
                 Login(id, hash);
@@ -105,13 +88,13 @@ void GameManager::LoginPacketHandler(FPacket& p) {
                     popUpNoticePanel->Notice(GetText("IDS_NEWVERSION"));
                 } else {
                     if (hooks.loadEmoteBar) hooks.loadEmoteBar();
-                    OpenPanel(mainPanel, false);
+                    navigator.Open<MainPanel>();
                     LoadingScreen->Show(false);
                 }
             } else {
                 // The saved account stays as it is.
                 popUpNoticePanel->Notice(GetText("IDS_COULDNTACCESS"));
-                OpenPanel(registerPanel, false);
+                navigator.Open<RegisterPanel>();
             }
             registerPanel->CancelSignIn();
             popUpConPanel->SetActive(false);

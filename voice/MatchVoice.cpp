@@ -1,12 +1,12 @@
-// The game manager's side of the voice chat: signing in when the game server
-// seats the player, the match and night channels, presence, binding voice
-// participants to seats and turning channel text into chat lines.
+// The match's voice chat: signing in when the game server seats the player,
+// the match and night channels, presence, binding voice participants to seats
+// and turning channel text into chat lines.
+#include "voice/MatchVoice.h"
+
 #include <exception>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
-#include "match/GamePanel.h"
-#include "match/PlayerFrame.h"
-#include "session/GameManager.h"
 #include "voice/InProcessVoiceService.h"
 #include "voice/VoiceChatManager.h"
 
@@ -14,17 +14,13 @@ using Cap = VoiceChatManager::ChatCapability;
 
 namespace {
 
-GamePanel* Match(const GameManager& gm) {
-    return dynamic_cast<GamePanel*>(gm.gamePanel);
-}
-
-const char* StatusName(GameManager::MatchStatus s) {
+const char* StatusName(MatchVoice::MatchStatus s) {
     switch (s) {
-        case GameManager::MatchStatus::Open:
+        case MatchVoice::MatchStatus::Open:
             return "Open";
-        case GameManager::MatchStatus::Closed:
+        case MatchVoice::MatchStatus::Closed:
             return "Closed";
-        case GameManager::MatchStatus::Seeking:
+        case MatchVoice::MatchStatus::Seeking:
             return "Seeking";
     }
     return "Open";
@@ -43,22 +39,25 @@ void Guarded(const char* what, F&& f) {
 
 }  // namespace
 
-void GameManager::StartVoice() {
-    std::shared_ptr<voice::InProcessVoiceServer> server = options_.voiceServer;
-    // Until a networked service exists, a client without a shared server
-    // talks to one of its own (voice then reaches only this client).
+MatchVoice::MatchVoice(engine::Engine& engine, std::shared_ptr<voice::InProcessVoiceServer> server,
+                       const voice::VoiceSettings& settings)
+    : engine_(engine) {
     if (!server)
-        server = std::make_shared<voice::InProcessVoiceServer>(options_.voice.tokenKey,
-                                                               options_.voice.serverAddress);
+        server = std::make_shared<voice::InProcessVoiceServer>(settings.tokenKey,
+                                                               settings.serverAddress);
     voiceService_ = std::make_unique<voice::InProcessVoiceService>(server, engine_);
-    voiceChatManager = std::make_unique<VoiceChatManager>(engine_, *voiceService_, options_.voice);
+    voiceChatManager = std::make_unique<VoiceChatManager>(engine_, *voiceService_, settings);
     voiceChatManager->showNotConnected = [this](const std::string& key) {
-        if (GamePanel* g = Match(*this)) g->AddChatPanel(GetText(key));
+        if (host.showChatLine) host.showChatLine(host.text ? host.text(key) : key);
     };
     voiceChatManager->logoutOfService = [this] { LogoutOfVoiceService(); };
 }
 
-void GameManager::StopVoice() {
+MatchVoice::~MatchVoice() {
+    Stop();
+}
+
+void MatchVoice::Stop() {
     if (!voiceChatManager) return;
     auto& v = *voiceChatManager;
     v.OnUserLoggedInEvent.Unsubscribe(voiceLoggedIn_);
@@ -70,39 +69,29 @@ void GameManager::StopVoice() {
     voiceService_.reset();
 }
 
-void GameManager::ConnectVoice(GamePanel& game) {
-    game.voice.loginToVoiceService = [this](const std::string& channel,
-                                            const std::string& nickAndNum,
-                                            const std::string& nickAndQueue) {
-        LoginToVoiceService(channel, nickAndNum, nickAndQueue);
-    };
-    game.voice.logoutAndRestart = [this] { voiceChatManager->LogoutAndRestart(); };
-    game.voice.setVoiceChat = [this](bool on) { IsVoiceChat = on; };
-    game.voice.joinNightChannel = [this] { JoinNightChannel(); };
-    game.voice.muteInput = [this](bool mute) { voiceChatManager->MuteInputDevices(mute); };
-    game.voice.transmitNight = [this](bool night) {
-        TransmitInto(night ? VoiceChannelID + "_2" : VoiceChannelID);
-    };
-    game.voice.sendText = [this](const std::string& text) {
-        return voiceChatManager->SendTextMessage(text) == VoiceChatManager::TextMessageState::Sent;
-    };
+void MatchVoice::TransmitNight(bool night) {
+    TransmitInto(night ? VoiceChannelID + "_2" : VoiceChannelID);
 }
 
-voice::ChannelSessionPtr GameManager::ActiveVoiceChannel(const std::string& name) const {
+bool MatchVoice::SendText(const std::string& text) {
+    return voiceChatManager->SendTextMessage(text) == VoiceChatManager::TextMessageState::Sent;
+}
+
+voice::ChannelSessionPtr MatchVoice::ActiveVoiceChannel(const std::string& name) const {
     for (auto& c : voiceChatManager->ActiveChannels())
         if (c->Channel().name == name) return c;
     return nullptr;
 }
 
-void GameManager::TransmitInto(const std::string& channelName) {
+void MatchVoice::TransmitInto(const std::string& channelName) {
     // A channel not joined (yet) is no failure worth more than doing nothing.
     if (auto c = ActiveVoiceChannel(channelName)) voiceChatManager->SetTransmittingSession(c);
 }
 
 // ---------------------------------------------------------------- sign-in
 
-void GameManager::LoginToVoiceService(const std::string& ChannelID, const std::string& nickAndNum,
-                                      const std::string& nickAndQueue) {
+void MatchVoice::LoginToVoiceService(const std::string& ChannelID, const std::string& nickAndNum,
+                                     const std::string& nickAndQueue) {
     Join_2 = false;
     VoiceChannelID.clear();
     Guarded("logout", [this] { LogoutOfVoiceService(); });
@@ -115,7 +104,7 @@ void GameManager::LoginToVoiceService(const std::string& ChannelID, const std::s
     LoginToVoice(nickAndNum, nickAndQueue);
 }
 
-void GameManager::LogoutOfVoiceService() {
+void MatchVoice::LogoutOfVoiceService() {
     auto& v = *voiceChatManager;
     Guarded("unsubscribing", [&] {
         v.OnTextMessageLogReceivedEvent.Unsubscribe(voiceText_);
@@ -128,7 +117,7 @@ void GameManager::LogoutOfVoiceService() {
     Guarded("logout", [&] { v.Logout(); });
 }
 
-void GameManager::LoginToVoice(const std::string& nickAndNum, const std::string& nickAndQueue) {
+void MatchVoice::LoginToVoice(const std::string& nickAndNum, const std::string& nickAndQueue) {
     auto& v = *voiceChatManager;
     v.OnUserLoggedInEvent.Unsubscribe(voiceLoggedIn_);
     v.OnUserLoggedOutEvent.Unsubscribe(voiceLoggedOut_);
@@ -142,7 +131,7 @@ void GameManager::LoginToVoice(const std::string& nickAndNum, const std::string&
     v.Login(nickAndNum, nickAndQueue);
 }
 
-void GameManager::OnUserLoggedIn() {
+void MatchVoice::OnUserLoggedIn() {
     if (auto match = ActiveVoiceChannel(VoiceChannelID)) {
         if (match->AudioState() != voice::ConnectionState::Disconnected || !IsVoiceChat) return;
         SendLobbyUpdate(MatchStatus::Seeking);
@@ -155,18 +144,17 @@ void GameManager::OnUserLoggedIn() {
         Join_2 = false;
         voiceChatManager->JoinChannel(VoiceChannelID + "_2", voice::ChannelType::NonPositional,
                                       Cap::TextAndAudio, false);
-        const GamePanel* g = Match(*this);
-        TransmitInto(g != nullptr && g->isNight ? VoiceChannelID + "_2" : VoiceChannelID);
+        TransmitNight(host.isNight && host.isNight());
     }
 }
 
-void GameManager::OnUserLoggedOut() {
+void MatchVoice::OnUserLoggedOut() {
     voiceChatManager->DisconnectAllChannels();
 }
 
 // ---------------------------------------------------------------- channels
 
-void GameManager::JoinLobbyChannel() {
+void MatchVoice::JoinLobbyChannel() {
     auto& v = *voiceChatManager;
     v.OnParticipantAddedEvent.Unsubscribe(voiceParticipantAdded_);
     voiceParticipantAdded_ = v.OnParticipantAddedEvent.Subscribe(
@@ -176,7 +164,7 @@ void GameManager::JoinLobbyChannel() {
                   IsVoiceChat ? Cap::TextAndAudio : Cap::TextOnly, true);
 }
 
-void GameManager::JoinNightChannel() {
+void MatchVoice::JoinNightChannel() {
     auto& v = *voiceChatManager;
     if (v.LoginSession && v.LoginSession->State() == voice::LoginState::LoggedIn)
         v.JoinChannel(VoiceChannelID + "_2", voice::ChannelType::NonPositional, Cap::TextAndAudio,
@@ -185,7 +173,7 @@ void GameManager::JoinNightChannel() {
         Join_2 = true;
 }
 
-void GameManager::SendLobbyUpdate(MatchStatus status) {
+void MatchVoice::SendLobbyUpdate(MatchStatus status) {
     auto& v = *voiceChatManager;
     const std::string name = StatusName(status);
     auto channel = ActiveVoiceChannel(VoiceChannelID);
@@ -200,56 +188,46 @@ void GameManager::SendLobbyUpdate(MatchStatus status) {
 
 // ---------------------------------------------------------------- participants and text
 
-int GameManager::VoiceSeat(const std::string& displayName) const {
-    const GamePanel* g = Match(*this);
-    return g == nullptr ? -1 : g->SeatOfDisplayName(displayName);
+int MatchVoice::VoiceSeat(const std::string& displayName) const {
+    return host.seatOf ? host.seatOf(displayName) : -1;
 }
 
-void GameManager::OnVoiceParticipantAdded(const std::string& username,
-                                          const voice::ChannelId& channel,
-                                          const voice::ParticipantPtr& participant) {
+void MatchVoice::OnVoiceParticipantAdded(const std::string& username,
+                                         const voice::ChannelId& channel,
+                                         const voice::ParticipantPtr& participant) {
     engine::Log("{} is connected", username);
     if (channel.name == VoiceChannelID && participant->IsSelf())
         SendLobbyUpdate(MatchStatus::Seeking);
     ParticipantList.push_back(participant);
-    if (GamePanel* g = Match(*this)) {
-        const int seat = VoiceSeat(participant->Account().displayName);
-        if (seat >= 0) g->players[static_cast<size_t>(seat)]->participant = participant.get();
-    }
+    const int seat = VoiceSeat(participant->Account().displayName);
+    if (seat >= 0 && host.bindSeat) host.bindSeat(seat, participant.get());
     std::weak_ptr<voice::Participant> w = participant;
     auto id = participant->PropertyChanged.Subscribe([this, w](const std::string& property) {
         auto p = w.lock();
         if (!p || property != "SpeechDetected") return;
-        GamePanel* g = Match(*this);
         const int seat = VoiceSeat(p->Account().displayName);
-        if (g != nullptr && seat >= 0)
-            g->players[static_cast<size_t>(seat)]->Speaking(p->SpeechDetected());
+        if (seat >= 0 && host.seatSpeaking) host.seatSpeaking(seat, p->SpeechDetected());
     });
     participantWatches_.push_back({w, id});
 }
 
-void GameManager::ForgetVoiceParticipants() {
+void MatchVoice::ForgetVoiceParticipants() {
     // Seats point at participants this list keeps alive: unbind them first.
-    if (GamePanel* g = Match(*this)) {
-        for (PlayerFrame* seat : g->players) {
-            if (seat == nullptr) continue;
-            for (auto& p : ParticipantList)
-                if (seat->participant == p.get()) seat->participant = nullptr;
-        }
-    }
+    if (host.unbind)
+        for (auto& p : ParticipantList) host.unbind(p.get());
     for (auto& [w, id] : participantWatches_)
         if (auto p = w.lock()) p->PropertyChanged.Unsubscribe(id);
     participantWatches_.clear();
     ParticipantList.clear();
 }
 
-void GameManager::OnTextMessageLogReceivedEvent(const std::string& sender,
-                                                const voice::TextMessage& channelTextMessage) {
+void MatchVoice::OnTextMessageLogReceivedEvent(const std::string& sender,
+                                               const voice::TextMessage& channelTextMessage) {
     // Presence messages carry a namespace; they are not chat.
     if (!channelTextMessage.applicationStanzaNamespace.empty()) return;
     // The same message seen twice in a row is shown once.
     if (channelTextMessage.sender.name == lastMsgU && channelTextMessage.message == lastMsg) return;
     lastMsgU = channelTextMessage.sender.name;
     lastMsg = channelTextMessage.message;
-    if (GamePanel* g = Match(*this)) g->AddReceivedChat(sender, channelTextMessage.message);
+    if (host.receivedChat) host.receivedChat(sender, channelTextMessage.message);
 }

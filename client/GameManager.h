@@ -1,0 +1,249 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "economy/ItemGroupTable.h"
+#include "economy/Items.h"
+#include "economy/OwnedItems.h"
+#include "economy/tables/ContentTables.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Tweens.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/Widgets.h"
+#include "net/FPacket.h"
+#include "net/FSocket.h"
+#include "net/PacketQueue.h"
+#include "session/Account.h"
+#include "session/ClientOptions.h"
+#include "session/LobbyViews.h"
+#include "session/Navigator.h"
+#include "session/ServerLink.h"
+#include "session/Sounds.h"
+#include "voice/MatchVoice.h"
+
+namespace services {
+class LanguageManager;
+}
+
+class RegisterPanel;
+class MainPanel;
+class PopUpNoticePanel;
+class PopUpConPanel;
+class PopUpConnectionLostPanel;
+class LoadingScreenPanel;
+class SocialLogins;
+class GameModePanel;
+class LeaderPanel;
+class PopUpContinuePanel;
+class PopUpRateUs;
+class PopUpLevelUpPanel;
+class PopUpCultLevelUpPanel;
+class LobbyPacketHandler;
+class RoomPacketHandler;
+class VoiceSession;
+class GamePanel;
+namespace voice {
+class VoiceService;
+}
+class LocalPlay;
+namespace economy {
+class AdsBuilder;
+class ShopPacketHandler;
+class ShopEffects;
+}  // namespace economy
+
+// The one long-lived object of the client: builds the parts of the client
+// (sounds, navigator, server link, account, match voice), every screen and
+// pop-up, registers them, and runs the per-frame main loop. Reachable as
+// GameManager::gm while it exists; every piece of state the rest of the
+// client shares lives in this instance, so a fresh GameManager is a fresh
+// client. Screens get the parts they use, not this object.
+class GameManager {
+  public:
+    using FPacket = FTServerCore::FPacket;
+    using Handler = std::function<void(FPacket&)>;
+
+    static GameManager* gm;
+
+    GameManager(engine::Engine& engine, ClientOptions options = {});
+    ~GameManager();
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
+
+    engine::Engine& engine() const { return engine_; }
+    const ClientOptions& options() const { return options_; }
+    services::LanguageManager& language() const { return *languageManager; }
+    // Shorthands for the current language's texts.
+    std::string GetText(const std::string& key) const;
+    std::string GetText(const std::string& key, const std::vector<std::string>& par) const;
+
+  private:
+    engine::Engine& engine_;
+    ClientOptions options_;
+
+  public:
+    // ---- the parts of the client, in the order they are built
+    Sounds sounds;
+    Navigator navigator;
+    ServerLink link;
+    Account account;
+    std::unique_ptr<MatchVoice> matchVoice;
+    std::unique_ptr<services::LanguageManager> languageManager;
+    std::unique_ptr<SocialLogins> socialLogins;
+    // What the lobby told the screens that later parts of the client build.
+    LobbyViews lobbyViews;
+
+    // ---- screens and pop-ups this manager builds (also registered with the
+    // navigator by their type)
+    RegisterPanel* registerPanel = nullptr;
+    MainPanel* mainPanel = nullptr;
+    GameModePanel* gameModePanel = nullptr;
+    LeaderPanel* leaderPanel = nullptr;
+    PopUpConPanel* popUpConPanel = nullptr;
+    PopUpNoticePanel* popUpNoticePanel = nullptr;
+    PopUpConnectionLostPanel* popUpConnectionLostPanel = nullptr;
+    LoadingScreenPanel* LoadingScreen = nullptr;
+    PopUpContinuePanel* popUpContinuePanel = nullptr;
+    PopUpRateUs* popUpRateUs = nullptr;
+    PopUpLevelUpPanel* popUpLevelUpPanel = nullptr;
+    PopUpCultLevelUpPanel* popUpCultLevelUpPanel = nullptr;
+    // forwards to navigator's GamePanel slot; goes when the match screen reaches the client through
+    // its host
+    ui::Panel*& gamePanel;
+    // forwards to navigator's WheelPanel slot; goes when the match screen reaches the client
+    // through its host
+    ui::Panel*& wheelPanel;
+    // Screens local play builds on the match screen (local/ assigns them).
+    ui::Panel* localCustomizePlayerPanel = nullptr;
+    ui::Panel* localPlayerTurn = nullptr;
+    ui::Panel* localPlayerAction = nullptr;
+
+    // ---- scene objects
+    ui::Image* BackGround = nullptr;
+    ui::Image* ImgBackGround = nullptr;
+    ui::Node* maskInScene = nullptr;
+    ui::Node* directionalLight = nullptr;
+
+    // forwards to sounds.audioSource; goes when the match screen reaches the client through its
+    // host
+    engine::AudioSource& audioSource;
+    // forwards to sounds.gameAudio; goes when the match screen reaches the client through its host
+    engine::AudioSource& gameAudio;
+    // forwards to navigator.curPanel; goes when the match screen reaches the client through its
+    // host
+    ui::Panel*& curPanel;
+    // forwards to link.PacketQueue; goes when the match screen reaches the client through its host
+    FTServerCore::PacketQueue& PacketQueue;
+    // forwards to link.disconnected; goes when the match screen reaches the client through its host
+    std::atomic<bool>& disconnected;
+    // forwards to link.ServerLobby; goes when the match screen reaches the client through its host
+    std::unique_ptr<FTServerCore::FSocket>& ServerLobby;
+    // forwards to link.ServerGame; goes when the match screen reaches the client through its host
+    std::unique_ptr<FTServerCore::FSocket>& ServerGame;
+    // forwards to account.temppw; goes when the match screen reaches the client through its host
+    std::string& temppw;
+
+    // ---- catalogues: the content tables (read at start, fixed afterwards)
+    // and the item stores the shop messages fill.
+    economy::ContentTables tables;
+    economy::Items Items;
+    economy::ItemGroupTable ItemGroupTable;
+    economy::OwnedItems OwnedItems;
+
+    // Gives the match screen its voice links (login, mute, transmission, text)
+    // and the voice chat its view of the match screen's seats.
+    void ConnectVoice(GamePanel& game);
+
+    // Steps that belong to parts of the client built on top of this one. Each
+    // is optional; an empty one is skipped.
+    struct Hooks {
+        // When the advertising-failure notice is closed: close the reward wheel
+        // pop-up if it is open and its spin control is disabled.
+        std::function<void()> closeStuckWheelAds;
+        // A connection was lost while the match or role wheel screen was on
+        // show: leave the voice channel, reset the match screen.
+        std::function<void()> onMatchConnectionLost;
+        // After a successful sign-in: the local reminders, the emote bar.
+        std::function<void()> scheduleReminders;
+        std::function<void()> loadEmoteBar;
+        // At start-up with a saved account: fetch the news.
+        std::function<void()> downloadNews;
+    } hooks;
+
+    // forwards to navigator.OpenPanel; goes when the match screen reaches the client through its
+    // host
+    void OpenPanel(ui::Panel* panel, bool back) { navigator.OpenPanel(panel, back); }
+
+    // Builds a screen as a child of the canvas, below the pop-ups, inactive,
+    // with the click sound on its buttons.
+    template <typename T, typename... Args>
+    T& AddScreen(Args&&... args) {
+        T& p = engine_.canvas().Add<T>(std::forward<Args>(args)...);
+        AdoptScreen(p);
+        return p;
+    }
+    // Builds a pop-up as a child of the canvas, above the screens, inactive.
+    template <typename T, typename... Args>
+    T& AddPopUp(Args&&... args) {
+        T& p = engine_.canvas().Add<T>(std::forward<Args>(args)...);
+        AdoptPopUp(p);
+        return p;
+    }
+    // forwards to sounds.AttachClickSound; goes when the match screen reaches the client through
+    // its host
+    void AttachClickSound(ui::Node& subtree) { sounds.AttachClickSound(subtree); }
+
+    // One pass of the main loop (the engine's first Update hook runs it).
+    void Update();
+
+    // forwards to sounds.PlayOneShot; goes when the match screen reaches the client through its
+    // host
+    static void PlayOneShot(const std::string& ac);
+    void ReConnect();
+    void ExitGame();
+    // forwards to link.SendGame; goes when the match screen reaches the client through its host
+    void SendGame(const FPacket& p) { link.SendGame(p); }
+
+    // (Re)connects the lobby connection and sends Sign in.
+    void Login(const std::string& ID, const std::string& Hash);
+    // forwards to account.LoadID; goes when the match screen reaches the client through its host
+    void LoadID(std::string& ID, std::string& Hash) const { account.LoadID(ID, Hash); }
+
+    // ---- handlers of this part
+    void LoginPacketHandler(FPacket& p);
+    void NoticePacketHandler(FPacket& p);
+    // The lobby, room and shop messages.
+    std::unique_ptr<LobbyPacketHandler> lobbyHandler;
+    std::unique_ptr<RoomPacketHandler> roomHandler;
+    std::unique_ptr<economy::ShopEffects> shopEffects;
+    std::unique_ptr<economy::ShopPacketHandler> shopHandler;
+
+    // ---- local play (local/): the pass-and-play match on the match screen.
+    std::unique_ptr<LocalPlay> localPlay;
+    // The rewarded-advertising wrapper (the match results and the wheels use it).
+    std::unique_ptr<economy::AdsBuilder> adsBuilder;
+    // Enters local play: the lobby connection closes and the match screen
+    // opens for seating.
+    void StartLocalGame();
+
+  private:
+    void StartUp();
+    void BuildMatch();
+    void BuildLobby();
+    void AdoptScreen(ui::Panel& p);
+    void AdoptPopUp(ui::Panel& p);
+    void BuildScene();
+
+    bool started_ = false;
+    std::vector<ui::Node*> screens_;
+    std::vector<ui::Node*> popUps_;
+    std::vector<ui::Node*> sceneNodes_;
+};

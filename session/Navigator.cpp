@@ -1,0 +1,96 @@
+#include "session/Navigator.h"
+
+#include "engine/Engine.h"
+#include "session/Sounds.h"
+#include "ui/PopUpNoticePanel.h"
+
+namespace {
+constexpr float kSlide = 1080.0f;
+constexpr double kSlideSeconds = 0.25;
+constexpr double kFadeSeconds = 0.5;
+}  // namespace
+
+Navigator::Navigator(engine::Engine& engine, Sounds& sounds) : engine_(engine), sounds_(sounds) {}
+
+Navigator::~Navigator() {
+    engine_.tweens().KillOwner(this);
+}
+
+void Navigator::SetScene(ui::Node& maskInScene, ui::Node& directionalLight, ui::Node& background) {
+    maskInScene_ = &maskInScene;
+    directionalLight_ = &directionalLight;
+    background_ = &background;
+}
+
+bool Navigator::BackKeyDown() const {
+    return engine_.BackKeyDown();
+}
+
+void Navigator::OpenPanel(ui::Panel* panel, bool back) {
+    ui::Panel* const mainPanel = Panel<MainPanel>();
+    ui::Panel* const gamePanel = Panel<GamePanel>();
+    ui::Panel* const wheelPanel = Panel<WheelPanel>();
+    const bool menu = panel != nullptr && panel == mainPanel;
+    if (maskInScene_ != nullptr) maskInScene_->SetActive(menu);
+    if (directionalLight_ != nullptr) directionalLight_->SetActive(menu);
+
+    // A slide still running ends at once, its completion included.
+    if (PanelTween) PanelTween->Complete();
+    if (PanelTweenIn) PanelTweenIn->Complete();
+    PanelTween.reset();
+    PanelTweenIn.reset();
+
+    if (panel == curPanel) return;
+
+    if (panel != nullptr && panel == wheelPanel) sounds_.PlayOneShot(sounds_.audioWheelOpen);
+    if (curPanel != nullptr && curPanel == wheelPanel && panel != nullptr && panel == gamePanel)
+        sounds_.PlayOneShot(sounds_.audioWheelClose);
+
+    auto& tweens = engine_.tweens();
+    if (curPanel != nullptr) {
+        ui::Panel* old = curPanel;
+        old->position.x = 0;
+        PanelTween = tweens.MoveX(*old, back ? kSlide : -kSlide, kSlideSeconds);
+        PanelTween->SetOwner(this)->OnComplete([this, old, panel] {
+            old->SetActive(false);
+            curPanel = panel;
+        });
+    } else {
+        curPanel = panel;
+    }
+
+    if (panel != nullptr) {
+        panel->SetActive(true);
+        panel->position.x = back ? -kSlide : kSlide;
+        PanelTweenIn = tweens.MoveX(*panel, 0, kSlideSeconds);
+        PanelTweenIn->SetOwner(this);
+    }
+
+    const bool match = panel != nullptr && panel == gamePanel;
+    const ui::Color bg = match ? ui::Color{1, 1, 1, 0} : ui::Color{1, 1, 1, 1};
+    if (background_ != nullptr) tweens.ColorTo(*background_, bg, kFadeSeconds)->SetOwner(this);
+}
+
+void Navigator::OpenOrNotReady(ui::Panel* panel, bool back) {
+    if (panel == nullptr) {
+        NotReadyYet();
+        return;
+    }
+    OpenPanel(panel, back);
+}
+
+void Navigator::ShowOrNotReady(ui::Panel* popUp) {
+    if (popUp == nullptr) {
+        NotReadyYet();
+        return;
+    }
+    popUp->SetActive(true);
+}
+
+void Navigator::NotReadyYet() {
+    Notice("Not Ready Yet");
+}
+
+void Navigator::Notice(const std::string& text) {
+    if (notice_ != nullptr) notice_->Notice(text);
+}
