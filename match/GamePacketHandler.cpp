@@ -8,8 +8,8 @@
 #include "economy/tables/ContentTables.h"
 #include "engine/Log.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -158,7 +158,7 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 isModerator = s.moderator;
                 SetCoins(coins);
                 selfID = static_cast<uint8_t>(seat.seat());
-                GameManager::PlayOneShot(audioConnect);
+                host_.PlayOneShot(audioConnect);
                 const bool quietTour =
                     curTour == 2 || curTour == 3 || curTour == 7 || curTour == 8 || curTour == 9;
                 MuteForce(quietTour || seat.isDead);
@@ -176,7 +176,7 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 if (voice.setVoiceChat) voice.setVoiceChat(voiceRoom);
                 PrepareRoomOnline(type == Define::ROOM_RANKED);
                 OpenSelf();
-                gm_.audioSource.Stop();
+                host_.MenuMusic().Stop();
                 const bool custom = type == Define::ROOM_CUSTOM;
                 btnCode->SetActive(custom);
                 btnInvite->SetActive(custom);
@@ -199,7 +199,7 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 s.showRank = f.Byte();
                 s.about = f.Str();
                 FillSeat(seat, s);
-                GameManager::PlayOneShot(audioConnect);
+                host_.PlayOneShot(audioConnect);
                 break;
             }
             case Define::GAME_USEROUT: {
@@ -209,7 +209,7 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                     seat.Disconnected(true);
                 else
                     seat.ResetState(false);
-                GameManager::PlayOneShot(audioDisconnect);
+                host_.PlayOneShot(audioDisconnect);
                 break;
             }
             case Define::GAME_STARTING: {
@@ -219,7 +219,7 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                     btnCode->SetActive(seconds == 0);
                     btnInvite->SetActive(seconds == 0);
                 }
-                PanelMessage(gm_.GetText("IDS_GAMESTARTING"), 0, seconds);
+                PanelMessage(host_.GetText("IDS_GAMESTARTING"), 0, seconds);
                 break;
             }
             case Define::GAME_START:
@@ -239,10 +239,11 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 // seat, duration
                 PlayerFrame& seat = f.Seat("seat");
                 const uint8_t duration = f.Byte();
-                GameManager::PlayOneShot(audioSorcerer);
+                host_.PlayOneShot(audioSorcerer);
                 PlayerFrame* target = &seat;
                 PanelDoubleMessage(
-                    gm_.GetText("IDS_REVIVED1"), gm_.GetText("IDS_REVIVED2", {seat.GetName(true)}),
+                    host_.GetText("IDS_REVIVED1"),
+                    host_.GetText("IDS_REVIVED2", {seat.GetName(true)}),
                     [target] { target->KillPlayer(false); }, duration, 0);
                 break;
             }
@@ -273,8 +274,8 @@ void GamePanel::GamePacketHandler(FPacket& p) {
             }
             case Define::GAME_ROLEBLOCKED:
                 // nothing
-                GameManager::PlayOneShot(audioCaptive);
-                midClass->text = gm_.GetText("IDS_ROLEBLOCKED");
+                host_.PlayOneShot(audioCaptive);
+                midClass->text = host_.GetText("IDS_ROLEBLOCKED");
                 break;
             case Define::GAME_DONE:
                 HandleDone(p);
@@ -305,7 +306,7 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                     throw FieldError("emote " + std::to_string(pack) + "/" + std::to_string(emote) +
                                      " is not in its table");
                 seat.ShowEmote(pack, emote);
-                GameManager::PlayOneShot(audioEmote);
+                host_.PlayOneShot(audioEmote);
                 break;
             }
             case Define::GAME_GIFT: {
@@ -314,7 +315,7 @@ void GamePanel::GamePacketHandler(FPacket& p) {
                 PlayerFrame& target = f.Seat("target");
                 const uint8_t gift = f.Index("gift", IsGift);
                 target.ShowGift(gift, sender);
-                GameManager::PlayOneShot(audioGift);
+                host_.PlayOneShot(audioGift);
                 break;
             }
             case Define::GAME_COIN:
@@ -359,10 +360,10 @@ void GamePanel::HandleRound(FPacket& p) {
     exitButton->interactable = true;
 
     auto msg = [this](const char* key, int countdown) {
-        PanelMessage(gm_.GetText(key), 0, countdown);
+        PanelMessage(host_.GetText(key), 0, countdown);
     };
     auto named = [this](const char* key, std::vector<std::string> names, int countdown) {
-        PanelMessage(gm_.GetText(key, names), 0, countdown);
+        PanelMessage(host_.GetText(key, names), 0, countdown);
     };
 
     switch (tour) {
@@ -370,7 +371,8 @@ void GamePanel::HandleRound(FPacket& p) {
             // byte (not used), 9 x int32
             f.Byte();
             for (int32_t& c : chalices) c = f.Int32();
-            if (gm_.wheelPanel != nullptr) gm_.OpenPanel(gm_.wheelPanel, false);
+            if (ui::Panel* wheel = host_.ScreenOf(match::Screen::Wheel))
+                host_.OpenPanel(wheel, false);
             ChangeColorGame(BGColor::Aqua);
             break;
         }
@@ -540,12 +542,13 @@ void GamePanel::HandleDead(FPacket& p) {
             PlayerFrame& seat = f.Seat("victim");
             const uint8_t duration = f.Byte();
             killed = seat.seat();
-            GameManager::PlayOneShot(audioGhost);
+            host_.PlayOneShot(audioGhost);
             PlayerFrame* s = &seat;
             PanelDoubleMessage(
-                gm_.GetText("IDS_DARKGHOST"), gm_.GetText("IDS_KILLGHOST", {seat.GetName(true)}),
+                host_.GetText("IDS_DARKGHOST"),
+                host_.GetText("IDS_KILLGHOST", {seat.GetName(true)}),
                 [this, s] {
-                    GameManager::PlayOneShot(audioTombKill);
+                    host_.PlayOneShot(audioTombKill);
                     s->KillPlayer(true);
                 },
                 duration, 0);
@@ -555,14 +558,14 @@ void GamePanel::HandleDead(FPacket& p) {
             PlayerFrame& seat = f.Seat("victim");
             const uint8_t duration = f.Byte();
             killed = seat.seat();
-            GameManager::PlayOneShot(audioEros);
-            PanelDoubleMessage(gm_.GetText("IDS_DARKLOVE"),
-                               gm_.GetText("IDS_KILLLOVE", {seat.GetName(true)}), kill(&seat),
+            host_.PlayOneShot(audioEros);
+            PanelDoubleMessage(host_.GetText("IDS_DARKLOVE"),
+                               host_.GetText("IDS_KILLLOVE", {seat.GetName(true)}), kill(&seat),
                                duration, 0);
             break;
         }
         case Define::DEAD_LEGEND: {
-            GameManager::PlayOneShot(audioLegend);
+            host_.PlayOneShot(audioLegend);
             legendused = true;
             PlayerFrame& victim = f.Seat("victim");
             killed = victim.seat();
@@ -581,18 +584,18 @@ void GamePanel::HandleDead(FPacket& p) {
                 midNotice->text = saved;
                 tweenMid = Own(engine().tweens().Scale(*midNotice, {1, 1}, 0.5));
             });
-            const std::string legend1 = gm_.GetText("IDS_LEGEND1");
-            const std::string legend2 = gm_.GetText("IDS_LEGEND2", {victim.GetName(true)});
+            const std::string legend1 = host_.GetText("IDS_LEGEND1");
+            const std::string legend2 = host_.GetText("IDS_LEGEND2", {victim.GetName(true)});
             if (lover == nullptr) {
                 PanelDoubleMessage(legend1, legend2, kill(&victim), duration, 0);
             } else {
                 const float half = duration * 0.5f;
                 PanelDoubleMessage(legend1, legend2, kill(&victim), half, 0);
                 PanelDoubleMessage(
-                    gm_.GetText("IDS_DARKLOVE"),
-                    gm_.GetText("IDS_KILLLOVE", {lover->GetName(true)}),
+                    host_.GetText("IDS_DARKLOVE"),
+                    host_.GetText("IDS_KILLLOVE", {lover->GetName(true)}),
                     [this, lover] {
-                        GameManager::PlayOneShot(audioEros);
+                        host_.PlayOneShot(audioEros);
                         lover->KillPlayer(true);
                     },
                     half, half);
@@ -607,20 +610,20 @@ void GamePanel::HandleDead(FPacket& p) {
             PlayerFrame& seat = f.Seat("victim");
             const uint8_t duration = f.Byte();
             killed = seat.seat();
-            GameManager::PlayOneShot(audioTombHang);
-            PanelMessage(gm_.GetText("IDS_HANGED", {seat.GetName(true)}), 0, duration);
+            host_.PlayOneShot(audioTombHang);
+            PanelMessage(host_.GetText("IDS_HANGED", {seat.GetName(true)}), 0, duration);
             seat.KillPlayer(true);
             break;
         }
         case Define::DEAD_HEALER: {
             const uint8_t duration = f.Byte();
-            GameManager::PlayOneShot(audioHealer);
-            PanelMessage(gm_.GetText("IDS_HEALED"), 0, duration);
+            host_.PlayOneShot(audioHealer);
+            PanelMessage(host_.GetText("IDS_HEALED"), 0, duration);
             break;
         }
         case Define::DEAD_UNHANG: {
             const uint8_t duration = f.Byte();
-            PanelMessage(gm_.GetText("IDS_UNHANGED"), 0, duration);
+            PanelMessage(host_.GetText("IDS_UNHANGED"), 0, duration);
             break;
         }
         default:
@@ -650,18 +653,18 @@ void GamePanel::HandleDone(FPacket& p) {
     switch (winner) {
         case 0:
             StopSound();
-            GameManager::PlayOneShot(audioWinEvil);
-            PanelMessage(gm_.GetText("IDS_WINNEREVILS"), 0, countdown);
+            host_.PlayOneShot(audioWinEvil);
+            PanelMessage(host_.GetText("IDS_WINNEREVILS"), 0, countdown);
             break;
         case 1:
             StopSound();
-            GameManager::PlayOneShot(audioWinGood);
-            PanelMessage(gm_.GetText("IDS_WINNERGOODS"), 0, countdown);
+            host_.PlayOneShot(audioWinGood);
+            PanelMessage(host_.GetText("IDS_WINNERGOODS"), 0, countdown);
             break;
         case 2:
             StopSound();
-            GameManager::PlayOneShot(audioWinPolitican);
-            PanelMessage(gm_.GetText("IDS_WINNERPOLITICIAN"), 0, countdown);
+            host_.PlayOneShot(audioWinPolitican);
+            PanelMessage(host_.GetText("IDS_WINNERPOLITICIAN"), 0, countdown);
             break;
         case 3:
             BackButton();

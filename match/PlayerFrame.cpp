@@ -2,8 +2,8 @@
 
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
 
 namespace Define = FTServerCore::Define;
 
@@ -398,7 +398,7 @@ void PlayerFrame::LocalShowRole() {
 // degrees), the sides swap, and it widens again.
 void PlayerFrame::TurnTo(bool front, bool playSound) {
     isFront = front;
-    if (playSound) GameManager::PlayOneShot(audioTurnCard);
+    if (playSound && owner_ != nullptr) owner_->host().PlayOneShot(audioTurnCard);
     if (turnTween_) turnTween_->Complete();
     auto& tw = engine_.tweens();
     auto seq = tw.NewSequence();
@@ -463,7 +463,8 @@ void PlayerFrame::ActionSkip_Click() {
 }
 
 void PlayerFrame::Action_NewPlayer() {
-    GameManager* gm = GameManager::gm;
-    if (gm != nullptr && gm->localCustomizePlayerPanel != nullptr)
-        gm->OpenPanel(gm->localCustomizePlayerPanel, false);
+    if (owner_ == nullptr) return;
+    match::MatchHost& host = owner_->host();
+    if (ui::Panel* seating = host.ScreenOf(match::Screen::LocalSeating))
+        host.OpenPanel(seating, false);
 }
