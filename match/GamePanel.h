@@ -356,9 +356,8 @@ class GamePanel : public ui::Panel {
     void BuildBottom();
     void BuildPopUps();
     void OpenSelf();
-    void HandleRound(FPacket& p);
-    void HandleDead(FPacket& p);
-    void HandleDone(FPacket& p);
+    // The handlers of the game messages, one per message (GamePacketHandler.cpp).
+    struct Messages;
     void ForceMuteForTour();
 
     std::unique_ptr<match::MatchHost> ownHost_;
