@@ -115,11 +115,10 @@ void GamePanelTable::SetTurn(int actingRole, bool killing) {
 void GamePanelTable::SeatPlayer(int s, const std::string& nick, int mask) {
     PlayerFrame* f = panel_.Seat(s);
     if (f == nullptr) return;
-    f->ChangeName(nick, 0, false);
-    f->ChangeColor(s);
-    f->LastMask = static_cast<uint8_t>(mask);
-    f->KillPlayer(false);
-    f->OpenFrame(true);
+    match::SeatCard card;
+    card.nick = nick;
+    card.mask = static_cast<uint8_t>(mask);
+    f->ShowCard(card);
 }
 
 void GamePanelTable::ShowAddButton(int s, bool shown) {

@@ -53,25 +53,28 @@ void NeedCard(const GamePanel& g, const M& m) {
     Need(m.gift == 255 || t.GiftAt(m.gift) != nullptr, "gift", "not in its table");
 }
 
+// The seating messages' card of a player.
 template <typename M>
-void FillSeat(PlayerFrame& seat, const M& s) {
-    seat.ChangeName(s.nick, s.nickQueue, s.moderator);
-    seat.ChangeColor(seat.seat());
-    seat.Disconnected(!s.connected);
-    seat.LastMask = s.mask;
-    seat.LastFrame = s.frame;
-    seat.LastBG = s.background;
-    seat.LastTomb = s.tomb;
-    seat.KillPlayer(s.dead);
-    seat.ChangeLevel(s.level);
-    seat.ChangeExperience(s.exp, s.levelExp);
-    seat.ChangeRank(s.rank);
-    seat.ChangeBestRole(s.bestRole);
-    seat.ChangeWinRatio(s.winRatio);
-    seat.ShowGift(s.gift);
-    seat.ShowRank = s.showRank;
-    seat.About = s.about;
-    seat.OpenFrame(true);
+match::SeatCard CardOf(const M& m) {
+    match::SeatProfile p{.connected = m.connected,
+                         .frame = m.frame,
+                         .background = m.background,
+                         .tomb = m.tomb,
+                         .level = m.level,
+                         .exp = m.exp,
+                         .levelExp = m.levelExp,
+                         .rank = m.rank,
+                         .bestRole = m.bestRole,
+                         .winRatio = m.winRatio,
+                         .gift = m.gift,
+                         .showRank = m.showRank,
+                         .about = m.about};
+    return {.nick = m.nick,
+            .nickQueue = m.nickQueue,
+            .moderator = m.moderator,
+            .mask = m.mask,
+            .dead = m.dead,
+            .profile = std::move(p)};
 }
 
 // Reads M. When it fails part-way, `before` reads again from the start of
@@ -160,7 +163,7 @@ struct GamePanel::Messages {
         if (g.voice.loginToVoiceService)
             g.voice.loginToVoiceService(m.channel, m.nick + std::to_string(seat.seat()),
                                         m.nick + "-" + std::to_string(m.nickQueue));
-        FillSeat(seat, m);
+        seat.ShowCard(CardOf(m));
         g.isModerator = m.moderator;
         g.SetCoins(m.coins);
         g.selfID = m.seat;
@@ -190,7 +193,7 @@ struct GamePanel::Messages {
 
     static void UserIn(GamePanel& g, const game::UserIn& m) {
         NeedCard(g, m);
-        FillSeat(SeatAt(g, m.seat, "seat"), m);
+        SeatAt(g, m.seat, "seat").ShowCard(CardOf(m));
         g.host_.PlayOneShot(g.audioConnect);
     }
 

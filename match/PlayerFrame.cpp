@@ -462,6 +462,31 @@ void PlayerFrame::ActionSkip_Click() {
     if (owner_) owner_->SeatActionSkip(seat_);
 }
 
+void PlayerFrame::ShowCard(const match::SeatCard& card) {
+    const match::SeatProfile* p = card.profile ? &*card.profile : nullptr;
+    ChangeName(card.nick, card.nickQueue, card.moderator);
+    ChangeColor(seat_);
+    if (p != nullptr) Disconnected(!p->connected);
+    LastMask = card.mask;
+    if (p != nullptr) {
+        LastFrame = p->frame;
+        LastBG = p->background;
+        LastTomb = p->tomb;
+    }
+    KillPlayer(card.dead);
+    if (p != nullptr) {
+        ChangeLevel(p->level);
+        ChangeExperience(p->exp, p->levelExp);
+        ChangeRank(p->rank);
+        ChangeBestRole(p->bestRole);
+        ChangeWinRatio(p->winRatio);
+        ShowGift(p->gift);
+        ShowRank = p->showRank;
+        About = p->about;
+    }
+    OpenFrame(true);
+}
+
 void PlayerFrame::Action_NewPlayer() {
     if (owner_ == nullptr) return;
     match::MatchHost& host = owner_->host();
