@@ -9,8 +9,6 @@
 #include "match/SidePanels.h"
 #include "net/Define.h"
 #include "services/LanguageLabel.h"
-#include "session/MainPanel.h"
-#include "session/PopUpConPanel.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/Theme.h"
 
