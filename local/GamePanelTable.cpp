@@ -2,31 +2,31 @@
 
 #include "local/LocalGame.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "match/PopUpGameEndPanel.h"
 #include "match/SidePanels.h"
 #include "services/LanguageLabel.h"
-#include "session/GameManager.h"
 #include "ui/Factories.h"
 
 namespace {
 
-ui::Button& BarButton(ui::Node& bar, GameManager& gm, const char* name, const char* key,
+ui::Button& BarButton(ui::Node& bar, match::MatchHost& host, const char* name, const char* key,
                       ui::Vec2 pos) {
-    auto& b = ui::MakeButton(bar, name, gm.language(), key, pos, {460, 130});
+    auto& b = ui::MakeButton(bar, name, host.language(), key, pos, {460, 130});
     b.anchor = {0.5f, 0};
     return b;
 }
 
 }  // namespace
 
-GamePanelTable::GamePanelTable(GameManager& gm, GamePanel& panel) : gm_(gm), panel_(panel) {
+GamePanelTable::GamePanelTable(GamePanel& panel) : host_(panel.host()), panel_(panel) {
     // The local bottom bar holds the two buttons only local play has.
     ui::Node& bar = panel_.BottomFrameLocal != nullptr ? *panel_.BottomFrameLocal : panel_;
-    LocalStartButton = &BarButton(bar, gm, "LocalStartButton", "IDS_LOCALSTART", {0, 160});
+    LocalStartButton = &BarButton(bar, host_, "LocalStartButton", "IDS_LOCALSTART", {0, 160});
     LocalAddSecondButton =
-        &BarButton(bar, gm, "LocalAddSecondButton", "IDS_LOCALADDSECOND", {0, 160});
+        &BarButton(bar, host_, "LocalAddSecondButton", "IDS_LOCALADDSECOND", {0, 160});
     LocalAddSecondButton->SetActive(false);
-    gm.AttachClickSound(bar);
+    host_.AttachClickSound(bar);
 }
 
 void GamePanelTable::Connect(LocalGame& game) {
@@ -83,7 +83,7 @@ void GamePanelTable::PrepareRoomOffline() {
     p.chalices = {};
     p.MicDisable->SetActive(false);
     p.micButton->color = ui::theme().color.microphoneMuted;
-    p.midNotice->text = gm_.GetText("IDS_facetoface");
+    p.midNotice->text = host_.GetText("IDS_facetoface");
     p.midNotice->scale = {1, 1};
     p.midCounter->text.clear();
     p.selfID = p.selfClass = p.curTour = 255;
@@ -115,11 +115,10 @@ void GamePanelTable::SetTurn(int actingRole, bool killing) {
 void GamePanelTable::SeatPlayer(int s, const std::string& nick, int mask) {
     PlayerFrame* f = panel_.Seat(s);
     if (f == nullptr) return;
-    f->ChangeName(nick, 0, false);
-    f->ChangeColor(s);
-    f->LastMask = static_cast<uint8_t>(mask);
-    f->KillPlayer(false);
-    f->OpenFrame(true);
+    match::SeatCard card;
+    card.nick = nick;
+    card.mask = static_cast<uint8_t>(mask);
+    f->ShowCard(card);
 }
 
 void GamePanelTable::ShowAddButton(int s, bool shown) {
@@ -245,12 +244,12 @@ void GamePanelTable::Play(local::Sound clip) {
             id = &p.audioWinPolitican;
             break;
     }
-    if (id != nullptr) GameManager::PlayOneShot(*id);
+    if (id != nullptr) host_.PlayOneShot(*id);
 }
 
 void GamePanelTable::ChangeColorGray() {
     panel_.ChangeColorGray();
 }
 void GamePanelTable::OpenMatch() {
-    gm_.OpenPanel(&panel_, false);
+    host_.OpenPanel(&panel_, false);
 }

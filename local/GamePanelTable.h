@@ -2,7 +2,9 @@
 #include "local/LocalTable.h"
 #include "match/MatchInput.h"
 
-class GameManager;
+namespace match {
+class MatchHost;
+}
 class GamePanel;
 class LocalGame;
 namespace ui {
@@ -16,7 +18,7 @@ class Button;
 // kill taps to the engine.
 class GamePanelTable : public local::LocalTable, public match::MatchInput {
   public:
-    GamePanelTable(GameManager& gm, GamePanel& panel);
+    explicit GamePanelTable(GamePanel& panel);
     // Routes the screen's local taps and buttons to `game`.
     void Connect(LocalGame& game);
 
@@ -63,7 +65,7 @@ class GamePanelTable : public local::LocalTable, public match::MatchInput {
     ui::Button* LocalAddSecondButton = nullptr;
 
   private:
-    GameManager& gm_;
+    match::MatchHost& host_;
     GamePanel& panel_;
     LocalGame* game_ = nullptr;
 };

@@ -7,8 +7,8 @@
 #include "local/LocalGameCustomizePlayer.h"
 #include "local/LocalGamePlayerAction.h"
 #include "local/LocalGamePlayerTurn.h"
+#include "match/MatchHost.h"
 #include "rules/WinCheck.h"
-#include "session/GameManager.h"
 
 using local::Sound;
 using rules::EventKind;
@@ -26,24 +26,32 @@ int RoleNumber(rules::Role r) {
 }  // namespace
 
 LocalGame::LocalGame(GameManager& gm, local::LocalTable& table)
-    : gm_(gm), table_(table), match_(std::make_unique<rules::Match>(0)) {
+    : LocalGame(match::HostOn(gm), table) {}
+
+LocalGame::LocalGame(std::unique_ptr<match::MatchHost> host, local::LocalTable& table)
+    : LocalGame(*host, table) {
+    ownHost_ = std::move(host);
+}
+
+LocalGame::LocalGame(match::MatchHost& host, local::LocalTable& table)
+    : host_(host), table_(table), match_(std::make_unique<rules::Match>(0)) {
     // The match screen can be left (or reset for an online room) while a
     // turn waits for its player: local play ends with it.
-    gm_.engine().AddUpdate(this, [this](double) {
+    host_.engine().AddUpdate(this, [this](double) {
         if (isGameStarted && !table_.StillLocal()) Abandon();
     });
 }
 
 const economy::ContentTables& LocalGame::Tables() const {
-    return gm_.tables;
+    return host_.tables();
 }
 
 LocalGame::~LocalGame() {
-    gm_.engine().routines().CancelOwner(this);
+    host_.engine().routines().CancelOwner(this);
 }
 
 engine::Routines::Handle LocalGame::After(double seconds, std::function<void()> fn) {
-    return gm_.engine().routines().After(
+    return host_.engine().routines().After(
         seconds,
         [this, fn = std::move(fn)] {
             // Leaving the match screen ends local play: nothing of it may
@@ -58,9 +66,10 @@ engine::Routines::Handle LocalGame::After(double seconds, std::function<void()> 
 }
 
 void LocalGame::Abandon() {
-    gm_.engine().routines().CancelOwner(this);
-    if (gm_.curPanel == gm_.localPlayerTurn || gm_.curPanel == gm_.localPlayerAction)
-        gm_.OpenPanel(nullptr, false);
+    host_.engine().routines().CancelOwner(this);
+    if (host_.CurrentScreen() == host_.ScreenOf(match::Screen::LocalTurn) ||
+        host_.CurrentScreen() == host_.ScreenOf(match::Screen::LocalAction))
+        host_.OpenPanel(nullptr, false);
     isGameStarted = false;
     timedRunning_ = false;
     viewOpen_ = false;
@@ -80,7 +89,7 @@ int LocalGame::MaskOf(int seat) const {
 }
 
 double LocalGame::TimedRemaining() const {
-    return timedRunning_ ? gm_.engine().routines().Remaining(LocalLastRoutine) : -1;
+    return timedRunning_ ? host_.engine().routines().Remaining(LocalLastRoutine) : -1;
 }
 
 int LocalGame::GetPlayerByRole(int role) const {
@@ -89,10 +98,10 @@ int LocalGame::GetPlayerByRole(int role) const {
 
 std::string LocalGame::Format(const rules::Message& m) const {
     const std::string key(m.key);
-    if (m.arg0 < 0 && m.arg1 < 0) return gm_.GetText(key);
+    if (m.arg0 < 0 && m.arg1 < 0) return host_.GetText(key);
     std::vector<std::string> par{table_.GetName(m.arg0, true)};
     if (m.arg1 >= 0) par.push_back(table_.GetName(m.arg1, true));
-    return gm_.GetText(key, par);
+    return host_.GetText(key, par);
 }
 
 bool LocalGame::CanTap(const char* what) const {
@@ -115,18 +124,18 @@ void LocalGame::SyncTurn() {
 // ---------------------------------------------------------------- entering and seating
 
 void LocalGame::StartLocalGame() {
-    if (gm_.ServerLobby) gm_.ServerLobby->Disconnect();
+    host_.DisconnectLobby();
     PrepareRoomOffline();
-    gm_.OpenPanel(gm_.gamePanel, false);
+    host_.OpenPanel(host_.ScreenOf(match::Screen::Match), false);
     // The menu music stops; leaving the match screen starts it again.
-    gm_.audioSource.Stop();
+    host_.MenuMusic().Stop();
 }
 
 void LocalGame::PrepareRoomOffline() {
     // Nothing of an earlier match may run into this one.
-    gm_.engine().routines().CancelOwner(this);
+    host_.engine().routines().CancelOwner(this);
     alive_ = std::make_shared<int>(0);
-    const uint64_t seed = seedOverride ? *seedOverride : gm_.engine().seed();
+    const uint64_t seed = seedOverride ? *seedOverride : host_.engine().seed();
     match_ = std::make_unique<rules::Match>(rules::Random(seed, ++matches_));
     nicks_.clear();
     masks_.clear();
@@ -150,7 +159,8 @@ void LocalGame::PrepareRoomOffline() {
     revealSeat_ = -1;
     table_.PrepareRoomOffline();
     table_.SetMatchState(false, curTour, false, false);
-    if (auto* seating = dynamic_cast<LocalGameCustomizePlayer*>(gm_.localCustomizePlayerPanel))
+    if (auto* seating =
+            dynamic_cast<LocalGameCustomizePlayer*>(host_.ScreenOf(match::Screen::LocalSeating)))
         seating->inGamePlayers.clear();
 }
 
@@ -314,7 +324,7 @@ void LocalGame::ApplyEvents(const std::vector<rules::Event>& events) {
 void LocalGame::EndMatch(const rules::Step& step) {
     isGameStarted = false;
     SyncMatchState();
-    if (timedRunning_) gm_.engine().routines().Cancel(LocalLastRoutine);
+    if (timedRunning_) host_.engine().routines().Cancel(LocalLastRoutine);
     timedRunning_ = false;
     viewOpen_ = false;
     isKilling = false;
@@ -342,7 +352,7 @@ void LocalGame::EndMatch(const rules::Step& step) {
 void LocalGame::LocalSkippable(const std::string& text, int time) {
     table_.PanelMessage(text, time);
     LocalLastPanelMessage = text;
-    LocalLastSecond = gm_.engine().clock().Time() + time;
+    LocalLastSecond = host_.engine().clock().Time() + time;
     table_.ShowSkip(true);
     table_.ShowAddSecond(true);
     timedRunning_ = true;
@@ -362,10 +372,10 @@ void LocalGame::LocalAddSecond() {
         engine::Log("local play: add time ignored, no timed phase runs");
         return;
     }
-    gm_.engine().routines().Cancel(LocalLastRoutine);
+    host_.engine().routines().Cancel(LocalLastRoutine);
     LocalLastSecond += rules::kAddTimeSeconds;
     const int remaining =
-        static_cast<int>(std::floor(LocalLastSecond - gm_.engine().clock().Time()));
+        static_cast<int>(std::floor(LocalLastSecond - host_.engine().clock().Time()));
     table_.PanelMessage(LocalLastPanelMessage, remaining);
     LocalLastRoutine = After(remaining, [this] { EndTimedPhase(); });
 }
@@ -378,15 +388,15 @@ void LocalGame::OpenTurnScreen(int seat) {
     localLastPlayer = static_cast<uint8_t>(seat);
     selfClass = static_cast<uint8_t>(match_->State().RoleOf(seat));
     SyncTurn();
-    auto* turn = dynamic_cast<LocalGamePlayerTurn*>(gm_.localPlayerTurn);
+    auto* turn = dynamic_cast<LocalGamePlayerTurn*>(host_.ScreenOf(match::Screen::LocalTurn));
     if (turn == nullptr) return;
     const economy::Mask* m = Tables().MaskAt(MaskOf(seat));
     turn->ShowPlayer(NickOf(seat), m != nullptr ? m->Texture : std::string());
-    gm_.OpenPanel(turn, false);
+    host_.OpenPanel(turn, false);
 }
 
 void LocalGame::OpenRolePage(int seat) {
-    auto* page = dynamic_cast<LocalGamePlayerAction*>(gm_.localPlayerAction);
+    auto* page = dynamic_cast<LocalGamePlayerAction*>(host_.ScreenOf(match::Screen::LocalAction));
     if (page == nullptr) {
         LocalPrepareAction();
         return;
@@ -394,8 +404,8 @@ void LocalGame::OpenRolePage(int seat) {
     const int role = RoleNumber(match_->State().RoleOf(seat));
     const economy::RoleCard* card = Tables().RoleCardAt(role);
     page->ShowRole(card != nullptr ? card->RoleCardImage : std::string(),
-                   card != nullptr ? gm_.GetText(card->RoleInfoKey()) : std::string());
-    gm_.OpenPanel(page, false);
+                   card != nullptr ? host_.GetText(card->RoleInfoKey()) : std::string());
+    host_.OpenPanel(page, false);
 }
 
 void LocalGame::Ready() {
@@ -533,7 +543,7 @@ void LocalGame::ActionSkip_Click() {
     if (!table_.StillLocal()) Abandon();
     if (timedRunning_) {
         table_.CloseActions();
-        gm_.engine().routines().Cancel(LocalLastRoutine);
+        host_.engine().routines().Cancel(LocalLastRoutine);
         timedRunning_ = false;
         LocalNext();
         return;

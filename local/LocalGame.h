@@ -12,6 +12,9 @@
 #include "rules/Match.h"
 
 class GameManager;
+namespace match {
+class MatchHost;
+}
 class LocalGameCustomizePlayer;
 class LocalGamePlayerTurn;
 class LocalGamePlayerAction;
@@ -28,11 +31,14 @@ class LocalGamePlayerAction;
 // match is never changed by them.
 class LocalGame {
   public:
+    LocalGame(match::MatchHost& host, local::LocalTable& table);
+    // With a host of its own on `gm`.
     LocalGame(GameManager& gm, local::LocalTable& table);
     ~LocalGame();
     LocalGame(const LocalGame&) = delete;
     LocalGame& operator=(const LocalGame&) = delete;
 
+    match::MatchHost& host() const { return host_; }
     // ---- entering and seating
     // Enters local play: closes the lobby connection, resets the match screen,
     // shows it and stops the menu music.
@@ -125,8 +131,10 @@ class LocalGame {
     std::string Format(const rules::Message& m) const;
     engine::Routines::Handle After(double seconds, std::function<void()> fn);
     bool CanTap(const char* what) const;
+    LocalGame(std::unique_ptr<match::MatchHost> host, local::LocalTable& table);
 
-    GameManager& gm_;
+    std::unique_ptr<match::MatchHost> ownHost_;
+    match::MatchHost& host_;
     local::LocalTable& table_;
     std::unique_ptr<rules::Match> match_;
     std::vector<std::string> nicks_;

@@ -5,7 +5,9 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
+namespace match {
+class MatchHost;
+}
 class LocalGame;
 
 // The seating screen of local play: a name and a mask for the next seat,
@@ -18,7 +20,7 @@ class LocalGameCustomizePlayer : public ui::Panel {
     static std::string NickKey(int slot) { return "LocalPlayerNick_" + std::to_string(slot); }
     static std::string MaskKey(int slot) { return "LocalPlayerMask_" + std::to_string(slot); }
 
-    LocalGameCustomizePlayer(GameManager& gm, LocalGame& game);
+    LocalGameCustomizePlayer(LocalGame& game);
 
     void OnShow() override;
     void LoadPlayer();
@@ -48,6 +50,6 @@ class LocalGameCustomizePlayer : public ui::Panel {
     ui::Button* btnBack = nullptr;
 
   private:
-    GameManager& gm_;
+    match::MatchHost& host_;
     LocalGame& game_;
 };

@@ -4,14 +4,16 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
+namespace match {
+class MatchHost;
+}
 class LocalGame;
 
 // The role page: a player's role card and its description, shown once per
 // match when the player first takes the phone.
 class LocalGamePlayerAction : public ui::Panel {
   public:
-    LocalGamePlayerAction(GameManager& gm, LocalGame& game);
+    LocalGamePlayerAction(LocalGame& game);
 
     void ShowRole(const std::string& cardSprite, const std::string& info);
     // The button: the role card has been read.

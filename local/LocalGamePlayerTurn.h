@@ -4,14 +4,16 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
+namespace match {
+class MatchHost;
+}
 class LocalGame;
 
 // The turn screen: names the player whose turn it is, by name and mask, and
 // shows nothing else of the match, so the phone can be handed over safely.
 class LocalGamePlayerTurn : public ui::Panel {
   public:
-    LocalGamePlayerTurn(GameManager& gm, LocalGame& game);
+    LocalGamePlayerTurn(LocalGame& game);
 
     void ShowPlayer(const std::string& nick, const std::string& maskSprite);
     // The button: the named player has the phone.

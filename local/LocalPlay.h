@@ -4,6 +4,9 @@
 class GameManager;
 class GamePanelTable;
 class LocalGame;
+namespace match {
+class MatchHost;
+}
 
 // Everything local play adds to the client: the engine, its table on the
 // match screen, and the seating, turn and role screens (built as the game
@@ -21,6 +24,8 @@ class LocalPlay {
     GamePanelTable* table() const { return table_.get(); }
 
   private:
+    // Declared first: the table and the game use it until they are gone.
+    std::unique_ptr<match::MatchHost> host_;
     std::unique_ptr<GamePanelTable> table_;
     std::unique_ptr<LocalGame> game_;
 };

@@ -6,15 +6,15 @@
 #include "local/LocalGameCustomizePlayer.h"
 #include "local/LocalGamePlayerAction.h"
 #include "local/LocalGamePlayerTurn.h"
+#include "match/MatchHost.h"
 #include "services/LanguageLabel.h"
-#include "session/GameManager.h"
 #include "ui/Factories.h"
 
 namespace {
 
-ui::Button& MakeButton(ui::Node& parent, GameManager& gm, const char* name, const char* key,
+ui::Button& MakeButton(ui::Node& parent, match::MatchHost& host, const char* name, const char* key,
                        ui::Vec2 pos, ui::Vec2 size) {
-    return ui::MakeButton(parent, name, gm.language(), key, pos, size);
+    return ui::MakeButton(parent, name, host.language(), key, pos, size);
 }
 
 ui::Button& Arrow(ui::Node& parent, const char* name, const char* glyph, ui::Vec2 pos) {
@@ -25,11 +25,11 @@ ui::Button& Arrow(ui::Node& parent, const char* name, const char* glyph, ui::Vec
 
 // ---------------------------------------------------------------- turn screen
 
-LocalGamePlayerTurn::LocalGamePlayerTurn(GameManager& gm, LocalGame& game)
-    : ui::Panel("localPlayerTurn", gm.engine()), game_(game) {
+LocalGamePlayerTurn::LocalGamePlayerTurn(LocalGame& game)
+    : ui::Panel("localPlayerTurn", game.host().engine()), game_(game) {
     stretch = true;
     color = ui::theme().color.sceneBackground;
-    auto& title = Add<services::LanguageLabel>("title", gm.language(), "IDS_LOCALTURN",
+    auto& title = Add<services::LanguageLabel>("title", game.host().language(), "IDS_LOCALTURN",
                                                ui::theme().font.popUpMessage);
     title.size = {900, 120};
     title.position = {0, 600};
@@ -40,7 +40,7 @@ LocalGamePlayerTurn::LocalGamePlayerTurn(GameManager& gm, LocalGame& game)
     txtNickName = &Add<ui::Text>("txtNickName", "", ui::theme().font.heading);
     txtNickName->size = {900, 120};
     txtNickName->position = {0, -200};
-    btnReady = &MakeButton(*this, gm, "btnReady", "IDS_LOCALREADY", {0, -600}, {600, 180});
+    btnReady = &MakeButton(*this, game.host(), "btnReady", "IDS_LOCALREADY", {0, -600}, {600, 180});
     btnReady->AddListener([this] { Ready(); });
 }
 
@@ -56,8 +56,8 @@ void LocalGamePlayerTurn::Ready() {
 
 // ---------------------------------------------------------------- role page
 
-LocalGamePlayerAction::LocalGamePlayerAction(GameManager& gm, LocalGame& game)
-    : ui::Panel("localPlayerAction", gm.engine()), game_(game) {
+LocalGamePlayerAction::LocalGamePlayerAction(LocalGame& game)
+    : ui::Panel("localPlayerAction", game.host().engine()), game_(game) {
     stretch = true;
     color = ui::theme().color.sceneBackground;
     roleCard = &Add<ui::Image>("roleCard");
@@ -67,7 +67,8 @@ LocalGamePlayerAction::LocalGamePlayerAction(GameManager& gm, LocalGame& game)
     txtFrame = &Add<ui::Text>("txtFrame", "", ui::theme().font.row);
     txtFrame->size = {900, 420};
     txtFrame->position = {0, -270};
-    btnAction = &MakeButton(*this, gm, "btnAction", "IDS_LOCALROLEREAD", {0, -660}, {600, 160});
+    btnAction =
+        &MakeButton(*this, game.host(), "btnAction", "IDS_LOCALROLEREAD", {0, -660}, {600, 160});
     btnAction->AddListener([this] { Action(); });
 }
 
@@ -82,11 +83,13 @@ void LocalGamePlayerAction::Action() {
 
 // ---------------------------------------------------------------- seating
 
-LocalGameCustomizePlayer::LocalGameCustomizePlayer(GameManager& gm, LocalGame& game)
-    : ui::Panel("localCustomizePlayerPanel", gm.engine()), gm_(gm), game_(game) {
+LocalGameCustomizePlayer::LocalGameCustomizePlayer(LocalGame& game)
+    : ui::Panel("localCustomizePlayerPanel", game.host().engine()),
+      host_(game.host()),
+      game_(game) {
     stretch = true;
     color = ui::theme().color.sceneBackground;
-    auto& title = Add<services::LanguageLabel>("title", gm.language(), "IDS_LOCALADDTITLE",
+    auto& title = Add<services::LanguageLabel>("title", game.host().language(), "IDS_LOCALADDTITLE",
                                                ui::theme().font.popUpTitle);
     title.size = {900, 120};
     title.position = {0, 760};
@@ -103,20 +106,21 @@ LocalGameCustomizePlayer::LocalGameCustomizePlayer(GameManager& gm, LocalGame& g
     txtNickName = &Add<ui::TextInput>("txtNickName");
     txtNickName->size = {600, 120};
     txtNickName->position = {0, -100};
-    txtNickName->placeholder = gm.GetText("IDS_NICKNAME");
+    txtNickName->placeholder = game.host().GetText("IDS_NICKNAME");
     PlayerLeft = &Arrow(*this, "PlayerLeft", "<", {-400, -100});
     PlayerRight = &Arrow(*this, "PlayerRight", ">", {400, -100});
     PlayerLeft->AddListener([this] { LeftPlayer(); });
     PlayerRight->AddListener([this] { RightPlayer(); });
 
-    btnAddPlayer = &MakeButton(*this, gm, "btnAddPlayer", "IDS_LOCALADD", {0, -450}, {600, 170});
+    btnAddPlayer =
+        &MakeButton(*this, game.host(), "btnAddPlayer", "IDS_LOCALADD", {0, -450}, {600, 170});
     btnAddPlayer->AddListener([this] { AddPlayer(); });
-    btnBack = &MakeButton(*this, gm, "btnBack", "IDS_LOCALBACK", {0, -700}, {400, 130});
+    btnBack = &MakeButton(*this, game.host(), "btnBack", "IDS_LOCALBACK", {0, -700}, {400, 130});
     btnBack->AddListener([this] { BackButton(); });
 }
 
 void LocalGameCustomizePlayer::OnShow() {
-    const auto& prefs = gm_.engine().prefs();
+    const auto& prefs = host_.engine().prefs();
     auto seated = [this](int slot) {
         return std::find(inGamePlayers.begin(), inGamePlayers.end(), slot) != inGamePlayers.end();
     };
@@ -140,7 +144,7 @@ void LocalGameCustomizePlayer::LoadPlayer() {
         LoadMask();
         return;
     }
-    const auto& prefs = gm_.engine().prefs();
+    const auto& prefs = host_.engine().prefs();
     const int slot = savedPlayers[static_cast<size_t>(PlayerIndex)];
     txtNickName->SetText(prefs.GetString(NickKey(slot)));
     // A stored mask beyond the catalogue (a catalogue that shrank) starts at its last mask.
@@ -184,7 +188,7 @@ void LocalGameCustomizePlayer::AddPlayer() {
     if (PlayerIndex >= 0 && PlayerIndex < static_cast<int>(savedPlayers.size())) {
         const int slot = savedPlayers[static_cast<size_t>(PlayerIndex)];
         NickName = txtNickName->text();
-        auto& prefs = gm_.engine().prefs();
+        auto& prefs = host_.engine().prefs();
         prefs.SetString(NickKey(slot), NickName);
         prefs.SetInt(MaskKey(slot), MaskNum);
         prefs.Save();
@@ -196,9 +200,9 @@ void LocalGameCustomizePlayer::AddPlayer() {
             game_.AddLocalPlayer(NickName, MaskNum);
         }
     }
-    gm_.OpenPanel(gm_.gamePanel, true);
+    host_.OpenPanel(host_.ScreenOf(match::Screen::Match), true);
 }
 
 void LocalGameCustomizePlayer::BackButton() {
-    gm_.OpenPanel(gm_.gamePanel, true);
+    host_.OpenPanel(host_.ScreenOf(match::Screen::Match), true);
 }

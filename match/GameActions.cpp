@@ -6,8 +6,8 @@
 
 #include "engine/Log.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -35,7 +35,7 @@ void GamePanel::ShowSeatButtons(int seat, const rules::SeatView& v) {
     for (int o = 0; o < 3; ++o) {
         if (!v.HasAction(o)) continue;
         buttons[o]->SetActive(true);
-        labels[o]->text = gm_.GetText(std::string(v.action[static_cast<size_t>(o)]));
+        labels[o]->text = host_.GetText(std::string(v.action[static_cast<size_t>(o)]));
     }
     if (v.twoButtons) f->btnTwo->SetActive(true);
 }
@@ -64,7 +64,7 @@ void GamePanel::CloseActions() {
     btnKill->SetActive(false);
     input_->ActionsClosed();
     if (curTour == Define::TOUR_DARK_VOTING)
-        ShowPanelMessageNow(gm_.GetText("IDS_ROLEPHILOSOPHER"));
+        ShowPanelMessageNow(host_.GetText("IDS_ROLEPHILOSOPHER"));
 }
 
 void GamePanel::ActionSkip_Click() {
@@ -182,31 +182,31 @@ void GamePanel::Vote(int vote1, int vote2) {
     FPacket p = Game(Define::GAME_VOTE);
     p.AddByte(static_cast<uint8_t>(vote1));
     p.AddByte(static_cast<uint8_t>(vote2));
-    gm_.SendGame(p);
+    host_.SendGame(p);
 }
 
 void GamePanel::Skip() {
-    gm_.SendGame(Game(Define::GAME_SKIP));
+    host_.SendGame(Game(Define::GAME_SKIP));
 }
 
 void GamePanel::LegendKill(int playerID) {
     FPacket p = Game(Define::GAME_LEGENDKILL);
     p.AddByte(static_cast<uint8_t>(playerID));
-    gm_.SendGame(p);
+    host_.SendGame(p);
 }
 
 void GamePanel::SendEmote(int index, int index2) {
     FPacket p = Game(Define::GAME_EMOTE);
     p.AddByte(static_cast<uint8_t>(index));
     p.AddByte(static_cast<uint8_t>(index2));
-    gm_.SendGame(p);
+    host_.SendGame(p);
 }
 
 void GamePanel::SendGift(int playerID, int gift) {
     FPacket p = Game(Define::GAME_GIFT);
     p.AddByte(static_cast<uint8_t>(playerID));
     p.AddByte(static_cast<uint8_t>(gift));
-    gm_.SendGame(p);
+    host_.SendGame(p);
 }
 
 void GamePanel::SendReportPlayer(int playerID, const std::array<bool, 6>& causes) {
@@ -214,11 +214,11 @@ void GamePanel::SendReportPlayer(int playerID, const std::array<bool, 6>& causes
     p.AddByte(Define::FT_REPORT);
     p.AddByte(static_cast<uint8_t>(playerID));
     for (bool c : causes) p.AddByte(c ? 1 : 0);
-    gm_.SendGame(p);
+    host_.SendGame(p);
 }
 
 void GamePanel::SendChalice(int chalice) {
     FPacket p = Game(Define::GAME_CHALICE);
     p.AddByte(static_cast<uint8_t>(chalice));
-    gm_.SendGame(p);
+    host_.SendGame(p);
 }

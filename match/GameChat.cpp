@@ -8,9 +8,9 @@
 
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
 #include "services/LanguageManager.h"
-#include "session/GameManager.h"
 #include "ui/Theme.h"
 
 namespace Define = FTServerCore::Define;
@@ -226,14 +226,14 @@ void GamePanel::SendChatMessage(const std::string&) {
 }
 
 void GamePanel::SendChatMessage() {
-    const std::string text = gm_.language().ClearBlackListWords(Trim(chatInput->text()));
+    const std::string text = host_.language().ClearBlackListWords(Trim(chatInput->text()));
     chatInput->SetText("");
     if (text.empty() || isForceMuted) return;
     if (text.front() != '/') {
         if (voice.sendText)
             voice.sendText(text);
         else
-            AddChatPanel(gm_.GetText("IDS_NOTCONNECTEDYET"));
+            AddChatPanel(host_.GetText("IDS_NOTCONNECTEDYET"));
         return;
     }
     if (!isModerator) {
@@ -250,7 +250,7 @@ void GamePanel::SendChatMessage() {
             p.AddByte(Define::GAME_KICK);
             p.AddStr8(words[1]);
             p.AddInt32(number);
-            gm_.SendGame(p);
+            host_.SendGame(p);
             AddChatPanel("Kicked : " + words[1] + "#" + std::to_string(number));
         } else {
             AddChatPanel("You can use /kick Nick IdNumber");
@@ -320,7 +320,7 @@ void GamePanel::LoadGifts() {
         b.Build(g.texture, std::to_string(g.price), static_cast<int>(i));
         Gifts.push_back(&b);
     }
-    gm_.AttachClickSound(*GiftGroupView);
+    host_.AttachClickSound(*GiftGroupView);
 }
 
 void GamePanel::LoadEmotes() {
@@ -335,7 +335,7 @@ void GamePanel::LoadEmotes() {
         for (size_t i = 0; i < slots.size(); ++i)
             Emotes.push_back(
                 &EmoteGroupView->Add<EmoteItemInGame>("emote" + std::to_string(i), *this));
-        gm_.AttachClickSound(*EmoteGroupView);
+        host_.AttachClickSound(*EmoteGroupView);
     }
     for (size_t i = 0; i < slots.size(); ++i) {
         EmoteItemInGame& b = *Emotes[i];

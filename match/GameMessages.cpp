@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
 
 namespace Define = FTServerCore::Define;
 
@@ -66,7 +66,7 @@ void GamePanel::ChangePanelTimer(int32_t time, float delay) {
                                                      curTour == Define::TOUR_DEFEND_VOTING;
                                  if (voting && left == 3 && !*played) {
                                      *played = true;
-                                     GameManager::PlayOneShot(audioLastThreeSec);
+                                     host_.PlayOneShot(audioLastThreeSec);
                                  }
                              })
                              ->OnComplete([this] { midCounter->text.clear(); }));

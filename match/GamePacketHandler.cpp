@@ -1,695 +1,627 @@
-// The FT_GAME messages of the game server. Each handler reads its fields in
-// the order of the message; the comment beside it gives the layout (str is an
-// Int16-prefixed string, every countdown a byte of seconds).
+// The FT_GAME messages of the game server, read through their definitions in
+// protocol/Game.h (the layout of each is written beside it there) and
+// dispatched by sub-code through one table. A message that fails to read, or
+// names a role or catalogue number the tables do not have, is abandoned with
+// one log line naming the message and the field.
 #include <exception>
-#include <stdexcept>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "economy/tables/ContentTables.h"
 #include "engine/Log.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
+#include "protocol/Game.h"
+#include "protocol/Table.h"
 
 namespace Define = FTServerCore::Define;
+namespace game = protocol::game;
 using FTServerCore::FPacket;
+using protocol::Reader;
+using protocol::ReadError;
 
 namespace {
 
 // How long the exit button stays locked after the player is seated.
 constexpr double kExitLockSeconds = 7.0;
 
-// A number off the wire that does not index its table.
-class FieldError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+void Need(bool ok, const char* field, const char* reason) {
+    if (!ok) throw ReadError(field, reason);
+}
 
-// Reads fields and checks the ones used as indexes.
-class Fields {
-  public:
-    Fields(FPacket& p, const GamePanel& g) : p_(p), g_(g) {}
-    uint8_t Byte() { return p_.ReadByte(); }
-    int16_t Int16() { return p_.ReadInt16(); }
-    int32_t Int32() { return p_.ReadInt32(); }
-    std::string Str() { return p_.ReadStr16(); }
-    PlayerFrame& Seat(const char* what) {
-        const uint8_t s = p_.ReadByte();
-        PlayerFrame* f = g_.Seat(s);
-        if (f == nullptr)
-            throw FieldError(std::string(what) + " " + std::to_string(s) + " is not a seat");
-        return *f;
+void NeedRole(const GamePanel& g, std::uint8_t role, const char* field) {
+    Need(g.tables().RoleCardAt(role) != nullptr, field, "not a role");
+}
+
+PlayerFrame& SeatAt(const GamePanel& g, std::uint8_t seat, const char* field) {
+    PlayerFrame* f = g.Seat(seat);
+    Need(f != nullptr, field, "not a seat");
+    return *f;
+}
+
+// The cosmetics MyInfo and UserIn carry, against the catalogue.
+template <typename M>
+void NeedCard(const GamePanel& g, const M& m) {
+    const economy::ContentTables& t = g.tables();
+    Need(t.MaskAt(m.mask) != nullptr, "mask", "not in its table");
+    Need(t.FrameAt(m.frame) != nullptr, "frame", "not in its table");
+    Need(t.FrameAt(m.background) != nullptr, "background", "not in its table");
+    Need(t.TombAt(m.tomb) != nullptr, "tomb", "not in its table");
+    Need(m.gift == 255 || t.GiftAt(m.gift) != nullptr, "gift", "not in its table");
+}
+
+// The seating messages' card of a player.
+template <typename M>
+match::SeatCard CardOf(const M& m) {
+    match::SeatProfile p{.connected = m.connected,
+                         .frame = m.frame,
+                         .background = m.background,
+                         .tomb = m.tomb,
+                         .level = m.level,
+                         .exp = m.exp,
+                         .levelExp = m.levelExp,
+                         .rank = m.rank,
+                         .bestRole = m.bestRole,
+                         .winRatio = m.winRatio,
+                         .gift = m.gift,
+                         .showRank = m.showRank,
+                         .about = m.about};
+    return {.nick = m.nick,
+            .nickQueue = m.nickQueue,
+            .moderator = m.moderator,
+            .mask = m.mask,
+            .dead = m.dead,
+            .profile = std::move(p)};
+}
+
+// Reads M. When it fails part-way, `before` reads again from the start of
+// the fields and applies what the fields before the fault say: a message is
+// abandoned where it fails, and what it changed up to there stays.
+template <typename M, typename Before>
+M ReadKeepingPrefix(Reader& r, Before&& before) {
+    FPacket& p = r.packet();
+    const auto at = p.iOffset;
+    try {
+        return M::Read(r);
+    } catch (const ReadError&) {
+        p.iOffset = at;
+        Reader again(p);
+        try {
+            before(again);
+        } catch (const ReadError&) {
+            // the prefix ends where the message does
+        }
+        throw;
     }
-    uint8_t Role(const char* what) {
-        const uint8_t r = p_.ReadByte();
-        if (g_.tables().RoleCardAt(r) == nullptr)
-            throw FieldError(std::string(what) + " " + std::to_string(r) + " is not a role");
-        return r;
+}
+
+// The central message of the night turn of each role; the Politician and
+// the Legend act unseen.
+const char* DarkVotingKey(int role) {
+    switch (role) {
+        case 1:
+            return "IDS_ROLEGHOST";
+        case 2:
+            return "IDS_ROLEHAND";
+        case 4:
+            return "IDS_ROLESTALKER";
+        case 6:
+            return "IDS_ROLESORCERER";
+        case 7:
+            return "IDS_ROLEHEALER";
+        case 8:
+            return "IDS_ROLEEROS";
+        case 9:
+            return "IDS_ROLEPHILOSOPHER";
+        default:
+            return nullptr;
     }
-    // A catalogue number; `ok` tells whether the table has it.
-    uint8_t Index(const char* what, bool (*ok)(const economy::ContentTables&, int)) {
-        const uint8_t v = p_.ReadByte();
-        if (!ok(g_.tables(), v))
-            throw FieldError(std::string(what) + " " + std::to_string(v) + " is not in its table");
-        return v;
+}
+
+// Tours that only open the screen and show a message with their countdown.
+const char* AnnouncementKey(int tour) {
+    switch (tour) {
+        case Define::TOUR_LEADER_SPEAKING:
+            return "IDS_WHOISLEADER";
+        case Define::TOUR_LEADER_VOTING:
+            return "IDS_VOTEFORLEADER";
+        case Define::TOUR_DARK:
+            return "IDS_DARK";
+        case Define::TOUR_BRIGHT:
+            return "IDS_BRIGHT";
+        case Define::TOUR_BRIGHT_SPEAKING:
+            return "IDS_DISCUSS";
+        case Define::TOUR_BRIGHT_VOTING:
+            return "IDS_VOTEFORSUSPECT";
+        default:
+            return nullptr;
     }
-
-  private:
-    FPacket& p_;
-    const GamePanel& g_;
-};
-
-bool IsMask(const economy::ContentTables& t, int i) {
-    return t.MaskAt(i) != nullptr;
-}
-bool IsFrame(const economy::ContentTables& t, int i) {
-    return t.FrameAt(i) != nullptr;
-}
-bool IsTomb(const economy::ContentTables& t, int i) {
-    return t.TombAt(i) != nullptr;
-}
-bool IsGiftOrNone(const economy::ContentTables& t, int i) {
-    return i == 255 || t.GiftAt(i) != nullptr;
-}
-bool IsGift(const economy::ContentTables& t, int i) {
-    return t.GiftAt(i) != nullptr;
-}
-
-// What GAME_MYINFO and GAME_USERIN tell about a seated player.
-struct SeatInfo {
-    std::string nick;
-    uint8_t mask = 0, frame = 0, background = 0, tomb = 0;
-    bool connected = false, dead = false;
-    int32_t level = 0, exp = 0, levelExp = 0;
-    uint8_t rank = 0, bestRole = 0;
-    int16_t winRatio = 0;
-    int32_t nickQueue = 0;
-    uint8_t gift = 255;
-    bool moderator = false;
-    uint8_t showRank = 0;
-    std::string about;
-};
-
-// The cosmetics after the seat byte, up to and including the gift.
-void ReadCosmeticsToGift(Fields& f, SeatInfo& s) {
-    s.mask = f.Index("mask", IsMask);
-    s.frame = f.Index("frame", IsFrame);
-    s.background = f.Index("background", IsFrame);
-    s.tomb = f.Index("tomb", IsTomb);
-    s.connected = f.Byte() == 1;
-    s.dead = f.Byte() == 1;
-    s.level = f.Int32();
-    s.exp = f.Int32();
-    s.levelExp = f.Int32();
-    s.rank = f.Byte();
-    s.bestRole = f.Byte();
-    s.winRatio = f.Int16();
-    s.nickQueue = f.Int32();
-    s.gift = f.Index("gift", IsGiftOrNone);
-}
-
-void FillSeat(PlayerFrame& seat, const SeatInfo& s) {
-    seat.ChangeName(s.nick, s.nickQueue, s.moderator);
-    seat.ChangeColor(seat.seat());
-    seat.Disconnected(!s.connected);
-    seat.LastMask = s.mask;
-    seat.LastFrame = s.frame;
-    seat.LastBG = s.background;
-    seat.LastTomb = s.tomb;
-    seat.KillPlayer(s.dead);
-    seat.ChangeLevel(s.level);
-    seat.ChangeExperience(s.exp, s.levelExp);
-    seat.ChangeRank(s.rank);
-    seat.ChangeBestRole(s.bestRole);
-    seat.ChangeWinRatio(s.winRatio);
-    seat.ShowGift(s.gift);
-    seat.ShowRank = s.showRank;
-    seat.About = s.about;
-    seat.OpenFrame(true);
 }
 
 }  // namespace
 
-void GamePanel::GamePacketHandler(FPacket& p) {
-    int sub = -1;
-    try {
-        Fields f(p, *this);
-        sub = f.Byte();
-        switch (sub) {
-            case Define::GAME_MYINFO: {
-                // str channel, str nick, seat, mask, frame, background, tomb, connected, dead,
-                // int32 level, int32 exp, int32 level exp, rank, best role, int16 win ratio,
-                // int32 nick queue, gift, int32 coins, moderator, show-rank, str about
-                const std::string channel = f.Str();
-                SeatInfo s;
-                s.nick = f.Str();
-                PlayerFrame& seat = f.Seat("seat");
-                ReadCosmeticsToGift(f, s);
-                const int32_t coins = f.Int32();
-                s.moderator = f.Byte() == 1;
-                s.showRank = f.Byte();
-                s.about = f.Str();
+struct GamePanel::Messages {
+    static void Say(GamePanel& g, const char* key, int countdown) {
+        g.PanelMessage(g.host_.GetText(key), 0, countdown);
+    }
+    static void Say(GamePanel& g, const char* key, std::vector<std::string> names, int countdown) {
+        g.PanelMessage(g.host_.GetText(key, names), 0, countdown);
+    }
+    static std::function<void()> Kill(PlayerFrame* s) {
+        return [s] { s->KillPlayer(true); };
+    }
 
-                voiceChannelId = channel;
-                if (voice.loginToVoiceService)
-                    voice.loginToVoiceService(channel, s.nick + std::to_string(seat.seat()),
-                                              s.nick + "-" + std::to_string(s.nickQueue));
-                FillSeat(seat, s);
-                isModerator = s.moderator;
-                SetCoins(coins);
-                selfID = static_cast<uint8_t>(seat.seat());
-                GameManager::PlayOneShot(audioConnect);
-                const bool quietTour =
-                    curTour == 2 || curTour == 3 || curTour == 7 || curTour == 8 || curTour == 9;
-                MuteForce(quietTour || seat.isDead);
+    // ---- seating
+
+    static void MyInfo(GamePanel& g, const game::MyInfo& m) {
+        NeedCard(g, m);
+        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        g.voiceChannelId = m.channel;
+        if (g.voice.loginToVoiceService)
+            g.voice.loginToVoiceService(m.channel, m.nick + std::to_string(seat.seat()),
+                                        m.nick + "-" + std::to_string(m.nickQueue));
+        seat.ShowCard(CardOf(m));
+        g.isModerator = m.moderator;
+        g.SetCoins(m.coins);
+        g.selfID = m.seat;
+        g.host_.PlayOneShot(g.audioConnect);
+        const int t = g.curTour;
+        const bool quietTour = t == 2 || t == 3 || t == 7 || t == 8 || t == 9;
+        g.MuteForce(quietTour || seat.isDead);
+    }
+
+    static void Login(GamePanel& g, const game::Login& m) {
+        if (m.result != Define::SUCCESS) return;
+        g.roomid64 = m.code;
+        g.roomType = m.roomType;
+        g.isVoiceChat = m.voice;
+        if (g.voice.setVoiceChat) g.voice.setVoiceChat(m.voice);
+        g.PrepareRoomOnline(m.roomType == Define::ROOM_RANKED);
+        g.OpenSelf();
+        g.host_.MenuMusic().Stop();
+        const bool custom = m.roomType == Define::ROOM_CUSTOM;
+        g.btnCode->SetActive(custom);
+        g.btnInvite->SetActive(custom);
+        if (custom) g.txtCode->text = g.links.roomPassword ? g.links.roomPassword() : std::string();
+        // Leaving in the first seconds would race the server's seating.
+        g.exitButton->interactable = false;
+        g.exitLock_ = g.After(kExitLockSeconds, [&g] { g.exitButton->interactable = true; });
+    }
+
+    static void UserIn(GamePanel& g, const game::UserIn& m) {
+        NeedCard(g, m);
+        SeatAt(g, m.seat, "seat").ShowCard(CardOf(m));
+        g.host_.PlayOneShot(g.audioConnect);
+    }
+
+    static void UserOut(GamePanel& g, const game::UserOut& m) {
+        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        if (g.isGameStarted)
+            seat.Disconnected(true);
+        else
+            seat.ResetState(false);
+        g.host_.PlayOneShot(g.audioDisconnect);
+    }
+
+    static void Starting(GamePanel& g, const game::Starting& m) {
+        if (g.roomType == Define::ROOM_CUSTOM) {
+            g.btnCode->SetActive(m.seconds == 0);
+            g.btnInvite->SetActive(m.seconds == 0);
+        }
+        g.PanelMessage(g.host_.GetText("IDS_GAMESTARTING"), 0, m.seconds);
+    }
+
+    static void Start(GamePanel& g, const game::Start&) {
+        g.ChangeAllFlagColors();
+        g.isGameStarted = true;
+        g.btnCode->SetActive(false);
+        g.btnInvite->SetActive(false);
+    }
+
+    // ---- phases
+
+    // What every tour changes before its own fields: the state, the voice
+    // force, the exit button and the phase's sound.
+    static void TourBegins(GamePanel& g, std::uint8_t tour) {
+        g.curTour = tour;
+        g.isLeaderChooseTour = tour == 4 || tour == 5 || tour == 6;
+        bool mute;
+        if (tour == 2 || tour == 3) {
+            mute = true;
+        } else if (tour == 7 || tour == 8) {
+            g.isNight = true;
+            mute = true;
+        } else if (tour == 9) {
+            g.isNight = false;
+            mute = true;
+        } else {
+            const PlayerFrame* own = g.Seat(g.selfID);
+            mute = own == nullptr || own->isDead;
+        }
+        g.MuteForce(mute);
+        g.exitButton->interactable = true;
+        switch (tour) {
+            case Define::TOUR_LEADER_SPEAKING:
+                return g.PlaySound(g.audioTourLeader, false);
+            case Define::TOUR_LEADER_VOTING:
+            case Define::TOUR_BRIGHT_VOTING:
+            case Define::TOUR_DEFEND_VOTING:
+                return g.PlaySound(g.audioTourVote, true);
+            case Define::TOUR_LEADER_VOTED:
+                return g.PlaySound(g.audioLeader, false);
+            case Define::TOUR_DARK:
+                return g.PlaySound(g.audioTourDark, false);
+            case Define::TOUR_DARK_VOTING:
+                return g.PlaySound(g.audioTourInDark, false);
+            case Define::TOUR_BRIGHT:
+                return g.PlaySound(g.audioTourBright, false);
+            case Define::TOUR_DEFEND_1:
+            case Define::TOUR_DEFEND_2:
+                return g.PlaySound(g.audioTourDefend, true);
+            default:
+                return;
+        }
+    }
+
+    static void Round(GamePanel& g, Reader& r) {
+        const auto m =
+            ReadKeepingPrefix<game::Round>(r, [&g](Reader& a) { TourBegins(g, a.Byte("tour")); });
+        TourBegins(g, m.tour);
+        TourFields(g, m);
+        g.PrepareActions();
+        const int t = m.tour;
+        if (t == 4 || t == 7 || t == 15 || t == 19) {
+            for (PlayerFrame* s : g.players) {
+                s->HideVote();
+                s->ShowVote(false);
+            }
+            g.HideSkipVote();
+        }
+    }
+
+    static void TourFields(GamePanel& g, const game::Round& m) {
+        const int tour = m.tour;
+        if (const char* key = AnnouncementKey(tour)) {
+            if (tour == Define::TOUR_BRIGHT_VOTING) g.legendused = m.legendUsed;
+            g.OpenSelf();
+            if (tour == Define::TOUR_BRIGHT_SPEAKING) g.midClass->text.clear();
+            return Say(g, key, m.countdown);
+        }
+        switch (tour) {
+            case Define::TOUR_ROLE_ASSIGNING:
+                g.chalices = m.chalices;
+                if (ui::Panel* wheel = g.host_.ScreenOf(match::Screen::Wheel))
+                    g.host_.OpenPanel(wheel, false);
+                g.ChangeColorGame(BGColor::Aqua);
+                break;
+            case Define::TOUR_ROLE_ASSIGNED:
+                NeedRole(g, m.role, "role");
+                g.selfClass = m.role;
+                Say(g, "IDS_GAMESTARTING", m.countdown);
+                if (PlayerFrame* own = g.Seat(g.selfID)) own->ShowRole(m.role);
+                if (Define::IsEvilRole(m.role) && g.voice.joinNightChannel)
+                    g.voice.joinNightChannel();
+                break;
+            case Define::TOUR_EROS:
+                g.OpenSelf();
+                Say(g, g.selfClass == Define::ROLE_EROS ? "IDS_ROLEEROS" : "IDS_EROSTOUR",
+                    m.countdown);
+                break;
+            case Define::TOUR_LEADER_VOTED: {
+                PlayerFrame& leader = SeatAt(g, m.leader, "leader");
+                g.OpenSelf();
+                Say(g, "IDS_ISLEADER", {leader.GetName(true)}, m.countdown);
+                for (PlayerFrame* s : g.players) s->ShowLeader(s == &leader);
                 break;
             }
-            case Define::GAME_LOGIN: {
-                // result; if 1: str room code, room type, voice
-                if (f.Byte() != 1) break;
-                const std::string code = f.Str();
-                const uint8_t type = f.Byte();
-                const bool voiceRoom = f.Byte() == 1;
-                roomid64 = code;
-                roomType = type;
-                isVoiceChat = voiceRoom;
-                if (voice.setVoiceChat) voice.setVoiceChat(voiceRoom);
-                PrepareRoomOnline(type == Define::ROOM_RANKED);
-                OpenSelf();
-                gm_.audioSource.Stop();
-                const bool custom = type == Define::ROOM_CUSTOM;
-                btnCode->SetActive(custom);
-                btnInvite->SetActive(custom);
-                if (custom)
-                    txtCode->text = links.roomPassword ? links.roomPassword() : std::string();
-                // Leaving in the first seconds would race the server's seating.
-                exitButton->interactable = false;
-                exitLock_ = After(kExitLockSeconds, [this] { exitButton->interactable = true; });
-                break;
-            }
-            case Define::GAME_USERIN: {
-                // str nick, seat, mask, frame, background, tomb, connected, dead, int32 level,
-                // int32 exp, int32 level exp, rank, best role, int16 win ratio, int32 nick queue,
-                // gift, moderator, show-rank, str about
-                SeatInfo s;
-                s.nick = f.Str();
-                PlayerFrame& seat = f.Seat("seat");
-                ReadCosmeticsToGift(f, s);
-                s.moderator = f.Byte() == 1;
-                s.showRank = f.Byte();
-                s.about = f.Str();
-                FillSeat(seat, s);
-                GameManager::PlayOneShot(audioConnect);
-                break;
-            }
-            case Define::GAME_USEROUT: {
-                // seat
-                PlayerFrame& seat = f.Seat("seat");
-                if (isGameStarted)
-                    seat.Disconnected(true);
-                else
-                    seat.ResetState(false);
-                GameManager::PlayOneShot(audioDisconnect);
-                break;
-            }
-            case Define::GAME_STARTING: {
-                // seconds (0: the countdown was called off)
-                const uint8_t seconds = f.Byte();
-                if (roomType == Define::ROOM_CUSTOM) {
-                    btnCode->SetActive(seconds == 0);
-                    btnInvite->SetActive(seconds == 0);
-                }
-                PanelMessage(gm_.GetText("IDS_GAMESTARTING"), 0, seconds);
-                break;
-            }
-            case Define::GAME_START:
-                // nothing
-                ChangeAllFlagColors();
-                isGameStarted = true;
-                btnCode->SetActive(false);
-                btnInvite->SetActive(false);
-                break;
-            case Define::GAME_ROUND:
-                HandleRound(p);
-                break;
-            case Define::GAME_DEAD:
-                HandleDead(p);
-                break;
-            case Define::GAME_ALIVE: {
-                // seat, duration
-                PlayerFrame& seat = f.Seat("seat");
-                const uint8_t duration = f.Byte();
-                GameManager::PlayOneShot(audioSorcerer);
-                PlayerFrame* target = &seat;
-                PanelDoubleMessage(
-                    gm_.GetText("IDS_REVIVED1"), gm_.GetText("IDS_REVIVED2", {seat.GetName(true)}),
-                    [target] { target->KillPlayer(false); }, duration, 0);
-                break;
-            }
-            case Define::GAME_SHOWROLE: {
-                // seat, role
-                PlayerFrame& seat = f.Seat("seat");
-                seat.ShowRole(f.Role("role"));
-                break;
-            }
-            case Define::GAME_SHOWTEAM: {
-                // seat, role
-                PlayerFrame& seat = f.Seat("seat");
-                seat.ShowSide(f.Role("role"));
-                break;
-            }
-            case Define::GAME_SHOWLOVE: {
-                // seat, seat
-                PlayerFrame& a = f.Seat("first lover");
-                a.ShowLove(true);
-                f.Seat("second lover").ShowLove(true);
-                break;
-            }
-            case Define::GAME_DEMONS: {
-                // seat
-                PlayerFrame& seat = f.Seat("seat");
-                if (selfClass <= 3) seat.ShowDemon(true);
-                break;
-            }
-            case Define::GAME_ROLEBLOCKED:
-                // nothing
-                GameManager::PlayOneShot(audioCaptive);
-                midClass->text = gm_.GetText("IDS_ROLEBLOCKED");
-                break;
-            case Define::GAME_DONE:
-                HandleDone(p);
-                break;
-            case Define::GAME_SKIP: {
-                // voter seat
-                PlayerFrame& voter = f.Seat("voter");
-                voter.ShowVote(true);
-                ShowSkipVote(voter.seat());
-                if (voter.seat() == selfID) CloseActions();
-                break;
-            }
-            case Define::GAME_VOTENEW: {
-                // voter seat, target seat
-                PlayerFrame& voter = f.Seat("voter");
-                PlayerFrame& target = f.Seat("target");
-                target.ShowVote(voter.seat());
-                voter.ShowVote(true);
-                if (voter.seat() == selfID) CloseActions();
-                break;
-            }
-            case Define::GAME_EMOTE: {
-                // seat, pack, emote
-                PlayerFrame& seat = f.Seat("seat");
-                const uint8_t pack = f.Byte();
-                const uint8_t emote = f.Byte();
-                if (tables_.EmoteAt(pack, emote) == nullptr)
-                    throw FieldError("emote " + std::to_string(pack) + "/" + std::to_string(emote) +
-                                     " is not in its table");
-                seat.ShowEmote(pack, emote);
-                GameManager::PlayOneShot(audioEmote);
-                break;
-            }
-            case Define::GAME_GIFT: {
-                // sender seat, target seat, gift
-                PlayerFrame& sender = f.Seat("sender");
-                PlayerFrame& target = f.Seat("target");
-                const uint8_t gift = f.Index("gift", IsGift);
-                target.ShowGift(gift, sender);
-                GameManager::PlayOneShot(audioGift);
-                break;
-            }
-            case Define::GAME_COIN:
-                // int32 coins
-                CountCoinsTo(f.Int32());
+            case Define::TOUR_DARK_VOTING:
+                g.darkrole = m.role;
+                if (const char* key = DarkVotingKey(m.role)) Say(g, key, m.countdown);
                 break;
             default:
-                // GAME_LEADER, GAME_VOTE, GAME_LEGENDKILL, GAME_CHALICE, GAME_KICK,
-                // GAME_ROUND2 and unknown sub-codes: nothing for the client.
+                Defence(g, m);
                 break;
         }
-    } catch (const std::exception& e) {
-        // Only this message is lost; what it changed so far stays.
-        engine::Log("dropped game message sub-code {} ({} bytes): failed on '{}'",
-                    sub < 0 ? std::string("none") : std::to_string(sub), p.Packet.size(), e.what());
-    }
-}
-
-// ---------------------------------------------------------------- phases
-
-void GamePanel::HandleRound(FPacket& p) {
-    // tour, then the tour's own fields (see the switch)
-    Fields f(p, *this);
-    const uint8_t tour = f.Byte();
-    curTour = tour;
-    isLeaderChooseTour = tour == 4 || tour == 5 || tour == 6;
-
-    bool mute;
-    if (tour == 2 || tour == 3) {
-        mute = true;
-    } else if (tour == 7 || tour == 8) {
-        isNight = true;
-        mute = true;
-    } else if (tour == 9) {
-        isNight = false;
-        mute = true;
-    } else {
-        const PlayerFrame* own = Seat(selfID);
-        mute = own == nullptr || own->isDead;
-    }
-    MuteForce(mute);
-    exitButton->interactable = true;
-
-    auto msg = [this](const char* key, int countdown) {
-        PanelMessage(gm_.GetText(key), 0, countdown);
-    };
-    auto named = [this](const char* key, std::vector<std::string> names, int countdown) {
-        PanelMessage(gm_.GetText(key, names), 0, countdown);
-    };
-
-    switch (tour) {
-        case Define::TOUR_ROLE_ASSIGNING: {
-            // byte (not used), 9 x int32
-            f.Byte();
-            for (int32_t& c : chalices) c = f.Int32();
-            if (gm_.wheelPanel != nullptr) gm_.OpenPanel(gm_.wheelPanel, false);
-            ChangeColorGame(BGColor::Aqua);
-            break;
-        }
-        case Define::TOUR_ROLE_ASSIGNED: {
-            // role, countdown
-            const uint8_t role = f.Role("role");
-            const uint8_t countdown = f.Byte();
-            selfClass = role;
-            msg("IDS_GAMESTARTING", countdown);
-            if (PlayerFrame* own = Seat(selfID)) own->ShowRole(role);
-            if (Define::IsEvilRole(role) && voice.joinNightChannel) voice.joinNightChannel();
-            break;
-        }
-        case Define::TOUR_EROS: {
-            // countdown
-            const uint8_t countdown = f.Byte();
-            OpenSelf();
-            msg(selfClass == Define::ROLE_EROS ? "IDS_ROLEEROS" : "IDS_EROSTOUR", countdown);
-            break;
-        }
-        case Define::TOUR_LEADER_SPEAKING: {
-            PlaySound(audioTourLeader, false);
-            const uint8_t countdown = f.Byte();
-            OpenSelf();
-            msg("IDS_WHOISLEADER", countdown);
-            break;
-        }
-        case Define::TOUR_LEADER_VOTING: {
-            PlaySound(audioTourVote, true);
-            const uint8_t countdown = f.Byte();
-            OpenSelf();
-            msg("IDS_VOTEFORLEADER", countdown);
-            break;
-        }
-        case Define::TOUR_LEADER_VOTED: {
-            // leader seat, countdown
-            PlaySound(audioLeader, false);
-            PlayerFrame& leader = f.Seat("leader");
-            const uint8_t countdown = f.Byte();
-            OpenSelf();
-            named("IDS_ISLEADER", {leader.GetName(true)}, countdown);
-            for (PlayerFrame* s : players) s->ShowLeader(s == &leader);
-            break;
-        }
-        case Define::TOUR_DARK: {
-            PlaySound(audioTourDark, false);
-            const uint8_t countdown = f.Byte();
-            OpenSelf();
-            msg("IDS_DARK", countdown);
-            break;
-        }
-        case Define::TOUR_DARK_VOTING: {
-            // acting role, countdown
-            PlaySound(audioTourInDark, false);
-            const uint8_t role = f.Byte();
-            const uint8_t countdown = f.Byte();
-            darkrole = role;
-            const char* key = nullptr;
-            switch (role) {
-                case 1:
-                    key = "IDS_ROLEGHOST";
-                    break;
-                case 2:
-                    key = "IDS_ROLEHAND";
-                    break;
-                case 4:
-                    key = "IDS_ROLESTALKER";
-                    break;
-                case 6:
-                    key = "IDS_ROLESORCERER";
-                    break;
-                case 7:
-                    key = "IDS_ROLEHEALER";
-                    break;
-                case 8:
-                    key = "IDS_ROLEEROS";
-                    break;
-                case 9:
-                    key = "IDS_ROLEPHILOSOPHER";
-                    break;
-                default:
-                    break;  // the Politician and the Legend act unseen
-            }
-            if (key != nullptr) msg(key, countdown);
-            break;
-        }
-        case Define::TOUR_BRIGHT: {
-            PlaySound(audioTourBright, false);
-            const uint8_t countdown = f.Byte();
-            OpenSelf();
-            msg("IDS_BRIGHT", countdown);
-            break;
-        }
-        case Define::TOUR_BRIGHT_SPEAKING: {
-            const uint8_t countdown = f.Byte();
-            OpenSelf();
-            midClass->text.clear();
-            msg("IDS_DISCUSS", countdown);
-            break;
-        }
-        case Define::TOUR_BRIGHT_VOTING: {
-            // countdown, Legend used
-            PlaySound(audioTourVote, true);
-            const uint8_t countdown = f.Byte();
-            legendused = f.Byte() == 1;
-            OpenSelf();
-            msg("IDS_VOTEFORSUSPECT", countdown);
-            break;
-        }
-        case Define::TOUR_DEFEND_STARTING:
-        case Define::TOUR_DEFEND_VOTING: {
-            // count, first seat, [second seat when count = 2], countdown
-            if (tour == Define::TOUR_DEFEND_VOTING) PlaySound(audioTourVote, true);
-            const uint8_t count = f.Byte();
-            PlayerFrame& first = f.Seat("first defender");
-            PlayerFrame* second = count == 2 ? &f.Seat("second defender") : nullptr;
-            const uint8_t countdown = f.Byte();
-            defender1 = first.seat();
-            defender2 = second != nullptr ? second->seat() : -1;
-            if (tour == Define::TOUR_DEFEND_STARTING) {
-                if (defender2 != -1)
-                    named("IDS_DEFENDER2", {first.GetName(true), second->GetName(true)}, countdown);
-                else
-                    named("IDS_DEFENDER1", {first.GetName(true)}, countdown);
-            } else {
-                msg(count == 2 ? "IDS_WHOWILLDIE2" : "IDS_WHOWILLDIE1", countdown);
-            }
-            break;
-        }
-        case Define::TOUR_DEFEND_1:
-        case Define::TOUR_DEFEND_2: {
-            // defender seat, countdown
-            PlaySound(audioTourDefend, true);
-            PlayerFrame& defender = f.Seat("defender");
-            const uint8_t countdown = f.Byte();
-            (tour == Define::TOUR_DEFEND_1 ? defender1 : defender2) = defender.seat();
-            MuteForce(defender.seat() == selfID ? defender.isDead : true);
-            named("IDS_DEFENDING", {defender.GetName(true)}, countdown);
-            break;
-        }
-        default:
-            break;  // 10 to 13, 20, 21 and unknown tours carry nothing more
     }
 
-    PrepareActions();
-    if (tour == 4 || tour == 7 || tour == 15 || tour == 19) {
-        for (PlayerFrame* s : players) {
-            s->HideVote();
-            s->ShowVote(false);
+    static void Defence(GamePanel& g, const game::Round& m) {
+        const int tour = m.tour;
+        if (tour == Define::TOUR_DEFEND_STARTING || tour == Define::TOUR_DEFEND_VOTING) {
+            PlayerFrame& first = SeatAt(g, m.firstDefender, "firstDefender");
+            PlayerFrame* second =
+                m.count == 2 ? &SeatAt(g, m.secondDefender, "secondDefender") : nullptr;
+            g.defender1 = first.seat();
+            g.defender2 = second != nullptr ? second->seat() : -1;
+            if (tour == Define::TOUR_DEFEND_VOTING)
+                Say(g, m.count == 2 ? "IDS_WHOWILLDIE2" : "IDS_WHOWILLDIE1", m.countdown);
+            else if (second != nullptr)
+                Say(g, "IDS_DEFENDER2", {first.GetName(true), second->GetName(true)}, m.countdown);
+            else
+                Say(g, "IDS_DEFENDER1", {first.GetName(true)}, m.countdown);
+        } else if (tour == Define::TOUR_DEFEND_1 || tour == Define::TOUR_DEFEND_2) {
+            PlayerFrame& defender = SeatAt(g, m.defender, "defender");
+            (tour == Define::TOUR_DEFEND_1 ? g.defender1 : g.defender2) = defender.seat();
+            g.MuteForce(defender.seat() == g.selfID ? defender.isDead : true);
+            Say(g, "IDS_DEFENDING", {defender.GetName(true)}, m.countdown);
         }
-        HideSkipVote();
+        // 10 to 13, 20, 21 and unknown tours carry nothing more
     }
-}
 
-// ---------------------------------------------------------------- deaths
+    // ---- deaths, revivals, reveals
 
-void GamePanel::HandleDead(FPacket& p) {
-    // reason, then: 1, 2, 4: seat, duration; 3: seat, count, [lover when count = 2],
-    // duration; 5, 6: duration
-    Fields f(p, *this);
-    const uint8_t reason = f.Byte();
-    int killed = -1, second = -1;
-    auto kill = [](PlayerFrame* s) { return [s] { s->KillPlayer(true); }; };
-
-    switch (reason) {
-        case Define::DEAD_GHOST: {
-            PlayerFrame& seat = f.Seat("victim");
-            const uint8_t duration = f.Byte();
-            killed = seat.seat();
-            GameManager::PlayOneShot(audioGhost);
-            PlayerFrame* s = &seat;
-            PanelDoubleMessage(
-                gm_.GetText("IDS_DARKGHOST"), gm_.GetText("IDS_KILLGHOST", {seat.GetName(true)}),
-                [this, s] {
-                    GameManager::PlayOneShot(audioTombKill);
-                    s->KillPlayer(true);
-                },
-                duration, 0);
-            break;
-        }
-        case Define::DEAD_LOVE: {
-            PlayerFrame& seat = f.Seat("victim");
-            const uint8_t duration = f.Byte();
-            killed = seat.seat();
-            GameManager::PlayOneShot(audioEros);
-            PanelDoubleMessage(gm_.GetText("IDS_DARKLOVE"),
-                               gm_.GetText("IDS_KILLLOVE", {seat.GetName(true)}), kill(&seat),
-                               duration, 0);
-            break;
-        }
-        case Define::DEAD_LEGEND: {
-            GameManager::PlayOneShot(audioLegend);
-            legendused = true;
-            PlayerFrame& victim = f.Seat("victim");
-            killed = victim.seat();
-            const uint8_t count = f.Byte();
-            PlayerFrame* lover = nullptr;
-            if (count == 2) {
-                lover = &f.Seat("lover");
-                second = lover->seat();
-            }
-            const uint8_t duration = f.Byte();
-            // The message on show comes back once the kill has been told.
-            const std::string saved = midNotice->text;
-            After(duration, [this, saved] {
-                if (tweenMid) tweenMid->Kill();
-                midNotice->scale = {0, 0};
-                midNotice->text = saved;
-                tweenMid = Own(engine().tweens().Scale(*midNotice, {1, 1}, 0.5));
-            });
-            const std::string legend1 = gm_.GetText("IDS_LEGEND1");
-            const std::string legend2 = gm_.GetText("IDS_LEGEND2", {victim.GetName(true)});
-            if (lover == nullptr) {
-                PanelDoubleMessage(legend1, legend2, kill(&victim), duration, 0);
-            } else {
-                const float half = duration * 0.5f;
-                PanelDoubleMessage(legend1, legend2, kill(&victim), half, 0);
-                PanelDoubleMessage(
-                    gm_.GetText("IDS_DARKLOVE"),
-                    gm_.GetText("IDS_KILLLOVE", {lover->GetName(true)}),
-                    [this, lover] {
-                        GameManager::PlayOneShot(audioEros);
-                        lover->KillPlayer(true);
+    static void Dead(GamePanel& g, Reader& r) {
+        const auto m = ReadKeepingPrefix<game::Dead>(r, [&g](Reader& a) {
+            if (a.Byte("reason") == Define::DEAD_LEGEND) LegendStrikes(g);
+        });
+        int killed = -1, second = -1;
+        switch (m.reason) {
+            case Define::DEAD_GHOST: {
+                PlayerFrame* s = &SeatAt(g, m.victim, "victim");
+                killed = s->seat();
+                g.host_.PlayOneShot(g.audioGhost);
+                g.PanelDoubleMessage(
+                    g.host_.GetText("IDS_DARKGHOST"),
+                    g.host_.GetText("IDS_KILLGHOST", {s->GetName(true)}),
+                    [&g, s] {
+                        g.host_.PlayOneShot(g.audioTombKill);
+                        s->KillPlayer(true);
                     },
-                    half, half);
+                    m.duration, 0);
+                break;
             }
-            if (victim.seat() == selfID || (lover != nullptr && lover->seat() == selfID))
-                CloseActions();
-            victim.HideActions();
-            if (lover != nullptr) lover->HideActions();
-            break;
+            case Define::DEAD_LOVE: {
+                PlayerFrame& seat = SeatAt(g, m.victim, "victim");
+                killed = seat.seat();
+                g.host_.PlayOneShot(g.audioEros);
+                g.PanelDoubleMessage(g.host_.GetText("IDS_DARKLOVE"),
+                                     g.host_.GetText("IDS_KILLLOVE", {seat.GetName(true)}),
+                                     Kill(&seat), m.duration, 0);
+                break;
+            }
+            case Define::DEAD_LEGEND:
+                LegendStrikes(g);
+                LegendKill(g, m, killed, second);
+                break;
+            case Define::DEAD_HANG: {
+                PlayerFrame& seat = SeatAt(g, m.victim, "victim");
+                killed = seat.seat();
+                g.host_.PlayOneShot(g.audioTombHang);
+                Say(g, "IDS_HANGED", {seat.GetName(true)}, m.duration);
+                seat.KillPlayer(true);
+                break;
+            }
+            case Define::DEAD_HEALER:
+                g.host_.PlayOneShot(g.audioHealer);
+                Say(g, "IDS_HEALED", m.duration);
+                break;
+            case Define::DEAD_UNHANG:
+                Say(g, "IDS_UNHANGED", m.duration);
+                break;
+            default:
+                break;  // unknown reasons: only the closing steps
         }
-        case Define::DEAD_HANG: {
-            PlayerFrame& seat = f.Seat("victim");
-            const uint8_t duration = f.Byte();
-            killed = seat.seat();
-            GameManager::PlayOneShot(audioTombHang);
-            PanelMessage(gm_.GetText("IDS_HANGED", {seat.GetName(true)}), 0, duration);
-            seat.KillPlayer(true);
-            break;
-        }
-        case Define::DEAD_HEALER: {
-            const uint8_t duration = f.Byte();
-            GameManager::PlayOneShot(audioHealer);
-            PanelMessage(gm_.GetText("IDS_HEALED"), 0, duration);
-            break;
-        }
-        case Define::DEAD_UNHANG: {
-            const uint8_t duration = f.Byte();
-            PanelMessage(gm_.GetText("IDS_UNHANGED"), 0, duration);
-            break;
-        }
-        default:
-            break;  // unknown reasons: only the closing steps
+        int alive = 0;
+        for (const PlayerFrame* s : g.players)
+            if (s->playerID != -1 && !s->isDead) ++alive;
+        if (alive <= 5)
+            for (PlayerFrame* s : g.players) s->ShowLeader(false);
+        if ((killed != -1 && killed == g.selfID) || (second != -1 && second == g.selfID))
+            g.MuteForce(true);
     }
 
-    int alive = 0;
-    for (const PlayerFrame* s : players)
-        if (s->playerID != -1 && !s->isDead) ++alive;
-    if (alive <= 5)
-        for (PlayerFrame* s : players) s->ShowLeader(false);
-    if ((killed != -1 && killed == selfID) || (second != -1 && second == selfID)) MuteForce(true);
-}
-
-// ---------------------------------------------------------------- the end
-
-void GamePanel::HandleDone(FPacket& p) {
-    // winner, countdown, n, n roles, is-win, int32 coins, int32 exp, int32 old level,
-    // int32 old exp, int32 old level exp, int32 new level, int32 new exp,
-    // int32 new level exp, kind, [kind 2: int32 old rating, int32 new rating, rank]
-    Fields f(p, *this);
-    const uint8_t winner = f.Byte();
-    const uint8_t countdown = f.Byte();
-    ChangeColorGame(BGColor::Gray);
-    isGameStarted = false;
-    MuteForce(false);
-    switch (winner) {
-        case 0:
-            StopSound();
-            GameManager::PlayOneShot(audioWinEvil);
-            PanelMessage(gm_.GetText("IDS_WINNEREVILS"), 0, countdown);
-            break;
-        case 1:
-            StopSound();
-            GameManager::PlayOneShot(audioWinGood);
-            PanelMessage(gm_.GetText("IDS_WINNERGOODS"), 0, countdown);
-            break;
-        case 2:
-            StopSound();
-            GameManager::PlayOneShot(audioWinPolitican);
-            PanelMessage(gm_.GetText("IDS_WINNERPOLITICIAN"), 0, countdown);
-            break;
-        case 3:
-            BackButton();
-            return;  // the match was called off: leave at once
-        default:
-            break;
+    // The Legend's shot is heard, and spent, before its victim is known.
+    static void LegendStrikes(GamePanel& g) {
+        g.host_.PlayOneShot(g.audioLegend);
+        g.legendused = true;
     }
 
-    const uint8_t n = f.Byte();
-    for (int i = 0; i < n; ++i) {
-        const uint8_t role = f.Role("role");
-        PlayerFrame* seat = Seat(i);
-        if (seat == nullptr) throw FieldError("role list longer than the seats");
-        seat->ShowRole(role);
+    static void LegendKill(GamePanel& g, const game::Dead& m, int& killed, int& second) {
+        PlayerFrame& victim = SeatAt(g, m.victim, "victim");
+        killed = victim.seat();
+        PlayerFrame* lover = nullptr;
+        if (m.count == 2) {
+            lover = &SeatAt(g, m.lover, "lover");
+            second = lover->seat();
+        }
+        const int duration = m.duration;
+        // The message on show comes back once the kill has been told.
+        const std::string saved = g.midNotice->text;
+        g.After(duration, [&g, saved] {
+            if (g.tweenMid) g.tweenMid->Kill();
+            g.midNotice->scale = {0, 0};
+            g.midNotice->text = saved;
+            g.tweenMid = g.Own(g.engine().tweens().Scale(*g.midNotice, {1, 1}, 0.5));
+        });
+        const std::string legend1 = g.host_.GetText("IDS_LEGEND1");
+        const std::string legend2 = g.host_.GetText("IDS_LEGEND2", {victim.GetName(true)});
+        if (lover == nullptr) {
+            g.PanelDoubleMessage(legend1, legend2, Kill(&victim), duration, 0);
+        } else {
+            const float half = duration * 0.5f;
+            g.PanelDoubleMessage(legend1, legend2, Kill(&victim), half, 0);
+            g.PanelDoubleMessage(
+                g.host_.GetText("IDS_DARKLOVE"),
+                g.host_.GetText("IDS_KILLLOVE", {lover->GetName(true)}),
+                [&g, lover] {
+                    g.host_.PlayOneShot(g.audioEros);
+                    lover->KillPlayer(true);
+                },
+                half, half);
+        }
+        if (victim.seat() == g.selfID || (lover != nullptr && lover->seat() == g.selfID))
+            g.CloseActions();
+        victim.HideActions();
+        if (lover != nullptr) lover->HideActions();
     }
 
-    const bool isWin = f.Byte() == 1;
-    const int32_t coin = f.Int32(), exp = f.Int32();
-    const int32_t oldLevel = f.Int32(), oldExp = f.Int32(), oldLevelExp = f.Int32();
-    const int32_t newLevel = f.Int32(), newExp = f.Int32(), newLevelExp = f.Int32();
-    const uint8_t kind = f.Byte();
-    if (kind == 2) {
-        const int32_t eloOld = f.Int32(), eloNew = f.Int32();
-        const uint8_t rank = f.Byte();
-        ShowEndGameRankPanel(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp,
-                             newLevelExp, eloOld, eloNew, rank);
-    } else {
-        ShowEndGamePanel(isWin, coin, exp, oldLevel, oldExp, oldLevelExp, newLevel, newExp,
-                         newLevelExp);
+    static void Alive(GamePanel& g, const game::Alive& m) {
+        PlayerFrame* target = &SeatAt(g, m.seat, "seat");
+        g.host_.PlayOneShot(g.audioSorcerer);
+        g.PanelDoubleMessage(
+            g.host_.GetText("IDS_REVIVED1"),
+            g.host_.GetText("IDS_REVIVED2", {target->GetName(true)}),
+            [target] { target->KillPlayer(false); }, m.duration, 0);
+    }
+
+    static void ShowRole(GamePanel& g, const game::ShowRole& m) {
+        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        NeedRole(g, m.role, "role");
+        seat.ShowRole(m.role);
+    }
+
+    static void ShowTeam(GamePanel& g, const game::ShowTeam& m) {
+        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        NeedRole(g, m.role, "role");
+        seat.ShowSide(m.role);
+    }
+
+    static void ShowLove(GamePanel& g, Reader& r) {
+        const auto m = ReadKeepingPrefix<game::ShowLove>(
+            r, [&g](Reader& a) { SeatAt(g, a.Seat("first"), "first").ShowLove(true); });
+        SeatAt(g, m.first, "first").ShowLove(true);
+        SeatAt(g, m.second, "second").ShowLove(true);
+    }
+
+    static void Demons(GamePanel& g, const game::Demons& m) {
+        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        if (g.selfClass <= 3) seat.ShowDemon(true);
+    }
+
+    static void RoleBlocked(GamePanel& g, const game::RoleBlocked&) {
+        g.host_.PlayOneShot(g.audioCaptive);
+        g.midClass->text = g.host_.GetText("IDS_ROLEBLOCKED");
+    }
+
+    // ---- the end
+
+    // False when the match was called off and the screen has left it.
+    static bool Winner(GamePanel& g, std::uint8_t winner, std::uint8_t countdown) {
+        g.ChangeColorGame(BGColor::Gray);
+        g.isGameStarted = false;
+        g.MuteForce(false);
+        const std::string* clip = nullptr;
+        const char* key = nullptr;
+        switch (winner) {
+            case 0:
+                clip = &g.audioWinEvil, key = "IDS_WINNEREVILS";
+                break;
+            case 1:
+                clip = &g.audioWinGood, key = "IDS_WINNERGOODS";
+                break;
+            case 2:
+                clip = &g.audioWinPolitican, key = "IDS_WINNERPOLITICIAN";
+                break;
+            case game::Done::kCalledOff:
+                g.BackButton();
+                return false;  // leave at once
+            default:
+                return true;
+        }
+        g.StopSound();
+        g.host_.PlayOneShot(*clip);
+        Say(g, key, countdown);
+        return true;
+    }
+
+    // Roles in seat order; the first one the tables do not know ends the list.
+    static void RevealRole(GamePanel& g, std::size_t seat, std::uint8_t role) {
+        NeedRole(g, role, "roles");
+        SeatAt(g, static_cast<std::uint8_t>(seat), "roles").ShowRole(role);
+    }
+
+    static void Done(GamePanel& g, Reader& r) {
+        const auto m = ReadKeepingPrefix<game::Done>(r, [&g](Reader& a) {
+            const std::uint8_t winner = a.Byte("winner");
+            if (!Winner(g, winner, a.Byte("countdown"))) return;
+            const std::size_t n = a.Byte("count");
+            for (std::size_t i = 0; i < n; ++i) RevealRole(g, i, a.Byte("roles"));
+        });
+        if (!Winner(g, m.winner, m.countdown)) return;
+        for (std::size_t i = 0; i < m.roles.size(); ++i) RevealRole(g, i, m.roles[i]);
+        if (m.kind == game::Done::kRanked)
+            g.ShowEndGameRankPanel(m.isWin, m.coins, m.exp, m.oldLevel, m.oldExp, m.oldLevelExp,
+                                   m.newLevel, m.newExp, m.newLevelExp, m.oldRating, m.newRating,
+                                   m.rank);
+        else
+            g.ShowEndGamePanel(m.isWin, m.coins, m.exp, m.oldLevel, m.oldExp, m.oldLevelExp,
+                               m.newLevel, m.newExp, m.newLevelExp);
+    }
+
+    // ---- votes, emotes, gifts, coins
+
+    static void Skip(GamePanel& g, const game::Skip& m) {
+        PlayerFrame& voter = SeatAt(g, m.voter, "voter");
+        voter.ShowVote(true);
+        g.ShowSkipVote(voter.seat());
+        if (voter.seat() == g.selfID) g.CloseActions();
+    }
+
+    static void VoteNew(GamePanel& g, const game::VoteNew& m) {
+        PlayerFrame& voter = SeatAt(g, m.voter, "voter");
+        SeatAt(g, m.target, "target").ShowVote(voter.seat());
+        voter.ShowVote(true);
+        if (voter.seat() == g.selfID) g.CloseActions();
+    }
+
+    static void Emote(GamePanel& g, const game::Emote& m) {
+        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        Need(g.tables().EmoteAt(m.pack, m.emote) != nullptr, "emote", "not in its table");
+        seat.ShowEmote(m.pack, m.emote);
+        g.host_.PlayOneShot(g.audioEmote);
+    }
+
+    static void Gift(GamePanel& g, const game::Gift& m) {
+        PlayerFrame& sender = SeatAt(g, m.sender, "sender");
+        PlayerFrame& target = SeatAt(g, m.target, "target");
+        Need(g.tables().GiftAt(m.gift) != nullptr, "gift", "not in its table");
+        target.ShowGift(m.gift, sender);
+        g.host_.PlayOneShot(g.audioGift);
+    }
+
+    static void Coin(GamePanel& g, const game::Coin& m) { g.CountCoinsTo(m.coins); }
+
+    static void Dropped(GamePanel&, std::string_view line, const protocol::Outcome& o) {
+        engine::Log("{} ({})", line, o.reason != nullptr ? o.reason : "");
+    }
+
+    // GAME_LEADER, GAME_VOTE, GAME_LEGENDKILL, GAME_CHALICE, GAME_KICK,
+    // GAME_ROUND2 and unknown sub-codes have no entry: nothing for the client.
+    static protocol::Table<GamePanel> Build() {
+        protocol::Table<GamePanel> t("game");
+        t.On<game::MyInfo>(&MyInfo);
+        t.On<game::Login>(&Login);
+        t.On<game::UserIn>(&UserIn);
+        t.On<game::UserOut>(&UserOut);
+        t.On<game::Starting>(&Starting);
+        t.On<game::Start>(&Start);
+        t.Set(game::Round::sub, &Round);
+        t.Set(game::Dead::sub, &Dead);
+        t.On<game::Alive>(&Alive);
+        t.On<game::ShowRole>(&ShowRole);
+        t.On<game::ShowTeam>(&ShowTeam);
+        t.Set(game::ShowLove::sub, &ShowLove);
+        t.On<game::Demons>(&Demons);
+        t.On<game::RoleBlocked>(&RoleBlocked);
+        t.Set(game::Done::sub, &Done);
+        t.On<game::Skip>(&Skip);
+        t.On<game::VoteNew>(&VoteNew);
+        t.On<game::Emote>(&Emote);
+        t.On<game::Gift>(&Gift);
+        t.On<game::Coin>(&Coin);
+        t.SetSink(&Dropped);
+        return t;
+    }
+};
+
+void GamePanel::GamePacketHandler(FPacket& p) {
+    static const protocol::Table<GamePanel> table = Messages::Build();
+    try {
+        table.Dispatch(*this, p);
+    } catch (const std::exception& e) {
+        // Anything else a handler runs into loses this message only too.
+        engine::Log("dropped game message: {}", e.what());
     }
 }

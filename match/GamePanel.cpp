@@ -4,13 +4,11 @@
 
 #include "economy/tables/ContentTables.h"
 #include "engine/Log.h"
+#include "match/MatchHost.h"
 #include "match/PopUpGameEndPanel.h"
 #include "match/SidePanels.h"
 #include "net/Define.h"
 #include "services/LanguageLabel.h"
-#include "session/GameManager.h"
-#include "session/MainPanel.h"
-#include "session/PopUpConPanel.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/Theme.h"
 
@@ -37,7 +35,13 @@ ui::Vec2 SeatPosition(int i) {
 }  // namespace
 
 GamePanel::GamePanel(GameManager& gm, const economy::ContentTables& tables)
-    : ui::Panel("gamePanel", gm.engine()), gm_(gm), tables_(tables) {
+    : GamePanel(match::HostOn(gm), tables) {}
+
+GamePanel::GamePanel(std::unique_ptr<match::MatchHost> host, const economy::ContentTables& tables)
+    : ui::Panel("gamePanel", host->engine()),
+      ownHost_(std::move(host)),
+      host_(*ownHost_),
+      tables_(tables) {
     SetInput(nullptr);
     Build();
 }
@@ -97,7 +101,7 @@ void GamePanel::Build() {
     txtCode->size = {290, 80};
     btnCode->AddListener([this] { CopyCodeClipboard(); });
     btnInvite = &button(*this, "btnInvite", {1, 1}, {-200, -170}, {300, 90});
-    btnInvite->Add<ui::Text>("label", gm_.GetText("IDS_INVITE"), ui::theme().font.small).size = {
+    btnInvite->Add<ui::Text>("label", host_.GetText("IDS_INVITE"), ui::theme().font.small).size = {
         290, 80};
     btnInvite->AddListener([this] { ShowInviteFriends(); });
     btnRoles = &button(*this, "btnRoles", {0, 1}, {200, -70}, {110, 110});
@@ -107,12 +111,12 @@ void GamePanel::Build() {
     btnGameSettings->sprite = "btnSettings";
     btnGameSettings->AddListener([this] { OpenGameSettings(); });
     btnSkip = &button(*this, "btnSkip", {0.5f, 0}, {-140, 660}, {260, 100});
-    btnSkip->Add<ui::Text>("label", gm_.GetText("IDS_SKIP"), ui::theme().font.body).size = {250,
-                                                                                            90};
+    btnSkip->Add<ui::Text>("label", host_.GetText("IDS_SKIP"), ui::theme().font.body).size = {250,
+                                                                                              90};
     btnSkip->AddListener([this] { ActionSkip_Click(); });
     btnKill = &button(*this, "btnKill", {0.5f, 0}, {140, 660}, {260, 100});
-    btnKill->Add<ui::Text>("label", gm_.GetText("IDS_KILL"), ui::theme().font.body).size = {250,
-                                                                                            90};
+    btnKill->Add<ui::Text>("label", host_.GetText("IDS_KILL"), ui::theme().font.body).size = {250,
+                                                                                              90};
     btnKill->AddListener([this] { ActionKill_Click(); });
 
     skipPanel = &Add<ui::Node>("skipPanel");
@@ -134,12 +138,12 @@ void GamePanel::Build() {
     ExitPanel = &Add<ui::Node>("ExitPanel");
     ui::AddPopUpBackdrop(*ExitPanel, ui::theme().popUp.dimStrong);
     auto& question = ExitPanel->Add<services::LanguageLabel>(
-        "txtExit", gm_.language(), "IDS_EXITMATCH", ui::theme().font.popUpMessage);
+        "txtExit", host_.language(), "IDS_EXITMATCH", ui::theme().font.popUpMessage);
     question.size = {900, 200};
     question.position = {0, 100};
     auto& yes = button(*ExitPanel, "btnExitConfirm", {0.5f, 0.5f}, {-160, -100}, {260, 110});
     yes.AddListener([this] { ExitConfirm(); });
-    yes.Add<ui::Text>("label", gm_.GetText("IDS_OK"), ui::theme().font.body).size = {250, 100};
+    yes.Add<ui::Text>("label", host_.GetText("IDS_OK"), ui::theme().font.body).size = {250, 100};
     auto& no = button(*ExitPanel, "btnExitCancel", {0.5f, 0.5f}, {160, -100}, {260, 110});
     no.AddListener([this] { ExitCancel(); });
     no.Add<ui::Text>("label", "X", ui::theme().font.body).size = {250, 100};
@@ -156,11 +160,11 @@ void GamePanel::Build() {
 
 void GamePanel::BuildPopUps() {
     auto& e = engine();
-    RolesPanel = &Add<RolePanel>(gm_, tables_);
-    popUpGameSettingsPanel = &Add<PopUpGameSettingsPanel>(gm_, *this);
-    popUpReportPanel = &Add<PopUpReportPanel>(gm_, *this);
-    popUpGameEndPanel = &Add<PopUpGameEndPanel>("popUpGameEndPanel", gm_, *this, false);
-    popUpGameEndRankPanel = &Add<PopUpGameEndPanel>("popUpGameEndRankPanel", gm_, *this, true);
+    RolesPanel = &Add<RolePanel>(host_, tables_);
+    popUpGameSettingsPanel = &Add<PopUpGameSettingsPanel>(host_, *this);
+    popUpReportPanel = &Add<PopUpReportPanel>(host_, *this);
+    popUpGameEndPanel = &Add<PopUpGameEndPanel>("popUpGameEndPanel", host_, *this, false);
+    popUpGameEndRankPanel = &Add<PopUpGameEndPanel>("popUpGameEndRankPanel", host_, *this, true);
     (void)e;
     for (ui::Panel* p :
          std::initializer_list<ui::Panel*>{RolesPanel, popUpGameSettingsPanel, popUpReportPanel,
@@ -217,7 +221,7 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
     }
     micButton->color = kMicTint;
 
-    midNotice->text = gm_.GetText("IDS_WAITINGPLAYERS");
+    midNotice->text = host_.GetText("IDS_WAITINGPLAYERS");
     midNotice->scale = {1, 1};
     midCounter->text.clear();
     selfID = selfClass = curTour = 255;
@@ -236,7 +240,7 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
 }
 
 void GamePanel::OpenSelf() {
-    gm_.OpenPanel(this, false);
+    host_.OpenPanel(this, false);
 }
 
 void GamePanel::BackButton2() {
@@ -253,7 +257,7 @@ void GamePanel::ExitCancel() {
 }
 
 void GamePanel::LeaveOnline() {
-    if (gm_.ServerGame) gm_.ServerGame->Disconnect();
+    host_.DisconnectGame();
     try {
         if (voice.logoutAndRestart) voice.logoutAndRestart();
     } catch (const std::exception& ex) {
@@ -265,11 +269,7 @@ void GamePanel::BackButton() {
     input_->Leave();
     PrepareRoomOnline(false);
     ChangeColorGame(BGColor::Black);
-    std::string id, hash;
-    gm_.LoadID(id, hash);
-    if (gm_.popUpConPanel != nullptr) gm_.popUpConPanel->SetActive(true);
-    gm_.Login(id, hash);
-    gm_.audioSource.Play();
+    host_.ReturnToLobby();
 }
 
 // ---------------------------------------------------------------- colours
@@ -305,10 +305,11 @@ void GamePanel::ChangeColorGame(int color) {
         tw.KillTarget(*item);
         Own(tw.ColorTo(*item, tint, 0.5));
     }
-    if (gm_.BackGround != nullptr) tw.KillTarget(*gm_.BackGround);
-    if (gm_.BackGround != nullptr)
-        Own(tw.ColorTo(*gm_.BackGround,
-                       color == static_cast<int>(BGColor::Aqua) ? kAquaColor : tint, 0.5));
+    ui::Image* backdrop = host_.Background();
+    if (backdrop != nullptr) tw.KillTarget(*backdrop);
+    if (backdrop != nullptr)
+        Own(tw.ColorTo(*backdrop, color == static_cast<int>(BGColor::Aqua) ? kAquaColor : tint,
+                       0.5));
 }
 
 void GamePanel::ChangeColorGame(BGColor color) {
@@ -330,7 +331,7 @@ void GamePanel::ShowInviteFriends() {
     FPacket p;
     p.AddByte(Define::FT_FRIEND);
     p.AddByte(Define::FRIEND_LIST);
-    gm_.SendGame(p);
+    host_.SendGame(p);
 }
 
 void GamePanel::OpenRoles() {
@@ -344,7 +345,7 @@ void GamePanel::OpenGameSettings() {
 // ---------------------------------------------------------------- sound
 
 void GamePanel::PlaySound(const std::string& clip, bool loop) {
-    engine::AudioSource& src = gm_.gameAudio;
+    engine::AudioSource& src = host_.MatchSound();
     if (src.clip == clip && src.IsPlaying()) return;
     src.Stop();
     src.clip = clip;
@@ -353,7 +354,7 @@ void GamePanel::PlaySound(const std::string& clip, bool loop) {
 }
 
 void GamePanel::StopSound() {
-    if (gm_.gameAudio.IsPlaying()) gm_.gameAudio.Stop();
+    if (host_.MatchSound().IsPlaying()) host_.MatchSound().Stop();
 }
 
 // ---------------------------------------------------------------- voice rules
@@ -363,7 +364,7 @@ void GamePanel::MuteButton() {
     MicDisable->SetActive(isMuted);
     micButton->color = kMicTint;
     if (voice.muteInput) voice.muteInput(isForceMuted || isMuted);
-    GameManager::PlayOneShot(isMuted ? audioMicOff : audioMicOn);
+    host_.PlayOneShot(isMuted ? audioMicOff : audioMicOn);
 }
 
 void GamePanel::MuteForce(bool mute) {
@@ -403,6 +404,6 @@ void GamePanel::FixedUpdate() {
         lastChatStatusOpen = false;
         SwitchToMiniChat();
     }
-    const bool menuShown = gm_.mainPanel != nullptr && gm_.mainPanel->ActiveInTree();
+    const bool menuShown = host_.LobbyShown();
     if (engine().BackKeyDown() && !menuShown) BackButton2();
 }

@@ -15,6 +15,9 @@
 #include "net/FPacket.h"
 
 class GameManager;
+namespace match {
+class MatchHost;
+}
 class RolePanel;
 class PopUpGameSettingsPanel;
 class PopUpReportPanel;
@@ -85,9 +88,11 @@ class GamePanel : public ui::Panel {
     static constexpr int kSeats = 10;
 
     GamePanel(GameManager& gm, const economy::ContentTables& tables);
+    GamePanel(std::unique_ptr<match::MatchHost> host, const economy::ContentTables& tables);
     ~GamePanel() override;
 
-    GameManager& gm() const { return gm_; }
+    // What the match reaches of the rest of the client.
+    match::MatchHost& host() const { return host_; }
     const economy::ContentTables& tables() const { return tables_; }
 
     // ---- seats
@@ -351,12 +356,12 @@ class GamePanel : public ui::Panel {
     void BuildBottom();
     void BuildPopUps();
     void OpenSelf();
-    void HandleRound(FPacket& p);
-    void HandleDead(FPacket& p);
-    void HandleDone(FPacket& p);
+    // The handlers of the game messages, one per message (GamePacketHandler.cpp).
+    struct Messages;
     void ForceMuteForTour();
 
-    GameManager& gm_;
+    std::unique_ptr<match::MatchHost> ownHost_;
+    match::MatchHost& host_;
     const economy::ContentTables& tables_;
     engine::Routines::Handle exitLock_ = 0;
     std::unique_ptr<match::MatchInput> online_;

@@ -7,11 +7,37 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "rules/Defs.h"
 #include "rules/View.h"
 
 namespace match {
+
+// What the online seating messages tell of a player beyond the name and mask.
+struct SeatProfile {
+    bool connected = false;
+    uint8_t frame = 0, background = 0, tomb = 0;
+    int32_t level = 0, exp = 0, levelExp = 0;
+    uint8_t rank = 0, bestRole = 0;
+    int16_t winRatio = 0;
+    uint8_t gift = 255;  // 255: none
+    uint8_t showRank = 0;
+    std::string about;
+};
+
+// What a seat shows of the player sitting there. The online match fills it
+// from the seating messages; local play knows only the name and the mask, so
+// a local seat leaves the profile out and keeps what its frame showed.
+struct SeatCard {
+    std::string nick;
+    int32_t nickQueue = 0;
+    bool moderator = false;
+    uint8_t mask = 0;
+    bool dead = false;
+    std::optional<SeatProfile> profile;
+};
 
 // What the online match knows of one seat.
 struct SeatState {

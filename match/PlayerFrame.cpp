@@ -2,8 +2,8 @@
 
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
 
 namespace Define = FTServerCore::Define;
 
@@ -398,7 +398,7 @@ void PlayerFrame::LocalShowRole() {
 // degrees), the sides swap, and it widens again.
 void PlayerFrame::TurnTo(bool front, bool playSound) {
     isFront = front;
-    if (playSound) GameManager::PlayOneShot(audioTurnCard);
+    if (playSound && owner_ != nullptr) owner_->host().PlayOneShot(audioTurnCard);
     if (turnTween_) turnTween_->Complete();
     auto& tw = engine_.tweens();
     auto seq = tw.NewSequence();
@@ -462,8 +462,34 @@ void PlayerFrame::ActionSkip_Click() {
     if (owner_) owner_->SeatActionSkip(seat_);
 }
 
+void PlayerFrame::ShowCard(const match::SeatCard& card) {
+    const match::SeatProfile* p = card.profile ? &*card.profile : nullptr;
+    ChangeName(card.nick, card.nickQueue, card.moderator);
+    ChangeColor(seat_);
+    if (p != nullptr) Disconnected(!p->connected);
+    LastMask = card.mask;
+    if (p != nullptr) {
+        LastFrame = p->frame;
+        LastBG = p->background;
+        LastTomb = p->tomb;
+    }
+    KillPlayer(card.dead);
+    if (p != nullptr) {
+        ChangeLevel(p->level);
+        ChangeExperience(p->exp, p->levelExp);
+        ChangeRank(p->rank);
+        ChangeBestRole(p->bestRole);
+        ChangeWinRatio(p->winRatio);
+        ShowGift(p->gift);
+        ShowRank = p->showRank;
+        About = p->about;
+    }
+    OpenFrame(true);
+}
+
 void PlayerFrame::Action_NewPlayer() {
-    GameManager* gm = GameManager::gm;
-    if (gm != nullptr && gm->localCustomizePlayerPanel != nullptr)
-        gm->OpenPanel(gm->localCustomizePlayerPanel, false);
+    if (owner_ == nullptr) return;
+    match::MatchHost& host = owner_->host();
+    if (ui::Panel* seating = host.ScreenOf(match::Screen::LocalSeating))
+        host.OpenPanel(seating, false);
 }

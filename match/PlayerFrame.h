@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/Widgets.h"
+#include "match/MatchView.h"
 #include "ui/Theme.h"
 
 namespace economy {
@@ -95,6 +96,8 @@ class PlayerFrame : public ui::Node {
 
     // ---- filling and state
     void ResetState(bool offline);
+    // Seats the player the card describes and opens the frame.
+    void ShowCard(const match::SeatCard& card);
     void ChangeName(const std::string& name, int32_t nickqueue, bool isModerator);
     void ChangeColor(int color);
     void ChangeLevel(int32_t level) { Level = level; }

@@ -8,8 +8,8 @@
 #include "economy/AdsBuilder.h"
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "services/LanguageLabel.h"
-#include "session/GameManager.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/Theme.h"
 
@@ -33,9 +33,9 @@ std::string LevelText(int64_t level) {
 }
 }  // namespace
 
-PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePanel& game,
+PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, GamePanel& game,
                                      bool ranked)
-    : ui::Panel(std::move(name), gm.engine()), gm_(gm), game_(game) {
+    : ui::Panel(std::move(name), host.engine()), host_(host), game_(game) {
     ui::AddPopUpBackdrop(*this, ui::theme().popUp.dim);
     background = &Add<ui::Image>("background");
     background->size = {900, 1200};
@@ -78,7 +78,7 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, GameManager& gm, GamePane
     closeButton->size = {300, 100};
     closeButton->AddListener([this] { Close(); });
     auto& closeText = closeButton->Add<services::LanguageLabel>(
-        "txtClose", game_.gm().language(), "IDS_OK", ui::theme().font.buttonLarge);
+        "txtClose", host_.language(), "IDS_OK", ui::theme().font.buttonLarge);
     closeText.size = closeButton->size;
     if (ranked) {
         rankBackground = &image("rankBackground", {0, -80}, {700, 60});
@@ -139,7 +139,7 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
                 static_cast<int64_t>(std::floor((static_cast<double>(value) - 800.0) / 400.0)) + 1,
                 0, last);
             if (!ranks.empty() && rankImage->sprite != ranks[static_cast<size_t>(r)]) {
-                GameManager::PlayOneShot(up ? audioRankUp : audioRankDown);
+                host_.PlayOneShot(up ? audioRankUp : audioRankDown);
                 rankImage->scale = {0, 0};
                 rankImage->sprite = ranks[static_cast<size_t>(r)];
                 Own(engine().tweens().Scale(*rankImage, {kBadgeScale, kBadgeScale}, 0.25));
@@ -190,7 +190,5 @@ void GamePanel::ShowEndGameRankPanel(bool isWin, int32_t coin, int32_t exp, int3
 
 void GamePanel::DoubleReward() {
     if (adsBuilder == nullptr) return;
-    std::string id, hash;
-    gm_.LoadID(id, hash);
-    adsBuilder->Show(id, roomid64);
+    adsBuilder->Show(host_.UserID(), roomid64);
 }

@@ -5,7 +5,9 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
+namespace match {
+class MatchHost;
+}
 class GamePanel;
 
 // The result of an online match: counters for coins and experience, a level
@@ -15,7 +17,7 @@ class GamePanel;
 // offers to double a win or recover a loss; the server grants it.
 class PopUpGameEndPanel : public ui::Panel {
   public:
-    PopUpGameEndPanel(std::string name, GameManager& gm, GamePanel& game, bool ranked);
+    PopUpGameEndPanel(std::string name, match::MatchHost& host, GamePanel& game, bool ranked);
 
     // Fills and animates the pop-up; `rank` is not read, the badge follows
     // from the rating.
@@ -55,6 +57,6 @@ class PopUpGameEndPanel : public ui::Panel {
     std::string audioRankUp = "audioRankUp", audioRankDown = "audioRankDown";
 
   private:
-    GameManager& gm_;
+    match::MatchHost& host_;
     GamePanel& game_;
 };

@@ -2,8 +2,8 @@
 
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/PopUpNoticePanel.h"
@@ -23,8 +23,8 @@ void Backdrop(ui::Panel& p) {
 
 // ---------------------------------------------------------------- roles
 
-RolePanel::RolePanel(GameManager& gm, const economy::ContentTables& tables)
-    : ui::Panel("RolesPanel", gm.engine()), gm_(gm), tables_(tables) {
+RolePanel::RolePanel(match::MatchHost& host, const economy::ContentTables& tables)
+    : ui::Panel("RolesPanel", host.engine()), host_(host), tables_(tables) {
     Backdrop(*this);
     textLabel = &Add<ui::Text>("textLabel", "", ui::theme().font.popUpHeading);
     textLabel->anchor = {0.5f, 1};
@@ -56,7 +56,7 @@ RolePanel::RolePanel(GameManager& gm, const economy::ContentTables& tables)
 void RolePanel::Reset() {
     RolesPanel->SetActive(true);
     RoleDetails->SetActive(false);
-    textLabel->text = gm_.GetText("IDS_ROLES");
+    textLabel->text = host_.GetText("IDS_ROLES");
 }
 
 void RolePanel::OpenRoleDetail(int role) {
@@ -66,14 +66,14 @@ void RolePanel::OpenRoleDetail(int role) {
     RoleDetails->SetActive(true);
     textLabel->text = card->RoleName;
     const bool bad = card->RoleTeam == economy::RoleTeam::BAD;
-    textInfo->text = gm_.GetText(card->RoleInfoKey()) + "<br><br>" + gm_.GetText("IDS_TEAM") +
+    textInfo->text = host_.GetText(card->RoleInfoKey()) + "<br><br>" + host_.GetText("IDS_TEAM") +
                      "<br><color=#" + (bad ? "79302F>CHAOS" : "3D4073>COSMOS") + "</color>";
 }
 
 // ---------------------------------------------------------------- settings
 
-PopUpGameSettingsPanel::PopUpGameSettingsPanel(GameManager& gm, GamePanel& game)
-    : ui::Panel("popUpGameSettingsPanel", gm.engine()), gm_(gm), game_(game) {
+PopUpGameSettingsPanel::PopUpGameSettingsPanel(match::MatchHost& host, GamePanel& game)
+    : ui::Panel("popUpGameSettingsPanel", host.engine()), host_(host), game_(game) {
     Backdrop(*this);
     settings = &Add<ui::Node>("settings");
     settings->size = {900, 1000};
@@ -89,7 +89,7 @@ PopUpGameSettingsPanel::PopUpGameSettingsPanel(GameManager& gm, GamePanel& game)
     imgSound = &sound.Add<ui::Image>("imgSound");
     imgSound->size = {140, 140};
     sound.AddListener([this] { SoundClick(); });
-    if (auto* mic = gm.options().microphone.get()) {
+    if (auto* mic = host.Microphone()) {
         auto& meter = settings->Add<ui::Image>("micBackground");
         meter.position = {0, -30};
         meter.size = {500, 36};
@@ -99,7 +99,7 @@ PopUpGameSettingsPanel::PopUpGameSettingsPanel(GameManager& gm, GamePanel& game)
         micSlider->color = ui::theme().color.meterMicrophone;
         micSlider->fillMethod = ui::FillMethod::Horizontal;
         micSlider->fillAmount = 0;
-        micInput = std::make_unique<MicInput>(gm.engine(), *mic, micSlider);
+        micInput = std::make_unique<MicInput>(host.engine(), *mic, micSlider);
     }
     PanelButton(*settings, "btnHowToPlay", {0, -150}, {500, 100}, "?").AddListener([this] {
         HowToPlayClick();
@@ -145,7 +145,7 @@ void PopUpGameSettingsPanel::MusicClick() {
     auto& prefs = engine().prefs();
     const bool open = prefs.GetString("isMusicOpen", "open") == "open";
     prefs.SetString("isMusicOpen", open ? "close" : "open");
-    gm_.audioSource.SetMute(open);
+    host_.MenuMusic().SetMute(open);
     RefreshIcons();
 }
 
@@ -153,7 +153,7 @@ void PopUpGameSettingsPanel::SoundClick() {
     auto& prefs = engine().prefs();
     const bool open = prefs.GetString("isSoundOpen", "open") == "open";
     prefs.SetString("isSoundOpen", open ? "close" : "open");
-    gm_.gameAudio.SetMute(open);
+    host_.MatchSound().SetMute(open);
     RefreshIcons();
 }
 
@@ -164,8 +164,8 @@ void PopUpGameSettingsPanel::HowToPlayClick() {
 
 // ---------------------------------------------------------------- report
 
-PopUpReportPanel::PopUpReportPanel(GameManager& gm, GamePanel& game)
-    : ui::Panel("popUpReportPanel", gm.engine()), gm_(gm), game_(game) {
+PopUpReportPanel::PopUpReportPanel(match::MatchHost& host, GamePanel& game)
+    : ui::Panel("popUpReportPanel", host.engine()), host_(host), game_(game) {
     Backdrop(*this);
     float y = 400;
     const char* const names[] = {"abbuse",  "sabotage",     "spam",
@@ -179,7 +179,7 @@ PopUpReportPanel::PopUpReportPanel(GameManager& gm, GamePanel& game)
         *fields[i] = &t;
         y -= 120;
     }
-    PanelButton(*this, "btnSendReport", {-160, -400}, {280, 100}, gm_.GetText("IDS_OK"))
+    PanelButton(*this, "btnSendReport", {-160, -400}, {280, 100}, host_.GetText("IDS_OK"))
         .AddListener([this] { SendReport(); });
     PanelButton(*this, "btnClose", {160, -400}, {280, 100}, "X").AddListener([this] {
         SetActive(false);
@@ -199,8 +199,7 @@ void PopUpReportPanel::SendReport() {
     bool any = false;
     for (bool c : causes) any = any || c;
     if (!any) {
-        if (gm_.popUpNoticePanel != nullptr)
-            gm_.popUpNoticePanel->Notice("Please choose any cause");
+        host_.ShowNotice("Please choose any cause");
         return;
     }
     game_.SendReportPlayer(playerID, causes);

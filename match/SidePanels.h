@@ -7,7 +7,9 @@
 #include "engine/ui/Widgets.h"
 #include "voice/MicInput.h"
 
-class GameManager;
+namespace match {
+class MatchHost;
+}
 class GamePanel;
 namespace economy {
 class ContentTables;
@@ -17,7 +19,7 @@ class ContentTables;
 // detail page of one. It always opens on the list.
 class RolePanel : public ui::Panel {
   public:
-    RolePanel(GameManager& gm, const economy::ContentTables& tables);
+    RolePanel(match::MatchHost& host, const economy::ContentTables& tables);
     void OnShow() override { Reset(); }
     void Reset();
     void OpenRoleDetail(int role);
@@ -28,7 +30,7 @@ class RolePanel : public ui::Panel {
     ui::Text* textLabel = nullptr;
 
   private:
-    GameManager& gm_;
+    match::MatchHost& host_;
     const economy::ContentTables& tables_;
 };
 
@@ -36,7 +38,7 @@ class RolePanel : public ui::Panel {
 // how-to-play page.
 class PopUpGameSettingsPanel : public ui::Panel {
   public:
-    PopUpGameSettingsPanel(GameManager& gm, GamePanel& game);
+    PopUpGameSettingsPanel(match::MatchHost& host, GamePanel& game);
     ~PopUpGameSettingsPanel() override;
     void OnShow() override;
     void OnHide() override;
@@ -60,7 +62,7 @@ class PopUpGameSettingsPanel : public ui::Panel {
 
   private:
     void RefreshIcons();
-    GameManager& gm_;
+    match::MatchHost& host_;
     GamePanel& game_;
 };
 
@@ -68,7 +70,7 @@ class PopUpGameSettingsPanel : public ui::Panel {
 // when at least one is ticked.
 class PopUpReportPanel : public ui::Panel {
   public:
-    PopUpReportPanel(GameManager& gm, GamePanel& game);
+    PopUpReportPanel(match::MatchHost& host, GamePanel& game);
     void ShowReport(int ID);
     void SendReport();
 
@@ -81,6 +83,6 @@ class PopUpReportPanel : public ui::Panel {
     int playerID = -1;
 
   private:
-    GameManager& gm_;
+    match::MatchHost& host_;
     GamePanel& game_;
 };

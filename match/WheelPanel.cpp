@@ -6,8 +6,8 @@
 
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
 #include "ui/Theme.h"
 
 namespace Define = FTServerCore::Define;
@@ -22,7 +22,10 @@ ui::Vec2 Times(ui::Vec2 v, float k) {
 }  // namespace
 
 WheelPanel::WheelPanel(GameManager& gm, GamePanel& game)
-    : ui::Panel("wheelPanel", gm.engine()), gm_(gm), game_(game) {
+    : ui::Panel("wheelPanel", game.engine()),
+      ownHost_(match::HostOn(gm)),
+      host_(*ownHost_),
+      game_(game) {
     stretch = true;
     wheelAll = &Add<ui::Node>("wheelAll");
     wheelAll->size = {900, 900};
@@ -74,6 +77,8 @@ WheelPanel::WheelPanel(GameManager& gm, GamePanel& game)
     }
 }
 
+WheelPanel::~WheelPanel() = default;
+
 int WheelPanel::SegmentOf(int role) {
     if (!Define::IsRole(role)) return -1;
     if (role == Define::ROLE_PHILOSOPHER) {
@@ -121,7 +126,7 @@ void WheelPanel::Step() {
     const int t = static_cast<int>(wheelCircle->rotation / 40);
     if (t != lastValue) {
         lastValue = t;
-        GameManager::PlayOneShot(audioWheelTick);
+        host_.PlayOneShot(audioWheelTick);
     }
 }
 
@@ -174,5 +179,5 @@ void WheelPanel::SelectChalice(int bChalice) {
     if (sentChalice || Balance() <= 0) return;
     game_.SendChalice(bChalice);
     WithdrawChalices();
-    GameManager::PlayOneShot(audioChalice);
+    host_.PlayOneShot(audioChalice);
 }

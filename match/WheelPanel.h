@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Tweens.h"
@@ -7,6 +8,9 @@
 #include "engine/ui/Widgets.h"
 
 class GameManager;
+namespace match {
+class MatchHost;
+}
 class GamePanel;
 
 // The role wheel shown while the game server deals the roles: a ring of ten
@@ -20,6 +24,7 @@ class GamePanel;
 class WheelPanel : public ui::Panel {
   public:
     WheelPanel(GameManager& gm, GamePanel& game);
+    ~WheelPanel() override;
     void OnShow() override;
     void OnHide() override;
 
@@ -65,6 +70,7 @@ class WheelPanel : public ui::Panel {
     void WithdrawChalices();
     int Balance() const { return chaliceBalance ? chaliceBalance() : 0; }
 
-    GameManager& gm_;
+    std::unique_ptr<match::MatchHost> ownHost_;
+    match::MatchHost& host_;
     GamePanel& game_;
 };

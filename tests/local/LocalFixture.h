@@ -27,9 +27,9 @@ struct LocalFixture {
         c.Frame();
         table = &c.gm->AddScreen<FakeTable>(*c.gm);
         game = std::make_unique<LocalGame>(*c.gm, *table);
-        seating = &c.gm->AddScreen<LocalGameCustomizePlayer>(*c.gm, *game);
-        turn = &c.gm->AddScreen<LocalGamePlayerTurn>(*c.gm, *game);
-        page = &c.gm->AddScreen<LocalGamePlayerAction>(*c.gm, *game);
+        seating = &c.gm->AddScreen<LocalGameCustomizePlayer>(*game);
+        turn = &c.gm->AddScreen<LocalGamePlayerTurn>(*game);
+        page = &c.gm->AddScreen<LocalGamePlayerAction>(*game);
         c.gm->gamePanel = table;
         c.gm->localCustomizePlayerPanel = seating;
         c.gm->localPlayerTurn = turn;

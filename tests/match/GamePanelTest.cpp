@@ -418,6 +418,31 @@ TEST_F(GamePanelTest, BadMessagesAreAbandonedWhereTheyFailAndTheMatchGoesOn) {
     EXPECT_TRUE(S(1).btnAction0->active());
 }
 
+TEST_F(GamePanelTest, ADropLineNamesTheMessageAndTheFieldAndKeepsWhatCameBefore) {
+    Seat(0, 3, D::ROLE_HEALER);
+    struct Case {
+        const char* what;
+        FTServerCore::FPacket msg;
+        const char* line;
+    };
+    SeatFields badTomb;
+    badTomb.seat = 7;
+    badTomb.tomb = 250;
+    std::vector<Case> cases;
+    cases.push_back(
+        {"tomb", UserIn(badTomb), "game message 2: failed on 'tomb' (not in its table)"});
+    cases.push_back({"legend victim", Game({D::GAME_DEAD, D::DEAD_LEGEND, 12, 1, 5}),
+                     "failed on 'victim' (not a seat)"});
+    cases.push_back({"team", Game({D::GAME_SHOWTEAM, 2, 40}), "failed on 'role' (not a role)"});
+    for (auto& k : cases) {
+        engine::LogCapture log;
+        Feed(k.msg);
+        EXPECT_TRUE(log.Contains(k.line)) << k.what;
+    }
+    EXPECT_EQ(S(7).playerID, -1);
+    EXPECT_TRUE(g->legendused) << "the Legend's shot is spent before its victim is read";
+}
+
 TEST_F(GamePanelTest, ColourSchemes) {
     struct Case {
         int color;

@@ -186,3 +186,27 @@ TEST_F(PlayerFrameTest, ProfileButtonOnlyOnOccupiedOnlineSeats) {
     s.OpenFrame(true);
     EXPECT_FALSE(s.btnProfile->active());
 }
+
+TEST_F(PlayerFrameTest, ACardWithoutProfileSeatsTheNameAndMaskAndKeepsTheRest) {
+    PlayerFrame& s = S(4);
+    match::SeatCard online;
+    online.nick = "Ana";
+    online.mask = 2;
+    online.profile = match::SeatProfile{.connected = true, .frame = 1, .level = 7, .about = "hi"};
+    s.ShowCard(online);
+    EXPECT_EQ(s.GetName(false), "Ana");
+    EXPECT_EQ(s.Level, 7);
+    EXPECT_EQ(s.LastFrame, 1);
+    EXPECT_EQ(s.About, "hi");
+
+    match::SeatCard local;
+    local.nick = "Bob";
+    local.mask = 3;
+    local.dead = true;
+    s.ShowCard(local);
+    EXPECT_EQ(s.GetName(false), "Bob");
+    EXPECT_EQ(s.LastMask, 3);
+    EXPECT_TRUE(s.isDead);
+    EXPECT_EQ(s.Level, 7) << "local play has no profile to show";
+    EXPECT_EQ(s.LastFrame, 1);
+}

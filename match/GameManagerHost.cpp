@@ -1,0 +1,107 @@
+// The match host on today's game manager: the one file of match/ and local/
+// that knows the manager. When the manager's parts move, only this changes.
+#include "local/LocalGame.h"
+#include "local/LocalGameCustomizePlayer.h"
+#include "local/LocalGamePlayerAction.h"
+#include "local/LocalGamePlayerTurn.h"
+#include "local/LocalPlay.h"
+#include "match/MatchHost.h"
+#include "services/LanguageManager.h"
+#include "session/GameManager.h"
+#include "session/MainPanel.h"
+#include "session/PopUpConPanel.h"
+#include "ui/PopUpNoticePanel.h"
+
+namespace match {
+
+std::string MatchHost::GetText(const std::string& key) const {
+    return language().GetText(key);
+}
+
+std::string MatchHost::GetText(const std::string& key, const std::vector<std::string>& par) const {
+    return language().GetText(key, par);
+}
+
+namespace {
+
+class GameManagerHost final : public MatchHost {
+  public:
+    explicit GameManagerHost(GameManager& gm) : gm_(gm) {}
+
+    engine::Engine& engine() const override { return gm_.engine(); }
+    services::LanguageManager& language() const override { return gm_.language(); }
+    const economy::ContentTables& tables() const override { return gm_.tables; }
+
+    void SendGame(const FTServerCore::FPacket& p) override { gm_.SendGame(p); }
+    void DisconnectGame() override {
+        if (gm_.ServerGame) gm_.ServerGame->Disconnect();
+    }
+    void DisconnectLobby() override {
+        if (gm_.ServerLobby) gm_.ServerLobby->Disconnect();
+    }
+    void ReturnToLobby() override {
+        std::string id, hash;
+        gm_.LoadID(id, hash);
+        if (gm_.popUpConPanel != nullptr) gm_.popUpConPanel->SetActive(true);
+        gm_.Login(id, hash);
+        gm_.audioSource.Play();
+    }
+    std::string UserID() const override {
+        std::string id, hash;
+        gm_.LoadID(id, hash);
+        return id;
+    }
+
+    ui::Panel* ScreenOf(Screen which) const override {
+        switch (which) {
+            case Screen::Match:
+                return gm_.gamePanel;
+            case Screen::Wheel:
+                return gm_.wheelPanel;
+            case Screen::LocalSeating:
+                return gm_.localCustomizePlayerPanel;
+            case Screen::LocalTurn:
+                return gm_.localPlayerTurn;
+            case Screen::LocalAction:
+                return gm_.localPlayerAction;
+        }
+        return nullptr;
+    }
+    void OpenPanel(ui::Panel* panel, bool back) override { gm_.OpenPanel(panel, back); }
+    const ui::Panel* CurrentScreen() const override { return gm_.curPanel; }
+    bool LobbyShown() const override {
+        return gm_.mainPanel != nullptr && gm_.mainPanel->ActiveInTree();
+    }
+    ui::Image* Background() const override { return gm_.BackGround; }
+    void AttachClickSound(ui::Node& subtree) override { gm_.AttachClickSound(subtree); }
+    void ShowNotice(const std::string& text) override {
+        if (gm_.popUpNoticePanel != nullptr) gm_.popUpNoticePanel->Notice(text);
+    }
+    void AddLocalScreens(LocalGame& game) override {
+        gm_.localCustomizePlayerPanel = &gm_.AddScreen<LocalGameCustomizePlayer>(game);
+        gm_.localPlayerTurn = &gm_.AddScreen<LocalGamePlayerTurn>(game);
+        gm_.localPlayerAction = &gm_.AddScreen<LocalGamePlayerAction>(game);
+    }
+
+    void PlayOneShot(const std::string& clip) override { GameManager::PlayOneShot(clip); }
+    engine::AudioSource& MenuMusic() const override { return gm_.audioSource; }
+    engine::AudioSource& MatchSound() const override { return gm_.gameAudio; }
+
+    voice::MicrophoneSource* Microphone() const override { return gm_.options().microphone.get(); }
+
+  private:
+    GameManager& gm_;
+};
+
+}  // namespace
+
+std::unique_ptr<MatchHost> HostOn(GameManager& gm) {
+    return std::make_unique<GameManagerHost>(gm);
+}
+
+}  // namespace match
+
+// Entering local play from the game-mode screen.
+void GameManager::StartLocalGame() {
+    if (localPlay && localPlay->game()) localPlay->game()->StartLocalGame();
+}
