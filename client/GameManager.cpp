@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "client/MatchHost.h"
 #include "economy/AdsBuilder.h"
 #include "economy/ShopPacketHandler.h"
 #include "engine/Log.h"
@@ -119,7 +120,7 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     link.SetHandler(Define::FT_SHOP, [this](FPacket& p) { shopHandler->Handle(p); });
     hooks.loadEmoteBar = [this] { lobbyHandler->LoadEmotes(); };
     // Local play plays on the match screen: built after it.
-    localPlay = std::make_unique<LocalPlay>(*this);
+    localPlay = std::make_unique<LocalPlay>(match::HostOn(*this));
     if (auto* game = dynamic_cast<GamePanel*>(gamePanel)) ConnectVoice(*game);
 }
 
@@ -138,9 +139,9 @@ void GameManager::BuildLobby() {
 
 // The match screen and the role wheel, with what they read from the manager.
 void GameManager::BuildMatch() {
-    auto& game = AddScreen<GamePanel>(*this, tables);
+    auto& game = AddScreen<GamePanel>(match::HostOn(*this), tables);
     navigator.Register(game);
-    auto& wheel = AddScreen<WheelPanel>(*this, game);
+    auto& wheel = AddScreen<WheelPanel>(match::HostOn(*this), game);
     navigator.Register(wheel);
     adsBuilder = std::make_unique<economy::AdsBuilder>(engine_, options_.rewardedAdUnitId);
     game.adsBuilder = adsBuilder.get();

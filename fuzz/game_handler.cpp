@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "client/MatchHost.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "match/GamePanel.h"
@@ -29,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto gm = std::make_unique<GameManager>(engine, options);
     GamePanel* game = dynamic_cast<GamePanel*>(gm->gamePanel);
     if (game == nullptr) {
-        game = &gm->AddScreen<GamePanel>(*gm, gm->tables);
+        game = &gm->AddScreen<GamePanel>(match::HostOn(*gm), gm->tables);
         gm->gamePanel = game;
     }
-    if (gm->wheelPanel == nullptr) gm->wheelPanel = &gm->AddScreen<WheelPanel>(*gm, *game);
+    if (gm->wheelPanel == nullptr)
+        gm->wheelPanel = &gm->AddScreen<WheelPanel>(match::HostOn(*gm), *game);
     engine.RunFrame(1.0 / 60.0);
 
     // Input: repeated [sub-code][length n][n field bytes]; a short tail is the

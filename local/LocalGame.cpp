@@ -25,9 +25,6 @@ int RoleNumber(rules::Role r) {
 
 }  // namespace
 
-LocalGame::LocalGame(GameManager& gm, local::LocalTable& table)
-    : LocalGame(match::HostOn(gm), table) {}
-
 LocalGame::LocalGame(std::unique_ptr<match::MatchHost> host, local::LocalTable& table)
     : LocalGame(*host, table) {
     ownHost_ = std::move(host);

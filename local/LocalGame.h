@@ -11,7 +11,6 @@
 #include "local/LocalTable.h"
 #include "rules/Match.h"
 
-class GameManager;
 namespace match {
 class MatchHost;
 }
@@ -32,8 +31,8 @@ class LocalGamePlayerAction;
 class LocalGame {
   public:
     LocalGame(match::MatchHost& host, local::LocalTable& table);
-    // With a host of its own on `gm`.
-    LocalGame(GameManager& gm, local::LocalTable& table);
+    // With a host of its own.
+    LocalGame(std::unique_ptr<match::MatchHost> host, local::LocalTable& table);
     ~LocalGame();
     LocalGame(const LocalGame&) = delete;
     LocalGame& operator=(const LocalGame&) = delete;
@@ -131,7 +130,6 @@ class LocalGame {
     std::string Format(const rules::Message& m) const;
     engine::Routines::Handle After(double seconds, std::function<void()> fn);
     bool CanTap(const char* what) const;
-    LocalGame(std::unique_ptr<match::MatchHost> host, local::LocalTable& table);
 
     std::unique_ptr<match::MatchHost> ownHost_;
     match::MatchHost& host_;

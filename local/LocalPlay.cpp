@@ -6,7 +6,7 @@
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
 
-LocalPlay::LocalPlay(GameManager& gm) : host_(match::HostOn(gm)) {
+LocalPlay::LocalPlay(std::unique_ptr<match::MatchHost> host) : host_(std::move(host)) {
     auto* panel = dynamic_cast<GamePanel*>(host_->ScreenOf(match::Screen::Match));
     if (panel == nullptr) {
         engine::Log("local play unavailable: no match screen");

@@ -1,7 +1,6 @@
 #pragma once
 #include <memory>
 
-class GameManager;
 class GamePanelTable;
 class LocalGame;
 namespace match {
@@ -14,7 +13,7 @@ class MatchHost;
 // The game manager owns one, built after the match screen.
 class LocalPlay {
   public:
-    explicit LocalPlay(GameManager& gm);
+    explicit LocalPlay(std::unique_ptr<match::MatchHost> host);
     ~LocalPlay();
     LocalPlay(const LocalPlay&) = delete;
     LocalPlay& operator=(const LocalPlay&) = delete;

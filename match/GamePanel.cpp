@@ -34,9 +34,6 @@ ui::Vec2 SeatPosition(int i) {
 }
 }  // namespace
 
-GamePanel::GamePanel(GameManager& gm, const economy::ContentTables& tables)
-    : GamePanel(match::HostOn(gm), tables) {}
-
 GamePanel::GamePanel(std::unique_ptr<match::MatchHost> host, const economy::ContentTables& tables)
     : ui::Panel("gamePanel", host->engine()),
       ownHost_(std::move(host)),

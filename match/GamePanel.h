@@ -14,7 +14,6 @@
 #include "match/PlayerFrame.h"
 #include "net/FPacket.h"
 
-class GameManager;
 namespace match {
 class MatchHost;
 }
@@ -87,7 +86,6 @@ class GamePanel : public ui::Panel {
     using FPacket = FTServerCore::FPacket;
     static constexpr int kSeats = 10;
 
-    GamePanel(GameManager& gm, const economy::ContentTables& tables);
     GamePanel(std::unique_ptr<match::MatchHost> host, const economy::ContentTables& tables);
     ~GamePanel() override;
 

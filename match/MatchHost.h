@@ -1,14 +1,13 @@
 #pragma once
 // Everything the match screen and local play need from the rest of the
 // client, in one place. match/ and local/ see the client only through this;
-// match/GameManagerHost.cpp is the one implementation, on the game manager.
+// client/MatchHost.cpp is the one implementation, on the game manager.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "net/FPacket.h"
 
-class GameManager;
 class LocalGame;
 namespace engine {
 class Engine;
@@ -90,9 +89,5 @@ class MatchHost {
     // The platform's microphone; none on a client without one.
     virtual voice::MicrophoneSource* Microphone() const = 0;
 };
-
-// The host on a game manager. Cheap: every object the manager builds with
-// itself makes its own.
-std::unique_ptr<MatchHost> HostOn(GameManager& gm);
 
 }  // namespace match

@@ -21,9 +21,9 @@ ui::Vec2 Times(ui::Vec2 v, float k) {
 }
 }  // namespace
 
-WheelPanel::WheelPanel(GameManager& gm, GamePanel& game)
+WheelPanel::WheelPanel(std::unique_ptr<match::MatchHost> host, GamePanel& game)
     : ui::Panel("wheelPanel", game.engine()),
-      ownHost_(match::HostOn(gm)),
+      ownHost_(std::move(host)),
       host_(*ownHost_),
       game_(game) {
     stretch = true;

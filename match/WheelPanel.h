@@ -7,7 +7,6 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
 namespace match {
 class MatchHost;
 }
@@ -23,7 +22,7 @@ class GamePanel;
 // GAME_CHALICE.
 class WheelPanel : public ui::Panel {
   public:
-    WheelPanel(GameManager& gm, GamePanel& game);
+    WheelPanel(std::unique_ptr<match::MatchHost> host, GamePanel& game);
     ~WheelPanel() override;
     void OnShow() override;
     void OnHide() override;

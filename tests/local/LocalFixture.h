@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/MatchHost.h"
 #include "local/FakeTable.h"
 #include "local/LocalGame.h"
 #include "local/LocalGameCustomizePlayer.h"
@@ -26,7 +27,7 @@ struct LocalFixture {
         : c(1, prefs) {
         c.Frame();
         table = &c.gm->AddScreen<FakeTable>(*c.gm);
-        game = std::make_unique<LocalGame>(*c.gm, *table);
+        game = std::make_unique<LocalGame>(match::HostOn(*c.gm), *table);
         seating = &c.gm->AddScreen<LocalGameCustomizePlayer>(*game);
         turn = &c.gm->AddScreen<LocalGamePlayerTurn>(*game);
         page = &c.gm->AddScreen<LocalGamePlayerAction>(*game);

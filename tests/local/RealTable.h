@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/MatchHost.h"
 #include "local/GamePanelTable.h"
 #include "local/LocalGame.h"
 #include "local/LocalGameCustomizePlayer.h"
@@ -25,9 +26,9 @@ struct RealTable {
     RealTable() {
         c.Frame();
         if (c.gm->gamePanel == nullptr)
-            c.gm->gamePanel = &c.gm->AddScreen<GamePanel>(*c.gm, c.gm->tables);
+            c.gm->gamePanel = &c.gm->AddScreen<GamePanel>(match::HostOn(*c.gm), c.gm->tables);
         if (!c.gm->localPlay || c.gm->localPlay->game() == nullptr)
-            c.gm->localPlay = std::make_unique<LocalPlay>(*c.gm);
+            c.gm->localPlay = std::make_unique<LocalPlay>(match::HostOn(*c.gm));
         panel = dynamic_cast<GamePanel*>(c.gm->gamePanel);
         game = c.gm->localPlay->game();
     }

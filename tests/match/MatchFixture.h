@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/MatchHost.h"
 #include "economy/AdsBuilder.h"
 #include "engine/Log.h"
 #include "match/GamePanel.h"
@@ -107,12 +108,12 @@ struct MatchFixture : ::testing::Test {
         GameManager& gm = *c.gm;
         g = dynamic_cast<GamePanel*>(gm.gamePanel);
         if (g == nullptr) {
-            g = &gm.AddScreen<GamePanel>(gm, gm.tables);
+            g = &gm.AddScreen<GamePanel>(match::HostOn(gm), gm.tables);
             gm.gamePanel = g;
         }
         wheel = dynamic_cast<WheelPanel*>(gm.wheelPanel);
         if (wheel == nullptr) {
-            wheel = &gm.AddScreen<WheelPanel>(gm, *g);
+            wheel = &gm.AddScreen<WheelPanel>(match::HostOn(gm), *g);
             gm.wheelPanel = wheel;
         }
         if (g->adsBuilder == nullptr) {

@@ -1,4 +1,5 @@
 #include "MatchFixture.h"
+#include "client/MatchHost.h"
 
 using namespace qvtest;
 
@@ -119,6 +120,6 @@ TEST_F(WheelTest, ChalicesOnlyWithABalanceAndOnlyBeforeTheRole) {
 
 TEST_F(WheelTest, TallScreensLiftTheSelector) {
     c.platform->safeArea = {0, 0, 900, 1950};  // 9:19.5
-    WheelPanel& w = c.gm->AddScreen<WheelPanel>(*c.gm, *g);
+    WheelPanel& w = c.gm->AddScreen<WheelPanel>(match::HostOn(*c.gm), *g);
     EXPECT_NEAR(w.vChalices.y / w.chalicesAll->position.y, 19.5 / 9 - 0.7777778, 1e-4);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/MatchHost.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "match/GamePanel.h"
@@ -90,7 +91,7 @@ class VoiceGame : public ::testing::Test {
         gm = std::make_unique<GameManager>(*engine, o);
         g = dynamic_cast<GamePanel*>(gm->gamePanel);
         if (g == nullptr) {
-            g = &gm->AddScreen<GamePanel>(*gm, gm->tables);
+            g = &gm->AddScreen<GamePanel>(match::HostOn(*gm), gm->tables);
             gm->gamePanel = g;
         }
         gm->ConnectVoice(*g);

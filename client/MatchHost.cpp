@@ -1,5 +1,8 @@
-// The match host on today's game manager: the one file of match/ and local/
-// that knows the manager. When the manager's parts move, only this changes.
+// The match host on the game manager: match/ and local/ see the rest of the
+// client only through it, and the manager hands one to each object it builds.
+#include "client/MatchHost.h"
+
+#include "client/GameManager.h"
 #include "local/LocalGame.h"
 #include "local/LocalGameCustomizePlayer.h"
 #include "local/LocalGamePlayerAction.h"
@@ -7,20 +10,11 @@
 #include "local/LocalPlay.h"
 #include "match/MatchHost.h"
 #include "services/LanguageManager.h"
-#include "session/GameManager.h"
 #include "session/MainPanel.h"
 #include "session/PopUpConPanel.h"
 #include "ui/PopUpNoticePanel.h"
 
 namespace match {
-
-std::string MatchHost::GetText(const std::string& key) const {
-    return language().GetText(key);
-}
-
-std::string MatchHost::GetText(const std::string& key, const std::vector<std::string>& par) const {
-    return language().GetText(key, par);
-}
 
 namespace {
 
