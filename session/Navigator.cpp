@@ -33,7 +33,14 @@ void Navigator::StartBackKey() {
 }
 
 void Navigator::SetBackKey(ui::Panel& screen, std::function<void()> back) {
-    std::erase_if(backActions_, [&screen](const BackAction& a) { return a.screen == &screen; });
+    std::erase_if(backActions_, [](const BackAction& a) { return a.life.expired(); });
+    // A screen given a new action keeps its place in the order.
+    for (BackAction& a : backActions_) {
+        if (a.screen == &screen) {
+            a.back = std::move(back);
+            return;
+        }
+    }
     backActions_.push_back({&screen, screen.Lifetime(), std::move(back)});
 }
 
