@@ -19,9 +19,9 @@
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
 #include "app/Window.h"
+#include "client/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "session/GameManager.h"
 
 namespace {
 

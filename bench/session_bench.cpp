@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "client/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "net/Define.h"
 #include "net/FPacket.h"
-#include "session/GameManager.h"
 
 namespace {
 

@@ -62,10 +62,12 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     // The main loop is the first thing to run in every frame, before any
     // screen's Update, so the screens see this frame's message.
     engine_.AddUpdate(this, [this](double) { Update(); });
+    navigator.StartBackKey();
 
     languageManager = std::make_unique<services::LanguageManager>(engine_);
     languageManager->Start();
-    socialLogins = std::make_unique<SocialLogins>(*this, options_.googleWebClientId);
+    socialLogins =
+        std::make_unique<SocialLogins>(engine_.signIn(), link, options_.googleWebClientId);
 
     auto& prefs = engine_.prefs();
     gameAudio.SetMute(prefs.GetString("isSoundOpen", "open") == "close");
@@ -82,25 +84,6 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     BuildScene();
     BuildLobby();
     BuildMatch();
-    // Pop-ups, lowest first: a notice goes over everything else.
-    popUpRateUs = &AddPopUp<PopUpRateUs>(*this);
-    popUpRateUs->storePageUrl = options_.storePage;
-    popUpLevelUpPanel = &AddPopUp<PopUpLevelUpPanel>(*this);
-    popUpCultLevelUpPanel = &AddPopUp<PopUpCultLevelUpPanel>(*this);
-    popUpContinuePanel = &AddPopUp<PopUpContinuePanel>(*this);
-    popUpConPanel = &AddPopUp<PopUpConPanel>(*this);
-    LoadingScreen = &AddPopUp<LoadingScreenPanel>(*this);
-    popUpConnectionLostPanel = &AddPopUp<PopUpConnectionLostPanel>(*this);
-    popUpNoticePanel = &AddPopUp<PopUpNoticePanel>(engine_, language());
-    navigator.Register(*popUpRateUs);
-    navigator.Register(*popUpLevelUpPanel);
-    navigator.Register(*popUpCultLevelUpPanel);
-    navigator.Register(*popUpContinuePanel);
-    navigator.Register(*popUpConPanel);
-    navigator.Register(*LoadingScreen);
-    navigator.Register(*popUpConnectionLostPanel);
-    navigator.Register(*popUpNoticePanel);
-    navigator.SetNotice(*popUpNoticePanel);
 
     link.SetHandler(Define::FT_LOGIN, [this](FPacket& p) { LoginPacketHandler(p); });
     link.SetHandler(Define::FT_NOTICE, [this](FPacket& p) { NoticePacketHandler(p); });
@@ -112,7 +95,7 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
         leaderPanel->OwnRow().Build(place, points, name);
     };
     roomHandler = std::make_unique<RoomPacketHandler>(*this);
-    shopEffects = std::make_unique<LobbyShopEffects>(*this);
+    shopEffects = std::make_unique<LobbyShopEffects>(lobbyViews);
     shopHandler = std::make_unique<economy::ShopPacketHandler>(Items, ItemGroupTable, OwnedItems,
                                                                tables, *shopEffects);
     link.SetHandler(Define::FT_LOBBY, [this](FPacket& p) { lobbyHandler->Handle(p); });
@@ -124,17 +107,37 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     if (auto* game = dynamic_cast<GamePanel*>(gamePanel)) ConnectVoice(*game);
 }
 
-// The lobby's screens. A new screen is one line here: built, then registered
-// by its type so that other screens open it by that type alone.
+LobbyContext GameManager::LobbyParts() {
+    return {engine_, *languageManager, navigator,  link,    account,
+            sounds,  tables,           lobbyViews, options_};
+}
+
+// The lobby's screens and pop-ups. A new one is one line here: built with the
+// parts it uses and registered by its type, so that other screens open it by
+// that type alone. What only this manager can do is a callback set beside it.
 void GameManager::BuildLobby() {
-    registerPanel = &AddScreen<RegisterPanel>(*this);
-    mainPanel = &AddScreen<MainPanel>(*this);
-    gameModePanel = &AddScreen<GameModePanel>(*this);
-    leaderPanel = &AddScreen<LeaderPanel>(*this);
-    navigator.Register(*registerPanel);
-    navigator.Register(*mainPanel);
-    navigator.Register(*gameModePanel);
-    navigator.Register(*leaderPanel);
+    const LobbyContext lobby = LobbyParts();
+    registerPanel = &RegisterScreen<RegisterPanel>(lobby, *socialLogins);
+    mainPanel = &RegisterScreen<MainPanel>(lobby, *maskInScene);
+    gameModePanel = &RegisterScreen<GameModePanel>(lobby, *matchVoice->voiceChatManager);
+    gameModePanel->startLocalGame = [this] { StartLocalGame(); };
+    leaderPanel = &RegisterScreen<LeaderPanel>(lobby);
+
+    // Pop-ups, lowest first: a notice goes over everything else. Each stays
+    // above every screen, also those built after it.
+    popUpRateUs = &RegisterPopUp<PopUpRateUs>(engine_, language());
+    popUpRateUs->storePageUrl = options_.storePage;
+    popUpLevelUpPanel = &RegisterPopUp<PopUpLevelUpPanel>(lobby);
+    popUpCultLevelUpPanel = &RegisterPopUp<PopUpCultLevelUpPanel>(lobby);
+    popUpContinuePanel = &RegisterPopUp<PopUpContinuePanel>(engine_, language());
+    popUpContinuePanel->continueRoom = [this](bool val) { roomHandler->ContinueRoom(val); };
+    popUpConPanel = &RegisterPopUp<PopUpConPanel>(engine_, language());
+    LoadingScreen = &RegisterPopUp<LoadingScreenPanel>(engine_, language());
+    popUpConnectionLostPanel = &RegisterPopUp<PopUpConnectionLostPanel>(engine_, language());
+    popUpConnectionLostPanel->reConnect = [this] { ReConnect(); };
+    popUpConnectionLostPanel->exitGame = [this] { ExitGame(); };
+    popUpNoticePanel = &RegisterPopUp<PopUpNoticePanel>(engine_, language());
+    navigator.SetNotice(*popUpNoticePanel);
 }
 
 // The match screen and the role wheel, with what they read from the manager.

@@ -23,6 +23,7 @@
 #include "net/PacketQueue.h"
 #include "session/Account.h"
 #include "session/ClientOptions.h"
+#include "session/LobbyContext.h"
 #include "session/LobbyViews.h"
 #include "session/Navigator.h"
 #include "session/ServerLink.h"
@@ -197,6 +198,22 @@ class GameManager {
         AdoptPopUp(p);
         return p;
     }
+    // A lobby screen or pop-up: built as above and registered with the
+    // navigator by its type, so other screens open it by that type alone.
+    template <typename T, typename... Args>
+    T& RegisterScreen(Args&&... args) {
+        T& p = AddScreen<T>(std::forward<Args>(args)...);
+        navigator.Register(p);
+        return p;
+    }
+    template <typename T, typename... Args>
+    T& RegisterPopUp(Args&&... args) {
+        T& p = AddPopUp<T>(std::forward<Args>(args)...);
+        navigator.Register(p);
+        return p;
+    }
+    // The parts of the client a lobby screen is built with.
+    LobbyContext LobbyParts();
     // forwards to sounds.AttachClickSound; goes when the match screen reaches the client through
     // its host
     void AttachClickSound(ui::Node& subtree) { sounds.AttachClickSound(subtree); }

@@ -7,12 +7,12 @@
 #include "net/Define.h"
 #include "services/LanguageLabel.h"
 #include "services/LanguageManager.h"
-#include "session/GameManager.h"
-#include "session/MainPanel.h"
+#include "session/Account.h"
+#include "session/Navigator.h"
 #include "session/Screens.h"
+#include "session/ServerLink.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
-#include "ui/PopUpNoticePanel.h"
 #include "voice/VoiceSession.h"
 
 namespace Define = FTServerCore::Define;
@@ -74,9 +74,10 @@ void SnapOptionList::Select(int i) {
 
 // ---------------------------------------------------------------- building
 
-GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.engine()), gm_(gm) {
+GameModePanel::GameModePanel(const LobbyContext& lobby, VoiceSession& voice)
+    : ui::Panel("gameModePanel", lobby.engine), lobby_(lobby), voice_(voice) {
     stretch = true;
-    auto& lang = gm.language();
+    auto& lang = lobby.language;
 
     // The podium of the ranking, which also opens the leaderboard.
     auto& podium = Add<ui::Image>("podium");
@@ -166,7 +167,7 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
     inputRoomCode = &FilterCustomJoin->Add<ui::TextInput>("inputRoomCode");
     inputRoomCode->size = {600, 130};
     inputRoomCode->position = {0, 120};
-    inputRoomCode->placeholder = gm.GetText("IDS_ROOMCODE");
+    inputRoomCode->placeholder = lang.GetText("IDS_ROOMCODE");
     inputRoomCode->onSubmit = [this](const std::string& code) { JoinGame(code); };
     btnJoinGame = &BuildSend(*FilterCustomJoin, "btnJoinGame", "IDS_JOINROOM");
     btnJoinGame->AddListener([this] { JoinGame(inputRoomCode->text()); });
@@ -186,6 +187,7 @@ GameModePanel::GameModePanel(GameManager& gm) : ui::Panel("gameModePanel", gm.en
 
     FilterPanel->SetActive(false);
     popRequestMicPermission->SetActive(false);
+    lobby.navigator.SetBackKey(*this, [this] { BackClick(); });
 }
 
 ui::Node& GameModePanel::BuildFilter(const char* name) {
@@ -198,14 +200,14 @@ ui::Node& GameModePanel::BuildFilter(const char* name) {
 
 // The option lists offer coin stakes; bare numbers alone would not say so.
 void GameModePanel::StakeCaption(ui::Node& panel) {
-    auto& caption = panel.Add<services::LanguageLabel>("txtStake", gm_.language(), "IDS_COINSTAKE",
+    auto& caption = panel.Add<services::LanguageLabel>("txtStake", lobby_.language, "IDS_COINSTAKE",
                                                        ui::theme().font.caption);
     caption.size = {800, 90};
     caption.position = {0, 300};
 }
 
 ui::Node& GameModePanel::BuildVoiceChoice(ui::Node& parent, const char* name) {
-    auto& lang = gm_.language();
+    auto& lang = lobby_.language;
     auto& group = parent.Add<ui::Node>(name);
     group.size = {800, 140};
     group.position = {0, -40};
@@ -219,7 +221,7 @@ ui::Node& GameModePanel::BuildVoiceChoice(ui::Node& parent, const char* name) {
 }
 
 ui::Button& GameModePanel::BuildSend(ui::Node& parent, const char* name, const char* key) {
-    return MakeButton(parent, name, gm_.language(), key, {0, -300}, {600, 150});
+    return MakeButton(parent, name, lobby_.language, key, {0, -300}, {600, 150});
 }
 
 // ---------------------------------------------------------------- showing
@@ -227,7 +229,7 @@ ui::Button& GameModePanel::BuildSend(ui::Node& parent, const char* name, const c
 void GameModePanel::OnShow() {
     // A placeholder is plain text that no language switch reaches: the
     // settings may have changed the language since the screen was last open.
-    inputRoomCode->placeholder = gm_.GetText("IDS_ROOMCODE");
+    inputRoomCode->placeholder = lobby_.language.GetText("IDS_ROOMCODE");
     CloseFilter();
     auto& tweens = engine().tweens();
     ui::Button* modes[] = {btnNormal, btnRanked, btnLobby, btnFace};
@@ -236,7 +238,7 @@ void GameModePanel::OnShow() {
         Own(tweens.MoveX(*modes[i], 0, 0.25)->SetDelay(0.1 * (i + 1)));
     }
 
-    auto& lang = gm_.language();
+    auto& lang = lobby_.language;
     LanguageList->options.clear();
     for (const auto& o : lang.languageNames) LanguageList->options.push_back({o.name, o.flag});
     const std::string code = lang.LoadLanguage(kModeLanguagePref);
@@ -250,15 +252,11 @@ void GameModePanel::OnShow() {
 
 void GameModePanel::OnHide() {
     // Whatever the search said belongs to this screen.
-    if (gm_.popUpNoticePanel) gm_.popUpNoticePanel->SetActive(false);
-}
-
-void GameModePanel::Update(double) {
-    if (gm_.navigator.BackKeyDown() && !gm_.navigator.IsShowing<MainPanel>()) BackClick();
+    if (ui::Panel* notice = lobby_.navigator.Panel<PopUpNoticePanel>()) notice->SetActive(false);
 }
 
 void GameModePanel::ChangeGameModeLanguage(int _lang) {
-    const auto& codes = gm_.language().supportedLanguages;
+    const auto& codes = lobby_.language.supportedLanguages;
     if (_lang < 0 || static_cast<std::size_t>(_lang) >= codes.size()) return;
     LanguageList->SetValueWithoutNotify(_lang);
     const std::string& code = codes[static_cast<std::size_t>(_lang)];
@@ -304,8 +302,8 @@ void GameModePanel::NormalClick() {
 }
 
 void GameModePanel::RankedClick() {
-    if (gm_.account.profile.Level < kRankedMinLevel) {
-        gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_RANKLEVELNEED"));
+    if (lobby_.account.profile.Level < kRankedMinLevel) {
+        lobby_.navigator.Notice(lobby_.language.GetText("IDS_RANKLEVELNEED"));
         return;
     }
     ShowFilter(FilterRanked);
@@ -339,7 +337,7 @@ void GameModePanel::ResetJoin() {
 void GameModePanel::FindGame() {
     btnFindGame->interactable = false;
     LastNum = normalOptions->activeNum;
-    gm_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
+    lobby_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
     FPacket p;
     p.AddByte(Define::FT_ROOM);
     p.AddByte(Define::ROOM_NORMAL);
@@ -353,7 +351,7 @@ void GameModePanel::FindGame() {
 void GameModePanel::FindRankedGame() {
     btnFindRankedGame->interactable = false;
     LastNum = rankedOptions->activeNum;
-    gm_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
+    lobby_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
     FPacket p;
     p.AddByte(Define::FT_ROOM);
     p.AddByte(Define::ROOM_RANKED);
@@ -380,7 +378,7 @@ void GameModePanel::CreateGame() {
 // ROOM_CUSTOM, ROOM_JOIN: str16 room code in upper case.
 void GameModePanel::JoinGame(const std::string& text) {
     btnJoinGame->interactable = false;
-    gm_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
+    lobby_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
     FPacket p;
     p.AddByte(Define::FT_ROOM);
     p.AddByte(Define::ROOM_CUSTOM);
@@ -391,14 +389,13 @@ void GameModePanel::JoinGame(const std::string& text) {
 }
 
 void GameModePanel::Searching() {
-    gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_SEARCHING"));
+    lobby_.navigator.Notice(lobby_.language.GetText("IDS_SEARCHING"));
 }
 
 void GameModePanel::DelayedSend(const FPacket& p) {
     if (sendRoutine_ != 0) engine().routines().Cancel(sendRoutine_);
     sendRoutine_ = 0;
-    VoiceSession& vc = voiceSession ? *voiceSession
-                                    : static_cast<VoiceSession&>(*gm_.matchVoice->voiceChatManager);
+    VoiceSession& vc = voiceSession ? *voiceSession : voice_;
     // A room request leaves only once the voice service is signed out: the
     // match joins its own voice channel later.
     if (vc.HasLogin() && vc.State() != voice::LoginState::LoggedOut) {
@@ -412,30 +409,30 @@ void GameModePanel::DelayedSend(const FPacket& p) {
         sendRoutine_ = After(kVoicePoll, [this, p] { DelayedSend(p); });
         return;
     }
-    gm_.link.SendLobby(p);
+    lobby_.link.SendLobby(p);
 }
 
 // ---------------------------------------------------------------- the rest
 
 void GameModePanel::BackClick() {
-    gm_.navigator.Back<MainPanel>();
+    lobby_.navigator.Back<MainPanel>();
     CloseFilter();
 }
 
 void GameModePanel::OpenLeaderBoard() {
-    gm_.navigator.Open<LeaderPanel>();
+    lobby_.navigator.Open<LeaderPanel>();
 }
 
 void GameModePanel::LocalGame() {
-    gm_.StartLocalGame();
+    if (startLocalGame) startLocalGame();
 }
 
 void GameModePanel::NotReady() {
-    gm_.navigator.NotReadyYet();
+    lobby_.navigator.NotReadyYet();
 }
 
 void GameModePanel::NotAvailable() {
-    gm_.popUpNoticePanel->Notice("Not Available");
+    lobby_.navigator.Notice("Not Available");
 }
 
 void GameModePanel::SetPodium(int place, const std::string& name, std::int32_t points) {

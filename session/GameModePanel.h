@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,8 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 #include "net/FPacket.h"
+#include "session/LobbyContext.h"
 
-class GameManager;
 class VoiceSession;
 
 // A horizontal list of options that settles on whole entries; activeNum is
@@ -35,10 +36,10 @@ class GameModePanel : public ui::Panel {
     static const std::vector<std::string> kRankedOptions;
     static const std::vector<std::string> kCustomOptions;
 
-    explicit GameModePanel(GameManager& gm);
+    // `voice`: the voice chat a room request waits for.
+    GameModePanel(const LobbyContext& lobby, VoiceSession& voice);
     void OnShow() override;
     void OnHide() override;
-    void Update(double dt) override;
 
     // ---- option panels
     void NormalClick();
@@ -53,9 +54,11 @@ class GameModePanel : public ui::Panel {
     void CreateGame();
     void JoinGame(const std::string& text);
     // ---- the rest
+    // Back to the main menu, the option overlay closed; the device's back key
+    // does the same.
     void BackClick();
     void OpenLeaderBoard();
-    // A match on this phone, passed around the table. Local play fills this in.
+    // A match on this phone, passed around the table: startLocalGame.
     void LocalGame();
     void ChangeGameModeLanguage(int _lang);
     void CheckMicPermission();
@@ -104,8 +107,11 @@ class GameModePanel : public ui::Panel {
     ui::Text* txRankPoint3 = nullptr;
     ui::Node* popRequestMicPermission = nullptr;
     std::int32_t LastNum = 0;
-    // The voice chat a request waits for; none: the game manager's.
+    // The voice chat a request waits for; none: the one given at construction.
     VoiceSession* voiceSession = nullptr;
+    // Leaves the lobby for local play; only the client can, so it sets this
+    // when it registers the screen.
+    std::function<void()> startLocalGame;
 
   private:
     ui::Node& BuildFilter(const char* name);
@@ -117,7 +123,8 @@ class GameModePanel : public ui::Panel {
     void DelayedSend(const FTServerCore::FPacket& p);
     void Searching();
 
-    GameManager& gm_;
+    LobbyContext lobby_;
+    VoiceSession& voice_;
     bool isVoiceChat_ = false;
     engine::Routines::Handle sendRoutine_ = 0;
 };

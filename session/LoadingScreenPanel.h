@@ -2,14 +2,19 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
+namespace engine {
+class Engine;
+}
+namespace services {
+class LanguageManager;
+}
 
 // The loading screen (the manager's LoadingScreen): covers the client from a
 // sign-in until the lobby has sent everything, and while a purchase is being
 // confirmed.
 class LoadingScreenPanel : public ui::Panel {
   public:
-    explicit LoadingScreenPanel(GameManager& gm);
+    LoadingScreenPanel(engine::Engine& engine, services::LanguageManager& lang);
     // Shows the screen, with or without its caption.
     void Show(bool withCaption);
     void Hide() { SetActive(false); }

@@ -1,11 +1,11 @@
 #include "session/LobbyShopEffects.h"
 
-#include "session/GameManager.h"
+#include "session/LobbyViews.h"
 
 void LobbyShopEffects::OwnedItemsChanged() {
-    ++gm_.lobbyViews.shopOwnedRebuilds;
+    ++views_.shopOwnedRebuilds;
 }
 
 void LobbyShopEffects::ConfirmPendingPurchase(const std::string& productID) {
-    gm_.lobbyViews.confirmedPurchases.push_back(productID);
+    views_.confirmedPurchases.push_back(productID);
 }

@@ -3,17 +3,17 @@
 
 #include "economy/ShopPacketHandler.h"
 
-class GameManager;
+struct LobbyViews;
 
 // What the shop messages change beyond the item stores: the shop screen's
 // rebuild and the store purchases waiting for the lobby's confirmation. Both
 // screens come later; until then the requests wait in lobbyViews.
 class LobbyShopEffects : public economy::ShopEffects {
   public:
-    explicit LobbyShopEffects(GameManager& gm) : gm_(gm) {}
+    explicit LobbyShopEffects(LobbyViews& views) : views_(views) {}
     void OwnedItemsChanged() override;
     void ConfirmPendingPurchase(const std::string& productID) override;
 
   private:
-    GameManager& gm_;
+    LobbyViews& views_;
 };

@@ -3,16 +3,19 @@
 #include <charconv>
 #include <cmath>
 
+#include "economy/tables/ContentTables.h"
 #include "engine/Log.h"
 #include "net/Define.h"
 #include "services/LanguageLabel.h"
-#include "session/GameManager.h"
-#include "session/GameModePanel.h"
+#include "session/Account.h"
+#include "session/LobbyViews.h"
+#include "session/Navigator.h"
 #include "session/PopUpLevelUpPanel.h"
 #include "session/Screens.h"
+#include "session/ServerLink.h"
+#include "session/Sounds.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
-#include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
 
@@ -26,9 +29,10 @@ std::int64_t ShownNumber(const std::string& text) {
 }
 }  // namespace
 
-MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_(gm) {
+MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
+    : ui::Panel("mainPanel", lobby.engine), lobby_(lobby) {
     stretch = true;
-    auto& lang = gm.language();
+    auto& lang = lobby.language;
 
     auto text = [this](const char* name, ui::Vec2 pos, ui::Vec2 size, float font) -> ui::Text& {
         auto& t = Add<ui::Text>(name, "", font);
@@ -129,22 +133,22 @@ MainPanel::MainPanel(GameManager& gm) : ui::Panel("mainPanel", gm.engine()), gm_
         ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_PLAY", {0, -200}, {420, 130});
     startTut.AddListener([this] {
         popUpTutorial->SetActive(false);
-        gm_.navigator.Open<TutorialGamePanel>();
+        lobby_.navigator.Open<TutorialGamePanel>();
     });
     popUpTutorial->SetActive(false);
 
-    maskTemp = gm.maskInScene;
+    maskTemp = &maskAnchor;
 }
 
 void MainPanel::OnShow() {
     // A local match turns the music off; the menu brings it back.
-    auto& music = gm_.audioSource;
+    auto& music = lobby_.sounds.audioSource;
     if (!music.IsPlaying()) {
         if (music.clip.empty()) music.clip = musicClip;
         music.loop = true;
         music.Play();
     }
-    const auto& p = gm_.account.profile;
+    const auto& p = lobby_.account.profile;
     SetName(p.NickLong.empty() ? p.Nick : p.NickLong);
     Set3DMask(p.LastMask);
 }
@@ -176,13 +180,13 @@ void MainPanel::SetGem(std::int32_t count) {
 
 void MainPanel::SetLevelExp() {
     if (levelFill_) levelFill_->Kill();
-    const auto& p = gm_.account.profile;
+    const auto& p = lobby_.account.profile;
     levelFill_ =
         Own(engine().tweens().Fill(*sliderLevel, LevelFill(p.Exp, p.LevelExp), kCountSeconds));
 }
 
 void MainPanel::SetRank(int rank) {
-    const economy::Sprite* badge = gm_.tables.RankAt(rank);
+    const economy::Sprite* badge = lobby_.tables.RankAt(rank);
     if (badge == nullptr) {
         engine::Log("main menu: no rank badge {}", rank);
         imgRank->SetActive(false);
@@ -205,7 +209,7 @@ void MainPanel::RemoveMask() {
 // model's turn is the picture's rotation.
 ui::Image* MainPanel::PlaceMask(int maskNum) {
     RemoveMask();
-    const economy::Mask* mask = gm_.tables.MaskAt(maskNum);
+    const economy::Mask* mask = lobby_.tables.MaskAt(maskNum);
     if (mask == nullptr) {
         engine::Log("main menu: no mask {}", maskNum);
         return nullptr;
@@ -241,37 +245,37 @@ void MainPanel::Set3DMaskProduct(int maskNum) {
 // ---------------------------------------------------------------- actions
 
 void MainPanel::JoinClick() {
-    if (gm_.account.profile.isTutorialNeed) {
+    if (lobby_.account.profile.isTutorialNeed) {
         popUpTutorial->SetActive(true);
         return;
     }
-    gm_.navigator.Open<GameModePanel>();
+    lobby_.navigator.Open<GameModePanel>();
 }
 
 void MainPanel::SettingsClick() {
-    gm_.navigator.Open<SettingsPanel>();
+    lobby_.navigator.Open<SettingsPanel>();
 }
 void MainPanel::ProfileClick() {
-    gm_.navigator.Open<ProfilePanel>();
+    lobby_.navigator.Open<ProfilePanel>();
 }
 void MainPanel::ShopClick() {
-    gm_.navigator.Open<ShopPanel>();
+    lobby_.navigator.Open<ShopPanel>();
 }
 void MainPanel::HowToClick() {
-    gm_.navigator.Open<HowToPanel>();
+    lobby_.navigator.Open<HowToPanel>();
 }
 void MainPanel::InfoClick() {
-    gm_.navigator.Open<InfoPanel>();
+    lobby_.navigator.Open<InfoPanel>();
 }
 
 void MainPanel::BankClick(bool isCoin) {
-    gm_.lobbyViews.bankCoinPage = isCoin;
-    gm_.navigator.Open<BankPanel>();
+    lobby_.views.bankCoinPage = isCoin;
+    lobby_.navigator.Open<BankPanel>();
 }
 
 void MainPanel::PassClick(int i) {
-    gm_.lobbyViews.pass.page = i;
-    gm_.navigator.Open<PassPanel>();
+    lobby_.views.pass.page = i;
+    lobby_.navigator.Open<PassPanel>();
 }
 
 // FT_LOBBY, LOBBY_FRIENDS, byte 1: the list that comes back opens the friends pop-up.
@@ -280,25 +284,25 @@ void MainPanel::FriendsClick() {
     p.AddByte(Define::FT_LOBBY);
     p.AddByte(Define::LOBBY_FRIENDS);
     p.AddByte(1);
-    gm_.link.SendLobby(p);
+    lobby_.link.SendLobby(p);
     // The list that comes back opens the friends pop-up; until that pop-up
     // exists the tap would otherwise show nothing at all.
-    if (gm_.navigator.Panel<PopUpFriendsPanel>() == nullptr) NotReady();
+    if (lobby_.navigator.Panel<PopUpFriendsPanel>() == nullptr) NotReady();
 }
 
 void MainPanel::DailyRewardClick() {
-    ui::Panel* rewards = gm_.navigator.Panel<PopUpDailyGameRewards>();
+    ui::Panel* rewards = lobby_.navigator.Panel<PopUpDailyGameRewards>();
     if (rewards == nullptr) {
         NotReady();
         return;
     }
-    const auto& p = gm_.account.profile;
-    gm_.lobbyViews.dailyRewards = {true, p.DailyRewardsSuccess, p.DailyRewardsFailure, false};
+    const auto& p = lobby_.account.profile;
+    lobby_.views.dailyRewards = {true, p.DailyRewardsSuccess, p.DailyRewardsFailure, false};
     rewards->SetActive(true);
 }
 
 void MainPanel::RewardClick() {
-    gm_.navigator.ShowPopUp<WheelAds>();
+    lobby_.navigator.ShowPopUp<WheelAds>();
 }
 
 void MainPanel::QuestClick() {
@@ -306,5 +310,5 @@ void MainPanel::QuestClick() {
 }
 
 void MainPanel::NotReady() {
-    gm_.navigator.NotReadyYet();
+    lobby_.navigator.NotReadyYet();
 }

@@ -5,8 +5,7 @@
 #include "engine/Tweens.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
-
-class GameManager;
+#include "session/LobbyContext.h"
 
 // The main menu: the player's nick, level with its bar, balances, rank badge
 // and the equipped mask turning in the scene, and the buttons that lead to
@@ -16,7 +15,8 @@ class GameManager;
 // Controls of screens that are not there yet answer "Not Ready Yet".
 class MainPanel : public ui::Panel {
   public:
-    explicit MainPanel(GameManager& gm);
+    // `maskAnchor`: the place in the scene where the mask model stands.
+    MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor);
     void OnShow() override;
 
     // ---- setters (the lobby handler)
@@ -84,6 +84,6 @@ class MainPanel : public ui::Panel {
     void RemoveMask();
     ui::Image* PlaceMask(int maskNum);
 
-    GameManager& gm_;
+    LobbyContext lobby_;
     engine::TweenPtr levelCount_, coinCount_, gemCount_, levelFill_, maskIdle_;
 };

@@ -13,6 +13,7 @@ constexpr double kFadeSeconds = 0.5;
 Navigator::Navigator(engine::Engine& engine, Sounds& sounds) : engine_(engine), sounds_(sounds) {}
 
 Navigator::~Navigator() {
+    engine_.RemoveHooks(this);
     engine_.tweens().KillOwner(this);
 }
 
@@ -24,6 +25,38 @@ void Navigator::SetScene(ui::Node& maskInScene, ui::Node& directionalLight, ui::
 
 bool Navigator::BackKeyDown() const {
     return engine_.BackKeyDown();
+}
+
+void Navigator::StartBackKey() {
+    engine_.RemoveHooks(this);
+    engine_.AddUpdate(this, [this](double) { HandleBackKey(); });
+}
+
+void Navigator::SetBackKey(ui::Panel& screen, std::function<void()> back) {
+    std::erase_if(backActions_, [](const BackAction& a) { return a.life.expired(); });
+    // A screen given a new action keeps its place in the order.
+    for (BackAction& a : backActions_) {
+        if (a.screen == &screen) {
+            a.back = std::move(back);
+            return;
+        }
+    }
+    backActions_.push_back({&screen, screen.Lifetime(), std::move(back)});
+}
+
+void Navigator::HandleBackKey() {
+    if (!engine_.BackKeyDown()) return;
+    // The screens shown when the key went down, each asked again when its
+    // turn comes: an earlier one's back may have opened the main menu or
+    // closed it. A screen an earlier back opened waits for the next press.
+    std::vector<BackAction> shown;
+    for (const BackAction& a : backActions_)
+        if (!a.life.expired() && a.screen->ActiveInTree()) shown.push_back(a);
+    for (const BackAction& a : shown) {
+        if (IsShowing<MainPanel>()) return;
+        if (a.life.expired() || !a.screen->ActiveInTree()) continue;
+        a.back();
+    }
 }
 
 void Navigator::OpenPanel(ui::Panel* panel, bool back) {

@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Tweens.h"
 #include "engine/ui/Panel.h"
@@ -94,6 +97,17 @@ class Navigator {
     // True in the frame the back key went down.
     bool BackKeyDown() const;
 
+    // ---- the back key
+    // From now on the back key is this navigator's: in every frame it is down,
+    // each shown screen that has a back action runs it, in the order they were
+    // given one, unless the main menu is on show, where the key does nothing
+    // (it is as far back as the client goes). Pop-ups take no part: the key
+    // goes past them to the screen below. The client starts it after its main
+    // loop, so a screen that this frame's message opened is the one it leaves.
+    void StartBackKey();
+    // `screen`'s answer to the back key (the action of its back button).
+    void SetBackKey(ui::Panel& screen, std::function<void()> back);
+
     // Switches the full screen to `panel` (none: no screen) with a 0.25 s slide
     // over 1080 units, right-to-left, or left-to-right when `back`.
     void OpenPanel(ui::Panel* panel, bool back);
@@ -120,4 +134,11 @@ class Navigator {
     ui::Node* directionalLight_ = nullptr;
     ui::Node* background_ = nullptr;
     std::unordered_map<Key, Slot> slots_;
+    struct BackAction {
+        ui::Panel* screen;
+        std::weak_ptr<void> life;  // a screen that is gone is skipped
+        std::function<void()> back;
+    };
+    std::vector<BackAction> backActions_;
+    void HandleBackKey();
 };

@@ -2,12 +2,17 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
+namespace engine {
+class Engine;
+}
+namespace services {
+class LanguageManager;
+}
 
 // "Connecting": covers the client while a sign-in or registration is on its
 // way. The sign-in reply hides it.
 class PopUpConPanel : public ui::Panel {
   public:
-    explicit PopUpConPanel(GameManager& gm);
+    PopUpConPanel(engine::Engine& engine, services::LanguageManager& lang);
     ui::Text* txtConnecting = nullptr;
 };

@@ -1,17 +1,17 @@
 #include "session/PopUpConnectionLostPanel.h"
 
 #include "services/LanguageLabel.h"
-#include "session/GameManager.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
 
-PopUpConnectionLostPanel::PopUpConnectionLostPanel(GameManager& gm)
-    : ui::Panel("popUpConnectionLostPanel", gm.engine()) {
+PopUpConnectionLostPanel::PopUpConnectionLostPanel(engine::Engine& engine,
+                                                   services::LanguageManager& lang)
+    : ui::Panel("popUpConnectionLostPanel", engine) {
     ui::AddPopUpBackdrop(*this, ui::theme().popUp.dimStrong);
     // The frame; the fields sit on the pop-up itself.
     ui::MakePanel(*this, "box", ui::theme().popUp.box);
 
-    txtTitle = &Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_CONNECTIONLOST",
+    txtTitle = &Add<services::LanguageLabel>("txtTitle", lang, "IDS_CONNECTIONLOST",
                                              ui::theme().font.popUpTitle);
     txtTitle->size = {820, 200};
     txtTitle->position = {0, 180};
@@ -19,10 +19,14 @@ PopUpConnectionLostPanel::PopUpConnectionLostPanel(GameManager& gm)
     Error->size = {820, 100};
     Error->position = {0, 20};
 
-    btnReConnect = &ui::MakeDialogButton(*this, "btnReConnect", gm.language(), "IDS_RECONNECT", -1);
-    btnReConnect->AddListener([&gm] { gm.ReConnect(); });
+    btnReConnect = &ui::MakeDialogButton(*this, "btnReConnect", lang, "IDS_RECONNECT", -1);
+    btnReConnect->AddListener([this] {
+        if (reConnect) reConnect();
+    });
 
-    btnExitGame = &ui::MakeDialogButton(*this, "btnExitGame", gm.language(), "IDS_EXITGAME", 1,
+    btnExitGame = &ui::MakeDialogButton(*this, "btnExitGame", lang, "IDS_EXITGAME", 1,
                                         ui::theme().buttonDialogDanger);
-    btnExitGame->AddListener([&gm] { gm.ExitGame(); });
+    btnExitGame->AddListener([this] {
+        if (exitGame) exitGame();
+    });
 }

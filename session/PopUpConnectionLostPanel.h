@@ -1,13 +1,24 @@
 #pragma once
+#include <functional>
+
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
+namespace engine {
+class Engine;
+}
+namespace services {
+class LanguageManager;
+}
 
 // Shown when a connection dropped. Stays until the player reconnects or quits.
 class PopUpConnectionLostPanel : public ui::Panel {
   public:
-    explicit PopUpConnectionLostPanel(GameManager& gm);
+    PopUpConnectionLostPanel(engine::Engine& engine, services::LanguageManager& lang);
+    // What the two answers do; only the client can sign in again or quit, so
+    // it sets them when it registers the pop-up.
+    std::function<void()> reConnect;
+    std::function<void()> exitGame;
     ui::Text* txtTitle = nullptr;
     ui::Text* Error = nullptr;  // a diagnostic line (the manager's dcerrorcode)
     ui::Button* btnReConnect = nullptr;

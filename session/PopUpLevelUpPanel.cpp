@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "economy/tables/ContentTables.h"
 #include "services/LanguageLabel.h"
-#include "session/GameManager.h"
+#include "services/LanguageManager.h"
+#include "session/Account.h"
+#include "session/Sounds.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
 
@@ -19,16 +22,16 @@ ui::Image& Box(ui::Panel& p) {
     return ui::MakePanel(p, "box", ui::theme().popUp.boxTall);
 }
 
-ui::Button& ClaimButton(ui::Image& box, GameManager& gm) {
-    return ui::MakeButton(box, "btnClaim", gm.language(), "IDS_CLAIM", {0, -380}, {420, 130});
+ui::Button& ClaimButton(ui::Image& box, services::LanguageManager& lang) {
+    return ui::MakeButton(box, "btnClaim", lang, "IDS_CLAIM", {0, -380}, {420, 130});
 }
 
 }  // namespace
 
-PopUpLevelUpPanel::PopUpLevelUpPanel(GameManager& gm)
-    : ui::Panel("popUpLevelUpPanel", gm.engine()), gm_(gm) {
+PopUpLevelUpPanel::PopUpLevelUpPanel(const LobbyContext& lobby)
+    : ui::Panel("popUpLevelUpPanel", lobby.engine), lobby_(lobby) {
     auto& box = Box(*this);
-    box.Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_LEVELUP",
+    box.Add<services::LanguageLabel>("txtTitle", lobby.language, "IDS_LEVELUP",
                                      ui::theme().font.popUpHeading)
         .size = {820, 100};
     box.Find("txtTitle")->position = {0, 400};
@@ -54,12 +57,12 @@ PopUpLevelUpPanel::PopUpLevelUpPanel(GameManager& gm)
     sliderLevel->color = ui::theme().color.barLevel;
     sliderLevel->fillMethod = ui::FillMethod::Horizontal;
     sliderLevel->fillAmount = 0;
-    btnClaim = &ClaimButton(box, gm);
+    btnClaim = &ClaimButton(box, lobby.language);
     btnClaim->AddListener([this] { Claim(); });
 }
 
 void PopUpLevelUpPanel::LoadLevel(std::int32_t level, std::int32_t exp, std::int32_t levelExp) {
-    const PlayerProfile& p = gm_.account.profile;
+    const PlayerProfile& p = lobby_.account.profile;
     Level = level + 1;  // callers pass a level below the profile's, so this cannot overflow
     txtLevelOld->text = std::to_string(level);
     txtLevelNew->text = std::to_string(Level);
@@ -70,23 +73,23 @@ void PopUpLevelUpPanel::LoadLevel(std::int32_t level, std::int32_t exp, std::int
     const float to = Level == p.Level ? LevelFill(p.Exp, p.LevelExp) : 1.0f;
     fill_ = Own(engine().tweens().Fill(*sliderLevel, to, 1.0));
 
-    const economy::Sprite* reward = gm_.tables.PassLevelAt(Level - 1);
+    const economy::Sprite* reward = lobby_.tables.PassLevelAt(Level - 1);
     imgReward->sprite = reward ? *reward : "";
     imgReward->SetActive(reward != nullptr);
 
     SetActive(true);
-    GameManager::PlayOneShot(audioLevelUp);
+    lobby_.sounds.PlayOneShot(audioLevelUp);
 }
 
 void PopUpLevelUpPanel::Claim() {
     SetActive(false);
-    if (Level < gm_.account.profile.Level) LoadLevel(Level, 0, 1);
+    if (Level < lobby_.account.profile.Level) LoadLevel(Level, 0, 1);
 }
 
-PopUpCultLevelUpPanel::PopUpCultLevelUpPanel(GameManager& gm)
-    : ui::Panel("popUpCultLevelUpPanel", gm.engine()), gm_(gm) {
+PopUpCultLevelUpPanel::PopUpCultLevelUpPanel(const LobbyContext& lobby)
+    : ui::Panel("popUpCultLevelUpPanel", lobby.engine), lobby_(lobby) {
     auto& box = Box(*this);
-    box.Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_CULTPASS",
+    box.Add<services::LanguageLabel>("txtTitle", lobby.language, "IDS_CULTPASS",
                                      ui::theme().font.popUpHeading)
         .size = {820, 100};
     box.Find("txtTitle")->position = {0, 400};
@@ -97,7 +100,7 @@ PopUpCultLevelUpPanel::PopUpCultLevelUpPanel(GameManager& gm)
     imgReward->size = {360, 360};
     imgReward->position = {0, -20};
     imgReward->preserveAspect = true;
-    btnClaim = &ClaimButton(box, gm);
+    btnClaim = &ClaimButton(box, lobby.language);
     btnClaim->AddListener([this] { Claim(); });
 }
 
@@ -107,17 +110,17 @@ void PopUpCultLevelUpPanel::LoadLevel(std::int32_t level) {
     // The reward of this level in the current season; a season or level the
     // content does not know shows no picture.
     const economy::Sprite* reward = nullptr;
-    if (const auto* season = gm_.tables.SeasonAt(gm_.account.profile.CultSeason)) {
+    if (const auto* season = lobby_.tables.SeasonAt(lobby_.account.profile.CultSeason)) {
         if (Level >= 1 && static_cast<std::size_t>(Level) <= season->PassCult.size())
             reward = &season->PassCult[static_cast<std::size_t>(Level - 1)];
     }
     imgReward->sprite = reward ? *reward : "";
     imgReward->SetActive(reward != nullptr);
     SetActive(true);
-    GameManager::PlayOneShot(audioLevelUp);
+    lobby_.sounds.PlayOneShot(audioLevelUp);
 }
 
 void PopUpCultLevelUpPanel::Claim() {
     SetActive(false);
-    if (Level < gm_.account.profile.CultLevel) LoadLevel(Level);
+    if (Level < lobby_.account.profile.CultLevel) LoadLevel(Level);
 }

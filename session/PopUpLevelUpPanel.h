@@ -5,15 +5,14 @@
 #include "engine/Tweens.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
-
-class GameManager;
+#include "session/LobbyContext.h"
 
 // The level-up pop-up. A jump over several levels shows it once per level:
 // each claim opens it again for the next level until it reaches the
 // profile's level.
 class PopUpLevelUpPanel : public ui::Panel {
   public:
-    explicit PopUpLevelUpPanel(GameManager& gm);
+    explicit PopUpLevelUpPanel(const LobbyContext& lobby);
 
     // Opens for the level after `level`; the bar starts at exp / levelExp.
     void LoadLevel(std::int32_t level, std::int32_t exp, std::int32_t levelExp);
@@ -29,14 +28,14 @@ class PopUpLevelUpPanel : public ui::Panel {
     std::int32_t Level = 0;  // the level on show
 
   private:
-    GameManager& gm_;
+    LobbyContext lobby_;
     engine::TweenPtr fill_;
 };
 
 // The cult pass level-up pop-up, one per level like PopUpLevelUpPanel.
 class PopUpCultLevelUpPanel : public ui::Panel {
   public:
-    explicit PopUpCultLevelUpPanel(GameManager& gm);
+    explicit PopUpCultLevelUpPanel(const LobbyContext& lobby);
 
     // Opens for the cult level after `level`.
     void LoadLevel(std::int32_t level);
@@ -49,7 +48,7 @@ class PopUpCultLevelUpPanel : public ui::Panel {
     std::int32_t Level = 0;
 
   private:
-    GameManager& gm_;
+    LobbyContext lobby_;
 };
 
 // Share of a level's experience, 0..1. A level that needs no experience

@@ -4,13 +4,18 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
-class GameManager;
+namespace engine {
+class Engine;
+}
+namespace services {
+class LanguageManager;
+}
 
 // Asks a player who has reached level 3 to rate the game, once per device
 // (the stored preference "hasRatedNew").
 class PopUpRateUs : public ui::Panel {
   public:
-    explicit PopUpRateUs(GameManager& gm);
+    PopUpRateUs(engine::Engine& engine, services::LanguageManager& lang);
     // Opens the store page, when this build has one, and closes.
     void RateClick();
     void CloseClick() { SetActive(false); }
@@ -19,7 +24,4 @@ class PopUpRateUs : public ui::Panel {
     ui::Button* btnClose = nullptr;
     // The game's page in the phone's store; a build setting, empty on the desktop.
     std::string storePageUrl;
-
-  private:
-    GameManager& gm_;
 };

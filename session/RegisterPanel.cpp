@@ -7,8 +7,9 @@
 #include "services/LanguageLabel.h"
 #include "services/LanguageManager.h"
 #include "services/TextCase.h"
-#include "session/GameManager.h"
-#include "session/PopUpConPanel.h"
+#include "session/Navigator.h"
+#include "session/Screens.h"
+#include "session/ServerLink.h"
 #include "ui/Factories.h"
 #include "ui/PopUpNoticePanel.h"
 
@@ -40,10 +41,11 @@ ui::Button& MakeButton(ui::Node& parent, const char* name, services::LanguageMan
 
 }  // namespace
 
-RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.engine()), gm_(gm) {
+RegisterPanel::RegisterPanel(const LobbyContext& lobby, SocialLogins& socialLogins)
+    : ui::Panel("registerPanel", lobby.engine), lobby_(lobby), socialLogins_(socialLogins) {
     stretch = true;
     color = ui::theme().color.screenBackground;
-    auto& lang = gm.language();
+    auto& lang = lobby.language;
 
     auto& title = Add<ui::Text>("txtTitle", "QUORVIX", ui::theme().font.logo);
     title.bold = true;
@@ -59,7 +61,7 @@ RegisterPanel::RegisterPanel(GameManager& gm) : ui::Panel("registerPanel", gm.en
     // A placeholder is plain text, not a label the manager refreshes: it is
     // set again after the switch so the hint reads in the new language.
     LanguageList->onValueChanged = [this](int i) {
-        gm_.language().ChangeCurrentLanguage(i);
+        lobby_.language.ChangeCurrentLanguage(i);
         RefreshPlaceholder();
     };
 
@@ -121,7 +123,7 @@ void RegisterPanel::SyncForm() {
 }
 
 void RegisterPanel::RefreshPlaceholder() {
-    txtNickName->placeholder = gm_.language().GetText("IDS_NICKNAME");
+    txtNickName->placeholder = lobby_.language.GetText("IDS_NICKNAME");
 }
 
 void RegisterPanel::OnShow() {
@@ -134,7 +136,7 @@ void RegisterPanel::OnShow() {
     SocialRegister->position.y = kHidden;
     SyncForm();
 
-    auto& lang = gm_.language();
+    auto& lang = lobby_.language;
     LanguageList->options.clear();
     for (const auto& o : lang.languageNames) LanguageList->options.push_back({o.name, o.flag});
     const auto& codes = lang.supportedLanguages;
@@ -180,18 +182,18 @@ RegisterPanel::Outcome RegisterPanel::Register(const std::string& Nick) {
     std::string nick = Trim(Nick);
     const size_t length = FPacket::WireLength(nick);
     if (length > kNickMax) {
-        gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NOTICENICKLENGTHBIGGER"));
+        lobby_.navigator.Notice(lobby_.language.GetText("IDS_NOTICENICKLENGTHBIGGER"));
         return Outcome::TooLong;
     }
     if (length < kNickMin) {
-        gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NOTICENICKLENGTHLOWER"));
+        lobby_.navigator.Notice(lobby_.language.GetText("IDS_NOTICENICKLENGTHLOWER"));
         return Outcome::TooShort;
     }
     if (!ValidateNick(nick)) {
-        gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NOTICENICKCHARACTER"));
+        lobby_.navigator.Notice(lobby_.language.GetText("IDS_NOTICENICKCHARACTER"));
         return Outcome::BadCharacter;
     }
-    auto& lobby = gm_.link.Lobby();
+    auto& lobby = lobby_.link.Lobby();
     if (!lobby.Connect()) engine::Log("Register: lobby unreachable ({})", lobby.LastError());
     ReplaceAll(nick, "\xC4\xB0", "I");  // İ
     ReplaceAll(nick, "\xC4\xB1", "i");  // ı
@@ -204,7 +206,7 @@ RegisterPanel::Outcome RegisterPanel::Register(const std::string& Nick) {
     lobby.Send(p);
     txtNickName->interactable = false;
     btnSignIn->interactable = false;
-    gm_.popUpConPanel->SetActive(true);
+    lobby_.navigator.ShowPopUp<PopUpConPanel>();
     return Outcome::Sent;
 }
 
@@ -225,16 +227,16 @@ void RegisterPanel::ShowLogo(SocialProvider p) {
 }
 
 void RegisterPanel::SigninGoogle() {
-    auto& lobby = gm_.link.Lobby();
+    auto& lobby = lobby_.link.Lobby();
     if (!lobby.Connect()) engine::Log("Google sign-in: lobby unreachable ({})", lobby.LastError());
     ShowLogo(SocialProvider::Google);
-    gm_.socialLogins->LoginGoogle(false);
+    socialLogins_.LoginGoogle(false);
 }
 
 void RegisterPanel::SigninFacebook() {
-    auto& lobby = gm_.link.Lobby();
+    auto& lobby = lobby_.link.Lobby();
     if (!lobby.Connect())
         engine::Log("Facebook sign-in: lobby unreachable ({})", lobby.LastError());
     ShowLogo(SocialProvider::Facebook);
-    gm_.socialLogins->LoginFacebook(false);
+    socialLogins_.LoginFacebook(false);
 }

@@ -3,9 +3,8 @@
 
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
+#include "session/LobbyContext.h"
 #include "session/SocialLogins.h"
-
-class GameManager;
 
 // The registration screen: a new player signs in with Google or Facebook, or
 // chooses a nick. Two groups slide in and out from below: SocialLogin (the
@@ -16,7 +15,7 @@ class RegisterPanel : public ui::Panel {
   public:
     enum class Outcome { Sent, TooLong, TooShort, BadCharacter };
 
-    explicit RegisterPanel(GameManager& gm);
+    RegisterPanel(const LobbyContext& lobby, SocialLogins& socialLogins);
 
     void OnShow() override;
 
@@ -54,5 +53,6 @@ class RegisterPanel : public ui::Panel {
     void SyncForm();
     void RefreshPlaceholder();
     void ShowLogo(SocialProvider p);
-    GameManager& gm_;
+    LobbyContext lobby_;
+    SocialLogins& socialLogins_;
 };

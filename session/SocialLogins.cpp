@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
+#include "session/ServerLink.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -21,8 +21,9 @@ const char* ProviderName(SocialProvider p) {
 }
 }  // namespace
 
-SocialLogins::SocialLogins(GameManager& gm, std::string googleWebClientId)
-    : GoogleWebClientId(std::move(googleWebClientId)), gm_(gm) {}
+SocialLogins::SocialLogins(engine::SocialSignIn& signIn, ServerLink& link,
+                           std::string googleWebClientId)
+    : GoogleWebClientId(std::move(googleWebClientId)), signIn_(signIn), link_(link) {}
 
 SocialLogins::~SocialLogins() = default;
 
@@ -30,15 +31,14 @@ void SocialLogins::LoginGoogle(bool isLink) {
     // E-mail, id token and profile; the sign-in back end is configured with
     // GoogleWebClientId.
     std::weak_ptr<int> alive = alive_;
-    gm_.engine().signIn().SignIn(SocialProvider::Google,
-                                 [this, alive, isLink](engine::SignInResult r) {
-                                     if (alive.expired()) return;
-                                     Completed(SocialProvider::Google, isLink, r);
-                                 });
+    signIn_.SignIn(SocialProvider::Google, [this, alive, isLink](engine::SignInResult r) {
+        if (alive.expired()) return;
+        Completed(SocialProvider::Google, isLink, r);
+    });
 }
 
 void SocialLogins::LoginFacebook(bool isLink) {
-    auto& signIn = gm_.engine().signIn();
+    auto& signIn = signIn_;
     // A fresh login every time, so the token belongs to whoever signs in now.
     signIn.SignOut(SocialProvider::Facebook);
     std::weak_ptr<int> alive = alive_;
@@ -75,7 +75,7 @@ void SocialLogins::SendSocialSignIn(SocialProvider provider, const std::string& 
     p.AddByte(Define::LOGIN_SOCIAL);
     p.AddByte(static_cast<uint8_t>(provider));
     p.AddStr16(token);
-    gm_.link.SendLobby(p);
+    link_.SendLobby(p);
 }
 
 void SocialLogins::SendLink(SocialProvider provider, const std::string& token) {
@@ -84,5 +84,5 @@ void SocialLogins::SendLink(SocialProvider provider, const std::string& token) {
     p.AddByte(Define::LOBBY_LINK);
     p.AddByte(static_cast<uint8_t>(provider));
     p.AddStr16(token);
-    gm_.link.SendLobby(p);
+    link_.SendLobby(p);
 }

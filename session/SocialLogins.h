@@ -7,7 +7,7 @@
 
 #include "engine/Services.h"
 
-class GameManager;
+class ServerLink;
 
 // Wire values of the sign-in providers.
 using SocialProvider = engine::SocialProviderKind;
@@ -18,7 +18,7 @@ using SocialProvider = engine::SocialProviderKind;
 // to the lobby server and nowhere else, never into a log line.
 class SocialLogins {
   public:
-    SocialLogins(GameManager& gm, std::string googleWebClientId);
+    SocialLogins(engine::SocialSignIn& signIn, ServerLink& link, std::string googleWebClientId);
     ~SocialLogins();
     SocialLogins(const SocialLogins&) = delete;
     SocialLogins& operator=(const SocialLogins&) = delete;
@@ -46,7 +46,8 @@ class SocialLogins {
   private:
     void Completed(SocialProvider provider, bool isLink, const engine::SignInResult& r);
 
-    GameManager& gm_;
+    engine::SocialSignIn& signIn_;
+    ServerLink& link_;
     // Completions that arrive after this object is gone are dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

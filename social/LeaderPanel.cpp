@@ -3,7 +3,7 @@
 #include <string>
 
 #include "services/LanguageLabel.h"
-#include "session/GameManager.h"
+#include "session/Navigator.h"
 #include "session/Screens.h"
 #include "ui/Theme.h"
 
@@ -16,9 +16,10 @@ constexpr float kBackX = 90;
 constexpr float kBackHidden = -90;
 }  // namespace
 
-LeaderPanel::LeaderPanel(GameManager& gm) : ui::Panel("leaderPanel", gm.engine()), gm_(gm) {
+LeaderPanel::LeaderPanel(const LobbyContext& lobby)
+    : ui::Panel("leaderPanel", lobby.engine), navigator_(lobby.navigator) {
     stretch = true;
-    auto& title = Add<services::LanguageLabel>("txtTitle", gm.language(), "IDS_LEADERBOARD",
+    auto& title = Add<services::LanguageLabel>("txtTitle", lobby.language, "IDS_LEADERBOARD",
                                                ui::theme().font.heading);
     title.anchor = {0.5f, 1};
     title.position = {0, -120};
@@ -44,6 +45,7 @@ LeaderPanel::LeaderPanel(GameManager& gm) : ui::Panel("leaderPanel", gm.engine()
     btnBack->size = {140, 140};
     btnBack->position = {kBackX, -120};
     btnBack->AddListener([this] { BackClick(); });
+    navigator_.SetBackKey(*this, [this] { BackClick(); });
 }
 
 RankListRow* LeaderPanel::Place(int place) const {
@@ -68,9 +70,5 @@ void LeaderPanel::OnShow() {
 }
 
 void LeaderPanel::BackClick() {
-    gm_.navigator.Back<GameModePanel>();
-}
-
-void LeaderPanel::Update(double) {
-    if (engine().BackKeyDown()) BackClick();
+    navigator_.Back<GameModePanel>();
 }

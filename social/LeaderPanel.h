@@ -4,9 +4,8 @@
 
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
+#include "session/LobbyContext.h"
 #include "social/RankListRow.h"
-
-class GameManager;
 
 // The leaderboard: the ten best players and, last, the player's own row.
 // The lobby fills the rows whenever rankings arrive, shown or not.
@@ -14,13 +13,11 @@ class LeaderPanel : public ui::Panel {
   public:
     static constexpr std::size_t kPlaces = 10;
 
-    explicit LeaderPanel(GameManager& gm);
+    explicit LeaderPanel(const LobbyContext& lobby);
     void OnShow() override;
-    // Back to the game-mode screen.
+    // Back to the game-mode screen; the device's back key does the same, as on
+    // every other screen below the main menu.
     void BackClick();
-    // The device's back key does what the back button does, as on every other
-    // screen below the main menu.
-    void Update(double dt) override;
 
     // Row of place 1..10; nothing for any other place.
     RankListRow* Place(int place) const;
@@ -31,5 +28,5 @@ class LeaderPanel : public ui::Panel {
     ui::Button* btnBack = nullptr;
 
   private:
-    GameManager& gm_;
+    Navigator& navigator_;
 };

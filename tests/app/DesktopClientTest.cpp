@@ -6,8 +6,8 @@
 #include "app/DesktopClient.h"
 #include "app/DesktopMicrophone.h"
 #include "app/DesktopPlatform.h"
+#include "client/GameManager.h"
 #include "engine/Engine.h"
-#include "session/GameManager.h"
 #include "session/PopUpRateUs.h"
 #include "voice/MicrophoneSource.h"
 

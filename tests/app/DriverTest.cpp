@@ -7,9 +7,9 @@
 #include "AppTest.h"
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
+#include "client/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/ui/Widgets.h"
-#include "session/GameManager.h"
 
 namespace {
 

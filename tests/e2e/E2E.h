@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "app/HeadlessDriver.h"
+#include "client/GameManager.h"
 #include "devserver/Catalogue.h"
 #include "devserver/Server.h"
 #include "devserver/Store.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "session/GameManager.h"
 #include "session/MainPanel.h"
 #include "session/RegisterPanel.h"
 #include "voice/InProcessVoiceService.h"

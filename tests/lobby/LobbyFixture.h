@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "client/GameManager.h"
 #include "net/Define.h"
 #include "net/FPacket.h"
-#include "session/GameManager.h"
 #include "session/TestClient.h"
 #include "ui/PopUpNoticePanel.h"
 #include "voice/VoiceSession.h"

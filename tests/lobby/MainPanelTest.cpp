@@ -131,6 +131,18 @@ TEST(MainPanelButtons, JoinOpensTheGameModeScreenOrTheTutorialPopUp) {
     EXPECT_TRUE(c.ActiveInTree("mainPanel/popUpTutorial"));
 }
 
+TEST(MainPanelButtons, TheBackKeyOnTheMenuChangesNothing) {
+    Client c;
+    c.Frame();
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
+    c.Wait(0.3);
+    c.engine->PressBack();
+    c.Wait(0.3);
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
+    EXPECT_FLOAT_EQ(c.gm->mainPanel->position.x, 0.0f);
+    EXPECT_FALSE(c.NoticeShown());
+}
+
 TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
     Client c;
     c.Frame();

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "client/GameManager.h"
 #include "engine/ui/HitTest.h"
 #include "engine/ui/Widgets.h"
-#include "session/GameManager.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
 #include "session/MainPanel.h"

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "client/GameManager.h"
 #include "engine/Engine.h"
 #include "net/FPacket.h"
-#include "session/GameManager.h"
 
 namespace qvtest {
 
