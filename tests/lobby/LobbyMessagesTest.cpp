@@ -6,6 +6,7 @@
 #include "LobbyFixture.h"
 #include "economy/ShopPacketHandler.h"
 #include "engine/Log.h"
+#include "protocol/Shop.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
 #include "session/LobbyPacketHandler.h"
@@ -396,14 +397,14 @@ TEST(LobbyBadInput, ATruncatedMessageChangesNothingAndTheNextIsHandled) {
 
 TEST(LobbyBadInput, ItemSelectOutsideTheCatalogueIsAbandoned) {
     Client c;
-    const economy::Item items[] = {
-        {.ID = 10, .Type = economy::ItemType::Mask, .GameID = 5},
-        {.ID = 11, .Type = economy::ItemType::Frame, .GameID = 6},
-        {.ID = 12, .Type = economy::ItemType::Mask, .GameID = 200},  // no such mask
-        {.ID = 13, .Type = economy::ItemType::Tomb, .GameID = 4},
-        {.ID = 14, .Type = economy::ItemType::Background, .GameID = 7},
-    };
-    c.Feed(economy::MakeShopList(items, {}));
+    c.Feed(protocol::Encode(
+        protocol::shop::List{.items = {
+                                 {.id = 10, .type = 'M', .gameId = 5},
+                                 {.id = 11, .type = 'F', .gameId = 6},
+                                 {.id = 12, .type = 'M', .gameId = 200},  // no such mask
+                                 {.id = 13, .type = 'T', .gameId = 4},
+                                 {.id = 14, .type = 'B', .gameId = 7},
+                             }}));
     ASSERT_EQ(c.gm->Items.size(), 5u);
 
     auto select = [&](int16_t id) {
@@ -427,8 +428,8 @@ TEST(LobbyBadInput, ItemSelectOutsideTheCatalogueIsAbandoned) {
     select(99);
     EXPECT_EQ(c.gm->account.profile.LastMask, 5);
     EXPECT_EQ(c.gm->lobbyViews.profile.pageRedraws, 4u);
-    EXPECT_TRUE(log.Contains("item 12"));
-    EXPECT_TRUE(log.Contains("item 99"));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>(2, "dropped lobby message 6: failed on 'itemId'")));
 }
 
 TEST(LobbyBadInput, AnOutOfRangeRankOrMaskIsShownNowhere) {
