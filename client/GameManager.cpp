@@ -12,7 +12,6 @@
 #include "match/WheelPanel.h"
 #include "net/Define.h"
 #include "services/LanguageManager.h"
-#include "session/BanDate.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
 #include "session/LobbyPacketHandler.h"
@@ -85,8 +84,6 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     BuildLobby();
     BuildMatch();
 
-    link.SetHandler(Define::FT_LOGIN, [this](FPacket& p) { LoginPacketHandler(p); });
-    link.SetHandler(Define::FT_NOTICE, [this](FPacket& p) { NoticePacketHandler(p); });
     lobbyHandler = std::make_unique<LobbyPacketHandler>(*this);
     lobbyHandler->rankRows.place = [this](int place, int32_t points, const std::string& name) {
         if (RankListRow* row = leaderPanel->Place(place)) row->Build(place, points, name);
@@ -98,9 +95,13 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     shopEffects = std::make_unique<LobbyShopEffects>(lobbyViews);
     shopHandler = std::make_unique<economy::ShopPacketHandler>(Items, ItemGroupTable, OwnedItems,
                                                                tables, *shopEffects);
-    link.SetHandler(Define::FT_LOBBY, [this](FPacket& p) { lobbyHandler->Handle(p); });
-    link.SetHandler(Define::FT_ROOM, [this](FPacket& p) { roomHandler->Handle(p); });
-    link.SetHandler(Define::FT_SHOP, [this](FPacket& p) { shopHandler->Handle(p); });
+    // Every category but the match's goes through a sub-code table.
+    link.SetTable(Define::FT_LOGIN, LoginTable(), *this);
+    link.SetTable(Define::FT_NOTICE, NoticeTable(), *this);
+    link.SetTable(Define::FT_LOBBY, LobbyPacketHandler::LobbyTable(), *lobbyHandler);
+    link.SetTable(Define::FT_FRIEND, LobbyPacketHandler::FriendTable(), *lobbyHandler);
+    link.SetTable(Define::FT_ROOM, RoomPacketHandler::Table(), *roomHandler);
+    link.SetTable(Define::FT_SHOP, economy::ShopPacketHandler::Table(), *shopHandler);
     hooks.loadEmoteBar = [this] { lobbyHandler->LoadEmotes(); };
     // Local play plays on the match screen: built after it.
     localPlay = std::make_unique<LocalPlay>(match::HostOn(*this));
@@ -317,51 +318,6 @@ void GameManager::Update() {
 
     link.KeepAlive();
     link.Dispatch();
-}
-
-// ---------------------------------------------------------------- notices
-
-// FT_NOTICE: byte sub-code, then per sub-code: 5 str8 A, str8 B; 6 str8 text;
-// 7 int64 ticks (ban end); the rest carry nothing.
-void GameManager::NoticePacketHandler(FPacket& p) {
-    const uint8_t sub = p.ReadByte();
-    std::string text;
-    switch (sub) {
-        case Define::NOTICE_REPORTFAIL:
-            text = GetText("IDS_NOTICE_REPORTFAIL");
-            break;
-        case Define::NOTICE_REPORTSUCCESS:
-            text = GetText("IDS_NOTICE_REPORTSUCCESS");
-            break;
-        case Define::NOTICE_FRIENDADDFAIL:
-            text = GetText("IDS_NOTICE_FRIENDADDFAIL");
-            break;
-        case Define::NOTICE_FRIENDADDSUCCESS:
-            text = GetText("IDS_NOTICE_FRIENDADDSUCCESS");
-            break;
-        case Define::NOTICE_CUSTOMLANGUAGE: {
-            std::string a = p.ReadStr8();
-            std::string b = p.ReadStr8();
-            text = languageManager->currentLanguage == "tr-tr" ? b : a;
-            break;
-        }
-        case Define::NOTICE_CUSTOM:
-            text = p.ReadStr8();
-            break;
-        case Define::NOTICE_BANUSER: {
-            const int64_t ticks = p.ReadInt64();
-            auto when = FormatBanDate(ticks, engine_.clock().localOffsetMinutes);
-            if (!when) throw std::out_of_range("NOTICE_BANUSER date outside 0001..9999");
-            text = GetText("IDS_NOTICE_BANUSER", {*when});
-            break;
-        }
-        case Define::NOTICE_BANDEVICE:
-            text = GetText("IDS_NOTICE_BANDEVICE");
-            break;
-        default:
-            break;  // an unknown notice opens empty
-    }
-    popUpNoticePanel->Notice(text, {}, false);
 }
 
 // ---------------------------------------------------------------- sound, quitting

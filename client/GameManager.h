@@ -234,9 +234,12 @@ class GameManager {
     // forwards to account.LoadID; goes when the match screen reaches the client through its host
     void LoadID(std::string& ID, std::string& Hash) const { account.LoadID(ID, Hash); }
 
-    // ---- handlers of this part
-    void LoginPacketHandler(FPacket& p);
-    void NoticePacketHandler(FPacket& p);
+    // ---- handlers of this part (client/Login.cpp): FT_LOGIN and FT_NOTICE,
+    // the cursor on the sub-code.
+    protocol::Outcome LoginPacketHandler(FPacket& p);
+    protocol::Outcome NoticePacketHandler(FPacket& p);
+    static const protocol::Table<GameManager>& LoginTable();
+    static const protocol::Table<GameManager>& NoticeTable();
     // The lobby, room and shop messages.
     std::unique_ptr<LobbyPacketHandler> lobbyHandler;
     std::unique_ptr<RoomPacketHandler> roomHandler;

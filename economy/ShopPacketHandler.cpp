@@ -1,7 +1,5 @@
 #include "economy/ShopPacketHandler.h"
 
-#include <fmt/format.h>
-
 #include <string>
 #include <vector>
 
@@ -10,36 +8,11 @@
 
 namespace economy {
 
+namespace shop = protocol::shop;
 using FTServerCore::FPacket;
-using FTServerCore::PacketError;
-namespace Define = FTServerCore::Define;
+using protocol::Reader;
 
 namespace {
-
-// Runs one read step; a read past the end is rethrown with the message and
-// field that failed, so the main loop's single log line says where.
-template <typename F>
-auto Step(std::string_view what, F&& read) {
-    try {
-        return read();
-    } catch (const PacketError& e) {
-        throw PacketError(fmt::format("{}: {}", what, e.what()));
-    }
-}
-
-// The same for record k (from 0) of n; the label is only built on failure.
-template <typename F>
-auto Step(std::string_view what, int k, int n, F&& read) {
-    try {
-        return read();
-    } catch (const PacketError& e) {
-        throw PacketError(fmt::format("{} {} of {}: {}", what, k + 1, n, e.what()));
-    }
-}
-
-bool Flag(FPacket& p) {
-    return p.ReadByte() == 1;
-}
 
 std::string IdList(const std::vector<std::int16_t>& ids) {
     std::string s;
@@ -49,61 +22,54 @@ std::string IdList(const std::vector<std::int16_t>& ids) {
     return s;
 }
 
-}  // namespace
-
-void ShopPacketHandler::Handle(FPacket& packet) {
-    const std::uint8_t sub = Step("FT_SHOP sub-code", [&] { return packet.ReadByte(); });
-    switch (sub) {
-        case Define::SHOP_LIST:
-            ShopAllItems(packet);
-            break;
-        case Define::SHOP_OWNED:
-            ShopOwnedItems(packet);
-            break;
-        case Define::SHOP_BUYGEM:
-            ShopBuyGems(packet);
-            break;
-        default:
-            break;  // the buy requests' outcomes arrive as owned lists and balances
-    }
+// The Int16 count at the cursor, read again by the message's definition.
+// The stores have always taken a count below zero as an empty list (the
+// groups after it still count); the definitions refuse one, so it is handed
+// on as the zero it stands for.
+void NegativeCountIsEmpty(Reader& r) {
+    if (r.Remaining() < 2) return;
+    FPacket& p = r.packet();
+    const auto at = static_cast<std::size_t>(p.iOffset);
+    if ((p.Packet[at + 1] & 0x80) == 0) return;
+    p.Packet[at] = 0;
+    p.Packet[at + 1] = 0;
 }
 
-void ShopPacketHandler::ShopAllItems(FPacket& packet) {
+template <typename M, void (ShopPacketHandler::*Apply)(const M&)>
+void ReadCounted(ShopPacketHandler& h, Reader& r) {
+    NegativeCountIsEmpty(r);
+    (h.*Apply)(M::Read(r));
+}
+
+}  // namespace
+
+const protocol::Table<ShopPacketHandler>& ShopPacketHandler::Table() {
+    static const auto table = [] {
+        protocol::Table<ShopPacketHandler> t("shop");
+        // The server link writes the line of a dropped message.
+        t.SetSink([](ShopPacketHandler&, std::string_view, const protocol::Outcome&) {});
+        t.Set(shop::List::sub, &ReadCounted<shop::List, &ShopPacketHandler::ShopAllItems>);
+        t.Set(shop::Owned::sub, &ReadCounted<shop::Owned, &ShopPacketHandler::ShopOwnedItems>);
+        t.On<shop::BuyGem>(+[](ShopPacketHandler& h, const shop::BuyGem& m) { h.ShopBuyGems(m); });
+        return t;
+    }();
+    return table;
+}
+
+void ShopPacketHandler::ShopAllItems(const shop::List& m) {
     items_.Clear();
     groups_.Clear();
-    const std::int16_t n = Step("SHOP_LIST item count", [&] { return packet.ReadInt16(); });
     std::vector<std::int16_t> unshown, repeated;
-    for (int k = 0; k < n; ++k) {
-        Item item = Step("SHOP_LIST item", k, n, [&] {
-            Item i;
-            i.ID = packet.ReadInt16();
-            i.Type = packet.ReadByte();
-            i.GameID = packet.ReadByte();
-            i.Rank = packet.ReadByte();
-            i.GroupID = packet.ReadByte();
-            i.InShop = Flag(packet);
-            i.InLevelPass = Flag(packet);
-            i.InCultPass = Flag(packet);
-            i.Price = packet.ReadInt32();
-            i.IsCoin = Flag(packet);
-            i.Season = packet.ReadByte();
-            return i;
-        });
+    for (const shop::Item& i : m.items) {
+        const Item item{i.id,          i.type,       i.gameId, i.rank,   i.groupId, i.inShop,
+                        i.inLevelPass, i.inCultPass, i.price,  i.isCoin, i.season};
         if (!items_.Put(item)) repeated.push_back(item.ID);
         if (!tables_.HasRecord(item.Type, item.GameID)) unshown.push_back(item.ID);
     }
-    const std::uint8_t g = Step("SHOP_LIST group count", [&] { return packet.ReadByte(); });
     std::vector<std::int16_t> packless, repeatedGroups;
-    for (int k = 0; k < g; ++k) {
-        ItemGroup group = Step("SHOP_LIST group", k, g, [&] {
-            ItemGroup x;
-            x.ID = packet.ReadByte();
-            x.Price = packet.ReadInt32();
-            x.Discount = packet.ReadInt32();
-            return x;
-        });
-        if (!groups_.Put(group)) repeatedGroups.push_back(group.ID);
-        if (!tables_.PackByID(group.ID)) packless.push_back(group.ID);
+    for (const shop::Group& g : m.groups) {
+        if (!groups_.Put({g.id, g.price, g.discount})) repeatedGroups.push_back(g.id);
+        if (!tables_.PackByID(g.id)) packless.push_back(g.id);
     }
     // The server's data and the shipped content disagree; say so once per list.
     if (!unshown.empty()) {
@@ -122,18 +88,14 @@ void ShopPacketHandler::ShopAllItems(FPacket& packet) {
                     IdList(packless));
 }
 
-void ShopPacketHandler::ShopOwnedItems(FPacket& packet) {
+void ShopPacketHandler::ShopOwnedItems(const shop::Owned& m) {
     owned_.Clear();
-    const std::int16_t n = Step("SHOP_OWNED count", [&] { return packet.ReadInt16(); });
-    for (int k = 0; k < n; ++k) {
-        owned_.Add(Step("SHOP_OWNED id", k, n, [&] { return packet.ReadInt16(); }));
-    }
+    for (std::int16_t id : m.items) owned_.Add(id);
     effects_.OwnedItemsChanged();
 }
 
-void ShopPacketHandler::ShopBuyGems(FPacket& packet) {
-    const std::string product = Step("SHOP_BUYGEM product id", [&] { return packet.ReadStr16(); });
-    effects_.ConfirmPendingPurchase(product);
+void ShopPacketHandler::ShopBuyGems(const shop::BuyGem& m) {
+    effects_.ConfirmPendingPurchase(m.product);
 }
 
 }  // namespace economy

@@ -1,16 +1,14 @@
 #pragma once
-#include <algorithm>
 #include <cstdint>
-#include <limits>
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "economy/ItemGroupTable.h"
 #include "economy/Items.h"
 #include "economy/OwnedItems.h"
 #include "net/Define.h"
 #include "net/FPacket.h"
+#include "protocol/Shop.h"
+#include "protocol/Table.h"
 
 namespace economy {
 
@@ -30,9 +28,9 @@ class ShopEffects {
 
 // Reads the FT_SHOP messages into the item stores. The stores trust nothing
 // they index: an entry whose GameID or group has no record is kept but shown
-// nowhere (see Items, ItemGroupTable), and a message that ends early throws
-// FTServerCore::PacketError naming the message and field, leaving in the
-// stores what had been read before it, as with every other message.
+// nowhere (see Items, ItemGroupTable). Each message is read whole before the
+// stores change, so one that ends early leaves them as they were: the table
+// reports it dropped with the field it failed on.
 class ShopPacketHandler {
   public:
     ShopPacketHandler(Items& items, ItemGroupTable& groups, OwnedItems& owned,
@@ -40,17 +38,16 @@ class ShopPacketHandler {
         : items_(items), groups_(groups), owned_(owned), tables_(tables), effects_(effects) {}
 
     // One FT_SHOP message with the cursor on its sub-code. Sub-codes other
-    // than SHOP_LIST, SHOP_OWNED and SHOP_BUYGEM are ignored.
-    void Handle(FTServerCore::FPacket& packet);
+    // than SHOP_LIST, SHOP_OWNED and SHOP_BUYGEM are ignored: the buy
+    // requests' outcomes arrive as owned lists and balances.
+    protocol::Outcome Handle(FTServerCore::FPacket& packet) {
+        return Table().Dispatch(*this, packet);
+    }
+    static const protocol::Table<ShopPacketHandler>& Table();
 
-    // Int16 N; N x (Int16 ID, B Type, B GameID, B Rank, B GroupID, B InShop,
-    // B InLevelPass, B InCultPass, Int32 Price, B IsCoin, B Season); B G;
-    // G x (B ID, Int32 Price, Int32 Discount)
-    void ShopAllItems(FTServerCore::FPacket& packet);
-    // Int16 N; N x Int16 item id
-    void ShopOwnedItems(FTServerCore::FPacket& packet);
-    // Str16 store product id
-    void ShopBuyGems(FTServerCore::FPacket& packet);
+    void ShopAllItems(const protocol::shop::List& m);
+    void ShopOwnedItems(const protocol::shop::Owned& m);
+    void ShopBuyGems(const protocol::shop::BuyGem& m);
 
   private:
     Items& items_;
@@ -59,67 +56,5 @@ class ShopPacketHandler {
     const ContentTables& tables_;
     ShopEffects& effects_;
 };
-
-// The lobby server's side of the messages above, shared by the development
-// server and the tests. Header-only so that the server needs no client code.
-
-// Flag bytes: 1 is true.
-inline void AddFlag(FTServerCore::FPacket& p, bool flag) {
-    p.AddByte(flag ? 1 : 0);
-}
-
-inline FTServerCore::FPacket MakeShopList(std::span<const Item> items,
-                                          std::span<const ItemGroup> groups) {
-    namespace D = FTServerCore::Define;
-    FTServerCore::FPacket p(FTServerCore::FPacket::PacketSize);
-    p.AddByte(D::FT_SHOP);
-    p.AddByte(D::SHOP_LIST);
-    // The counts are an Int16 and a byte on the wire; what does not fit is not sent.
-    items =
-        items.first(std::min<std::size_t>(items.size(), std::numeric_limits<std::int16_t>::max()));
-    groups = groups.first(std::min<std::size_t>(groups.size(), 255));
-    p.AddInt16(static_cast<std::int16_t>(items.size()));
-    for (const Item& i : items) {
-        p.AddInt16(i.ID);
-        p.AddByte(static_cast<std::uint8_t>(i.Type));
-        p.AddByte(i.GameID);
-        p.AddByte(static_cast<std::uint8_t>(i.Rank));
-        p.AddByte(i.GroupID);
-        AddFlag(p, i.InShop);
-        AddFlag(p, i.InLevelPass);
-        AddFlag(p, i.InCultPass);
-        p.AddInt32(i.Price);
-        AddFlag(p, i.IsCoin);
-        p.AddByte(i.Season);
-    }
-    p.AddByte(static_cast<std::uint8_t>(groups.size()));
-    for (const ItemGroup& g : groups) {
-        p.AddByte(g.ID);
-        p.AddInt32(g.Price);
-        p.AddInt32(g.Discount);
-    }
-    return p;
-}
-
-inline FTServerCore::FPacket MakeShopOwned(std::span<const std::int16_t> ids) {
-    namespace D = FTServerCore::Define;
-    FTServerCore::FPacket p(FTServerCore::FPacket::PacketSize);
-    p.AddByte(D::FT_SHOP);
-    p.AddByte(D::SHOP_OWNED);
-    ids = ids.first(std::min<std::size_t>(ids.size(), std::numeric_limits<std::int16_t>::max()));
-    p.AddInt16(static_cast<std::int16_t>(ids.size()));
-    for (std::int16_t id : ids) p.AddInt16(id);
-    return p;
-}
-
-// The answer to a paid store purchase: the product was credited.
-inline FTServerCore::FPacket MakeShopBuyGemAccepted(std::string_view productID) {
-    namespace D = FTServerCore::Define;
-    FTServerCore::FPacket p(FTServerCore::FPacket::PacketSize);
-    p.AddByte(D::FT_SHOP);
-    p.AddByte(D::SHOP_BUYGEM);
-    p.AddStr16(productID);
-    return p;
-}
 
 }  // namespace economy

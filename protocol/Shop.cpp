@@ -1,11 +1,20 @@
 #include "protocol/Shop.h"
 
+#include <algorithm>
+#include <limits>
+#include <span>
+
 namespace protocol::shop {
+
+// The counts are an Int16 and a byte on the wire; what does not fit is not sent.
+constexpr std::size_t kMax16 = std::numeric_limits<std::int16_t>::max();
 
 void List::Write(FPacket& p) const {
     Header(p, category, sub);
-    p.AddInt16(static_cast<std::int16_t>(items.size()));
-    for (const Item& i : items) {
+    const std::size_t n = std::min(items.size(), kMax16);
+    const std::size_t g = std::min<std::size_t>(groups.size(), 255);
+    p.AddInt16(static_cast<std::int16_t>(n));
+    for (const Item& i : std::span(items).first(n)) {
         p.AddInt16(i.id);
         for (std::uint8_t b : {i.type, i.gameId, i.rank, i.groupId}) p.AddByte(b);
         for (bool f : {i.inShop, i.inLevelPass, i.inCultPass}) p.AddByte(f ? 1 : 0);
@@ -13,11 +22,11 @@ void List::Write(FPacket& p) const {
         p.AddByte(i.isCoin ? 1 : 0);
         p.AddByte(i.season);
     }
-    p.AddByte(static_cast<std::uint8_t>(groups.size()));
-    for (const Group& g : groups) {
-        p.AddByte(g.id);
-        p.AddInt32(g.price);
-        p.AddInt32(g.discount);
+    p.AddByte(static_cast<std::uint8_t>(g));
+    for (const Group& x : std::span(groups).first(g)) {
+        p.AddByte(x.id);
+        p.AddInt32(x.price);
+        p.AddInt32(x.discount);
     }
 }
 
@@ -48,8 +57,9 @@ List List::Read(Reader& r) {
 
 void Owned::Write(FPacket& p) const {
     Header(p, category, sub);
-    p.AddInt16(static_cast<std::int16_t>(items.size()));
-    for (std::int16_t id : items) p.AddInt16(id);
+    const std::size_t n = std::min(items.size(), kMax16);
+    p.AddInt16(static_cast<std::int16_t>(n));
+    for (std::int16_t id : std::span(items).first(n)) p.AddInt16(id);
 }
 
 Owned Owned::Read(Reader& r) {

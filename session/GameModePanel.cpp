@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "net/Define.h"
+#include "protocol/Room.h"
 #include "services/LanguageLabel.h"
 #include "services/LanguageManager.h"
 #include "session/Account.h"
@@ -338,13 +339,10 @@ void GameModePanel::FindGame() {
     btnFindGame->interactable = false;
     LastNum = normalOptions->activeNum;
     lobby_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
-    FPacket p;
-    p.AddByte(Define::FT_ROOM);
-    p.AddByte(Define::ROOM_NORMAL);
-    p.AddInt16(static_cast<std::int16_t>(LastNum));
-    p.AddByte(isVoiceChat_ ? 1 : 0);
-    p.AddByte(static_cast<std::uint8_t>(LanguageList->value()));
-    DelayedSend(p);
+    DelayedSend(protocol::Encode(protocol::room::NormalRequest{
+        .option = static_cast<std::int16_t>(LastNum),
+        .voice = isVoiceChat_,
+        .language = static_cast<std::uint8_t>(LanguageList->value())}));
     Searching();
 }
 
@@ -352,26 +350,20 @@ void GameModePanel::FindRankedGame() {
     btnFindRankedGame->interactable = false;
     LastNum = rankedOptions->activeNum;
     lobby_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
-    FPacket p;
-    p.AddByte(Define::FT_ROOM);
-    p.AddByte(Define::ROOM_RANKED);
-    p.AddInt16(static_cast<std::int16_t>(LastNum));
-    p.AddByte(isVoiceChat_ ? 1 : 0);
-    p.AddByte(static_cast<std::uint8_t>(LanguageList->value()));
-    DelayedSend(p);
+    DelayedSend(protocol::Encode(protocol::room::RankedRequest{
+        .option = static_cast<std::int16_t>(LastNum),
+        .voice = isVoiceChat_,
+        .language = static_cast<std::uint8_t>(LanguageList->value())}));
     Searching();
 }
 
 // ROOM_CUSTOM, ROOM_CREATE: byte option, byte voice flag.
 void GameModePanel::CreateGame() {
     btnCreateGame->interactable = false;
-    FPacket p;
-    p.AddByte(Define::FT_ROOM);
-    p.AddByte(Define::ROOM_CUSTOM);
-    p.AddByte(Define::ROOM_CREATE);
-    p.AddByte(static_cast<std::uint8_t>(customOptions->activeNum));
-    p.AddByte(isVoiceChat_ ? 1 : 0);
-    DelayedSend(p);
+    DelayedSend(protocol::Encode(
+        protocol::room::CustomRequest{.action = Define::ROOM_CREATE,
+                                      .option = static_cast<std::uint8_t>(customOptions->activeNum),
+                                      .voice = isVoiceChat_}));
     Searching();
 }
 
@@ -379,12 +371,8 @@ void GameModePanel::CreateGame() {
 void GameModePanel::JoinGame(const std::string& text) {
     btnJoinGame->interactable = false;
     lobby_.account.LastSelectedCoin = static_cast<std::int16_t>(LastNum);
-    FPacket p;
-    p.AddByte(Define::FT_ROOM);
-    p.AddByte(Define::ROOM_CUSTOM);
-    p.AddByte(Define::ROOM_JOIN);
-    p.AddStr16(UpperAscii(text));
-    DelayedSend(p);
+    DelayedSend(protocol::Encode(
+        protocol::room::CustomRequest{.action = Define::ROOM_JOIN, .code = UpperAscii(text)}));
     Searching();
 }
 

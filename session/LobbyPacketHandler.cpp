@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/tables/ContentTables.h"
 #include "engine/Log.h"
 #include "net/Define.h"
 #include "session/EmoteBar.h"
@@ -17,172 +18,78 @@
 #include "session/PopUpLevelUpPanel.h"
 #include "session/PopUpRateUs.h"
 #include "session/Screens.h"
+#include "session/ServerLink.h"
 #include "ui/PopUpNoticePanel.h"
 #include "voice/VoiceSession.h"
 
 namespace Define = FTServerCore::Define;
+namespace lobby = protocol::lobby;
+namespace friends = protocol::friends;
 using FTServerCore::FPacket;
-using FTServerCore::PacketError;
+using protocol::Reader;
 
 namespace {
 
-// Flag bytes: 1 is true, anything else false.
-bool Flag(FPacket& p) {
-    return p.ReadByte() == 1;
-}
-
 const char* const kHasRated = "hasRatedNew";
 constexpr std::int32_t kRateLevel = 3;
-constexpr std::size_t kRankPlaces = 10;
 
 }  // namespace
 
-void LobbyPacketHandler::Handle(FPacket& p) {
-    const std::uint8_t sub = p.ReadByte();
-    PlayerProfile& prof = gm_.account.profile;
-    LobbyViews& views = gm_.lobbyViews;
-    switch (sub) {
-        case Define::LOBBY_MYINFO:
-            MyInfo(p);
-            return;
-        case Define::LOBBY_COINGEM:
-            CoinGem(p);
-            return;
-        case Define::LOBBY_RANK:
-            Rank(p);
-            return;
-        case Define::LOBBY_QUEST:
-            Quest(p);
-            return;
-        case Define::LOBBY_FRIENDS:
-            Friends(p);
-            return;
-        case Define::LOBBY_ITEMSELECT:
-            ItemSelect(p);
-            return;
-        case Define::LOBBY_COLLECT: {  // Int32, Int32: not used
-            p.ReadInt32();
-            p.ReadInt32();
-            gm_.sounds.PlayOneShot(gm_.mainPanel->audioQuestCollect);
-            return;
-        }
-        case Define::LOBBY_CHANGENAME:
-            ChangeName(p);
-            return;
-        case Define::LOBBY_LINK:
-            Link(p);
-            return;
-        case Define::LOBBY_UNLINK:
-            Unlink(p);
-            return;
-        case Define::LOBBY_GEM: {  // Int32 gem
-            prof.Gem = p.ReadInt32();
-            ShowGem();
-            return;
-        }
-        case Define::LOBBY_COIN: {  // Int32 coin
-            prof.Coin = p.ReadInt32();
-            ShowCoin();
-            return;
-        }
-        case Define::LOBBY_EXP:
-            Exp(p);
-            return;
-        case Define::LOBBY_CULTPASS:
-            CultPass(p);
-            return;
-        case Define::LOBBY_CHALICE: {  // Int32 chalice
-            prof.Chalice = p.ReadInt32();
-            views.profile.chalice = prof.Chalice;
-            return;
-        }
-        case Define::LOBBY_SOCIAL: {  // byte social page
-            const std::uint8_t page = p.ReadByte();
-            if (page >= Define::SOCIAL_DISCORD && page <= Define::SOCIAL_YOUTUBE)
-                views.socialClaimed.insert(page);
-            return;
-        }
-        case Define::LOBBY_TUTORIAL: {  // Int32: not used
-            p.ReadInt32();
-            prof.isTutorialNeed = false;
-            return;
-        }
-        case Define::LOBBY_PROFILEABOUT:
-            views.profile.about = p.ReadStr16();
-            return;  // str16 about
-        case Define::LOBBY_DAILYREWARDS:
-            DailyRewards(p);
-            return;
-        case Define::LOBBY_WHEELREWARDS:
-            WheelRewards(p);
-            return;
-        case Define::LOBBY_DONE:
-            Done();
-            return;
-        default:
-            return;
-    }
+const protocol::Table<LobbyPacketHandler>& LobbyPacketHandler::LobbyTable() {
+    static const auto table = [] {
+        auto t = LinkTable<LobbyPacketHandler>("lobby");
+        Register<lobby::MyInfo, lobby::CoinGem, lobby::Rank, lobby::Quest, lobby::Friends,
+                 lobby::ItemSelect, lobby::Collect, lobby::ChangeName, lobby::Link, lobby::Unlink,
+                 lobby::Gem, lobby::Coin, lobby::Exp, lobby::CultPass, lobby::Chalice,
+                 lobby::Social, lobby::Tutorial, lobby::ProfileAbout, lobby::DailyRewards,
+                 lobby::WheelRewards, lobby::Done>(t);
+        return t;
+    }();
+    return table;
 }
 
-// str16 nick, Int32 nick number, Int32 level, Int32 exp, Int32 level exp,
-// byte rank, byte most played role, Int16 win ratio, byte mask, byte frame,
-// byte background, byte tomb, Int32 chalice, byte cult pass flag, Int32 cult
-// level, Int32 cult exp, Int32 cult level exp, Int32 rating, byte cult season,
-// Int32 own place, byte show-rank choice
-void LobbyPacketHandler::MyInfo(FPacket& p) {
+const protocol::Table<LobbyPacketHandler>& LobbyPacketHandler::FriendTable() {
+    static const auto table = [] {
+        auto t = LinkTable<LobbyPacketHandler>("friend");
+        Register<friends::List, friends::Invite, friends::Add, friends::Profile>(t);
+        return t;
+    }();
+    return table;
+}
+
+void LobbyPacketHandler::On(const lobby::MyInfo& m) {
     PlayerProfile n = gm_.account.profile;
-    n.Nick = p.ReadStr16();
-    n.NickQueue = p.ReadInt32();
-    n.Level = p.ReadInt32();
-    n.Exp = p.ReadInt32();
-    n.LevelExp = p.ReadInt32();
-    n.Rank = p.ReadByte();
-    n.MostPlayed = p.ReadByte();
-    n.WinRatio = p.ReadInt16();
-    n.LastMask = p.ReadByte();
-    n.LastFrame = p.ReadByte();
-    n.LastBG = p.ReadByte();
-    n.LastTomb = p.ReadByte();
-    n.Chalice = p.ReadInt32();
-    n.isCultPassUser = Flag(p);
-    n.CultLevel = p.ReadInt32();
-    n.CultExp = p.ReadInt32();
-    n.CultLevelExp = p.ReadInt32();
-    n.EloRate = p.ReadInt32();
-    n.CultSeason = p.ReadByte();
-    const std::int32_t place = p.ReadInt32();
-    const std::uint8_t showRank = p.ReadByte();
+    n.Nick = m.nick;
+    n.NickQueue = m.nickQueue;
+    n.Level = m.level;
+    n.Exp = m.exp;
+    n.LevelExp = m.levelExp;
+    n.Rank = m.rank;
+    n.MostPlayed = m.mostPlayed;
+    n.WinRatio = m.winRatio;
+    n.LastMask = m.mask;
+    n.LastFrame = m.frame;
+    n.LastBG = m.background;
+    n.LastTomb = m.tomb;
+    n.Chalice = m.chalice;
+    n.isCultPassUser = m.cultPass;
+    n.CultLevel = m.cultLevel;
+    n.CultExp = m.cultExp;
+    n.CultLevelExp = m.cultLevelExp;
+    n.EloRate = m.eloRate;
+    n.CultSeason = m.cultSeason;
     n.NickLong = MakeNickLong(n.Nick, n.NickQueue);
     gm_.account.profile = std::move(n);
     const PlayerProfile& prof = gm_.account.profile;
 
-    MainPanel& menu = *gm_.mainPanel;
-    menu.Set3DMask(prof.LastMask);
-    menu.SetName(prof.NickLong);
-    menu.SetLevel(prof.Level);
-    menu.SetLevelExp();
-    menu.SetRank(prof.Rank);
-
-    auto& v = gm_.lobbyViews.profile;
-    v.name = prof.NickLong;
-    v.level = prof.Level;
-    v.levelFill = LevelFill(prof.Exp, prof.LevelExp);
-    v.rank = prof.Rank;
-    v.elo = prof.EloRate;
-    v.bestRole = prof.MostPlayed;
-    v.winRatio = prof.WinRatio;
-    v.maskPreview = prof.LastMask;
-    v.background = prof.LastBG;
-    v.frame = prof.LastFrame;
-    v.chalice = prof.Chalice;
-    v.showRank = showRank;
+    ShowProfile(m.showRank);
     ++gm_.lobbyViews.pass.cultBarBuilds;
 
     // The linked accounts follow as LOBBY_LINK messages.
     gm_.account.linkedAccounts.clear();
     ++gm_.lobbyViews.linkedAccountsRefreshes;
 
-    if (rankRows.own) rankRows.own(place, prof.EloRate, prof.NickLong);
+    if (rankRows.own) rankRows.own(m.place, prof.EloRate, prof.NickLong);
 
     // A fresh sign-in leaves any voice channel of an earlier match.
     gm_.matchVoice->VoiceChannelID.clear();
@@ -203,80 +110,76 @@ void LobbyPacketHandler::MyInfo(FPacket& p) {
     }
 }
 
-// Int32 coin, Int32 gem
-void LobbyPacketHandler::CoinGem(FPacket& p) {
-    const std::int32_t coin = p.ReadInt32();
-    const std::int32_t gem = p.ReadInt32();
-    gm_.account.profile.Coin = coin;
-    gm_.account.profile.Gem = gem;
+// The main menu's and the profile screen's share of a new profile.
+void LobbyPacketHandler::ShowProfile(std::uint8_t showRank) {
+    const PlayerProfile& prof = gm_.account.profile;
+    MainPanel& menu = *gm_.mainPanel;
+    menu.Set3DMask(prof.LastMask);
+    menu.SetName(prof.NickLong);
+    menu.SetLevel(prof.Level);
+    menu.SetLevelExp();
+    menu.SetRank(prof.Rank);
+
+    auto& v = gm_.lobbyViews.profile;
+    v.name = prof.NickLong;
+    v.level = prof.Level;
+    v.levelFill = LevelFill(prof.Exp, prof.LevelExp);
+    v.rank = prof.Rank;
+    v.elo = prof.EloRate;
+    v.bestRole = prof.MostPlayed;
+    v.winRatio = prof.WinRatio;
+    v.maskPreview = prof.LastMask;
+    v.background = prof.LastBG;
+    v.frame = prof.LastFrame;
+    v.chalice = prof.Chalice;
+    v.showRank = showRank;
+}
+
+void LobbyPacketHandler::On(const lobby::CoinGem& m) {
+    gm_.account.profile.Coin = m.coin;
+    gm_.account.profile.Gem = m.gem;
     ShowCoin();
     ShowGem();
 }
 
-// Ten times: str16 nick, Int32 nick number, Int32 points; best first.
-void LobbyPacketHandler::Rank(FPacket& p) {
-    struct Entry {
-        std::string name;
-        std::int32_t points;
-    };
-    std::array<Entry, kRankPlaces> entries;
-    for (auto& e : entries) {
-        const std::string nick = p.ReadStr16();
-        const std::int32_t queue = p.ReadInt32();
-        e.points = p.ReadInt32();
-        e.name = MakeNickLong(nick, queue);
-    }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+void LobbyPacketHandler::On(const lobby::Rank& m) {
+    for (std::size_t i = 0; i < m.places.size(); ++i) {
+        const lobby::RankEntry& e = m.places[i];
+        const std::string name = MakeNickLong(e.nick, e.nickQueue);
         const int place = static_cast<int>(i) + 1;
-        if (rankRows.place) rankRows.place(place, entries[i].points, entries[i].name);
-        if (place <= 3) gm_.gameModePanel->SetPodium(place, entries[i].name, entries[i].points);
+        if (rankRows.place) rankRows.place(place, e.points, name);
+        if (place <= 3) gm_.gameModePanel->SetPodium(place, name, e.points);
     }
 }
 
-// byte count, then min(count, quest bars) x (byte type, byte current, byte
-// target, byte role, byte collected flag)
-void LobbyPacketHandler::Quest(FPacket& p) {
+void LobbyPacketHandler::On(const lobby::Quest& m) {
+    static_assert(lobby::Quest::kBars == LobbyViews::kQuestBars);
     auto& q = gm_.lobbyViews.quests;
-    const std::size_t count = std::min<std::size_t>(p.ReadByte(), LobbyViews::kQuestBars);
     std::array<LobbyViews::QuestBar, LobbyViews::kQuestBars> bars{};
-    for (std::size_t k = 0; k < count; ++k) {
-        auto& b = bars[k];
-        b.filled = true;
-        b.questType = p.ReadByte();
-        b.curCount = p.ReadByte();
-        b.destCount = p.ReadByte();
-        b.role = p.ReadByte();
-        b.collected = Flag(p);
-    }
     q.collectable = false;
-    for (std::size_t k = 0; k < count; ++k)
-        if (bars[k].curCount == bars[k].destCount && !bars[k].collected) q.collectable = true;
+    for (std::size_t k = 0; k < m.quests.size() && k < bars.size(); ++k) {
+        const lobby::QuestEntry& e = m.quests[k];
+        bars[k] = {true, e.type, e.current, e.target, e.role, e.collected};
+        if (e.current == e.target && !e.collected) q.collectable = true;
+    }
     q.bars = bars;
 }
 
-// byte count, then count x (guid id, str16 nick, byte status)
-void LobbyPacketHandler::Friends(FPacket& p) {
-    const std::uint8_t count = p.ReadByte();
-    std::vector<Friend> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Friend f;
-        f.ID = p.ReadGuid();
-        f.Nick = p.ReadStr16();
-        f.Status = p.ReadByte();
-        list.push_back(std::move(f));
-    }
-    gm_.account.Friends = std::move(list);
+void LobbyPacketHandler::On(const lobby::Friends& m) {
+    ReplaceFriends(m.friends);
+}
+
+void LobbyPacketHandler::ReplaceFriends(const std::vector<friends::Entry>& list) {
+    std::vector<Friend> mine;
+    mine.reserve(list.size());
+    for (const friends::Entry& e : list) mine.push_back({e.id, e.nick, e.status});
+    gm_.account.Friends = std::move(mine);
     ++gm_.lobbyViews.friendsListsReceived;
 }
 
-// Int16 item id
-void LobbyPacketHandler::ItemSelect(FPacket& p) {
-    const std::int16_t id = p.ReadInt16();
-    const economy::Item* item = gm_.Items.FindShown(id, gm_.tables);
-    if (item == nullptr)
-        throw PacketError("LOBBY_ITEMSELECT: item " + std::to_string(id) +
-                          " is not in the catalogue");
+void LobbyPacketHandler::On(const lobby::ItemSelect& m) {
+    const economy::Item* item = gm_.Items.FindShown(m.itemId, gm_.tables);
+    if (item == nullptr) Reader::Fail("itemId", "not in the catalogue");
     PlayerProfile& prof = gm_.account.profile;
     auto& v = gm_.lobbyViews.profile;
     switch (item->Type) {
@@ -302,29 +205,27 @@ void LobbyPacketHandler::ItemSelect(FPacket& p) {
     ++v.pageRedraws;
 }
 
-// byte result; if 1: str8 nick, Int32 nick number, Int32 coin (the price is charged)
-void LobbyPacketHandler::ChangeName(FPacket& p) {
-    if (p.ReadByte() != Define::SUCCESS) return;
-    std::string nick = p.ReadStr8();
-    const std::int32_t queue = p.ReadInt32();
-    const std::int32_t coin = p.ReadInt32();
+// The two numbers are not used.
+void LobbyPacketHandler::On(const lobby::Collect&) {
+    gm_.sounds.PlayOneShot(gm_.mainPanel->audioQuestCollect);
+}
+
+void LobbyPacketHandler::On(const lobby::ChangeName& m) {
+    if (m.result != Define::SUCCESS) return;
     PlayerProfile& prof = gm_.account.profile;
-    prof.Nick = std::move(nick);
-    prof.NickQueue = queue;
+    prof.Nick = m.nick;
+    prof.NickQueue = m.nickQueue;
     prof.NickLong = MakeNickLong(prof.Nick, prof.NickQueue);
-    prof.Coin = coin;
+    prof.Coin = m.coin;
     gm_.mainPanel->SetName(prof.NickLong);
     gm_.lobbyViews.profile.name = prof.NickLong;
     ShowCoin();
     gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NICKCHANGED"));
 }
 
-// byte result; if 1: byte provider, str8 account text
-void LobbyPacketHandler::Link(FPacket& p) {
-    const std::uint8_t result = p.ReadByte();
-    if (result == Define::SUCCESS) {
-        const std::uint8_t provider = p.ReadByte();
-        gm_.account.linkedAccounts[provider] = p.ReadStr8();
+void LobbyPacketHandler::On(const lobby::Link& m) {
+    if (m.result == Define::SUCCESS) {
+        gm_.account.linkedAccounts[m.provider] = m.account;
         ++gm_.lobbyViews.linkedAccountsRefreshes;
         return;
     }
@@ -334,47 +235,45 @@ void LobbyPacketHandler::Link(FPacket& p) {
         {3, "IDS_SOCIALACCOUNT_ALREADYLINKED2"},
         {4, "IDS_SOCIALACCOUNT_NOTVALID"},
     };
-    const auto it = kNotices.find(result);
+    const auto it = kNotices.find(m.result);
     if (it != kNotices.end()) gm_.popUpNoticePanel->Notice(gm_.GetText(it->second));
 }
 
-// byte result; if 1: byte provider
-void LobbyPacketHandler::Unlink(FPacket& p) {
-    if (p.ReadByte() != Define::SUCCESS) return;
-    gm_.account.linkedAccounts.erase(p.ReadByte());
+void LobbyPacketHandler::On(const lobby::Unlink& m) {
+    if (m.result != Define::SUCCESS) return;
+    gm_.account.linkedAccounts.erase(m.provider);
     ++gm_.lobbyViews.linkedAccountsRefreshes;
 }
 
-// Int32 level, Int32 exp, Int32 level exp
-void LobbyPacketHandler::Exp(FPacket& p) {
-    const std::int32_t level = p.ReadInt32();
-    const std::int32_t exp = p.ReadInt32();
-    const std::int32_t levelExp = p.ReadInt32();
+void LobbyPacketHandler::On(const lobby::Gem& m) {
+    gm_.account.profile.Gem = m.gem;
+    ShowGem();
+}
+
+void LobbyPacketHandler::On(const lobby::Coin& m) {
+    gm_.account.profile.Coin = m.coin;
+    ShowCoin();
+}
+
+void LobbyPacketHandler::On(const lobby::Exp& m) {
     PlayerProfile& prof = gm_.account.profile;
     const std::int32_t oldLevel = prof.Level, oldExp = prof.Exp, oldLevelExp = prof.LevelExp;
-    prof.Level = level;
-    prof.Exp = exp;
-    prof.LevelExp = levelExp;
+    prof.Level = m.level;
+    prof.Exp = m.exp;
+    prof.LevelExp = m.levelExp;
     if (prof.Level > oldLevel) gm_.popUpLevelUpPanel->LoadLevel(oldLevel, oldExp, oldLevelExp);
     ShowLevel();
 }
 
-// byte cult pass flag, Int32 cult level, Int32 cult exp, Int32 cult level exp,
-// byte cult season
-void LobbyPacketHandler::CultPass(FPacket& p) {
-    const bool owner = Flag(p);
-    const std::int32_t level = p.ReadInt32();
-    const std::int32_t exp = p.ReadInt32();
-    const std::int32_t levelExp = p.ReadInt32();
-    const std::uint8_t season = p.ReadByte();
+void LobbyPacketHandler::On(const lobby::CultPass& m) {
     PlayerProfile& prof = gm_.account.profile;
     const bool wasOwner = prof.isCultPassUser;
     std::int32_t oldLevel = prof.CultLevel;
-    prof.isCultPassUser = owner;
-    prof.CultLevel = level;
-    prof.CultExp = exp;
-    prof.CultLevelExp = levelExp;
-    prof.CultSeason = season;
+    prof.isCultPassUser = m.cultPass;
+    prof.CultLevel = m.cultLevel;
+    prof.CultExp = m.cultExp;
+    prof.CultLevelExp = m.cultLevelExp;
+    prof.CultSeason = m.cultSeason;
     auto& pass = gm_.lobbyViews.pass;
     if (prof.isCultPassUser) {
         // Levels gathered before the pass was bought are rewarded now.
@@ -389,34 +288,79 @@ void LobbyPacketHandler::CultPass(FPacket& p) {
     ++pass.titleRefreshes;
 }
 
-// byte success, byte failure, byte show flag, byte doubled flag
-void LobbyPacketHandler::DailyRewards(FPacket& p) {
-    const std::uint8_t success = p.ReadByte();
-    const std::uint8_t failure = p.ReadByte();
-    const std::uint8_t show = p.ReadByte();
-    const std::uint8_t doubled = p.ReadByte();
-    PlayerProfile& prof = gm_.account.profile;
-    prof.DailyRewardsSuccess = success;
-    prof.DailyRewardsFailure = failure;
-    prof.DailyRewardsDoubled = doubled;
-    if (show == 1) gm_.lobbyViews.dailyRewards = {true, success, failure, true};
+void LobbyPacketHandler::On(const lobby::Chalice& m) {
+    gm_.account.profile.Chalice = m.chalice;
+    gm_.lobbyViews.profile.chalice = m.chalice;
 }
 
-// byte 1, byte won segment | byte 0, byte multiplier
-void LobbyPacketHandler::WheelRewards(FPacket& p) {
+// A page the social pop-up does not have is ignored.
+void LobbyPacketHandler::On(const lobby::Social& m) {
+    if (m.page >= Define::SOCIAL_DISCORD && m.page <= Define::SOCIAL_YOUTUBE)
+        gm_.lobbyViews.socialClaimed.insert(m.page);
+}
+
+// The number is not used.
+void LobbyPacketHandler::On(const lobby::Tutorial&) {
+    gm_.account.profile.isTutorialNeed = false;
+}
+
+void LobbyPacketHandler::On(const lobby::ProfileAbout& m) {
+    gm_.lobbyViews.profile.about = m.about;
+}
+
+void LobbyPacketHandler::On(const lobby::DailyRewards& m) {
+    PlayerProfile& prof = gm_.account.profile;
+    prof.DailyRewardsSuccess = m.success;
+    prof.DailyRewardsFailure = m.failure;
+    prof.DailyRewardsDoubled = m.doubled;
+    if (m.show) gm_.lobbyViews.dailyRewards = {true, m.success, m.failure, true};
+}
+
+// Other kinds carry nothing the wheel shows.
+void LobbyPacketHandler::On(const lobby::WheelRewards& m) {
     auto& wheel = gm_.lobbyViews.wheel;
-    const std::uint8_t kind = p.ReadByte();
-    if (kind == 1) {
-        wheel.spinSegment = p.ReadByte();
+    if (m.kind == lobby::WheelRewards::kSpin) {
+        wheel.spinSegment = m.segment;
         ++wheel.spins;
-    } else if (kind == 0) {
-        wheel.multiplier = p.ReadByte();
+    } else if (m.kind == lobby::WheelRewards::kMultiplier) {
+        wheel.multiplier = m.multiplier;
     }
 }
 
-void LobbyPacketHandler::Done() {
+void LobbyPacketHandler::On(const lobby::Done&) {
     gm_.LoadingScreen->Hide();
     gm_.lobbyViews.storeStartRequested = true;
+}
+
+// ---------------------------------------------------------------- FT_FRIEND
+
+// The list for the invitation pop-up in a room, like LOBBY_FRIENDS.
+void LobbyPacketHandler::On(const friends::List& m) {
+    ReplaceFriends(m.friends);
+}
+
+void LobbyPacketHandler::On(const friends::Invite& m) {
+    auto& v = gm_.lobbyViews.friendPopUps;
+    v.invitation = {m.nick, m.code};
+    ++v.invitations;
+}
+
+void LobbyPacketHandler::On(const friends::Add& m) {
+    auto& v = gm_.lobbyViews.friendPopUps;
+    v.request = {m.id, m.nick};
+    ++v.requests;
+}
+
+// The pop-up draws the mask, the frame and the background from their
+// tables: a number with no record there abandons the message.
+void LobbyPacketHandler::On(const friends::Profile& m) {
+    const economy::ContentTables& t = gm_.tables;
+    if (t.MaskAt(m.mask) == nullptr) Reader::Fail("mask", "not a mask");
+    if (t.FrameAt(m.frame) == nullptr) Reader::Fail("frame", "not a frame");
+    if (t.FrameAt(m.background) == nullptr) Reader::Fail("background", "not a frame");
+    auto& v = gm_.lobbyViews.friendPopUps;
+    v.profile = m;
+    ++v.profiles;
 }
 
 void LobbyPacketHandler::ShowCoin() {

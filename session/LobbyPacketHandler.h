@@ -4,23 +4,33 @@
 #include <string>
 
 #include "net/FPacket.h"
+#include "protocol/Friend.h"
+#include "protocol/Lobby.h"
+#include "protocol/Table.h"
 
 class GameManager;
 class VoiceSession;
 
 // Reads every FT_LOBBY message of the lobby server into the player profile,
 // then shows the new values on every screen that shows them (the screens the
-// lobby does not build read them from the manager's lobbyViews). Each message
-// is read whole before anything changes, so a message that ends early
-// changes nothing; it throws FTServerCore::PacketError and the main loop
-// drops it with a log line.
+// lobby does not build read them from the manager's lobbyViews). The friend
+// replies of FT_FRIEND, from either server, land in the same places. Each
+// message is read whole through its protocol definition before anything
+// changes, so a message that ends early changes nothing: the table reports it
+// dropped and the server link writes its one line.
 class LobbyPacketHandler {
   public:
     explicit LobbyPacketHandler(GameManager& gm) : gm_(gm) {}
 
-    // One FT_LOBBY message with the cursor on its sub-code. Sub-codes the
-    // client does not handle (LOBBY_PROFILESHOWRANK among them) are ignored.
-    void Handle(FTServerCore::FPacket& p);
+    // One FT_LOBBY (FT_FRIEND) message with the cursor on its sub-code.
+    // Sub-codes the client does not handle (LOBBY_PROFILESHOWRANK among them)
+    // are ignored.
+    protocol::Outcome Handle(FTServerCore::FPacket& p) { return LobbyTable().Dispatch(*this, p); }
+    protocol::Outcome HandleFriend(FTServerCore::FPacket& p) {
+        return FriendTable().Dispatch(*this, p);
+    }
+    static const protocol::Table<LobbyPacketHandler>& LobbyTable();
+    static const protocol::Table<LobbyPacketHandler>& FriendTable();
 
     // The emote bar: loaded after every sign-in, saved when the player
     // changes it in the collection.
@@ -38,25 +48,51 @@ class LobbyPacketHandler {
     } rankRows;
 
   private:
-    void MyInfo(FTServerCore::FPacket& p);
-    void CoinGem(FTServerCore::FPacket& p);
-    void Rank(FTServerCore::FPacket& p);
-    void Quest(FTServerCore::FPacket& p);
-    void Friends(FTServerCore::FPacket& p);
-    void ItemSelect(FTServerCore::FPacket& p);
-    void ChangeName(FTServerCore::FPacket& p);
-    void Link(FTServerCore::FPacket& p);
-    void Unlink(FTServerCore::FPacket& p);
-    void Exp(FTServerCore::FPacket& p);
-    void CultPass(FTServerCore::FPacket& p);
-    void DailyRewards(FTServerCore::FPacket& p);
-    void WheelRewards(FTServerCore::FPacket& p);
-    void Done();
+    template <typename M>
+    static void Apply(LobbyPacketHandler& h, const M& m) {
+        h.On(m);
+    }
+    template <typename... M>
+    static void Register(protocol::Table<LobbyPacketHandler>& t) {
+        (t.On<M>(&Apply<M>), ...);
+    }
 
+    // FT_LOBBY; each message's field layout stands beside its definition.
+    void On(const protocol::lobby::MyInfo& m);
+    void On(const protocol::lobby::CoinGem& m);
+    void On(const protocol::lobby::Rank& m);
+    void On(const protocol::lobby::Quest& m);
+    void On(const protocol::lobby::Friends& m);
+    void On(const protocol::lobby::ItemSelect& m);
+    void On(const protocol::lobby::Collect& m);
+    void On(const protocol::lobby::ChangeName& m);
+    void On(const protocol::lobby::Link& m);
+    void On(const protocol::lobby::Unlink& m);
+    void On(const protocol::lobby::Gem& m);
+    void On(const protocol::lobby::Coin& m);
+    void On(const protocol::lobby::Exp& m);
+    void On(const protocol::lobby::CultPass& m);
+    void On(const protocol::lobby::Chalice& m);
+    void On(const protocol::lobby::Social& m);
+    void On(const protocol::lobby::Tutorial& m);
+    void On(const protocol::lobby::ProfileAbout& m);
+    void On(const protocol::lobby::DailyRewards& m);
+    void On(const protocol::lobby::WheelRewards& m);
+    void On(const protocol::lobby::Done& m);
+
+    // FT_FRIEND
+    void On(const protocol::friends::List& m);
+    void On(const protocol::friends::Invite& m);
+    void On(const protocol::friends::Add& m);
+    void On(const protocol::friends::Profile& m);
+
+    // The new friend list of LOBBY_FRIENDS and FRIEND_LIST.
+    void ReplaceFriends(const std::vector<protocol::friends::Entry>& list);
     // The balances on the main menu, the bank and the shop.
     void ShowCoin();
     void ShowGem();
     void ShowLevel();
+    void ShowProfile(std::uint8_t showRank);
 
     GameManager& gm_;
 };

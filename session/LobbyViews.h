@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "net/FPacket.h"
+#include "protocol/Friend.h"
+
 // What the lobby messages tell the screens that the lobby does not build
 // itself (quests, daily rewards, reward wheel, passes, profile, settings,
 // shop, bank, friends, social links, store purchases). The lobby handler
@@ -89,6 +92,24 @@ struct LobbyViews {
 
     // ---- friends pop-up: a list arrived and the pop-up should open
     std::uint64_t friendsListsReceived = 0;
+
+    // ---- friend pop-ups: what the friend replies asked them to show
+    struct FriendPopUps {
+        struct Invitation {
+            std::string nick;  // the inviter's long nick
+            std::string code;  // the custom room
+        };
+        struct Request {
+            FTServerCore::Guid id;
+            std::string nick;
+        };
+        std::optional<Invitation> invitation;  // PopUpInviteGamePanel.ShowPanel
+        std::uint64_t invitations = 0;
+        std::optional<Request> request;  // PopUpFriendReqPanel.ShowFriendReq
+        std::uint64_t requests = 0;
+        std::optional<protocol::friends::Profile> profile;  // the profile pop-up, seat -1
+        std::uint64_t profiles = 0;
+    } friendPopUps;
 
     // ---- store purchases: LOBBY_DONE asks for the service to start
     bool storeStartRequested = false;

@@ -6,6 +6,7 @@
 #include "economy/tables/ContentTables.h"
 #include "engine/Log.h"
 #include "net/Define.h"
+#include "protocol/Lobby.h"
 #include "services/LanguageLabel.h"
 #include "session/Account.h"
 #include "session/LobbyViews.h"
@@ -280,11 +281,7 @@ void MainPanel::PassClick(int i) {
 
 // FT_LOBBY, LOBBY_FRIENDS, byte 1: the list that comes back opens the friends pop-up.
 void MainPanel::FriendsClick() {
-    FTServerCore::FPacket p;
-    p.AddByte(Define::FT_LOBBY);
-    p.AddByte(Define::LOBBY_FRIENDS);
-    p.AddByte(1);
-    lobby_.link.SendLobby(p);
+    lobby_.link.SendLobby(protocol::Encode(protocol::lobby::FriendsRequest{.request = 1}));
     // The list that comes back opens the friends pop-up; until that pop-up
     // exists the tap would otherwise show nothing at all.
     if (lobby_.navigator.Panel<PopUpFriendsPanel>() == nullptr) NotReady();

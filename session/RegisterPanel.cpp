@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "net/Define.h"
+#include "protocol/Login.h"
 #include "services/LanguageLabel.h"
 #include "services/LanguageManager.h"
 #include "services/TextCase.h"
@@ -197,13 +198,8 @@ RegisterPanel::Outcome RegisterPanel::Register(const std::string& Nick) {
     if (!lobby.Connect()) engine::Log("Register: lobby unreachable ({})", lobby.LastError());
     ReplaceAll(nick, "\xC4\xB0", "I");  // İ
     ReplaceAll(nick, "\xC4\xB1", "i");  // ı
-    FPacket p;
-    p.AddByte(Define::FT_LOGIN);
-    p.AddByte(Define::LOGIN_REGISTER);
-    p.AddStr16(nick);
-    p.AddStr16(engine().platform().DeviceUniqueIdentifier());
-    p.AddStr16("");
-    lobby.Send(p);
+    lobby.Send(protocol::Encode(protocol::login::RegisterRequest{
+        .nick = nick, .deviceId = engine().platform().DeviceUniqueIdentifier(), .reserved = ""}));
     txtNickName->interactable = false;
     btnSignIn->interactable = false;
     lobby_.navigator.ShowPopUp<PopUpConPanel>();

@@ -4,67 +4,66 @@
 
 #include "engine/Log.h"
 #include "net/Define.h"
+#include "protocol/Login.h"
 #include "session/GameManager.h"
 #include "session/GameModePanel.h"
 #include "session/PopUpContinuePanel.h"
+#include "session/ServerLink.h"
 #include "ui/PopUpNoticePanel.h"
 
 namespace Define = FTServerCore::Define;
+namespace room = protocol::room;
 using FTServerCore::FPacket;
 
-// FT_ROOM, after the category byte:
-//   ROOM_NORMAL, ROOM_RANKED: str16 host, Int16 port
-//   ROOM_CUSTOM:              str16 host, Int16 port, str16 room code
-//   ROOM_REFUSED:             byte reason
-//   ROOM_CONTINUE:            nothing
-void RoomPacketHandler::Handle(FPacket& p) {
-    const std::uint8_t sub = p.ReadByte();
-    switch (sub) {
-        case Define::ROOM_NORMAL:
-        case Define::ROOM_RANKED: {
-            const std::string host = p.ReadStr16();
-            // The port field holds all 16 bits of the port: ports above 32767
-            // are valid, so the field is read unsigned.
-            const std::uint16_t port = p.ReadUInt16();
-            MoveToGameServer(host, port, gm_.account.LastSelectedCoin);
-            return;
-        }
-        case Define::ROOM_CUSTOM: {
-            const std::string host = p.ReadStr16();
-            const std::uint16_t port = p.ReadUInt16();
-            const std::string code = p.ReadStr16();
-            gm_.account.temppw = code;
-            MoveToGameServer(host, port, 0);
-            return;
-        }
-        case Define::ROOM_REFUSED:
-            Refused(p.ReadByte());
-            return;
-        case Define::ROOM_CONTINUE:
-            gm_.popUpContinuePanel->SetActive(true);
-            return;
-        default:
-            return;  // ROOM_FACE and the rest carry nothing for the client
-    }
+const protocol::Table<RoomPacketHandler>& RoomPacketHandler::Table() {
+    static const auto table = [] {
+        auto t = LinkTable<RoomPacketHandler>("room");
+        t.On<room::Normal>(&Normal);
+        t.On<room::Ranked>(&Ranked);
+        t.On<room::Custom>(&Custom);
+        t.On<room::Refused>(&Refused);
+        t.On<room::Continue>(&Continue);
+        return t;
+    }();
+    return table;
 }
 
-void RoomPacketHandler::Refused(std::uint8_t reason) {
-    GameModePanel& modes = *gm_.gameModePanel;
-    switch (reason) {
+void RoomPacketHandler::Normal(RoomPacketHandler& h, const room::Normal& m) {
+    h.MoveToGameServer(m.host, m.port, h.gm_.account.LastSelectedCoin);
+}
+
+void RoomPacketHandler::Ranked(RoomPacketHandler& h, const room::Ranked& m) {
+    h.MoveToGameServer(m.host, m.port, h.gm_.account.LastSelectedCoin);
+}
+
+void RoomPacketHandler::Custom(RoomPacketHandler& h, const room::Custom& m) {
+    h.gm_.account.temppw = m.code;
+    h.MoveToGameServer(m.host, m.port, 0);
+}
+
+void RoomPacketHandler::Continue(RoomPacketHandler& h, const room::Continue&) {
+    h.gm_.popUpContinuePanel->SetActive(true);
+}
+
+// Other reasons change nothing.
+void RoomPacketHandler::Refused(RoomPacketHandler& h, const room::Refused& m) {
+    GameManager& gm = h.gm_;
+    GameModePanel& modes = *gm.gameModePanel;
+    switch (m.reason) {
         case Define::REFUSE_INGAME:
-            gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_ALREADYINGAME"));
+            gm.popUpNoticePanel->Notice(gm.GetText("IDS_ALREADYINGAME"));
             modes.CloseFilter();
             return;
         case Define::REFUSE_COIN:
-            gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NOTENOUGHCOIN"));
+            gm.popUpNoticePanel->Notice(gm.GetText("IDS_NOTENOUGHCOIN"));
             modes.CloseFilter();
             return;
         case Define::REFUSE_NOTEXIST:
-            gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_ROOMISNOTEXIST"));
+            gm.popUpNoticePanel->Notice(gm.GetText("IDS_ROOMISNOTEXIST"));
             modes.ResetJoin();
             return;
         case Define::REFUSE_ROOMFULL:
-            gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_ROOMISFULL"));
+            gm.popUpNoticePanel->Notice(gm.GetText("IDS_ROOMISFULL"));
             modes.ResetJoin();
             return;
         default:
@@ -79,22 +78,14 @@ void RoomPacketHandler::MoveToGameServer(const std::string& host, std::uint16_t 
     // stays on the game-mode screen and may ask again.
     if (!game.Connect())
         engine::Log("room: game server {}:{} unreachable ({})", host, port, game.LastError());
-    std::string id, hash;
-    gm_.account.LoadID(id, hash);
-    FPacket p;
-    p.AddByte(Define::FT_LOGIN);
-    p.AddStr16(id);
-    p.AddStr16(hash);
-    p.AddInt16(coinOption);
-    game.Send(p);
+    protocol::login::GameOpen open;
+    gm_.account.LoadID(open.id, open.hash);
+    open.coinOption = coinOption;
+    game.Send(protocol::Encode(open));
 }
 
-// FT_ROOM, ROOM_CONTINUE, byte 1 (go back) or 2 (stay out).
 void RoomPacketHandler::ContinueRoom(bool val) {
     gm_.popUpContinuePanel->SetActive(false);
-    FPacket p;
-    p.AddByte(Define::FT_ROOM);
-    p.AddByte(Define::ROOM_CONTINUE);
-    p.AddByte(val ? 1 : 2);
-    gm_.link.SendLobby(p);
+    gm_.link.SendLobby(
+        protocol::Encode(room::ContinueRequest{.answer = std::uint8_t(val ? 1 : 2)}));
 }

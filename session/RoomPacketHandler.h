@@ -3,6 +3,8 @@
 #include <string>
 
 #include "net/FPacket.h"
+#include "protocol/Room.h"
+#include "protocol/Table.h"
 
 class GameManager;
 
@@ -13,16 +15,23 @@ class RoomPacketHandler {
   public:
     explicit RoomPacketHandler(GameManager& gm) : gm_(gm) {}
 
-    // One FT_ROOM message with the cursor on its sub-code.
-    void Handle(FTServerCore::FPacket& p);
+    // One FT_ROOM message with the cursor on its sub-code; ROOM_FACE and
+    // the rest carry nothing for the client and are ignored.
+    protocol::Outcome Handle(FTServerCore::FPacket& p) { return Table().Dispatch(*this, p); }
+    static const protocol::Table<RoomPacketHandler>& Table();
+
     // The answer to ROOM_CONTINUE: 1 returns to the running match, 2 does not.
     void ContinueRoom(bool val);
     // Closes the lobby connection, connects to the game server and
-    // introduces the player: FT_LOGIN (no sub-code), str16 id, str16 hash,
-    // Int16 coin option.
+    // introduces the player (login::GameOpen).
     void MoveToGameServer(const std::string& host, std::uint16_t port, std::int16_t coinOption);
 
   private:
-    void Refused(std::uint8_t reason);
+    static void Normal(RoomPacketHandler& h, const protocol::room::Normal& m);
+    static void Ranked(RoomPacketHandler& h, const protocol::room::Ranked& m);
+    static void Custom(RoomPacketHandler& h, const protocol::room::Custom& m);
+    static void Refused(RoomPacketHandler& h, const protocol::room::Refused& m);
+    static void Continue(RoomPacketHandler& h, const protocol::room::Continue& m);
+
     GameManager& gm_;
 };

@@ -6,12 +6,36 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "net/Define.h"
+#include "protocol/KeepAlive.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
 
 namespace {
 constexpr double kAliveSeconds = 10.0;
+
+// The name of a category in drop lines, for the handlers that read
+// themselves; tables name their own.
+std::string CategoryName(std::uint8_t category) {
+    switch (category) {
+        case Define::FT_LOGIN:
+            return "login";
+        case Define::FT_LOBBY:
+            return "lobby";
+        case Define::FT_NOTICE:
+            return "notice";
+        case Define::FT_ROOM:
+            return "room";
+        case Define::FT_GAME:
+            return "game";
+        case Define::FT_SHOP:
+            return "shop";
+        case Define::FT_FRIEND:
+            return "friend";
+        default:
+            return "category " + std::to_string(category);
+    }
+}
 }  // namespace
 
 ServerLink::ServerLink(engine::Engine& engine, std::string host, int port)
@@ -26,14 +50,20 @@ ServerLink::~ServerLink() {
 }
 
 void ServerLink::SetHandler(uint8_t category, Handler handler) {
-    handlers_[category] = std::move(handler);
+    if (!handler) {
+        entries_[category] = {};
+        return;
+    }
+    entries_[category] = {CategoryName(category), [h = std::move(handler)](FPacket& p) {
+                              h(p);
+                              return protocol::Outcome{};
+                          }};
 }
 
 void ServerLink::KeepAlive() {
     const double now = engine_.clock().Time();
     if (now - lastAliveCheck <= kAliveSeconds) return;
-    FPacket alive(1);
-    alive.AddByte(Define::FT_ALIVETIMER);
+    const FPacket alive = protocol::Encode(protocol::keepalive::KeepAlive{});
     if (ServerLobby && ServerLobby->IsConnected()) ServerLobby->Send(alive);
     if (ServerGame && ServerGame->IsConnected()) ServerGame->Send(alive);
     lastAliveCheck = now;
@@ -43,20 +73,24 @@ void ServerLink::Dispatch() {
     std::optional<FPacket> msg = PacketQueue.TryDequeue();
     if (!msg) return;
     FPacket& p = *msg;
-    int category = -1;
+    if (p.Remaining() == 0) {
+        engine::Log("dropped message: failed on 'category'");
+        return;
+    }
+    const Entry& e = entries_[p.ReadByte()];
+    // The one place where unknown categories end: taken off, ignored.
+    if (!e.read) return;
+    // Only this message is lost; nothing is rolled back.
     try {
-        category = p.ReadByte();
-        const Handler& h = handlers_[static_cast<uint8_t>(category)];
-        // The one place where unknown categories end: taken off, ignored.
-        if (!h) return;
-        h(p);
-    } catch (const std::exception& e) {
-        // Only this message is lost; nothing is rolled back.
-        const auto& bytes = p.Packet;
-        const std::string sub = bytes.size() > 1 ? std::to_string(bytes[1]) : "none";
-        engine::Log("dropped message category {} sub-code {} ({} bytes): failed on '{}'",
-                    category < 0 ? std::string("none") : std::to_string(category), sub,
-                    bytes.size(), e.what());
+        const protocol::Outcome o = e.read(p);
+        if (o.Dropped()) engine::LogLine(protocol::DropLine(e.name, o));
+    } catch (const std::exception& err) {
+        // A handler that reads itself failed (the tables catch their own).
+        protocol::Outcome o;
+        o.status = protocol::Outcome::Status::Dropped;
+        o.sub = p.Packet.size() > 1 ? p.Packet[1] : -1;
+        o.field = err.what();
+        engine::LogLine(protocol::DropLine(e.name, o));
     }
 }
 

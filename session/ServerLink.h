@@ -9,6 +9,7 @@
 #include "net/FPacket.h"
 #include "net/FSocket.h"
 #include "net/PacketQueue.h"
+#include "protocol/Table.h"
 
 namespace engine {
 class Engine;
@@ -17,10 +18,20 @@ class Engine;
 // The client's link to the servers: the lobby and game connections, the
 // receive queue they share, the lost-connection flag their receive threads
 // raise, the keep-alive and the table of message handlers by category.
+//
+// Dispatch is the one place where a message that fails to read ends: it
+// writes the one line that names category, sub-code and field
+// ("dropped lobby message 5: failed on 'cultLevel'") and goes on with the
+// next message on the next frame.
 class ServerLink {
   public:
     using FPacket = FTServerCore::FPacket;
+    // A category that reads its sub-code itself, the cursor after the
+    // category byte; whatever it throws drops the message.
     using Handler = std::function<void(FPacket&)>;
+    // A category read through a sub-code table: it says what became of the
+    // message, and Dispatch writes the line of a dropped one.
+    using TableHandler = std::function<protocol::Outcome(FPacket&)>;
 
     ServerLink(engine::Engine& engine, std::string host, int port);
     ~ServerLink();
@@ -31,12 +42,22 @@ class ServerLink {
     // message); an empty function removes it. Messages of a category without
     // a handler are taken off the queue and ignored.
     void SetHandler(uint8_t category, Handler handler);
-    bool HasHandler(uint8_t category) const { return static_cast<bool>(handlers_[category]); }
+    // Installs a category whose sub-codes go through `table` with `ctx`; the
+    // table names the category in drop lines and should leave them to
+    // Dispatch (see LinkTable). Both must outlive this link or the next
+    // SetHandler of the category.
+    template <typename Context>
+    void SetTable(uint8_t category, const protocol::Table<Context>& table, Context& ctx) {
+        entries_[category] = {table.category(),
+                              [&table, &ctx](FPacket& p) { return table.Dispatch(ctx, p); }};
+    }
+    bool HasHandler(uint8_t category) const { return static_cast<bool>(entries_[category].read); }
 
     // Every 10 s of frame time, one FT_ALIVETIMER on each working connection.
     void KeepAlive();
     // Takes at most one message off the queue and hands it to its category's
-    // handler; a message that fails is logged and dropped, nothing else.
+    // handler; a message that fails is logged and dropped, nothing else, and
+    // an unknown category or sub-code is taken off and ignored.
     void Dispatch();
 
     // Creates the lobby connection object when there is none yet.
@@ -61,6 +82,20 @@ class ServerLink {
     std::unique_ptr<FTServerCore::FSocket> ServerGame;
 
   private:
+    struct Entry {
+        std::string name;  // the category in drop lines: "lobby", "game"
+        TableHandler read;
+    };
+
     engine::Engine& engine_;
-    std::array<Handler, 256> handlers_{};
+    std::array<Entry, 256> entries_{};
 };
+
+// A table for ServerLink::SetTable: its own sink stays quiet, since the link
+// writes the one line of a dropped message.
+template <typename Context>
+protocol::Table<Context> LinkTable(const char* category) {
+    protocol::Table<Context> t(category);
+    t.SetSink([](Context&, std::string_view, const protocol::Outcome&) {});
+    return t;
+}

@@ -2,6 +2,8 @@
 
 #include "engine/Log.h"
 #include "net/Define.h"
+#include "protocol/Lobby.h"
+#include "protocol/Login.h"
 #include "session/ServerLink.h"
 
 namespace Define = FTServerCore::Define;
@@ -70,19 +72,11 @@ void SocialLogins::LinkPendingRegistration() {
 }
 
 void SocialLogins::SendSocialSignIn(SocialProvider provider, const std::string& token) {
-    FPacket p;
-    p.AddByte(Define::FT_LOGIN);
-    p.AddByte(Define::LOGIN_SOCIAL);
-    p.AddByte(static_cast<uint8_t>(provider));
-    p.AddStr16(token);
-    link_.SendLobby(p);
+    link_.SendLobby(protocol::Encode(protocol::login::SocialRequest{
+        .provider = static_cast<uint8_t>(provider), .token = token}));
 }
 
 void SocialLogins::SendLink(SocialProvider provider, const std::string& token) {
-    FPacket p;
-    p.AddByte(Define::FT_LOBBY);
-    p.AddByte(Define::LOBBY_LINK);
-    p.AddByte(static_cast<uint8_t>(provider));
-    p.AddStr16(token);
-    link_.SendLobby(p);
+    link_.SendLobby(protocol::Encode(
+        protocol::lobby::LinkRequest{.provider = static_cast<uint8_t>(provider), .token = token}));
 }

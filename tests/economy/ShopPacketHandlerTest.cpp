@@ -9,12 +9,13 @@
 #include "engine/Log.h"
 #include "net/Define.h"
 #include "net/FPacket.h"
+#include "protocol/Shop.h"
 
 using namespace economy;
 using FTServerCore::FPacket;
-using FTServerCore::PacketError;
 using Bytes = std::vector<std::uint8_t>;
 namespace Define = FTServerCore::Define;
+namespace shop = protocol::shop;
 
 namespace {
 
@@ -50,12 +51,33 @@ struct Shop : ::testing::Test {
 
     // Dispatches a whole payload as the main loop does: the category byte is
     // read first, then the handler takes the rest.
-    void Receive(const Bytes& payload) {
+    protocol::Outcome Receive(const Bytes& payload) {
         FPacket p{Bytes(payload)};
-        ASSERT_EQ(p.ReadByte(), Define::FT_SHOP);
-        handler.Handle(p);
+        EXPECT_EQ(p.ReadByte(), Define::FT_SHOP);
+        return handler.Handle(p);
     }
 };
+
+// The wire form of a catalogue entry.
+shop::Item Wire(const Item& i) {
+    return {i.ID,          static_cast<std::uint8_t>(i.Type),
+            i.GameID,      static_cast<std::uint8_t>(i.Rank),
+            i.GroupID,     i.InShop,
+            i.InLevelPass, i.InCultPass,
+            i.Price,       i.IsCoin,
+            i.Season};
+}
+
+Bytes ListOf(std::initializer_list<Item> items, std::initializer_list<ItemGroup> groups) {
+    shop::List m;
+    for (const Item& i : items) m.items.push_back(Wire(i));
+    for (const ItemGroup& g : groups) m.groups.push_back({g.ID, g.Price, g.Discount});
+    return protocol::Encode(m)._Packet();
+}
+
+Bytes OwnedOf(std::vector<std::int16_t> ids) {
+    return protocol::Encode(shop::Owned{.items = std::move(ids)})._Packet();
+}
 
 // SHOP_LIST with two items and one group, every field distinct.
 const Bytes kList = {
@@ -95,8 +117,7 @@ TEST_F(Shop, ListIsReadFieldByFieldAndTheBuilderWritesTheSameBytes) {
     // The catalogue changes no screen by itself.
     EXPECT_EQ(effects.ownedChanged, 0);
 
-    const Item both[] = {kMask, kFrame};
-    EXPECT_EQ(MakeShopList(both, std::span(&kGroup, 1))._Packet(), kList);
+    EXPECT_EQ(ListOf({kMask, kFrame}, {kGroup}), kList);
 }
 
 TEST_F(Shop, OnlyAFlagByteOfOneReadsTrue) {
@@ -129,13 +150,10 @@ TEST_F(Shop, ListReplacesTheWholeCatalogue) {
 }
 
 TEST_F(Shop, RepeatedIdKeepsTheLaterRecordInTheFirstPlace) {
-    Item a = kMask, b = kFrame, a2 = kMask;
+    Item a2 = kMask;
     a2.Price = 5;
-    const Item list[] = {a, b, a2};
-    const ItemGroup gs[] = {{1, 10, 9}, {1, 20, 19}};
     engine::LogCapture log;
-    FPacket p = MakeShopList(list, gs);
-    Receive(p._Packet());
+    Receive(ListOf({kMask, kFrame, a2}, {{1, 10, 9}, {1, 20, 19}}));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items.InOrder()[0].ID, kMask.ID);
     EXPECT_EQ(items.InOrder()[0].Price, 5);
@@ -147,16 +165,16 @@ TEST_F(Shop, RepeatedIdKeepsTheLaterRecordInTheFirstPlace) {
 // An index the content does not have is kept as the server sent it but never
 // reaches a table: every listing skips it.
 TEST_F(Shop, EntriesWithoutARecordAreShownNowhere) {
-    const Item list[] = {
-        {1, u'M', 2, u'C', 0, true, false, false, 10, true, 0},    // last mask: shown
-        {2, u'M', 3, u'C', 0, true, false, false, 10, true, 0},    // one past the masks
-        {3, u'F', 255, u'C', 0, true, false, false, 10, true, 0},  // far past the frames
-        {4, u'Z', 0, u'C', 0, true, false, false, 10, true, 0},    // a kind with no table
-        {5, u'F', 1, u'C', 0, true, false, false, 10, true, 0},
-    };
-    const ItemGroup gs[] = {{1, 100, 60}, {9, 100, 60}};  // group 9 has no pack record
     engine::LogCapture log;
-    Receive(MakeShopList(list, gs)._Packet());
+    Receive(ListOf(
+        {
+            {1, u'M', 2, u'C', 0, true, false, false, 10, true, 0},    // last mask: shown
+            {2, u'M', 3, u'C', 0, true, false, false, 10, true, 0},    // one past the masks
+            {3, u'F', 255, u'C', 0, true, false, false, 10, true, 0},  // far past the frames
+            {4, u'Z', 0, u'C', 0, true, false, false, 10, true, 0},    // a kind with no table
+            {5, u'F', 1, u'C', 0, true, false, false, 10, true, 0},
+        },
+        {{1, 100, 60}, {9, 100, 60}}));  // group 9 has no pack record
 
     EXPECT_EQ(items.size(), 5u);
     EXPECT_NE(items.Find(2), nullptr);
@@ -171,38 +189,44 @@ TEST_F(Shop, EntriesWithoutARecordAreShownNowhere) {
     EXPECT_TRUE(log.Contains("no pack record are shown nowhere: 9"));
 
     // An owned id the catalogue lacks, or whose entry has no record, is not in the locker.
-    const std::int16_t ids[] = {2, 77, 1, 3, 5};
-    Receive(MakeShopOwned(ids)._Packet());
+    Receive(OwnedOf({2, 77, 1, 3, 5}));
     EXPECT_EQ(owned.OfKind(ItemType::Mask, items, tables), (std::vector<std::int16_t>{1}));
     EXPECT_EQ(owned.OfKind(ItemType::Frame, items, tables), (std::vector<std::int16_t>{5}));
 }
 
-// Every cut of a valid list throws and keeps exactly the records read before it.
-TEST_F(Shop, TruncatedListIsAbandonedWhereItEnds) {
+// Every cut of a valid list is dropped before the stores change: the
+// catalogue from before stays whole.
+TEST_F(Shop, TruncatedListIsDroppedAndTheOldCatalogueStays) {
     for (std::size_t len = 2; len < kList.size(); ++len) {
         SCOPED_TRACE(len);
-        items.Put(kFrame);  // something from before, which the list clears
-        Bytes cut(kList.begin(), kList.begin() + static_cast<long>(len));
-        try {
-            Receive(cut);
-            ADD_FAILURE() << "no error";
-        } catch (const PacketError& e) {
-            EXPECT_NE(std::string(e.what()).find("SHOP_LIST"), std::string::npos) << e.what();
-        }
-        const std::size_t complete = len < 4 ? 0 : std::min<std::size_t>((len - 4) / 15, 2);
-        EXPECT_EQ(items.size(), complete);
+        items.Clear();
+        items.Put(kFrame);
+        const protocol::Outcome o =
+            Receive(Bytes(kList.begin(), kList.begin() + static_cast<long>(len)));
+        EXPECT_TRUE(o.Dropped());
+        EXPECT_EQ(o.sub, Define::SHOP_LIST);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(*items.Find(kFrame.ID), kFrame);
         EXPECT_TRUE(groups.empty());
     }
 }
 
-TEST_F(Shop, TruncatedListNamesTheRecordThatFailed) {
-    Bytes cut(kList.begin(), kList.begin() + 25);  // inside the second item
-    try {
-        Receive(cut);
-        FAIL();
-    } catch (const PacketError& e) {
-        EXPECT_NE(std::string(e.what()).find("SHOP_LIST item 2 of 2"), std::string::npos)
-            << e.what();
+TEST_F(Shop, TruncatedListNamesTheFieldThatFailed) {
+    const struct {
+        std::size_t len;
+        const char* field;
+    } cases[] = {
+        {3, "count"},                      // half a count
+        {25, "count"},                     // inside the second item: the count promised more
+        {34, "groupCount"},                // both items, no group count
+        {kList.size() - 1, "groupCount"},  // the group promised more
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.len);
+        const protocol::Outcome o =
+            Receive(Bytes(kList.begin(), kList.begin() + static_cast<long>(c.len)));
+        ASSERT_TRUE(o.Dropped());
+        EXPECT_STREQ(o.field, c.field);
     }
 }
 
@@ -211,18 +235,19 @@ TEST_F(Shop, OwnedListKeepsOrderAndRepeatsAndRefreshesTheShop) {
     Receive(msg);
     EXPECT_EQ(owned.List(), (std::vector<std::int16_t>{5, 5, -2}));
     EXPECT_EQ(effects.ownedChanged, 1);
-    const std::int16_t ids[] = {5, 5, -2};
-    EXPECT_EQ(MakeShopOwned(ids)._Packet(), msg);
+    EXPECT_EQ(OwnedOf({5, 5, -2}), msg);
 
-    Receive({0x06, 0x02, 0x00, 0x80});  // N = -32768: an empty list
+    EXPECT_TRUE(Receive({0x06, 0x02, 0x00, 0x80}).Handled());  // N = -32768: an empty list
     EXPECT_TRUE(owned.empty());
     EXPECT_EQ(effects.ownedChanged, 2);
 }
 
-TEST_F(Shop, TruncatedOwnedListKeepsWhatItReadAndRefreshesNothing) {
+TEST_F(Shop, TruncatedOwnedListChangesNothingAndRefreshesNothing) {
     owned.Add(99);
-    EXPECT_THROW(Receive({0x06, 0x02, 0x03, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07}), PacketError);
-    EXPECT_EQ(owned.List(), (std::vector<std::int16_t>{5, 6}));
+    const protocol::Outcome o = Receive({0x06, 0x02, 0x03, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07});
+    ASSERT_TRUE(o.Dropped());
+    EXPECT_STREQ(o.field, "count");
+    EXPECT_EQ(owned.List(), (std::vector<std::int16_t>{99}));
     EXPECT_EQ(effects.ownedChanged, 0);
 }
 
@@ -230,9 +255,11 @@ TEST_F(Shop, GemPurchaseAnswerConfirmsTheProduct) {
     const Bytes msg = {0x06, 0x06, 0x05, 0x00, 'g', 'e', 'm', '3', '5'};
     Receive(msg);
     EXPECT_EQ(effects.confirmed, (std::vector<std::string>{"gem35"}));
-    EXPECT_EQ(MakeShopBuyGemAccepted("gem35")._Packet(), msg);
+    EXPECT_EQ(protocol::Encode(shop::BuyGem{.product = "gem35"})._Packet(), msg);
 
-    EXPECT_THROW(Receive({0x06, 0x06, 0x05, 0x00, 'g', 'e'}), PacketError);
+    const protocol::Outcome o = Receive({0x06, 0x06, 0x05, 0x00, 'g', 'e'});
+    ASSERT_TRUE(o.Dropped());
+    EXPECT_STREQ(o.field, "product");
     EXPECT_EQ(effects.confirmed.size(), 1u);
 }
 
@@ -241,19 +268,22 @@ TEST_F(Shop, OtherSubCodesAreIgnored) {
     for (std::uint8_t sub :
          {Define::SHOP_BUYITEM, Define::SHOP_BUYPACK, Define::SHOP_BUYCOIN, Define::SHOP_BUYCHALICE,
           Define::SHOP_BUYCULTLEVEL, std::uint8_t{0}, std::uint8_t{200}}) {
-        Receive({0x06, sub, 0x00, 0x00, 0x00});
+        EXPECT_TRUE(Receive({0x06, sub, 0x00, 0x00, 0x00}).Ignored());
     }
     EXPECT_EQ(items.size(), 2u);
     EXPECT_EQ(groups.size(), 1u);
     EXPECT_EQ(effects.ownedChanged, 0);
-    EXPECT_THROW(Receive({0x06}), PacketError);  // no sub-code at all
+    const protocol::Outcome none = Receive({0x06});  // no sub-code at all
+    ASSERT_TRUE(none.Dropped());
+    EXPECT_STREQ(none.field, "sub-code");
 }
 
 TEST(ShopBuilders, CountsThatDoNotFitTheWireAreCut) {
-    std::vector<ItemGroup> many(300);
-    for (std::size_t i = 0; i < many.size(); ++i) many[i].ID = static_cast<std::uint8_t>(i);
-    FPacket p = MakeShopList({}, many);
-    const Bytes b = p._Packet();
+    shop::List many;
+    many.groups.resize(300);
+    for (std::size_t i = 0; i < many.groups.size(); ++i)
+        many.groups[i].id = static_cast<std::uint8_t>(i);
+    const Bytes b = protocol::Encode(many)._Packet();
     ASSERT_EQ(b.size(), 2u + 2u + 1u + 255u * 9u);
     EXPECT_EQ(b[4], 255);
 }

@@ -8,6 +8,7 @@
 #include "client/GameManager.h"
 #include "net/Define.h"
 #include "net/FPacket.h"
+#include "protocol/Lobby.h"
 #include "session/TestClient.h"
 #include "ui/PopUpNoticePanel.h"
 #include "voice/VoiceSession.h"
@@ -32,35 +33,38 @@ struct MyInfo {
     uint8_t showRank = 1;
 
     FPacket Build() const {
-        FPacket p;
-        p.AddByte(Define::FT_LOBBY);
-        p.AddByte(Define::LOBBY_MYINFO);
-        p.AddStr16(nick);
-        p.AddInt32(queue);
-        p.AddInt32(level);
-        p.AddInt32(exp);
-        p.AddInt32(levelExp);
-        p.AddByte(rank);
-        p.AddByte(mostPlayed);
-        p.AddInt16(winRatio);
-        p.AddByte(mask);
-        p.AddByte(frame);
-        p.AddByte(bg);
-        p.AddByte(tomb);
-        p.AddInt32(chalice);
-        p.AddByte(cultFlag);
-        p.AddInt32(cultLevel);
-        p.AddInt32(cultExp);
-        p.AddInt32(cultLevelExp);
-        p.AddInt32(elo);
-        p.AddByte(season);
-        p.AddInt32(place);
-        p.AddByte(showRank);
+        FPacket p = protocol::Encode(protocol::lobby::MyInfo{
+            .nick = nick,
+            .nickQueue = queue,
+            .level = level,
+            .exp = exp,
+            .levelExp = levelExp,
+            .rank = rank,
+            .mostPlayed = mostPlayed,
+            .winRatio = winRatio,
+            .mask = mask,
+            .frame = frame,
+            .background = bg,
+            .tomb = tomb,
+            .chalice = chalice,
+            .cultPass = cultFlag == 1,
+            .cultLevel = cultLevel,
+            .cultExp = cultExp,
+            .cultLevelExp = cultLevelExp,
+            .eloRate = elo,
+            .cultSeason = season,
+            .place = place,
+            .showRank = showRank,
+        });
+        // The flag byte as given, 2 included: header, nick, four Int32s,
+        // rank, most played, win ratio, four cosmetics and chalice before it.
+        p.Packet[2 + 2 + nick.size() + 16 + 1 + 1 + 2 + 4 + 4] = cultFlag;
         return p;
     }
 };
 
-// FT_LOBBY, sub-code, then Int32 fields.
+// Raw images for messages the definitions do not describe (unknown
+// sub-codes, odd lengths). FT_LOBBY, sub-code, then Int32 fields.
 inline FPacket Ints(uint8_t sub, std::initializer_list<int32_t> values) {
     FPacket p;
     p.AddByte(Define::FT_LOBBY);

@@ -6,6 +6,7 @@
 #include "LobbyFixture.h"
 #include "economy/ShopPacketHandler.h"
 #include "engine/Log.h"
+#include "protocol/Shop.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
 #include "session/LobbyPacketHandler.h"
@@ -358,9 +359,12 @@ TEST(LobbyUpdates, UnhandledSubCodesAreIgnored) {
     c.Frame();
     for (uint8_t sub : {Define::LOBBY_PROFILESHOWRANK, uint8_t(0), uint8_t(99), uint8_t(255)})
         c.Feed(Bytes(sub, {1, 2, 3}));
-    c.Feed(Ints(Define::LOBBY_COIN, {5}));
+    // The other categories of the lobby end in the same place.
+    for (uint8_t category : {Define::FT_LOGIN, Define::FT_ROOM, Define::FT_SHOP, Define::FT_FRIEND})
+        c.Feed(qvtest::Msg({category, 99, 1, 2, 3}));
+    c.Feed(protocol::Encode(protocol::lobby::Coin{.coin = 5}));
     EXPECT_EQ(c.gm->account.profile.Coin, 5);
-    EXPECT_FALSE(log.Contains("dropped"));
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 TEST(LobbyDone, HidesTheLoadingScreenOfTheSignIn) {
@@ -394,16 +398,57 @@ TEST(LobbyBadInput, ATruncatedMessageChangesNothingAndTheNextIsHandled) {
     }
 }
 
+// Each dropped message leaves exactly one line, naming its category, its
+// sub-code and the field it failed on, and the next message is handled.
+TEST(LobbyBadInput, ADroppedMessageLeavesOneLineNamingCategorySubCodeAndField) {
+    const auto myInfo = Client::Payload(MyInfo{}.Build());
+    // Header, nick "ana", four Int32s, two bytes, Int16, four bytes, Int32, flag.
+    const std::size_t cultLevelAt = 2 + 5 + 16 + 2 + 2 + 4 + 4 + 1;
+    auto friends = Bytes(Define::LOBBY_FRIENDS, {2});  // two promised, none sent
+    auto profile = protocol::Encode(protocol::friends::Profile{.nick = "ada"})._Packet();
+    profile.pop_back();
+    const struct {
+        std::vector<uint8_t> msg;
+        const char* line;
+    } cases[] = {
+        {{myInfo.begin(), myInfo.begin() + cultLevelAt + 2},
+         "dropped lobby message 1: failed on 'cultLevel'"},
+        {Client::Payload(friends), "dropped lobby message 5: failed on 'count'"},
+        {{Define::FT_LOBBY, Define::LOBBY_COINGEM, 1, 0, 0, 0},
+         "dropped lobby message 2: failed on 'gem'"},
+        {{Define::FT_LOBBY}, "dropped lobby message (none): failed on 'sub-code'"},
+        {profile, "dropped friend message 6: failed on 'about'"},
+        {{Define::FT_ROOM, Define::ROOM_NORMAL, 1, 0, 'h'},
+         "dropped room message 1: failed on 'port'"},
+        {{Define::FT_LOGIN, Define::LOGIN_SIGNIN, Define::SUCCESS, 16},
+         "dropped login message 2: failed on 'version'"},
+        {{Define::FT_SHOP, Define::SHOP_OWNED, 2, 0, 1, 0},
+         "dropped shop message 2: failed on 'count'"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        Client c;
+        c.Frame();
+        engine::LogCapture log;
+        c.Receive(k.msg);
+        c.Frame();
+        c.Feed(protocol::Encode(protocol::lobby::Coin{.coin = 77}));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{k.line});
+        EXPECT_EQ(c.gm->account.profile.Coin, 77);
+        EXPECT_EQ(c.gm->account.profile.Nick, "");
+    }
+}
+
 TEST(LobbyBadInput, ItemSelectOutsideTheCatalogueIsAbandoned) {
     Client c;
-    const economy::Item items[] = {
-        {.ID = 10, .Type = economy::ItemType::Mask, .GameID = 5},
-        {.ID = 11, .Type = economy::ItemType::Frame, .GameID = 6},
-        {.ID = 12, .Type = economy::ItemType::Mask, .GameID = 200},  // no such mask
-        {.ID = 13, .Type = economy::ItemType::Tomb, .GameID = 4},
-        {.ID = 14, .Type = economy::ItemType::Background, .GameID = 7},
-    };
-    c.Feed(economy::MakeShopList(items, {}));
+    c.Feed(protocol::Encode(
+        protocol::shop::List{.items = {
+                                 {.id = 10, .type = 'M', .gameId = 5},
+                                 {.id = 11, .type = 'F', .gameId = 6},
+                                 {.id = 12, .type = 'M', .gameId = 200},  // no such mask
+                                 {.id = 13, .type = 'T', .gameId = 4},
+                                 {.id = 14, .type = 'B', .gameId = 7},
+                             }}));
     ASSERT_EQ(c.gm->Items.size(), 5u);
 
     auto select = [&](int16_t id) {
@@ -427,8 +472,8 @@ TEST(LobbyBadInput, ItemSelectOutsideTheCatalogueIsAbandoned) {
     select(99);
     EXPECT_EQ(c.gm->account.profile.LastMask, 5);
     EXPECT_EQ(c.gm->lobbyViews.profile.pageRedraws, 4u);
-    EXPECT_TRUE(log.Contains("item 12"));
-    EXPECT_TRUE(log.Contains("item 99"));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>(2, "dropped lobby message 6: failed on 'itemId'")));
 }
 
 TEST(LobbyBadInput, AnOutOfRangeRankOrMaskIsShownNowhere) {
@@ -569,4 +614,70 @@ TEST(LobbyEmoteBar, AnUnreadableValueIsResetAndTheSignInGoesOn) {
         for (const auto& s : c.gm->account.emotesInGame) EXPECT_TRUE(s.Empty());
         EXPECT_TRUE(log.Contains("reset to the empty bar"));
     }
+}
+
+// ---------------------------------------------------------------- friend replies
+
+TEST(FriendReplies, ReachTheAccountAndTheFriendPopUps) {
+    Client c;
+    c.Frame();
+    namespace fr = protocol::friends;
+    FTServerCore::Guid a, b;
+    a.bytes[0] = 1;
+    b.bytes[15] = 2;
+    c.gm->account.Friends.push_back({});
+    c.Feed(protocol::Encode(fr::List{.friends = {{a, "ada", 1}, {b, "bo", 3}}}));
+    EXPECT_EQ(c.gm->account.Friends, (std::vector<Friend>{{a, "ada", 1}, {b, "bo", 3}}));
+    EXPECT_EQ(c.gm->lobbyViews.friendsListsReceived, 1u);
+
+    const auto& v = c.gm->lobbyViews.friendPopUps;
+    c.Feed(protocol::Encode(fr::Invite{.nick = "ada#0001", .code = "XYZ"}));
+    ASSERT_TRUE(v.invitation);
+    EXPECT_EQ(v.invitation->nick, "ada#0001");
+    EXPECT_EQ(v.invitation->code, "XYZ");
+    EXPECT_EQ(v.invitations, 1u);
+
+    c.Feed(protocol::Encode(fr::Add{.id = b, .nick = "bo"}));
+    ASSERT_TRUE(v.request);
+    EXPECT_EQ(v.request->id, b);
+    EXPECT_EQ(v.request->nick, "bo");
+    EXPECT_EQ(v.requests, 1u);
+
+    const fr::Profile shown{.nick = "ada",
+                            .nickQueue = 1,
+                            .mask = 1,
+                            .frame = 2,
+                            .background = 3,
+                            .showRank = 1,
+                            .rank = 4,
+                            .about = "hi"};
+    c.Feed(protocol::Encode(shown));
+    ASSERT_TRUE(v.profile);
+    EXPECT_EQ(*v.profile, shown);
+    EXPECT_EQ(v.profiles, 1u);
+}
+
+TEST(FriendReplies, AProfileWhosePicturesHaveNoRecordIsDropped) {
+    Client c;
+    c.Frame();
+    const auto& v = c.gm->lobbyViews.friendPopUps;
+    const protocol::friends::Profile good{.nick = "ada", .mask = 1, .frame = 2, .background = 3};
+    c.Feed(protocol::Encode(good));
+    const struct {
+        protocol::friends::Profile p;
+        const char* line;
+    } cases[] = {
+        {{.mask = 250, .frame = 2, .background = 3}, "dropped friend message 6: failed on 'mask'"},
+        {{.mask = 1, .frame = 250, .background = 3}, "dropped friend message 6: failed on 'frame'"},
+        {{.mask = 1, .frame = 2, .background = 250},
+         "dropped friend message 6: failed on 'background'"},
+    };
+    for (const auto& k : cases) {
+        engine::LogCapture log;
+        c.Feed(protocol::Encode(k.p));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{k.line});
+    }
+    ASSERT_TRUE(v.profile);
+    EXPECT_EQ(*v.profile, good);
+    EXPECT_EQ(v.profiles, 1u);
 }

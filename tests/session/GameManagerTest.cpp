@@ -162,9 +162,9 @@ TEST(GameManager, FailingMessageIsDroppedWithOneLogLineAndTheNextIsHandled) {
     engine::LogCapture log;
     c.Frames(3);
     ASSERT_EQ(log.Lines().size(), 3u);
-    EXPECT_NE(log.Lines()[0].find("category 3 sub-code 6"), std::string::npos) << log.Lines()[0];
-    EXPECT_NE(log.Lines()[1].find("seat 12 of 10"), std::string::npos) << log.Lines()[1];
-    EXPECT_NE(log.Lines()[2].find("sub-code none"), std::string::npos) << log.Lines()[2];
+    EXPECT_EQ(log.Lines()[0], "dropped notice message 6: failed on 'text'");
+    EXPECT_EQ(log.Lines()[1], "dropped category 42 message 3: failed on 'seat 12 of 10'");
+    EXPECT_EQ(log.Lines()[2], "dropped notice message (none): failed on 'sub-code'");
     EXPECT_FALSE(c.ActiveInTree("popUpNoticePanel"));
     c.Frame();
     EXPECT_EQ(NoticeText(c), "after");

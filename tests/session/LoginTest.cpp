@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "net/Define.h"
+#include "protocol/Login.h"
 #include "session/FakeServer.h"
 #include "session/LoadingScreenPanel.h"
 #include "session/MainPanel.h"
@@ -20,30 +21,29 @@ namespace {
 const std::vector<std::pair<std::string, std::string>> kSaved = {{"UserID", "id-1"},
                                                                  {"UserHash", "h-1"}};
 
+// A refused sign-in carries no version: nullopt leaves it out.
 FPacket SignInReply(std::uint8_t result, std::optional<int32_t> version) {
-    auto p = Msg({Define::FT_LOGIN, Define::LOGIN_SIGNIN, result});
-    if (version) p.AddInt32(*version);
-    return p;
+    return protocol::Encode(
+        protocol::login::SignIn{.result = result, .version = version.value_or(0)});
 }
 
 FPacket AccountReply(std::uint8_t sub, const std::string& id, const std::string& hash) {
-    auto p = Msg({Define::FT_LOGIN, sub, Define::SUCCESS});
-    p.AddStr16(id);
-    p.AddStr16(hash);
+    const protocol::login::Register reply{.result = Define::SUCCESS, .id = id, .hash = hash};
+    FPacket p = protocol::Encode(reply);
+    p.Packet[1] = sub;  // LOGIN_REGISTER and LOGIN_SOCIAL answer alike
     return p;
 }
 
 void ExpectSignIn(const std::vector<std::uint8_t>& payload, const std::string& id,
                   const std::string& hash, const engine::FakePlatform& platform) {
     FPacket p(payload);
-    EXPECT_EQ(p.ReadByte(), Define::FT_LOGIN);
-    EXPECT_EQ(p.ReadByte(), Define::LOGIN_SIGNIN);
-    EXPECT_EQ(p.ReadStr16(), id);
-    EXPECT_EQ(p.ReadStr16(), hash);
-    EXPECT_EQ(p.ReadStr16(), platform.deviceId);
-    EXPECT_EQ(p.ReadStr16(), "");
-    EXPECT_EQ(p.ReadStr16(), platform.model);
-    EXPECT_EQ(p.ReadStr16(), platform.os);
+    EXPECT_EQ(protocol::Decode<protocol::login::SignInRequest>(p),
+              (protocol::login::SignInRequest{.id = id,
+                                              .hash = hash,
+                                              .deviceId = platform.deviceId,
+                                              .reserved = "",
+                                              .deviceModel = platform.model,
+                                              .operatingSystem = platform.os}));
     EXPECT_EQ(p.Remaining(), 0u);
 }
 

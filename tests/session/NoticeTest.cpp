@@ -145,5 +145,5 @@ TEST(Notice, BanUserShowsTheLocalDateAndAHostileDateIsDropped) {
     engine::LogCapture log;
     c.Frame();
     EXPECT_FALSE(pop.active());
-    EXPECT_TRUE(log.Contains("category 3 sub-code 7"));
+    EXPECT_TRUE(log.Contains("dropped notice message 7: failed on 'until'"));
 }
