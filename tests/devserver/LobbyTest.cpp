@@ -184,7 +184,7 @@ TEST_F(DevServerLobby, MalformedMessagesAreDroppedAndTheConnectionGoesOn) {
     // Nothing was answered to the broken requests.
     EXPECT_TRUE(c.skipped.empty());
     EXPECT_TRUE(LogHas("LOBBY_CHANGENAME", "'nick'"));
-    EXPECT_TRUE(LogHas("SHOP_BUYITEM", "'item id'"));
+    EXPECT_TRUE(LogHas("SHOP_BUYITEM", "'itemId'"));
     EXPECT_TRUE(LogHas("FT_ROOM", "'sub-code'"));
 
     // A truncated sign-in on a fresh connection, then a good one on the same.
