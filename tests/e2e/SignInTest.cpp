@@ -4,6 +4,7 @@
 
 #include "E2E.h"
 #include "net/Define.h"
+#include "protocol/Lobby.h"
 
 namespace e2e {
 namespace {
@@ -98,10 +99,7 @@ TEST_F(E2ESignIn, KeepAliveReachesTheServerOnceEveryTenSeconds) {
 
     // A request sent after it on the same connection is answered only after
     // the server has read everything before it, so the count is final here.
-    FTServerCore::FPacket showRank;
-    showRank.AddByte(D::FT_LOBBY);
-    showRank.AddByte(D::LOBBY_PROFILESHOWRANK);
-    showRank.AddByte(1);
+    auto showRank = protocol::Encode(protocol::lobby::ProfileShowRankRequest{.showRank = 1});
     c->gm->SendLobby(showRank);
     ASSERT_TRUE(Eventually([&] {
         auto a = Load(id);
