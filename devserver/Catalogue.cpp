@@ -1,7 +1,7 @@
 #include "devserver/Catalogue.h"
 
-#include "devserver/Wire.h"
 #include "net/Define.h"
+#include "protocol/Shop.h"
 
 namespace devserver {
 
@@ -167,28 +167,24 @@ std::vector<std::int16_t> Catalogue::Starters() const {
 }
 
 FTServerCore::FPacket Catalogue::ListMessage() const {
-    auto p = Msg(D::FT_SHOP, D::SHOP_LIST);
-    p.AddInt16(static_cast<std::int16_t>(items_.size()));
+    protocol::shop::List m;
+    m.items.reserve(items_.size());
     for (const auto& it : items_) {
-        p.AddInt16(it.id);
-        p.AddByte(static_cast<std::uint8_t>(it.type));
-        p.AddByte(it.gameId);
-        p.AddByte(static_cast<std::uint8_t>(it.rank));
-        p.AddByte(it.group);
-        p.AddByte(it.inShop ? 1 : 0);
-        p.AddByte(it.inLevelPass ? 1 : 0);
-        p.AddByte(it.inCultPass ? 1 : 0);
-        p.AddInt32(it.price);
-        p.AddByte(it.isCoin ? 1 : 0);
-        p.AddByte(it.season);
+        m.items.push_back({.id = it.id,
+                           .type = static_cast<std::uint8_t>(it.type),
+                           .gameId = it.gameId,
+                           .rank = static_cast<std::uint8_t>(it.rank),
+                           .groupId = it.group,
+                           .inShop = it.inShop,
+                           .inLevelPass = it.inLevelPass,
+                           .inCultPass = it.inCultPass,
+                           .price = it.price,
+                           .isCoin = it.isCoin,
+                           .season = it.season});
     }
-    p.AddByte(static_cast<std::uint8_t>(groups_.size()));
-    for (const auto& g : groups_) {
-        p.AddByte(g.id);
-        p.AddInt32(g.price);
-        p.AddInt32(g.discount);
-    }
-    return p;
+    for (const auto& g : groups_)
+        m.groups.push_back({.id = g.id, .price = g.price, .discount = g.discount});
+    return protocol::Encode(m);
 }
 
 }  // namespace devserver

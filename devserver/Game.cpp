@@ -14,6 +14,8 @@ namespace devserver {
 namespace D = FTServerCore::Define;
 using FTServerCore::FPacket;
 using rules::Tour;
+namespace game = protocol::game;
+namespace room = protocol::room;
 
 namespace {
 
@@ -64,148 +66,149 @@ Room& Server::Impl::NewRoom(std::uint8_t type, int stakeIndex, int stake) {
 void Server::Impl::SendRoomReply(Conn& c, Room& r) {
     reservations[c.account] =
         Reservation{r.id, Now() + static_cast<std::int64_t>(kReservationSeconds * 1000)};
-    auto p = Msg(D::FT_ROOM, r.type);
-    p.AddStr16("127.0.0.1");
     int port = 0;
     for (const auto& l : listeners) {
         if (l.kind == ConnKind::Game && l.gameServer == r.gameServer) port = l.port;
     }
-    // The client reads the port as a signed 16-bit number; Open keeps every
-    // game port at or below kMaxGamePort.
-    p.AddInt16(static_cast<std::int16_t>(port));
-    if (r.type == D::ROOM_CUSTOM) p.AddStr16(r.code);
-    Send(c, p);
+    // Open keeps every game port at or below kMaxGamePort, so the client,
+    // which reads the port as a signed 16-bit number, reads it right.
+    const auto p = static_cast<std::uint16_t>(port);
+    if (r.type == D::ROOM_CUSTOM) return Send(c, room::Custom{"127.0.0.1", p, r.code});
+    if (r.type == D::ROOM_RANKED) return Send(c, room::Ranked{"127.0.0.1", p});
+    Send(c, room::Normal{"127.0.0.1", p});
 }
 
 // ---- matchmaking on the lobby ----
 
-void Server::Impl::OnRoom(Conn& c, FPacket& p) {
-    Fields f(p, "FT_ROOM");
-    const std::uint8_t sub = f.Byte("sub-code");
-    auto acc = Signed(c, "FT_ROOM");
-    if (!acc) return;
-    const Account& a = *acc;
-    auto refuse = [&](std::uint8_t reason) {
-        auto m = Msg(D::FT_ROOM, D::ROOM_REFUSED);
-        m.AddByte(reason);
-        Send(c, m);
-    };
-    auto running = [&]() -> Room* {
-        auto it = playingIn.find(a.id);
-        if (it == playingIn.end()) return nullptr;
-        auto r = rooms.find(it->second);
-        return r == rooms.end() ? nullptr : r->second.get();
-    };
-    if (sub == D::ROOM_NORMAL || sub == D::ROOM_RANKED) {
-        Fields r(p, sub == D::ROOM_NORMAL ? "ROOM_NORMAL" : "ROOM_RANKED");
-        const int option = r.I16("option");
-        const bool voice = r.Byte("voice") == 1;
-        const int language = r.Byte("language");
-        const bool ranked = sub == D::ROOM_RANKED;
-        const int count = ranked ? static_cast<int>(std::size(kRankedStakes))
-                                 : static_cast<int>(std::size(kNormalStakes));
-        if (option < 0 || option >= count) r.Fail("option", "no such stake");
-        const int stake = ranked ? kRankedStakes[option] : kNormalStakes[option];
-        if (running()) return refuse(D::REFUSE_INGAME);
-        if (ranked && a.level < kRankedLevel) {
-            auto n = Msg(D::FT_NOTICE, D::NOTICE_CUSTOM);
-            n.AddStr8("Ranked matches open at level 15.");
-            Send(c, n);
-            return;
+const Table& Server::Impl::RoomTable() {
+    static const Table t = [] {
+        Table t = NewTable("FT_ROOM");
+        OnAccount<room::NormalRequest>(t);
+        OnAccount<room::RankedRequest>(t);
+        OnAccount<room::CustomRequest>(t);
+        OnAccount<room::ContinueRequest>(t);
+        return t;
+    }();
+    return t;
+}
+
+Room* Server::Impl::RunningRoomOf(const Account& a) {
+    auto it = playingIn.find(a.id);
+    if (it == playingIn.end()) return nullptr;
+    auto r = rooms.find(it->second);
+    return r == rooms.end() ? nullptr : r->second.get();
+}
+
+void Server::Impl::On(Conn& c, const Account& a, const room::NormalRequest& m) {
+    FindRoom(c, a, m.sub, m.option, m.voice, m.language);
+}
+
+void Server::Impl::On(Conn& c, const Account& a, const room::RankedRequest& m) {
+    FindRoom(c, a, m.sub, m.option, m.voice, m.language);
+}
+
+void Server::Impl::FindRoom(Conn& c, const Account& a, std::uint8_t type, int option, bool voice,
+                            int language) {
+    const bool ranked = type == D::ROOM_RANKED;
+    const int count = ranked ? static_cast<int>(std::size(kRankedStakes))
+                             : static_cast<int>(std::size(kNormalStakes));
+    if (option < 0 || option >= count) Refuse("option", "no such stake");
+    const int stake = ranked ? kRankedStakes[option] : kNormalStakes[option];
+    if (RunningRoomOf(a)) return Send(c, room::Refused{.reason = D::REFUSE_INGAME});
+    if (ranked && a.level < kRankedLevel)
+        return Send(c, protocol::notice::Custom{.text = "Ranked matches open at level 15."});
+    if (a.coins < stake) return Send(c, room::Refused{.reason = D::REFUSE_COIN});
+    Room* found = nullptr;
+    for (auto& [id, o] : rooms) {
+        if (o->type != type || o->stakeIndex != option || o->language != language) continue;
+        if (o->stage != RoomStage::Waiting || o->kicked.count(a.id)) continue;
+        int pending = 0;
+        for (const auto& [acct, res] : reservations) pending += res.roomId == o->id ? 1 : 0;
+        if (o->Used() + pending < 10) {
+            found = o.get();
+            break;
         }
-        if (a.coins < stake) return refuse(D::REFUSE_COIN);
-        Room* room = nullptr;
-        for (auto& [id, o] : rooms) {
-            if (o->type != sub || o->stakeIndex != option || o->language != language) continue;
-            if (o->stage != RoomStage::Waiting || o->kicked.count(a.id)) continue;
-            int pending = 0;
-            for (const auto& [acct, res] : reservations) pending += res.roomId == o->id ? 1 : 0;
-            if (o->Used() + pending < 10) {
-                room = o.get();
-                break;
-            }
-        }
-        if (!room) {
-            room = &NewRoom(sub, option, stake);
-            room->voice = voice;
-            room->language = language;
-        }
-        SendRoomReply(c, *room);
+    }
+    if (!found) {
+        found = &NewRoom(type, option, stake);
+        found->voice = voice;
+        found->language = language;
+    }
+    SendRoomReply(c, *found);
+}
+
+void Server::Impl::On(Conn& c, const Account& a, const room::CustomRequest& m) {
+    if (m.action == D::ROOM_CREATE) {
+        if (RunningRoomOf(a)) return Send(c, room::Refused{.reason = D::REFUSE_INGAME});
+        Room& created = NewRoom(D::ROOM_CUSTOM, 0, 0);
+        created.voice = m.voice;
+        SendRoomReply(c, created);
         return;
     }
-    if (sub == D::ROOM_CUSTOM) {
-        Fields r(p, "ROOM_CUSTOM");
-        const int action = r.Byte("action");
-        if (action == D::ROOM_CREATE) {
-            r.Byte("option");
-            const bool voice = r.Byte("voice") == 1;
-            if (running()) return refuse(D::REFUSE_INGAME);
-            Room& room = NewRoom(D::ROOM_CUSTOM, 0, 0);
-            room.voice = voice;
-            SendRoomReply(c, room);
-            return;
-        }
-        if (action == D::ROOM_JOIN) {
-            std::string code = r.Str16("code", 16);
-            for (char& ch : code)
-                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            if (running()) return refuse(D::REFUSE_INGAME);
-            for (auto& [id, o] : rooms) {
-                if (o->type != D::ROOM_CUSTOM || o->code != code) continue;
-                if (o->kicked.count(a.id)) return refuse(D::REFUSE_NOTEXIST);
-                if (o->stage != RoomStage::Waiting || o->Used() >= 10)
-                    return refuse(D::REFUSE_ROOMFULL);
-                SendRoomReply(c, *o);
-                return;
-            }
-            return refuse(D::REFUSE_NOTEXIST);
-        }
-        r.Fail("action", "unknown custom room action");
-    }
-    if (sub == D::ROOM_CONTINUE) {
-        Fields r(p, "ROOM_CONTINUE");
-        const int answer = r.Byte("answer");
-        Room* room = running();
-        if (!room) return;
-        if (answer == 1) {
-            SendRoomReply(c, *room);
-            return;
-        }
-        for (auto& s : room->seats) {
-            if (s.used && s.account == a.id) s.gone = true;
-        }
-        playingIn.erase(a.id);
+    if (m.action != D::ROOM_JOIN) Refuse("action", "unknown custom room action");
+    std::string code = Limit(m.code, "code", 16);
+    for (char& ch : code) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (RunningRoomOf(a)) return Send(c, room::Refused{.reason = D::REFUSE_INGAME});
+    for (auto& [id, o] : rooms) {
+        if (o->type != D::ROOM_CUSTOM || o->code != code) continue;
+        if (o->kicked.count(a.id)) return Send(c, room::Refused{.reason = D::REFUSE_NOTEXIST});
+        if (o->stage != RoomStage::Waiting || o->Used() >= 10)
+            return Send(c, room::Refused{.reason = D::REFUSE_ROOMFULL});
+        SendRoomReply(c, *o);
         return;
     }
-    f.Fail("sub-code", "unknown room request " + std::to_string(sub));
+    Send(c, room::Refused{.reason = D::REFUSE_NOTEXIST});
+}
+
+// Answer 1: back into the match; anything else: stay out of it for good.
+void Server::Impl::On(Conn& c, const Account& a, const room::ContinueRequest& m) {
+    Room* running = RunningRoomOf(a);
+    if (!running) return;
+    if (m.answer == 1) {
+        SendRoomReply(c, *running);
+        return;
+    }
+    for (auto& s : running->seats) {
+        if (s.used && s.account == a.id) s.gone = true;
+    }
+    playingIn.erase(a.id);
 }
 
 // ---- the game server ----
 
+namespace {
+
+// The seat card every seat sees of seat `seat`, the same in UserIn and MyInfo.
+template <typename M>
+void FillCard(M& m, const Room& r, int seat, const Account& a, bool connected) {
+    m.nick = a.nick;
+    m.seat = static_cast<std::uint8_t>(seat);
+    m.mask = static_cast<std::uint8_t>(a.mask);
+    m.frame = static_cast<std::uint8_t>(a.frame);
+    m.background = static_cast<std::uint8_t>(a.background);
+    m.tomb = static_cast<std::uint8_t>(a.tomb);
+    m.connected = connected;
+    m.dead = r.st.started && r.st.Valid(seat) && !r.st.Alive(seat);
+    m.level = a.level;
+    m.exp = a.exp;
+    m.rank = static_cast<std::uint8_t>(Server::Impl::RankOf(a.rating));
+    m.bestRole = static_cast<std::uint8_t>(a.mostPlayed);
+    m.winRatio = static_cast<std::int16_t>(a.matches > 0 ? a.wins * 1000 / a.matches : 0);
+    m.nickQueue = a.nickQueue;
+    m.gift = 255;  // no gift shown
+    m.moderator = a.moderator;
+    m.showRank = a.showRank ? 1 : 0;
+    m.about = a.about;
+}
+
+}  // namespace
+
 FPacket Server::Impl::UserIn(const Room& r, int seat) const {
     const Seat& s = r.seats[static_cast<std::size_t>(seat)];
-    const Account& a = s.profile;
-    auto p = Msg(D::FT_GAME, D::GAME_USERIN);
-    p.AddStr16(a.nick);
-    p.AddByte(static_cast<std::uint8_t>(seat));
-    p.AddByte(static_cast<std::uint8_t>(a.mask));
-    p.AddByte(static_cast<std::uint8_t>(a.frame));
-    p.AddByte(static_cast<std::uint8_t>(a.background));
-    p.AddByte(static_cast<std::uint8_t>(a.tomb));
-    p.AddByte((s.bot || s.connId) ? 1 : 0);
-    p.AddByte(r.st.started && r.st.Valid(seat) && !r.st.Alive(seat) ? 1 : 0);
-    p.AddInt32(a.level);
-    p.AddInt32(a.exp);
-    p.AddInt32(LevelExp(a.level));
-    p.AddByte(static_cast<std::uint8_t>(RankOf(a.rating)));
-    p.AddByte(static_cast<std::uint8_t>(a.mostPlayed));
-    p.AddInt16(static_cast<std::int16_t>(a.matches > 0 ? a.wins * 1000 / a.matches : 0));
-    p.AddInt32(a.nickQueue);
-    p.AddByte(255);  // no gift shown
-    p.AddByte(a.moderator ? 1 : 0);
-    p.AddByte(a.showRank ? 1 : 0);
-    p.AddStr16(a.about);
-    return p;
+    game::UserIn m;
+    FillCard(m, r, seat, s.profile, s.bot || s.connId);
+    m.levelExp = LevelExp(s.profile.level);
+    return protocol::Encode(m);
 }
 
 void Server::Impl::Broadcast(Room& r, const FPacket& p, int exceptSeat) {
@@ -239,35 +242,14 @@ void Server::Impl::SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool
     if (!r.humansEverSeated) r.firstJoin = Now();
     r.humansEverSeated = true;
 
-    auto login = Msg(D::FT_GAME, D::GAME_LOGIN);
-    login.AddByte(D::SUCCESS);
-    login.AddStr16(r.code);
-    login.AddByte(r.type);
-    login.AddByte(r.voice ? 1 : 0);
-    Send(c, login);
+    Send(c,
+         game::Login{.result = D::SUCCESS, .code = r.code, .roomType = r.type, .voice = r.voice});
 
-    auto me = Msg(D::FT_GAME, D::GAME_MYINFO);
-    me.AddStr16("qv-" + r.code);
-    me.AddStr16(a.nick);
-    me.AddByte(static_cast<std::uint8_t>(seat));
-    me.AddByte(static_cast<std::uint8_t>(a.mask));
-    me.AddByte(static_cast<std::uint8_t>(a.frame));
-    me.AddByte(static_cast<std::uint8_t>(a.background));
-    me.AddByte(static_cast<std::uint8_t>(a.tomb));
-    me.AddByte(1);
-    me.AddByte(r.st.started && r.st.Valid(seat) && !r.st.Alive(seat) ? 1 : 0);
-    me.AddInt32(a.level);
-    me.AddInt32(a.exp);
-    me.AddInt32(LevelExp(a.level));
-    me.AddByte(static_cast<std::uint8_t>(RankOf(a.rating)));
-    me.AddByte(static_cast<std::uint8_t>(a.mostPlayed));
-    me.AddInt16(static_cast<std::int16_t>(a.matches > 0 ? a.wins * 1000 / a.matches : 0));
-    me.AddInt32(a.nickQueue);
-    me.AddByte(255);
-    me.AddInt32(a.coins);
-    me.AddByte(a.moderator ? 1 : 0);
-    me.AddByte(a.showRank ? 1 : 0);
-    me.AddStr16(a.about);
+    game::MyInfo me;
+    FillCard(me, r, seat, a, true);
+    me.channel = "qv-" + r.code;
+    me.levelExp = LevelExp(a.level);
+    me.coins = a.coins;
     Send(c, me);
 
     for (int i = 0; i < 10; ++i) {
@@ -275,45 +257,42 @@ void Server::Impl::SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool
     }
     Broadcast(r, UserIn(r, seat), seat);
 
-    if (returning && r.stage == RoomStage::Running) {
-        Send(c, Msg(D::FT_GAME, D::GAME_START));
-    }
+    if (returning && r.stage == RoomStage::Running) Send(c, game::Start{});
     if (returning && r.stage == RoomStage::Running && r.st.roleAssigned) {
-        auto role = Msg(D::FT_GAME, D::GAME_ROUND);
-        role.AddByte(B(Tour::RoleAssigned));
-        role.AddByte(static_cast<std::uint8_t>(r.st.RoleOf(seat)));
-        role.AddByte(0);
+        game::Round role;
+        role.tour = B(Tour::RoleAssigned);
+        role.role = static_cast<std::uint8_t>(r.st.RoleOf(seat));
+        role.countdown = 0;
         Send(c, role);
         if (rules::IsEvil(r.st.RoleOf(seat))) {
             for (int i = 0; i < r.seatCount; ++i) {
                 if (!rules::IsEvil(r.st.RoleOf(i))) continue;
-                auto d = Msg(D::FT_GAME, D::GAME_DEMONS);
-                d.AddByte(static_cast<std::uint8_t>(i));
-                Send(c, d);
+                Send(c, game::Demons{.seat = static_cast<std::uint8_t>(i)});
             }
         }
         if (r.st.IsLover(seat)) {
-            auto l = Msg(D::FT_GAME, D::GAME_SHOWLOVE);
-            l.AddByte(static_cast<std::uint8_t>(r.st.lover1));
-            l.AddByte(static_cast<std::uint8_t>(r.st.lover2));
-            Send(c, l);
+            Send(c, game::ShowLove{.first = static_cast<std::uint8_t>(r.st.lover1),
+                                   .second = static_cast<std::uint8_t>(r.st.lover2)});
         }
         if (r.st.tour != Tour::None)
             SendRound(r, seat, B(r.st.tour), std::max<std::int64_t>(0, r.stageEnds - Now()));
     }
 }
 
-void Server::Impl::OnGameOpen(Conn& c, FPacket& p) {
-    // FT_LOGIN without a sub-code: Int16-prefixed id, Int16-prefixed hash, Int16 coin option.
-    Fields f(p, "game opening");
-    const std::string rawId = f.Str16("account id", 64);
-    const std::string secret = f.Str16("hash", 128);
-    f.I16("coin option");  // the room already knows its stake
-    auto refuse = [&] {
-        auto m = Msg(D::FT_GAME, D::GAME_LOGIN);
-        m.AddByte(D::FAILED);
-        Send(c, m);
-    };
+const Table& Server::Impl::GameOpenTable() {
+    static const Table t = [] {
+        Table t = NewTable("FT_LOGIN");
+        OnConn<protocol::login::GameOpen>(t);
+        return t;
+    }();
+    return t;
+}
+
+void Server::Impl::On(Conn& c, const protocol::login::GameOpen& m) {
+    const std::string& rawId = Limit(m.id, "id", 64);
+    const std::string& secret = Limit(m.hash, "hash", 128);
+    // The coin option is not read: the room already knows its stake.
+    auto refuse = [&] { Send(c, game::Login{.result = D::FAILED}); };
     auto g = FTServerCore::Guid::Parse(rawId);
     if (!g || !store.CheckSecret(g->ToString(), secret)) {
         Log("game sign-in refused for connection " + std::to_string(c.id));
@@ -359,9 +338,7 @@ void Server::Impl::OnGameOpen(Conn& c, FPacket& p) {
             if (r.Used() >= 10) {
                 r.stage = RoomStage::Starting;
                 r.stageEnds = Now() + Ms(kStartCountdown);
-                auto m = Msg(D::FT_GAME, D::GAME_STARTING);
-                m.AddByte(Secs(kStartCountdown));
-                Broadcast(r, m);
+                Broadcast(r, protocol::Encode(game::Starting{.seconds = Secs(kStartCountdown)}));
             }
             return;
         }
@@ -375,8 +352,7 @@ void Server::Impl::OnGameClosed(Conn& c) {
     Seat& s = r->seats[static_cast<std::size_t>(c.seat)];
     if (s.connId != c.id) return;
     s.connId = 0;
-    auto out = Msg(D::FT_GAME, D::GAME_USEROUT);
-    out.AddByte(static_cast<std::uint8_t>(c.seat));
+    const auto out = protocol::Encode(game::UserOut{.seat = static_cast<std::uint8_t>(c.seat)});
     if (r->stage == RoomStage::Waiting || r->stage == RoomStage::Starting) {
         s = Seat{};
         playingIn.erase(c.account);

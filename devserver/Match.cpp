@@ -20,6 +20,7 @@ namespace D = FTServerCore::Define;
 using FTServerCore::FPacket;
 using rules::Role;
 using rules::Tour;
+namespace game = protocol::game;
 
 namespace {
 
@@ -79,58 +80,38 @@ std::uint8_t Server::Impl::ActingRole(const Room& r, int seat) const {
 void Server::Impl::SendRound(Room& r, int seat, std::uint8_t tour, std::int64_t remainingMs) {
     const auto& st = r.st;
     const std::uint8_t cd = Secs(static_cast<double>(remainingMs) * opt.speed / 1000.0);
-    auto p = Msg(D::FT_GAME, D::GAME_ROUND);
-    p.AddByte(tour);
+    game::Round m;
+    m.tour = tour;
+    m.countdown = cd;
     switch (static_cast<Tour>(tour)) {
-        case Tour::RoleAssigning:
-            p.AddByte(0);
-            for (int i = 0; i < 9; ++i) p.AddInt32(0);
-            break;
         case Tour::RoleAssigned:
-            p.AddByte(static_cast<std::uint8_t>(st.RoleOf(seat)));
-            p.AddByte(cd);
+            m.role = static_cast<std::uint8_t>(st.RoleOf(seat));
             break;
         case Tour::LeaderVoted:
-            p.AddByte(static_cast<std::uint8_t>(st.leader));
-            p.AddByte(cd);
+            m.leader = static_cast<std::uint8_t>(st.leader);
             break;
         case Tour::DarkVoting:
-            p.AddByte(ActingRole(r, seat));
-            p.AddByte(cd);
+            m.role = ActingRole(r, seat);
             break;
         case Tour::BrightVoting:
-            p.AddByte(cd);
-            p.AddByte(st.legendUsed ? 1 : 0);
+            m.legendUsed = st.legendUsed;
             break;
         case Tour::DefendStarting:
-        case Tour::DefendVoting: {
-            const bool two = st.hanging2 >= 0;
-            p.AddByte(two ? 2 : 1);
-            p.AddByte(static_cast<std::uint8_t>(st.hanging1));
-            if (two) p.AddByte(static_cast<std::uint8_t>(st.hanging2));
-            p.AddByte(cd);
+        case Tour::DefendVoting:
+            m.count = st.hanging2 >= 0 ? 2 : 1;
+            m.firstDefender = static_cast<std::uint8_t>(st.hanging1);
+            m.secondDefender = static_cast<std::uint8_t>(st.hanging2);
             break;
-        }
         case Tour::Defend1:
-            p.AddByte(static_cast<std::uint8_t>(st.hanging1));
-            p.AddByte(cd);
+            m.defender = static_cast<std::uint8_t>(st.hanging1);
             break;
         case Tour::Defend2:
-            p.AddByte(static_cast<std::uint8_t>(st.hanging2));
-            p.AddByte(cd);
-            break;
-        case Tour::Eros:
-        case Tour::LeaderSpeaking:
-        case Tour::LeaderVoting:
-        case Tour::Dark:
-        case Tour::Bright:
-        case Tour::BrightSpeaking:
-            p.AddByte(cd);
+            m.defender = static_cast<std::uint8_t>(st.hanging2);
             break;
         default:
-            break;  // 10 to 13, 20 and above carry nothing
+            break;  // the countdown alone, the role assignment's empty chalices, or nothing
     }
-    ToSeat(r, seat, p);
+    ToSeat(r, seat, protocol::Encode(m));
 }
 
 void Server::Impl::StartMatch(Room& r) {
@@ -166,7 +147,7 @@ void Server::Impl::StartMatch(Room& r) {
     for (const auto& s : r.seats) {
         if (s.used && !s.bot) playingIn[s.account] = r.id;
     }
-    Broadcast(r, Msg(D::FT_GAME, D::GAME_START));
+    Broadcast(r, protocol::Encode(game::Start{}));
     Log("room " + r.code + ": match of " + std::to_string(r.seatCount) + " seats starts");
     EnterTour(r, B(Tour::RoleAssigning));
 }
@@ -255,9 +236,10 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
         const std::int64_t at = base + Ms(e.announce);
         switch (e.kind) {
             case EventKind::Death: {
-                auto m = Msg(D::FT_GAME, D::GAME_DEAD);
-                m.AddByte(static_cast<std::uint8_t>(e.reason));
-                m.AddByte(static_cast<std::uint8_t>(e.seat));
+                game::Dead m;
+                m.reason = static_cast<std::uint8_t>(e.reason);
+                m.victim = static_cast<std::uint8_t>(e.seat);
+                m.count = 1;
                 int duration = e.duration;
                 if (e.reason == rules::DeathReason::Legend) {
                     int lover = -1;
@@ -270,43 +252,46 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
                             break;
                         }
                     }
-                    m.AddByte(lover >= 0 ? 2 : 1);
-                    if (lover >= 0) m.AddByte(static_cast<std::uint8_t>(lover));
+                    if (lover >= 0) {
+                        m.count = 2;
+                        m.lover = static_cast<std::uint8_t>(lover);
+                    }
                 }
-                m.AddByte(Secs(duration));
-                Later(r, at, -1, m);
+                m.duration = Secs(duration);
+                Later(r, at, -1, protocol::Encode(m));
                 break;
             }
             case EventKind::Healed:
             case EventKind::Unhanged: {
-                auto m = Msg(D::FT_GAME, D::GAME_DEAD);
-                m.AddByte(e.kind == EventKind::Healed ? D::DEAD_HEALER : D::DEAD_UNHANG);
-                m.AddByte(Secs(e.duration));
-                Later(r, at, -1, m);
+                const game::Dead m{
+                    .reason = e.kind == EventKind::Healed ? D::DEAD_HEALER : D::DEAD_UNHANG,
+                    .duration = Secs(e.duration)};
+                Later(r, at, -1, protocol::Encode(m));
                 break;
             }
             case EventKind::Revival: {
-                auto m = Msg(D::FT_GAME, D::GAME_ALIVE);
-                m.AddByte(static_cast<std::uint8_t>(e.seat));
-                m.AddByte(Secs(e.duration));
-                Later(r, at, -1, m);
+                const game::Alive m{.seat = static_cast<std::uint8_t>(e.seat),
+                                    .duration = Secs(e.duration)};
+                Later(r, at, -1, protocol::Encode(m));
                 break;
             }
             case EventKind::Reveal: {
                 if (!r.st.Valid(e.by) || !r.st.Valid(e.seat)) break;
-                auto m =
-                    Msg(D::FT_GAME, e.role != Role::None ? D::GAME_SHOWROLE : D::GAME_SHOWTEAM);
-                m.AddByte(static_cast<std::uint8_t>(e.seat));
-                m.AddByte(
-                    static_cast<std::uint8_t>(e.role != Role::None ? e.role : r.st.RoleOf(e.seat)));
+                const auto seat = static_cast<std::uint8_t>(e.seat);
+                const auto m = e.role != Role::None
+                                   ? protocol::Encode(game::ShowRole{
+                                         .seat = seat, .role = static_cast<std::uint8_t>(e.role)})
+                                   : protocol::Encode(game::ShowTeam{
+                                         .seat = seat,
+                                         .role = static_cast<std::uint8_t>(r.st.RoleOf(e.seat))});
                 Later(r, base + Ms(e.at), e.by, m);
                 break;
             }
             case EventKind::Lovers: {
                 if (!r.st.Valid(e.seat) || !r.st.Valid(e.other)) break;
-                auto m = Msg(D::FT_GAME, D::GAME_SHOWLOVE);
-                m.AddByte(static_cast<std::uint8_t>(e.seat));
-                m.AddByte(static_cast<std::uint8_t>(e.other));
+                const auto m =
+                    protocol::Encode(game::ShowLove{.first = static_cast<std::uint8_t>(e.seat),
+                                                    .second = static_cast<std::uint8_t>(e.other)});
                 Later(r, base + Ms(e.at), e.seat, m);
                 Later(r, base + Ms(e.at), e.other, m);
                 const int eros = r.st.SeatOf(Role::Eros);
@@ -314,7 +299,7 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
                 break;
             }
             case EventKind::Blocked:
-                Later(r, base + Ms(e.at), e.seat, Msg(D::FT_GAME, D::GAME_ROLEBLOCKED));
+                Later(r, base + Ms(e.at), e.seat, protocol::Encode(game::RoleBlocked{}));
                 break;
             default:
                 break;  // the client derives texts, vote marks and leader marks itself
@@ -362,8 +347,8 @@ void Server::Impl::EndTour(Room& r) {
                 if (!rules::IsEvil(st.RoleOf(i))) continue;
                 for (int j = 0; j < r.seatCount; ++j) {
                     if (!rules::IsEvil(st.RoleOf(j))) continue;
-                    auto d = Msg(D::FT_GAME, D::GAME_DEMONS);
-                    d.AddByte(static_cast<std::uint8_t>(j));
+                    const auto d =
+                        protocol::Encode(game::Demons{.seat = static_cast<std::uint8_t>(j)});
                     ToSeat(r, i, d);
                 }
             }
@@ -487,27 +472,25 @@ void Server::Impl::Finish(Room& r, rules::Winner w) {
         tx.Commit();
         SendMatchUpdates(a, dailyNew);
 
-        auto m = Msg(D::FT_GAME, D::GAME_DONE);
-        m.AddByte(static_cast<std::uint8_t>(w));
-        m.AddByte(Secs(kDoneCountdown));
-        m.AddByte(static_cast<std::uint8_t>(r.seatCount));
-        for (int j = 0; j < r.seatCount; ++j) m.AddByte(static_cast<std::uint8_t>(st.RoleOf(j)));
-        m.AddByte(won ? 1 : 0);
-        m.AddInt32(coins);
-        m.AddInt32(exp);
-        m.AddInt32(oldLevel);
-        m.AddInt32(oldExp);
-        m.AddInt32(oldLevelExp);
-        m.AddInt32(newLevel);
-        m.AddInt32(newExp);
-        m.AddInt32(LevelExp(newLevel));
-        m.AddByte(ranked ? 2 : 1);
-        if (ranked) {
-            m.AddInt32(oldRating);
-            m.AddInt32(a.rating);
-            m.AddByte(static_cast<std::uint8_t>(RankOf(a.rating)));
-        }
-        ToSeat(r, i, m);
+        game::Done m;
+        m.winner = static_cast<std::uint8_t>(w);
+        m.countdown = Secs(kDoneCountdown);
+        for (int j = 0; j < r.seatCount; ++j)
+            m.roles.push_back(static_cast<std::uint8_t>(st.RoleOf(j)));
+        m.isWin = won;
+        m.coins = coins;
+        m.exp = exp;
+        m.oldLevel = oldLevel;
+        m.oldExp = oldExp;
+        m.oldLevelExp = oldLevelExp;
+        m.newLevel = newLevel;
+        m.newExp = newExp;
+        m.newLevelExp = LevelExp(newLevel);
+        m.kind = ranked ? game::Done::kRanked : 1;
+        m.oldRating = oldRating;
+        m.newRating = a.rating;
+        m.rank = static_cast<std::uint8_t>(RankOf(a.rating));
+        ToSeat(r, i, protocol::Encode(m));
     }
     ++matchesFinished;
     Log("room " + r.code + ": match over, winner " + std::to_string(static_cast<int>(w)));
@@ -538,9 +521,8 @@ void Server::Impl::BotPick(Room& r, int seat) {
         if (choices.empty() || (v.skip && r.rng.Below(5) == 0)) {
             auto res = v.skip ? rules::Skip(st, seat) : rules::Pass(st, seat);
             if (res.accepted && v.skip && st.tour != Tour::DarkVoting) {
-                auto echo = Msg(D::FT_GAME, D::GAME_SKIP);
-                echo.AddByte(static_cast<std::uint8_t>(seat));
-                Broadcast(r, echo);
+                Broadcast(r,
+                          protocol::Encode(game::Skip{.voter = static_cast<std::uint8_t>(seat)}));
             }
             return;
         }
@@ -550,10 +532,9 @@ void Server::Impl::BotPick(Room& r, int seat) {
         if (!res.accepted) break;
         AfterPick(r, seat, res.events);
         if (res.turnOver && st.tour != Tour::DarkVoting) {
-            auto echo = Msg(D::FT_GAME, D::GAME_VOTENEW);
-            echo.AddByte(static_cast<std::uint8_t>(seat));
-            echo.AddByte(static_cast<std::uint8_t>(target));
-            Broadcast(r, echo);
+            Broadcast(r,
+                      protocol::Encode(game::VoteNew{.voter = static_cast<std::uint8_t>(seat),
+                                                     .target = static_cast<std::uint8_t>(target)}));
         }
         // The Eros's first pick leaves the turn open for the second.
     }
@@ -597,9 +578,8 @@ void Server::Impl::TickRoom(Room& r, std::int64_t now) {
                 if (r.Used() >= rules::kMinPlayers) {
                     r.stage = RoomStage::Starting;
                     r.stageEnds = now + Ms(kStartCountdown);
-                    auto m = Msg(D::FT_GAME, D::GAME_STARTING);
-                    m.AddByte(Secs(kStartCountdown));
-                    Broadcast(r, m);
+                    Broadcast(r,
+                              protocol::Encode(game::Starting{.seconds = Secs(kStartCountdown)}));
                 }
             }
             return;

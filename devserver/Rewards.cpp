@@ -174,12 +174,10 @@ bool Server::Impl::CreditMatch(Account& a, const std::string& room, int coins, i
 }
 
 void Server::Impl::SendDaily(Conn& c, const Account& a, bool show) {
-    auto daily = Msg(D::FT_LOBBY, D::LOBBY_DAILYREWARDS);
-    daily.AddByte(static_cast<std::uint8_t>(a.dailySuccess));
-    daily.AddByte(static_cast<std::uint8_t>(a.dailyFailure));
-    daily.AddByte(show ? 1 : 0);
-    daily.AddByte(static_cast<std::uint8_t>(a.dailyDoubled));
-    Send(c, daily);
+    Send(c, protocol::lobby::DailyRewards{.success = static_cast<std::uint8_t>(a.dailySuccess),
+                                          .failure = static_cast<std::uint8_t>(a.dailyFailure),
+                                          .show = show,
+                                          .doubled = static_cast<std::uint8_t>(a.dailyDoubled)});
 }
 
 void Server::Impl::SendMatchUpdates(const Account& a, bool dailyNew) {
@@ -278,10 +276,9 @@ std::pair<int, std::string> Server::Impl::OnAdVerify(std::string_view query) {
     Conn* c = it == lobbyOf.end() ? nullptr : Find(it->second);
     if (c && !c->closing) {
         if (sent == Sent::Wheel) {
-            auto m = Msg(D::FT_LOBBY, D::LOBBY_WHEELREWARDS);
-            m.AddByte(0);
-            m.AddByte(static_cast<std::uint8_t>(a.wheelMultiplier));
-            Send(*c, m);
+            using Wheel = protocol::lobby::WheelRewards;
+            Send(*c, Wheel{.kind = Wheel::kMultiplier,
+                           .multiplier = static_cast<std::uint8_t>(a.wheelMultiplier)});
         } else {
             if (sent == Sent::Daily) SendDaily(*c, a, false);
             SendCoinGem(*c, a);

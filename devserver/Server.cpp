@@ -354,60 +354,63 @@ void Server::Impl::Handle(Conn& c, FPacket& p) {
         ++keepAlives;
         return;
     }
-    try {
-        if (c.kind == ConnKind::Lobby) {
-            switch (category) {
-                case D::FT_LOGIN:
-                    OnLogin(c, p);
-                    break;
-                case D::FT_LOBBY:
-                    OnLobby(c, p);
-                    break;
-                case D::FT_ROOM:
-                    OnRoom(c, p);
-                    break;
-                case D::FT_SHOP:
-                    OnShop(c, p);
-                    break;
-                case D::FT_FRIEND:
-                    OnFriend(c, p);
-                    break;
-                default:
-                    break;  // nothing else is a lobby request
-            }
-        } else {
-            if (c.seat < 0) {
-                // The only thing a fresh game connection may say is who it is.
-                if (category == D::FT_LOGIN) OnGameOpen(c, p);
+    Call x{*this, c, CategoryName(category)};
+    std::optional<Account> signedIn;
+    const Table* table = nullptr;
+    switch (category) {
+        case D::FT_LOGIN:
+            // A fresh game connection may say only who it is, and nothing after.
+            if (c.kind == ConnKind::Lobby) table = &LoginTable();
+            if (c.kind != ConnKind::Lobby && c.seat < 0) table = &GameOpenTable();
+            break;
+        case D::FT_LOBBY:
+        case D::FT_ROOM:
+        case D::FT_SHOP:
+            if (c.kind != ConnKind::Lobby) break;
+            signedIn = Signed(c, x.category);
+            if (!signedIn) return;
+            x.a = &*signedIn;
+            table = category == D::FT_LOBBY  ? &LobbyTable()
+                    : category == D::FT_ROOM ? &RoomTable()
+                                             : &ShopTable();
+            break;
+        case D::FT_FRIEND:
+            if (c.kind != ConnKind::Lobby && c.seat < 0) break;
+            if (c.account.empty()) {
+                Log("ignored FT_FRIEND from connection " + std::to_string(c.id) +
+                    ": not signed in");
                 return;
             }
-            switch (category) {
-                case D::FT_GAME:
-                    OnGame(c, p);
-                    break;
-                case D::FT_FRIEND:
-                    OnFriend(c, p);
-                    break;
-                case D::FT_REPORT:
-                    OnReport(c, p);
-                    break;
-                default:
-                    break;
-            }
-        }
-    } catch (const Malformed& m) {
-        ++dropped;
-        Log("dropped malformed " + m.message + " from connection " + std::to_string(c.id) +
-            ": field '" + m.field + "': " + m.what());
-    } catch (const protocol::ReadError& e) {
-        ++dropped;
-        Log(std::string("dropped malformed ") + CategoryName(category) + " from connection " +
-            std::to_string(c.id) + ": failed on '" + e.field() + "': " + e.reason());
-    } catch (const FTServerCore::PacketError& e) {
-        ++dropped;
-        Log(std::string("dropped malformed ") + CategoryName(category) + " from connection " +
-            std::to_string(c.id) + ": " + e.what());
+            table = &FriendTable();
+            break;
+        case D::FT_GAME:
+            if (c.kind == ConnKind::Lobby || c.seat < 0) break;
+            x.room = RoomOf(c);
+            if (x.room) table = &GameTable();
+            break;
+        case D::FT_REPORT:
+            if (c.kind != ConnKind::Lobby && c.seat >= 0) table = &ReportTable();
+            break;
+        default:
+            break;  // nothing else is a request
     }
+    if (table == nullptr) return;
+    const protocol::Outcome o = table->Dispatch(x, p);
+    // A sign-in or room request the server does not know is a broken client,
+    // not a newer one: it counts as malformed.
+    if (o.Ignored() && (category == D::FT_LOGIN || category == D::FT_ROOM)) {
+        ++dropped;
+        Log(std::string("dropped malformed ") + x.category + " from connection " +
+            std::to_string(c.id) + ": failed on 'sub-code': unknown sub-code " +
+            std::to_string(o.sub));
+    }
+}
+
+void Server::Impl::LogDrop(const Call& x, const protocol::Outcome& o) {
+    ++dropped;
+    Log(std::string("dropped malformed ") + (o.message != nullptr ? o.message : x.category) +
+        " from connection " + std::to_string(x.c.id) + ": failed on '" + o.field +
+        "': " + o.reason);
 }
 
 void Server::Impl::Loop() {

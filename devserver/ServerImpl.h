@@ -20,8 +20,17 @@
 #include "devserver/Wire.h"
 #include "net/FPacket.h"
 #include "net/FrameReader.h"
+#include "protocol/Friend.h"
+#include "protocol/Game.h"
+#include "protocol/Lobby.h"
+#include "protocol/Login.h"
+#include "protocol/Notice.h"
+#include "protocol/Report.h"
+#include "protocol/Room.h"
+#include "protocol/Shop.h"
 #include "rules/Events.h"
 #include "rules/MatchState.h"
+#include "rules/Picks.h"
 #include "rules/Random.h"
 
 namespace devserver {
@@ -164,9 +173,16 @@ struct Server::Impl {
     void Flush(Conn& c);
     void Drop(Conn& c, const std::string& why);
     void Send(Conn& c, const FTServerCore::FPacket& p);
+    // Encodes message M for `c`.
+    template <typename M>
+    void Send(Conn& c, const M& m) {
+        Send(c, protocol::Encode(m));
+    }
     void SendTo(int connId, const FTServerCore::FPacket& p);
     void SendRaw(Conn& c, std::span<const std::uint8_t> bytes);
     void Handle(Conn& c, FTServerCore::FPacket& p);
+    // The one line and the count of a message a table dropped.
+    void LogDrop(const Call& x, const protocol::Outcome& o);
     void Log(const std::string& line) const;
     std::int64_t Now() const;
     // Seconds of the match clock, as real milliseconds after --speed.
@@ -175,11 +191,52 @@ struct Server::Impl {
     std::uint8_t Secs(double seconds) const;
     Conn* Find(int connId);
 
-    // ---- lobby (Lobby.cpp) ----
-    void OnLogin(Conn& c, FTServerCore::FPacket& p);
-    void OnLobby(Conn& c, FTServerCore::FPacket& p);
-    void OnShop(Conn& c, FTServerCore::FPacket& p);
-    void OnFriend(Conn& c, FTServerCore::FPacket& p);
+    // The handlers of each category by sub-code (Login.cpp, Lobby.cpp, Shop.cpp,
+    // Friends.cpp, Game.cpp, InMatch.cpp); built once.
+    static const Table& LoginTable();
+    static const Table& LobbyTable();
+    static const Table& ShopTable();
+    static const Table& FriendTable();
+    static const Table& RoomTable();
+    static const Table& GameOpenTable();
+    static const Table& GameTable();
+    static const Table& ReportTable();
+
+    // ---- sign-in (Login.cpp) ----
+    void On(Conn& c, const protocol::login::RegisterRequest& m);
+    void On(Conn& c, const protocol::login::SignInRequest& m);
+    void On(Conn& c, const protocol::login::SocialRequest& m);
+
+    // ---- lobby requests (Lobby.cpp) ----
+    void On(Conn& c, Account& a, const protocol::lobby::QuestRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::FriendsRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::ItemSelectRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::ChangeNameRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::LinkRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::UnlinkRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::CultPassRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::SocialRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::TutorialRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::ProfileShowRankRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::ProfileAboutRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::WheelRewardsRequest& m);
+
+    // ---- shop (Shop.cpp) ----
+    void On(Conn& c, Account& a, const protocol::shop::BuyItemRequest& m);
+    void On(Conn& c, Account& a, const protocol::shop::BuyPackRequest& m);
+    void On(Conn& c, Account& a, const protocol::shop::BuyCoinRequest& m);
+    void On(Conn& c, Account& a, const protocol::shop::BuyGemRequest& m);
+    void On(Conn& c, Account& a, const protocol::shop::BuyCultLevelRequest& m);
+
+    // ---- friends, on either socket (Friends.cpp) ----
+    void On(Conn& c, const protocol::friends::ListRequest& m);
+    void On(Conn& c, const protocol::friends::AcceptRequest& m);
+    void On(Conn& c, const protocol::friends::RemoveRequest& m);
+    void On(Conn& c, const protocol::friends::InviteRequest& m);
+    void On(Conn& c, const protocol::friends::AddRequest& m);
+    void On(Conn& c, const protocol::friends::ProfileRequest& m);
+
+    // ---- what follows a sign-in (Lobby.cpp) ----
     void SendSignInData(Conn& c, const Account& a);
     void SendMyInfo(Conn& c, const Account& a);
     void SendCoinGem(Conn& c, const Account& a);
@@ -188,8 +245,8 @@ struct Server::Impl {
     void SendOwned(Conn& c, const std::string& id);
     void SendCultPass(Conn& c, const Account& a);
     void SendExp(Conn& c, const Account& a);
-    void SendFriends(Conn& c, const std::string& id, std::uint8_t category, std::uint8_t sub);
-    void SendNotice(Conn& c, std::uint8_t sub);
+    // The friend list of account `id` as LOBBY_FRIENDS and FRIEND_LIST carry it.
+    std::vector<protocol::friends::Entry> FriendEntries(const std::string& id);
     std::optional<Account> Signed(Conn& c, const char* message);
     void EnsureQuests(const Account& a);
     // Adds experience and carries level-ups; true when the level rose.
@@ -201,8 +258,15 @@ struct Server::Impl {
     bool IsModerator(const Account& a) const;
 
     // ---- rooms: matchmaking, seating, room life (Game.cpp) ----
-    void OnRoom(Conn& c, FTServerCore::FPacket& p);
-    void OnGameOpen(Conn& c, FTServerCore::FPacket& p);
+    void On(Conn& c, const Account& a, const protocol::room::NormalRequest& m);
+    void On(Conn& c, const Account& a, const protocol::room::RankedRequest& m);
+    void On(Conn& c, const Account& a, const protocol::room::CustomRequest& m);
+    void On(Conn& c, const Account& a, const protocol::room::ContinueRequest& m);
+    void FindRoom(Conn& c, const Account& a, std::uint8_t type, int option, bool voice,
+                  int language);
+    // The room of a running match `a` plays in, or nullptr.
+    Room* RunningRoomOf(const Account& a);
+    void On(Conn& c, const protocol::login::GameOpen& m);
     void OnGameClosed(Conn& c);
     void Tick();
     Room* RoomOf(const Conn& c);
@@ -216,8 +280,16 @@ struct Server::Impl {
     void CloseRoom(Room& r);
 
     // ---- requests of the seats during a match (InMatch.cpp) ----
-    void OnGame(Conn& c, FTServerCore::FPacket& p);
-    void OnReport(Conn& c, FTServerCore::FPacket& p);
+    void On(Conn& c, Room& r, const protocol::game::VoteRequest& m);
+    void On(Conn& c, Room& r, const protocol::game::SkipRequest& m);
+    void On(Conn& c, Room& r, const protocol::game::LegendKillRequest& m);
+    void On(Conn& c, Room& r, const protocol::game::ChaliceRequest& m);
+    void On(Conn& c, Room& r, const protocol::game::EmoteRequest& m);
+    void On(Conn& c, Room& r, const protocol::game::GiftRequest& m);
+    void On(Conn& c, Room& r, const protocol::game::KickRequest& m);
+    void On(Conn& c, const protocol::report::Report& m);
+    // The pick of a vote once the Eros's and the Hand's options are read.
+    rules::PickResult PickOfVote(Room& r, int seat, int target, int option);
 
     // ---- the match: bots and the tour driver (Match.cpp) ----
     void TickRoom(Room& r, std::int64_t now);
@@ -257,5 +329,31 @@ struct Server::Impl {
     // GET of the advertisement verification: status code and a short reason.
     std::pair<int, std::string> OnAdVerify(std::string_view query);
 };
+
+// A table whose dropped messages the server logs and counts.
+inline Table NewTable(const char* category) {
+    Table t(category);
+    t.SetSink([](Call& x, std::string_view, const protocol::Outcome& o) { x.s.LogDrop(x, o); });
+    return t;
+}
+
+// Binds message M to the server's handler of it, by what the handler needs
+// besides the message: the connection alone, the signed-in account, or the room.
+template <typename M>
+void OnConn(Table& t) {
+    if constexpr (M::hasSub) {
+        t.On<M>([](Call& x, const M& m) { x.s.On(x.c, m); });
+    } else {
+        t.Only<M>([](Call& x, const M& m) { x.s.On(x.c, m); });
+    }
+}
+template <typename M>
+void OnAccount(Table& t) {
+    t.On<M>([](Call& x, const M& m) { x.s.On(x.c, *x.a, m); });
+}
+template <typename M>
+void OnRoom(Table& t) {
+    t.On<M>([](Call& x, const M& m) { x.s.On(x.c, *x.room, m); });
+}
 
 }  // namespace devserver

@@ -1,101 +1,47 @@
 #pragma once
-#include <cstdint>
-#include <stdexcept>
+// The development server's side of the wire. Messages are read and written by
+// their definitions in protocol/; what is left here is the server's own
+// judgement of a message it has decoded: texts it will not store, numbers
+// that name nothing it has. Such a message is refused as a ReadError, so its
+// table drops it with the same one log line as a message that failed to read.
+#include <cstddef>
 #include <string>
-#include <string_view>
 
-#include "net/FPacket.h"
+#include "devserver/Server.h"
 #include "protocol/Reader.h"
+#include "protocol/Table.h"
 
 namespace devserver {
 
-// A received message that failed to parse or named something out of range.
-// The connection goes on; the message is dropped with one log line built
-// from these two names.
-struct Malformed : std::runtime_error {
-    Malformed(std::string message, std::string field, const std::string& why)
-        : std::runtime_error(why), message(std::move(message)), field(std::move(field)) {}
-    std::string message;
-    std::string field;
+struct Account;
+struct Conn;
+struct Room;
+
+// What the handler of one received message works with.
+struct Call {
+    Server::Impl& s;
+    Conn& c;
+    // The category as drop lines name it when the sub-code did not arrive.
+    const char* category = "?";
+    // Lobby, shop and room requests: the signed-in account as loaded for this message.
+    Account* a = nullptr;
+    // Requests of a seat: the room of the connection.
+    Room* room = nullptr;
 };
 
-// Reads the fields of one received message by name, so that a short or bad
-// message says which field it failed on.
-class Fields {
-  public:
-    Fields(FTServerCore::FPacket& p, std::string_view message) : p_(p), message_(message) {}
+// One category's handlers.
+using Table = protocol::Table<Call>;
 
-    std::uint8_t Byte(const char* field) {
-        return Guard(field, [&] { return p_.ReadByte(); });
-    }
-    std::int16_t I16(const char* field) {
-        return Guard(field, [&] { return p_.ReadInt16(); });
-    }
-    std::int32_t I32(const char* field) {
-        return Guard(field, [&] { return p_.ReadInt32(); });
-    }
-    std::string Str16(const char* field, std::size_t maxLen) {
-        return Limit(field, maxLen, Guard(field, [&] { return p_.ReadStr16(); }));
-    }
-    std::string Str8(const char* field, std::size_t maxLen) {
-        return Limit(field, maxLen, Guard(field, [&] { return p_.ReadStr8(); }));
-    }
-    FTServerCore::Guid Guid(const char* field) {
-        return Guard(field, [&] { return p_.ReadGuid(); });
-    }
-    // A seat byte that must name one of `count` seats.
-    int Seat(const char* field, int count) {
-        const int s = Byte(field);
-        if (s >= count) Fail(field, "seat " + std::to_string(s) + " out of range");
-        return s;
-    }
-
-    [[noreturn]] void Fail(const char* field, const std::string& why) const {
-        throw Malformed(std::string(message_), field, why);
-    }
-
-  private:
-    template <typename F>
-    auto Guard(const char* field, F&& f) -> decltype(f()) {
-        try {
-            return f();
-        } catch (const FTServerCore::PacketError& e) {
-            Fail(field, e.what());
-        }
-    }
-    std::string Limit(const char* field, std::size_t maxLen, std::string s) const {
-        if (s.size() > maxLen * 2)
-            Fail(field, "text too long");  // UTF-8 of Latin-1 is at most 2 bytes a char
-        return s;
-    }
-
-    FTServerCore::FPacket& p_;
-    std::string_view message_;
-};
-
-// The fields of message M at the cursor; a short or out-of-range field is a
-// Malformed naming M and the field.
-template <typename M>
-M ReadMessage(protocol::Reader& r) {
-    try {
-        return M::Read(r);
-    } catch (const protocol::ReadError& e) {
-        throw Malformed(M::name, e.field(), e.reason());
-    }
+// A decoded value the server will not take; `why` is a static text.
+[[noreturn]] inline void Refuse(const char* field, const char* why) {
+    protocol::Reader::Fail(field, why);
 }
 
-// A value of message M that the server will not take.
-template <typename M>
-[[noreturn]] void Refuse(const char* field, const std::string& why) {
-    throw Malformed(M::name, field, why);
-}
-
-// A fresh outgoing message with its category and sub-code.
-inline FTServerCore::FPacket Msg(std::uint8_t category, std::uint8_t sub) {
-    FTServerCore::FPacket p(FTServerCore::FPacket::PacketSize);
-    p.AddByte(category);
-    p.AddByte(sub);
-    return p;
+// A text of at most `maxChars` characters. Texts arrive as UTF-8 of Latin-1,
+// at most two bytes a character.
+inline const std::string& Limit(const std::string& s, const char* field, std::size_t maxChars) {
+    if (s.size() > maxChars * 2) Refuse(field, "text too long");
+    return s;
 }
 
 }  // namespace devserver

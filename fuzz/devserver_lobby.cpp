@@ -23,12 +23,10 @@
 #include <vector>
 
 #include "devserver/ServerImpl.h"
-#include "net/Define.h"
 #include "net/FPacket.h"
 
 namespace {
 
-namespace D = FTServerCore::Define;
 using devserver::Conn;
 using devserver::ConnKind;
 using Impl = devserver::Server::Impl;
@@ -138,26 +136,14 @@ class Harness {
     // Signs in on lobby connection `lobby`, asks for a normal room and opens
     // the game connection after it.
     void SitDown(int lobby, const std::string& id, const std::string& secret) {
-        FTServerCore::FPacket in(FTServerCore::FPacket::PacketSize);
-        in.AddByte(D::FT_LOGIN);
-        in.AddByte(D::LOGIN_SIGNIN);
-        in.AddStr16(id);
-        in.AddStr16(secret);
-        for (int i = 0; i < 4; ++i) in.AddStr16("fuzz");
-        Send(lobby, in);
-        FTServerCore::FPacket room(FTServerCore::FPacket::PacketSize);
-        room.AddByte(D::FT_ROOM);
-        room.AddByte(D::ROOM_NORMAL);
-        room.AddInt16(0);
-        room.AddByte(0);
-        room.AddByte(0);
-        Send(lobby, room);
-        FTServerCore::FPacket open(FTServerCore::FPacket::PacketSize);
-        open.AddByte(D::FT_LOGIN);
-        open.AddStr16(id);
-        open.AddStr16(secret);
-        open.AddInt16(0);
-        Send(lobby + 1, open);
+        Send(lobby, protocol::Encode(protocol::login::SignInRequest{.id = id,
+                                                                    .hash = secret,
+                                                                    .deviceId = "fuzz",
+                                                                    .reserved = "fuzz",
+                                                                    .deviceModel = "fuzz",
+                                                                    .operatingSystem = "fuzz"}));
+        Send(lobby, protocol::Encode(protocol::room::NormalRequest{}));
+        Send(lobby + 1, protocol::Encode(protocol::login::GameOpen{.id = id, .hash = secret}));
         Settle();
     }
 

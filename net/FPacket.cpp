@@ -179,58 +179,12 @@ void FPacket::Reset(std::vector<std::uint8_t> buf) noexcept {
     iOffset = 0;
 }
 
-std::size_t FPacket::Remaining() const noexcept {
-    if (iOffset < 0 || static_cast<std::size_t>(iOffset) >= Packet.size()) return 0;
-    return Packet.size() - static_cast<std::size_t>(iOffset);
-}
-
 // ---- FPacket: reading ----
 
-void FPacket::Need(std::size_t n, const char* what) const {
-    if (iOffset < 0 || static_cast<std::size_t>(iOffset) > Packet.size() ||
-        Packet.size() - static_cast<std::size_t>(iOffset) < n) {
-        throw PacketError(std::string("FPacket: ") + what + " needs " + std::to_string(n) +
-                          " byte(s) at offset " + std::to_string(iOffset) + " of " +
-                          std::to_string(Packet.size()));
-    }
-}
-
-template <typename T>
-T FPacket::ReadLE(const char* what) {
-    using U = std::make_unsigned_t<T>;
-    Need(sizeof(T), what);
-    U v = 0;
-    for (std::size_t k = 0; k < sizeof(T); ++k) {
-        v |= static_cast<U>(static_cast<U>(Packet[static_cast<std::size_t>(iOffset) + k])
-                            << (8 * k));
-    }
-    iOffset += static_cast<std::int32_t>(sizeof(T));
-    return static_cast<T>(v);
-}
-
-std::uint8_t FPacket::ReadByte() {
-    return ReadLE<std::uint8_t>("ReadByte");
-}
-std::int8_t FPacket::ReadSByte() {
-    return ReadLE<std::int8_t>("ReadSByte");
-}
-std::int16_t FPacket::ReadInt16() {
-    return ReadLE<std::int16_t>("ReadInt16");
-}
-std::uint16_t FPacket::ReadUInt16() {
-    return ReadLE<std::uint16_t>("ReadUInt16");
-}
-std::int32_t FPacket::ReadInt32() {
-    return ReadLE<std::int32_t>("ReadInt32");
-}
-std::uint32_t FPacket::ReadUInt32() {
-    return ReadLE<std::uint32_t>("ReadUInt32");
-}
-std::int64_t FPacket::ReadInt64() {
-    return ReadLE<std::int64_t>("ReadInt64");
-}
-std::uint64_t FPacket::ReadUInt64() {
-    return ReadLE<std::uint64_t>("ReadUInt64");
+void FPacket::NeedFailed(std::size_t n, const char* what) const {
+    throw PacketError(std::string("FPacket: ") + what + " needs " + std::to_string(n) +
+                      " byte(s) at offset " + std::to_string(iOffset) + " of " +
+                      std::to_string(Packet.size()));
 }
 
 float FPacket::ReadSingle() {
@@ -247,13 +201,6 @@ std::string FPacket::ReadString(int len) {
     iOffset += len;
     return DecodeWire(std::span<const std::uint8_t>(Packet.data() + (iOffset - len),
                                                     static_cast<std::size_t>(len)));
-}
-
-Guid FPacket::ReadGuid() {
-    Need(16, "ReadGuid");
-    Guid g;
-    for (auto& b : g.bytes) b = Packet[static_cast<std::size_t>(iOffset++)];
-    return g;
 }
 
 std::string FPacket::ReadStr16() {
@@ -418,6 +365,8 @@ std::size_t FPacket::WireLength(std::string_view utf8) {
 std::string FPacket::DecodeWire(std::span<const std::uint8_t> bytes) {
     std::size_t high = 0;
     for (const std::uint8_t b : bytes) high += b >> 7;
+    // Plain ASCII, the usual nick or text, is its own UTF-8: one copy.
+    if (high == 0) return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string out(bytes.size() + high, '\0');
     std::size_t k = 0;
     for (const std::uint8_t b : bytes) {

@@ -3,11 +3,13 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace FTServerCore {
@@ -67,22 +69,33 @@ class FPacket {
     void ResetOffset() noexcept { iOffset = 0; }
 
     // Bytes left between the cursor and the end of Packet.
-    std::size_t Remaining() const noexcept;
+    std::size_t Remaining() const noexcept {
+        if (iOffset < 0 || static_cast<std::size_t>(iOffset) >= Packet.size()) return 0;
+        return Packet.size() - static_cast<std::size_t>(iOffset);
+    }
 
-    std::uint8_t ReadByte();
-    std::int8_t ReadSByte();
-    std::int16_t ReadInt16();
-    std::uint16_t ReadUInt16();
-    std::int32_t ReadInt32();
-    std::uint32_t ReadUInt32();
+    // The fixed-width reads sit here so that a message read field by field
+    // compiles down to bounds checks and loads, without a call per field.
+    std::uint8_t ReadByte() { return ReadLE<std::uint8_t>("ReadByte"); }
+    std::int8_t ReadSByte() { return ReadLE<std::int8_t>("ReadSByte"); }
+    std::int16_t ReadInt16() { return ReadLE<std::int16_t>("ReadInt16"); }
+    std::uint16_t ReadUInt16() { return ReadLE<std::uint16_t>("ReadUInt16"); }
+    std::int32_t ReadInt32() { return ReadLE<std::int32_t>("ReadInt32"); }
+    std::uint32_t ReadUInt32() { return ReadLE<std::uint32_t>("ReadUInt32"); }
     float ReadSingle();
-    std::int64_t ReadInt64();
-    std::uint64_t ReadUInt64();
+    std::int64_t ReadInt64() { return ReadLE<std::int64_t>("ReadInt64"); }
+    std::uint64_t ReadUInt64() { return ReadLE<std::uint64_t>("ReadUInt64"); }
     // `len` bytes read as ISO-8859-1 and returned as UTF-8. Throws PacketError
     // for a negative length or one that runs past the end; the cursor is then
     // left where it was.
     std::string ReadString(int len);
-    Guid ReadGuid();
+    Guid ReadGuid() {
+        Need(16, "ReadGuid");
+        Guid g;
+        std::memcpy(g.bytes.data(), Packet.data() + iOffset, g.bytes.size());
+        iOffset += static_cast<std::int32_t>(g.bytes.size());
+        return g;
+    }
     // Int16 character count, then that many bytes.
     std::string ReadStr16();
     // Byte character count, then that many bytes.
@@ -129,14 +142,28 @@ class FPacket {
 
   private:
     // Checks that n bytes can be read at the cursor; throws PacketError naming `what`.
-    void Need(std::size_t n, const char* what) const;
+    void Need(std::size_t n, const char* what) const {
+        if (iOffset < 0 || static_cast<std::size_t>(iOffset) > Packet.size() ||
+            Packet.size() - static_cast<std::size_t>(iOffset) < n) [[unlikely]]
+            NeedFailed(n, what);
+    }
+    [[noreturn]] void NeedFailed(std::size_t n, const char* what) const;
     bool HasRoom(std::size_t n) const noexcept;
     // Makes room for n more bytes at the cursor by the growth rule.
     void Grow(std::size_t n);
     // Appends the first `units` wire bytes of the text.
     void AddWire(std::string_view utf8, std::size_t units);
     template <typename T>
-    T ReadLE(const char* what);
+    T ReadLE(const char* what) {
+        using U = std::make_unsigned_t<T>;
+        Need(sizeof(T), what);
+        const std::uint8_t* at = Packet.data() + iOffset;
+        U v = 0;
+        for (std::size_t k = 0; k < sizeof(T); ++k)
+            v |= static_cast<U>(static_cast<U>(at[k]) << (8 * k));
+        iOffset += static_cast<std::int32_t>(sizeof(T));
+        return static_cast<T>(v);
+    }
     template <typename T>
     void AddLE(T v);
 };

@@ -166,6 +166,10 @@ template <std::uint8_t Sub>
 struct IdRequest {
     static constexpr std::uint8_t category = D::FT_FRIEND;
     static constexpr std::uint8_t sub = Sub;
+    static constexpr const char* name = Sub == D::FRIEND_ACCEPT   ? "FRIEND_ACCEPT"
+                                        : Sub == D::FRIEND_REMOVE ? "FRIEND_REMOVE"
+                                        : Sub == D::FRIEND_INVITE ? "FRIEND_INVITE"
+                                                                  : "FRIEND_PROFILE";
     static constexpr bool hasSub = true;
     Guid id{};
 

@@ -81,13 +81,17 @@ Quest Quest::Read(Reader& r) {
     m.count = r.Byte("count");
     const std::size_t n = std::min<std::size_t>(m.count, kBars);
     if (n * kEntryBytes > r.Remaining()) Reader::Fail("count", "count larger than the message");
-    m.quests.resize(n);
-    for (QuestEntry& q : m.quests) {
+    // Entries appended one by one: resize over a count this bounded makes
+    // g++ 12 report a write past the end that cannot happen.
+    m.quests.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        QuestEntry q;
         q.type = r.Byte("type");
         q.current = r.Byte("current");
         q.target = r.Byte("target");
         q.role = r.Byte("role");
         q.collected = r.Flag("collected");
+        m.quests.push_back(q);
     }
     return m;
 }

@@ -114,6 +114,8 @@ template <std::uint8_t Sub>
 struct Account {
     static constexpr std::uint8_t category = D::FT_LOGIN;
     static constexpr std::uint8_t sub = Sub;
+    static constexpr const char* name =
+        Sub == D::LOGIN_REGISTER ? "LOGIN_REGISTER" : "LOGIN_SOCIAL";
     static constexpr bool hasSub = true;
     std::uint8_t result = D::SUCCESS;
     std::string id{};

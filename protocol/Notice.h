@@ -12,6 +12,13 @@ template <std::uint8_t Sub>
 struct Fixed {
     static constexpr std::uint8_t category = D::FT_NOTICE;
     static constexpr std::uint8_t sub = Sub;
+    static constexpr const char* name = Sub == D::NOTICE_REPORTFAIL      ? "NOTICE_REPORTFAIL"
+                                        : Sub == D::NOTICE_REPORTSUCCESS ? "NOTICE_REPORTSUCCESS"
+                                        : Sub == D::NOTICE_FRIENDADDFAIL ? "NOTICE_FRIENDADDFAIL"
+                                        : Sub == D::NOTICE_FRIENDADDSUCCESS
+                                            ? "NOTICE_FRIENDADDSUCCESS"
+                                        : Sub == D::NOTICE_BANDEVICE ? "NOTICE_BANDEVICE"
+                                                                     : "FT_NOTICE";
     static constexpr bool hasSub = true;
 
     void Write(FPacket& p) const { Header(p, category, sub); }

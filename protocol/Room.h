@@ -15,6 +15,7 @@ template <std::uint8_t Sub>
 struct FindRequest {
     static constexpr std::uint8_t category = D::FT_ROOM;
     static constexpr std::uint8_t sub = Sub;
+    static constexpr const char* name = Sub == D::ROOM_NORMAL ? "ROOM_NORMAL" : "ROOM_RANKED";
     static constexpr bool hasSub = true;
     std::int16_t option = 0;
     bool voice = false;
@@ -90,6 +91,9 @@ template <std::uint8_t Sub>
 struct GameServer {
     static constexpr std::uint8_t category = D::FT_ROOM;
     static constexpr std::uint8_t sub = Sub;
+    static constexpr const char* name = Sub == D::ROOM_NORMAL   ? "ROOM_NORMAL"
+                                        : Sub == D::ROOM_RANKED ? "ROOM_RANKED"
+                                                                : "ROOM_CUSTOM";
     static constexpr bool hasSub = true;
     static constexpr bool hasCode = Sub == D::ROOM_CUSTOM;
     std::string host{};

@@ -68,11 +68,18 @@ struct BuyGem {
 
 // ---------------------------------------------------------------- client to server
 
-// int16 value: a catalogue id (item), a group id (pack) or a bundle index (coins)
+// int16 value: a catalogue id (item), a group id (pack) or a bundle index (coins); a
+// failed read names it by what it is ("itemId", "groupId", "bundle")
 template <std::uint8_t Sub>
 struct NumberRequest {
     static constexpr std::uint8_t category = D::FT_SHOP;
     static constexpr std::uint8_t sub = Sub;
+    static constexpr const char* name = Sub == D::SHOP_BUYITEM   ? "SHOP_BUYITEM"
+                                        : Sub == D::SHOP_BUYPACK ? "SHOP_BUYPACK"
+                                                                 : "SHOP_BUYCOIN";
+    static constexpr const char* field = Sub == D::SHOP_BUYITEM   ? "itemId"
+                                         : Sub == D::SHOP_BUYPACK ? "groupId"
+                                                                  : "bundle";
     static constexpr bool hasSub = true;
     std::int16_t value = 0;
 
@@ -80,7 +87,7 @@ struct NumberRequest {
         Header(p, category, sub);
         p.AddInt16(value);
     }
-    static NumberRequest Read(Reader& r) { return {.value = r.Int16("value")}; }
+    static NumberRequest Read(Reader& r) { return {.value = r.Int16(field)}; }
     bool operator==(const NumberRequest&) const = default;
 };
 using BuyItemRequest = NumberRequest<D::SHOP_BUYITEM>;

@@ -15,8 +15,11 @@ namespace protocol {
 struct Outcome {
     enum class Status : std::uint8_t { Handled, Ignored, Dropped };
     Status status = Status::Handled;
-    // The sub-code, or -1 when the message ended before it.
+    // The sub-code, or -1 when the message ended before it (or its category has none).
     int sub = -1;
+    // The name of the message the handler was given ("LOBBY_CHANGENAME"), or nullptr
+    // when no handler was found or it was set without one.
+    const char* message = nullptr;
     // For a dropped message: the field it failed on and why.
     const char* field = nullptr;
     const char* reason = nullptr;
@@ -48,13 +51,22 @@ class Table {
 
     const char* category() const { return category_; }
 
-    void Set(std::uint8_t sub, Handler h) {
-        entries_[sub] = {&Raw, reinterpret_cast<void (*)()>(h)};
+    // `name` is what drop lines call the message, when the caller has one.
+    void Set(std::uint8_t sub, Handler h, const char* name = nullptr) {
+        entries_[sub] = {&Raw, reinterpret_cast<void (*)()>(h), name};
     }
     // A handler that gets M already read: `t.On<game::UserIn>(&SeatPlayer)`.
     template <typename M>
     void On(void (*fn)(Context&, const M&)) {
-        entries_[M::sub] = {&Typed<M>, reinterpret_cast<void (*)()>(fn)};
+        static_assert(M::hasSub, "a message without a sub-code is the whole category: Only<M>");
+        entries_[M::sub] = {&Typed<M>, reinterpret_cast<void (*)()>(fn), M::name};
+    }
+    // A category that is one message without a sub-code (the report, the
+    // opening of a game socket): every payload of it is M.
+    template <typename M>
+    void Only(void (*fn)(Context&, const M&)) {
+        static_assert(!M::hasSub, "a message with a sub-code goes through On<M>");
+        whole_ = {&Typed<M>, reinterpret_cast<void (*)()>(fn), M::name};
     }
     void SetSink(Sink sink) { sink_ = sink; }
 
@@ -62,20 +74,25 @@ class Table {
 
     // Reads the sub-code at the cursor and runs its handler. A message that
     // fails to read is logged once and reported as dropped; an unknown
-    // sub-code is ignored without a word.
+    // sub-code is ignored without a word. Whatever a handler throws as a
+    // ReadError (a value the protocol allows but the handler will not take)
+    // is dropped the same way.
     Outcome Dispatch(Context& ctx, FPacket& p) const {
         Outcome o;
         Reader r(p);
         try {
-            o.sub = -1;
-            const std::uint8_t sub = r.Byte("sub-code");
-            o.sub = sub;
-            const Entry& e = entries_[sub];
-            if (e.thunk == nullptr) {
-                o.status = Outcome::Status::Ignored;
-                return o;
+            const Entry* e = &whole_;
+            if (e->thunk == nullptr) {
+                const std::uint8_t sub = r.Byte("sub-code");
+                o.sub = sub;
+                e = &entries_[sub];
+                if (e->thunk == nullptr) {
+                    o.status = Outcome::Status::Ignored;
+                    return o;
+                }
             }
-            e.thunk(ctx, r, e.fn);
+            o.message = e->name;
+            e->thunk(ctx, r, e->fn);
         } catch (const ReadError& err) {
             Drop(ctx, o, err.field(), err.reason());
         } catch (const FTServerCore::PacketError&) {
@@ -89,6 +106,7 @@ class Table {
     struct Entry {
         void (*thunk)(Context&, Reader&, Erased) = nullptr;
         Erased fn = nullptr;
+        const char* name = nullptr;
     };
 
     static void Raw(Context& ctx, Reader& r, Erased fn) { reinterpret_cast<Handler>(fn)(ctx, r); }
@@ -111,6 +129,7 @@ class Table {
 
     const char* category_;
     std::array<Entry, 256> entries_{};
+    Entry whole_{};
     Sink sink_ = nullptr;
 };
 

@@ -16,12 +16,28 @@
 #include "net/Define.h"
 #include "net/FPacket.h"
 #include "net/FrameReader.h"
+#include "protocol/Friend.h"
+#include "protocol/Game.h"
+#include "protocol/KeepAlive.h"
+#include "protocol/Lobby.h"
+#include "protocol/Login.h"
+#include "protocol/Report.h"
+#include "protocol/Room.h"
+#include "protocol/Shop.h"
 
 namespace devtest {
 
 using FTServerCore::FPacket;
 namespace D = FTServerCore::Define;
 using Bytes = std::vector<std::uint8_t>;
+// Well-formed messages are built from their definitions; Msg stays for the
+// broken ones a test writes byte by byte on purpose.
+namespace friends = protocol::friends;
+namespace game = protocol::game;
+namespace lobby = protocol::lobby;
+namespace login = protocol::login;
+namespace room = protocol::room;
+namespace shop = protocol::shop;
 
 inline FPacket Msg(std::uint8_t cat, std::uint8_t sub) {
     FPacket p(FPacket::PacketSize);
@@ -64,6 +80,11 @@ class DevClient {
         return true;
     }
     bool Send(const FPacket& p) { return SendRaw(p._Packet4Socket()); }
+    // Message M as its definition writes it.
+    template <typename M>
+    bool Send(const M& m) {
+        return Send(protocol::Encode(m));
+    }
 
     // The next payload, or nothing when the timeout passes or the server closed.
     std::optional<Bytes> Next(int timeoutMs = 10000) {

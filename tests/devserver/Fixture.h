@@ -102,11 +102,7 @@ class DevServerFixture : public ::testing::Test {
     // Registers `nick` on a connection of its own; the reply's result byte in `result`.
     Creds Register(const std::string& nick, int* result = nullptr) {
         DevClient c(Port());
-        auto p = Msg(D::FT_LOGIN, D::LOGIN_REGISTER);
-        p.AddStr16(nick);
-        p.AddStr16("device-1");
-        p.AddStr16("");
-        c.Send(p);
+        c.Send(login::RegisterRequest{.nick = nick, .deviceId = "device-1"});
         auto reply = c.Expect(D::FT_LOGIN, D::LOGIN_REGISTER);
         Creds out;
         if (!reply) {
@@ -128,25 +124,18 @@ class DevServerFixture : public ::testing::Test {
     // refusal, and the answer comes after everything sent before it. True
     // when that refusal is the next message.
     static bool NothingMoreThan(DevClient& c) {
-        auto p = Msg(D::FT_LOGIN, D::LOGIN_REGISTER);
-        p.AddStr16("x");
-        p.AddStr16("device-1");
-        p.AddStr16("");
-        c.Send(p);
+        c.Send(login::RegisterRequest{.nick = "x", .deviceId = "device-1"});
         auto next = c.Next();
         EXPECT_TRUE(next.has_value());
         return next == Bytes{D::FT_LOGIN, D::LOGIN_REGISTER, D::FAILED};
     }
 
     static FPacket SignInMessage(const Creds& c) {
-        auto p = Msg(D::FT_LOGIN, D::LOGIN_SIGNIN);
-        p.AddStr16(c.id);
-        p.AddStr16(c.hash);
-        p.AddStr16("device-1");
-        p.AddStr16("");
-        p.AddStr16("model");
-        p.AddStr16("os");
-        return p;
+        return protocol::Encode(login::SignInRequest{.id = c.id,
+                                                     .hash = c.hash,
+                                                     .deviceId = "device-1",
+                                                     .deviceModel = "model",
+                                                     .operatingSystem = "os"});
     }
 
     // Signs in on `c` and returns every message up to and including LOBBY_DONE.

@@ -31,13 +31,7 @@ class DevServerInMatch : public DevServerFixture {
         ASSERT_TRUE(alice->game.Expect(D::FT_GAME, D::GAME_USERIN)) << "alice sees bob sit down";
     }
 
-    static FPacket Normal() {
-        auto p = Msg(D::FT_ROOM, D::ROOM_NORMAL);
-        p.AddInt16(0);
-        p.AddByte(0);
-        p.AddByte(0);
-        return p;
-    }
+    static FPacket Normal() { return protocol::Encode(room::NormalRequest{}); }
 
     // Registers, signs in, asks for a normal room and sits down in it.
     std::unique_ptr<Player> SitDown(const std::string& nick) {
@@ -52,12 +46,7 @@ class DevServerInMatch : public DevServerFixture {
         auto r = Read(*reply);
         r.ReadStr16();
         pl->game.Connect(r.ReadInt16());
-        FPacket open(FPacket::PacketSize);
-        open.AddByte(D::FT_LOGIN);
-        open.AddStr16(pl->creds.id);
-        open.AddStr16(pl->creds.hash);
-        open.AddInt16(0);
-        pl->game.Send(open);
+        pl->game.Send(login::GameOpen{.id = pl->creds.id, .hash = pl->creds.hash});
         auto mi = pl->game.Expect(D::FT_GAME, D::GAME_MYINFO);
         EXPECT_TRUE(mi);
         if (!mi) return pl;
@@ -78,27 +67,19 @@ class DevServerInMatch : public DevServerFixture {
     }
 
     static FPacket Emote(int pack, int emote) {
-        auto p = Msg(D::FT_GAME, D::GAME_EMOTE);
-        p.AddByte(static_cast<std::uint8_t>(pack));
-        p.AddByte(static_cast<std::uint8_t>(emote));
-        return p;
+        return protocol::Encode(game::EmoteRequest{.pack = static_cast<std::uint8_t>(pack),
+                                                   .emote = static_cast<std::uint8_t>(emote)});
     }
     static FPacket Gift(int seat, int gift) {
-        auto p = Msg(D::FT_GAME, D::GAME_GIFT);
-        p.AddByte(static_cast<std::uint8_t>(seat));
-        p.AddByte(static_cast<std::uint8_t>(gift));
-        return p;
+        return protocol::Encode(game::GiftRequest{.target = static_cast<std::uint8_t>(seat),
+                                                  .gift = static_cast<std::uint8_t>(gift)});
     }
     static FPacket Kick(const std::string& nick, int number) {
-        auto p = Msg(D::FT_GAME, D::GAME_KICK);
-        p.AddStr8(nick);
-        p.AddInt32(number);
-        return p;
+        return protocol::Encode(game::KickRequest{.nick = nick, .number = number});
     }
     static FPacket AddFriend(int seat) {
-        auto p = Msg(D::FT_FRIEND, D::FRIEND_ADD);
-        p.AddByte(static_cast<std::uint8_t>(seat));
-        return p;
+        // Written as the protocol would, seat check or not: the server checks again.
+        return protocol::Encode(friends::AddRequest{.seat = static_cast<std::uint8_t>(seat)});
     }
     int NickQueue(const Player& p) { return Load(p.creds.id)->nickQueue; }
 
@@ -194,9 +175,7 @@ TEST_F(DevServerInMatch, AFriendRequestFromASeatReachesThePlayerOnce) {
     EXPECT_TRUE(LogHas("FRIEND_ADD", "'seat'"));
 
     // Bob accepts from the lobby: both are friends now.
-    auto accept = Msg(D::FT_FRIEND, D::FRIEND_ACCEPT);
-    accept.AddGuid(*FTServerCore::Guid::Parse(alice->creds.id));
-    bob->lobby.Send(accept);
+    bob->lobby.Send(friends::AcceptRequest{.id = *FTServerCore::Guid::Parse(alice->creds.id)});
     auto list = bob->lobby.Expect(D::FT_LOBBY, D::LOBBY_FRIENDS);
     ASSERT_TRUE(list);
     EXPECT_EQ((*list)[2], 1);
@@ -233,12 +212,7 @@ TEST_F(DevServerInMatch, OnlyAModeratorRemovesAPlayerWhoThenCannotComeBack) {
     auto r = Read(*reply);
     r.ReadStr16();
     DevClient game(r.ReadInt16());
-    FPacket open(FPacket::PacketSize);
-    open.AddByte(D::FT_LOGIN);
-    open.AddStr16(bob->creds.id);
-    open.AddStr16(bob->creds.hash);
-    open.AddInt16(0);
-    game.Send(open);
+    game.Send(login::GameOpen{.id = bob->creds.id, .hash = bob->creds.hash});
     auto login = game.Expect(D::FT_GAME, D::GAME_LOGIN);
     ASSERT_TRUE(login);
     EXPECT_EQ((*login)[2], D::SUCCESS);

@@ -25,20 +25,11 @@ TEST_F(DevServerLimits, RandomMessagesNeverStopTheServer) {
     DevClient lobby(Port());
     SignIn(lobby, creds);
 
-    auto room = Msg(D::FT_ROOM, D::ROOM_NORMAL);
-    room.AddInt16(0);
-    room.AddByte(0);
-    room.AddByte(0);
-    lobby.Send(room);
+    lobby.Send(room::NormalRequest{});
     auto reply = lobby.Expect(D::FT_ROOM, D::ROOM_NORMAL);
     ASSERT_TRUE(reply);
     DevClient game(S().GamePort(0));
-    FPacket open(FPacket::PacketSize);
-    open.AddByte(D::FT_LOGIN);
-    open.AddStr16(creds.id);
-    open.AddStr16(creds.hash);
-    open.AddInt16(0);
-    game.Send(open);
+    game.Send(login::GameOpen{.id = creds.id, .hash = creds.hash});
     ASSERT_TRUE(game.Expect(D::FT_GAME, D::GAME_MYINFO));
 
     std::mt19937 rng(12345);
@@ -56,19 +47,15 @@ TEST_F(DevServerLimits, RandomMessagesNeverStopTheServer) {
         if (p.Packet[0] == D::FT_LOGIN && onLobby) p.Packet[1] = 9;
         (onLobby ? lobby : game).Send(p);
     }
-    auto about = Msg(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
-    about.AddStr8("alive");
-    lobby.Send(about);
+    lobby.Send(lobby::ProfileAboutRequest{.about = "alive"});
     // Random about texts were answered too; ours is the last.
     std::optional<Bytes> back;
     while ((back = lobby.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT, 30000)) &&
            Read(*back).ReadStr16() != "alive") {
     }
     EXPECT_TRUE(back);
-    FPacket report(FPacket::PacketSize);
-    report.AddByte(D::FT_REPORT);
-    report.AddByte(0);  // its own seat: refused
-    for (int k = 0; k < 6; ++k) report.AddByte(1);
+    protocol::report::Report report{.seat = 0};  // its own seat: refused
+    report.causes.fill(true);
     game.Send(report);
     EXPECT_TRUE(game.Expect(D::FT_NOTICE, D::NOTICE_REPORTFAIL, 30000));
     EXPECT_GT(S().MessagesDropped(), 0u);
@@ -94,9 +81,7 @@ TEST_F(DevServerLimits, ConnectionAndMessageRateAreCapped) {
     EXPECT_TRUE(LogHas("limit of 3"));
 
     auto about = [](const std::string& text) {
-        auto p = Msg(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
-        p.AddStr8(text);
-        return p;
+        return protocol::Encode(lobby::ProfileAboutRequest{.about = text});
     };
     // The sign-in was the first message of this second on `a`: 19 more are
     // answered, the rest of the second's messages are dropped.

@@ -169,22 +169,18 @@ TEST_F(DevServerLobby, MalformedMessagesAreDroppedAndTheConnectionGoesOn) {
     FPacket lone(FPacket::PacketSize);
     lone.AddByte(D::FT_ROOM);
     c.Send(lone);
-    FPacket alive(FPacket::PacketSize);
-    alive.AddByte(D::FT_ALIVETIMER);
-    c.Send(alive);
+    c.Send(protocol::keepalive::KeepAlive{});
     // An empty frame is read and dropped.
     c.SendRaw({0xAA, 0x55, 0x00, 0x00, 0x55, 0xAA});
 
-    auto about = Msg(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
-    about.AddStr8("still here");
-    c.Send(about);
+    c.Send(lobby::ProfileAboutRequest{.about = "still here"});
     auto reply = c.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
     ASSERT_TRUE(reply);
     EXPECT_EQ(Read(*reply).ReadStr16(), "still here");
     // Nothing was answered to the broken requests.
     EXPECT_TRUE(c.skipped.empty());
     EXPECT_TRUE(LogHas("LOBBY_CHANGENAME", "'nick'"));
-    EXPECT_TRUE(LogHas("SHOP_BUYITEM", "'item id'"));
+    EXPECT_TRUE(LogHas("SHOP_BUYITEM", "'itemId'"));
     EXPECT_TRUE(LogHas("FT_ROOM", "'sub-code'"));
 
     // A truncated sign-in on a fresh connection, then a good one on the same.
@@ -221,8 +217,7 @@ TEST_F(DevServerLobby, BadFramingClosesOnlyThatConnection) {
     for (int i = 0; i < 30000; ++i) huge.AddByte('x');
     big.Send(huge);
 
-    auto about = Msg(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
-    about.AddStr8("ok");
+    const auto about = protocol::Encode(lobby::ProfileAboutRequest{.about = "ok"});
     good.Send(about);
     EXPECT_TRUE(good.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT));
 }
@@ -232,8 +227,7 @@ TEST_F(DevServerLobby, TextFromTheClientIsStoredAsPlainText) {
     DevClient c(Port());
     SignIn(c, creds);
     const std::string nasty = "'); DROP TABLE accounts; -- \"x\" %s";
-    auto about = Msg(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
-    about.AddStr8(nasty);
+    const auto about = protocol::Encode(lobby::ProfileAboutRequest{.about = nasty});
     c.Send(about);
     auto reply = c.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
     ASSERT_TRUE(reply);
@@ -261,11 +255,7 @@ TEST_F(DevServerLobby, BuyingIsCheckedAgainstTheBalance) {
     }
     ASSERT_TRUE(dear && cheap);
 
-    auto buy = [&](std::int16_t id) {
-        auto p = Msg(D::FT_SHOP, D::SHOP_BUYITEM);
-        p.AddInt16(id);
-        c.Send(p);
-    };
+    auto buy = [&](std::int16_t id) { c.Send(shop::BuyItemRequest{.value = id}); };
     buy(dear->id);
     auto bal = c.Expect(D::FT_LOBBY, D::LOBBY_COINGEM);
     ASSERT_TRUE(bal);
@@ -292,11 +282,7 @@ TEST_F(DevServerLobby, BuyingIsCheckedAgainstTheBalance) {
     EXPECT_EQ(Load(creds.id)->coins, devserver::kStartCoins - cheap->price);
 
     // Wearing: an owned mask answers with its id; one not owned changes nothing.
-    auto equip = [&](std::int16_t id) {
-        auto p = Msg(D::FT_LOBBY, D::LOBBY_ITEMSELECT);
-        p.AddInt16(id);
-        c.Send(p);
-    };
+    auto equip = [&](std::int16_t id) { c.Send(lobby::ItemSelectRequest{.itemId = id}); };
     equip(dear->id);
     equip(cheap->id);
     auto sel = c.Expect(D::FT_LOBBY, D::LOBBY_ITEMSELECT);
@@ -310,9 +296,7 @@ TEST_F(DevServerLobby, NameChangeCostsFifteenThousandCoins) {
     DevClient c(Port());
     SignIn(c, creds);
     auto change = [&](const std::string& nick) {
-        auto p = Msg(D::FT_LOBBY, D::LOBBY_CHANGENAME);
-        p.AddStr8(nick);
-        c.Send(p);
+        c.Send(lobby::ChangeNameRequest{.nick = nick});
         auto reply = c.Expect(D::FT_LOBBY, D::LOBBY_CHANGENAME);
         EXPECT_TRUE(reply);
         return reply ? *reply : Bytes{};
@@ -331,10 +315,8 @@ TEST_F(DevServerLobby, NameChangeCostsFifteenThousandCoins) {
 TEST_F(DevServerLobby, SocialSignInWithDevelopmentTokens) {
     auto social = [&](int provider, const std::string& token) {
         DevClient c(Port());
-        auto p = Msg(D::FT_LOGIN, D::LOGIN_SOCIAL);
-        p.AddByte(static_cast<std::uint8_t>(provider));
-        p.AddStr16(token);
-        c.Send(p);
+        c.Send(
+            login::SocialRequest{.provider = static_cast<std::uint8_t>(provider), .token = token});
         auto reply = c.Expect(D::FT_LOGIN, D::LOGIN_SOCIAL);
         EXPECT_TRUE(reply);
         return reply ? *reply : Bytes{0, 0, 0};
@@ -347,10 +329,7 @@ TEST_F(DevServerLobby, SocialSignInWithDevelopmentTokens) {
     DevClient c(Port());
     SignIn(c, creds);
     auto link = [&](int provider, const std::string& token) {
-        auto p = Msg(D::FT_LOBBY, D::LOBBY_LINK);
-        p.AddByte(static_cast<std::uint8_t>(provider));
-        p.AddStr16(token);
-        c.Send(p);
+        c.Send(lobby::LinkRequest{.provider = static_cast<std::uint8_t>(provider), .token = token});
         auto reply = c.Expect(D::FT_LOBBY, D::LOBBY_LINK);
         EXPECT_TRUE(reply);
         return reply ? *reply : Bytes{0, 0, 0};
@@ -390,8 +369,7 @@ TEST_F(DevServerLobby, QuestCollectPaysOnlyFinishedQuests) {
         qs[0].current = qs[0].target;
         s.SaveQuest(creds.id, qs[0]);
     });
-    auto collect = Msg(D::FT_LOBBY, D::LOBBY_QUEST);
-    collect.AddByte(0);
+    const lobby::QuestRequest collect{.operation = 0};
     c.Send(collect);
     auto col = c.Expect(D::FT_LOBBY, D::LOBBY_COLLECT);
     ASSERT_TRUE(col);
@@ -409,17 +387,9 @@ TEST_F(DevServerLobby, QuestCollectPaysOnlyFinishedQuests) {
 
 TEST_F(DevServerLobby, RequestsBeforeSignInAreIgnored) {
     DevClient c(Port());
-    auto about = Msg(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
-    about.AddStr8("who am i");
-    c.Send(about);
-    auto buy = Msg(D::FT_SHOP, D::SHOP_BUYITEM);
-    buy.AddInt16(1);
-    c.Send(buy);
-    auto room = Msg(D::FT_ROOM, D::ROOM_NORMAL);
-    room.AddInt16(0);
-    room.AddByte(0);
-    room.AddByte(0);
-    c.Send(room);
+    c.Send(lobby::ProfileAboutRequest{.about = "who am i"});
+    c.Send(shop::BuyItemRequest{.value = 1});
+    c.Send(room::NormalRequest{});
     EXPECT_TRUE(NothingMoreThan(c));
     EXPECT_TRUE(LogHas("not signed in"));
 }

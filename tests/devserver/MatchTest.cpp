@@ -22,19 +22,12 @@ class DevServerMatch : public DevServerFixture {
         return reply ? *reply : Bytes{0, 0};
     }
     static FPacket Normal(int option) {
-        auto p = Msg(D::FT_ROOM, D::ROOM_NORMAL);
-        p.AddInt16(static_cast<std::int16_t>(option));
-        p.AddByte(1);
-        p.AddByte(0);
-        return p;
+        return protocol::Encode(
+            room::NormalRequest{.option = static_cast<std::int16_t>(option), .voice = true});
     }
     static FPacket Opening(const Creds& c, int coin) {
-        FPacket p(FPacket::PacketSize);
-        p.AddByte(D::FT_LOGIN);
-        p.AddStr16(c.id);
-        p.AddStr16(c.hash);
-        p.AddInt16(static_cast<std::int16_t>(coin));
-        return p;
+        return protocol::Encode(login::GameOpen{
+            .id = c.id, .hash = c.hash, .coinOption = static_cast<std::int16_t>(coin)});
     }
     // The game port a room reply names (after host).
     static int ReplyPort(const Bytes& reply) {
@@ -128,10 +121,7 @@ TEST_F(DevServerMatch, ABotMatchRunsToItsEndAndPaysTheRewards) {
                 if ((tour == 5 || tour == 15) && alive[static_cast<std::size_t>(me)]) {
                     for (int s = 0; s < seatCount; ++s) {
                         if (s == me || !alive[static_cast<std::size_t>(s)]) continue;
-                        auto v = Msg(D::FT_GAME, D::GAME_VOTE);
-                        v.AddByte(static_cast<std::uint8_t>(s));
-                        v.AddByte(0);
-                        game.Send(v);
+                        game.Send(game::VoteRequest{.target = static_cast<std::uint8_t>(s)});
                         voted = true;
                         break;
                     }
@@ -221,9 +211,7 @@ TEST_F(DevServerMatch, AFinishedMatchKeepsItsPlayerUntilTheyLeave) {
                jump->load();
     };
     Start(o);
-    auto emote = Msg(D::FT_GAME, D::GAME_EMOTE);
-    emote.AddByte(0);
-    emote.AddByte(0);
+    const auto emote = protocol::Encode(game::EmoteRequest{});
 
     for (const bool leaves : {true, false}) {
         const Creds creds = Register(leaves ? "pia1" : "pia2");
@@ -257,11 +245,7 @@ TEST_F(DevServerMatch, AFinishedMatchKeepsItsPlayerUntilTheyLeave) {
 TEST_F(DevServerMatch, RoomRequestsAreCheckedByTheServer) {
     const Creds creds = Register("liam1");
     auto ranked = [](int option) {
-        auto p = Msg(D::FT_ROOM, D::ROOM_RANKED);
-        p.AddInt16(static_cast<std::int16_t>(option));
-        p.AddByte(0);
-        p.AddByte(0);
-        return p;
+        return protocol::Encode(room::RankedRequest{.option = static_cast<std::int16_t>(option)});
     };
     // Level 1: ranked is closed.
     EXPECT_EQ(AskRoom(creds, ranked(0))[0], D::FT_NOTICE);
@@ -273,18 +257,13 @@ TEST_F(DevServerMatch, RoomRequestsAreCheckedByTheServer) {
     EXPECT_EQ(poor, (Bytes{D::FT_ROOM, D::ROOM_REFUSED, D::REFUSE_COIN}));
 
     auto join = [](const std::string& code) {
-        auto p = Msg(D::FT_ROOM, D::ROOM_CUSTOM);
-        p.AddByte(D::ROOM_JOIN);
-        p.AddStr16(code);
-        return p;
+        return protocol::Encode(room::CustomRequest{.action = D::ROOM_JOIN, .code = code});
     };
     EXPECT_EQ(AskRoom(creds, join("NOPE42")),
               (Bytes{D::FT_ROOM, D::ROOM_REFUSED, D::REFUSE_NOTEXIST}));
 
-    auto create = Msg(D::FT_ROOM, D::ROOM_CUSTOM);
-    create.AddByte(D::ROOM_CREATE);
-    create.AddByte(0);
-    create.AddByte(1);
+    const auto create =
+        protocol::Encode(room::CustomRequest{.action = D::ROOM_CREATE, .voice = true});
     const Bytes made = AskRoom(creds, create);
     ASSERT_EQ(made[1], D::ROOM_CUSTOM);
     auto r = Read(made);
@@ -330,10 +309,7 @@ TEST_F(DevServerMatch, TheGameServerChecksWhoConnects) {
 
     // Before the opening message nothing else is heard.
     DevClient rude(port);
-    auto vote = Msg(D::FT_GAME, D::GAME_VOTE);
-    vote.AddByte(0);
-    vote.AddByte(0);
-    rude.Send(vote);
+    rude.Send(game::VoteRequest{});
     rude.Send(Opening(creds, 0));
     auto r3 = rude.Expect(D::FT_GAME, D::GAME_LOGIN);
     ASSERT_TRUE(r3);
@@ -376,9 +352,7 @@ TEST_F(DevServerMatch, APlayerWhoLeavesKeepsTheSeatAndCanReturn) {
     lobby.Send(Normal(0));
     EXPECT_EQ(lobby.Next(), (Bytes{D::FT_ROOM, D::ROOM_REFUSED, D::REFUSE_INGAME}));
 
-    auto back = Msg(D::FT_ROOM, D::ROOM_CONTINUE);
-    back.AddByte(1);
-    lobby.Send(back);
+    lobby.Send(room::ContinueRequest{.answer = 1});
     auto reply = lobby.Expect(D::FT_ROOM, D::ROOM_NORMAL);
     ASSERT_TRUE(reply);
     EXPECT_EQ(ReplyPort(*reply), port);

@@ -67,11 +67,7 @@ class DevServerRewards : public DevServerFixture {
     // Plays one normal match without acting, with `lobby` signed in, and
     // returns the room name and what GAME_DONE paid.
     Played PlayMatch(DevClient& lobby, const Creds& creds) {
-        auto ask = Msg(D::FT_ROOM, D::ROOM_NORMAL);
-        ask.AddInt16(1);
-        ask.AddByte(1);
-        ask.AddByte(0);
-        lobby.Send(ask);
+        lobby.Send(room::NormalRequest{.option = 1, .voice = true});
         auto reply = lobby.Expect(D::FT_ROOM, D::ROOM_NORMAL);
         Played out;
         if (!reply) {
@@ -81,12 +77,7 @@ class DevServerRewards : public DevServerFixture {
         auto rr = Read(*reply);
         rr.ReadStr16();
         DevClient game(rr.ReadUInt16());
-        FPacket open(FPacket::PacketSize);
-        open.AddByte(D::FT_LOGIN);
-        open.AddStr16(creds.id);
-        open.AddStr16(creds.hash);
-        open.AddInt16(1);
-        game.Send(open);
+        game.Send(login::GameOpen{.id = creds.id, .hash = creds.hash, .coinOption = 1});
         auto login = game.Expect(D::FT_GAME, D::GAME_LOGIN);
         if (!login) {
             ADD_FAILURE() << "no game login";
@@ -167,9 +158,7 @@ TEST_F(DevServerRewards, WheelAdsRaiseTheMultiplierToFiveAndTellTheLobby) {
     EXPECT_TRUE(NothingMoreThan(lobby));
 
     // A spin spends the multiplier; the next ad starts again from one.
-    auto spin = Msg(D::FT_LOBBY, D::LOBBY_WHEELREWARDS);
-    spin.AddByte(1);
-    lobby.Send(spin);
+    lobby.Send(lobby::WheelRewardsRequest{.operation = 1});
     ASSERT_TRUE(lobby.Expect(D::FT_LOBBY, D::LOBBY_WHEELREWARDS));
     EXPECT_EQ(Load(c.id)->wheelMultiplier, 0);
     EXPECT_EQ(Ad(c, "wheel"), 200);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "Check.h"
 #include "protocol/Friend.h"
 #include "protocol/Lobby.h"
@@ -25,6 +27,22 @@ using Bytes = std::vector<std::uint8_t>;
 FTServerCore::Guid SomeId() {
     return *FTServerCore::Guid::Parse("03020100-0504-0706-0809-0a0b0c0d0e0f");
 }
+
+// The messages one template defines for several sub-codes are named by their own.
+constexpr bool Named(const char* name, std::string_view expected) {
+    return std::string_view(name) == expected;
+}
+static_assert(Named(login::Register::name, "LOGIN_REGISTER"));
+static_assert(Named(login::Social::name, "LOGIN_SOCIAL"));
+static_assert(Named(room::NormalRequest::name, "ROOM_NORMAL"));
+static_assert(Named(room::RankedRequest::name, "ROOM_RANKED"));
+static_assert(Named(room::Custom::name, "ROOM_CUSTOM"));
+static_assert(Named(notice::ReportFail::name, "NOTICE_REPORTFAIL"));
+static_assert(Named(notice::BanDevice::name, "NOTICE_BANDEVICE"));
+static_assert(Named(shop::BuyPackRequest::name, "SHOP_BUYPACK"));
+static_assert(Named(shop::BuyCoinRequest::field, "bundle"));
+static_assert(Named(friends::AcceptRequest::name, "FRIEND_ACCEPT"));
+static_assert(Named(friends::ProfileRequest::name, "FRIEND_PROFILE"));
 
 template <typename M>
 M Refused() {

@@ -17,6 +17,8 @@ using protocol::FPacket;
 
 template <typename M>
 void ExpectRoundTrip(const M& m) {
+    // Drop lines and peers' logs name the message by it.
+    static_assert(M::name != nullptr && M::name[0] != '\0');
     FPacket p = protocol::Encode(m);
     FPacket in(p._Packet());
     const M back = protocol::Decode<M>(in);

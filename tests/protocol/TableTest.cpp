@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "protocol/Game.h"
+#include "protocol/Report.h"
 #include "protocol/Table.h"
 
 namespace {
@@ -84,6 +85,43 @@ TEST(ProtocolTable, AHandlerThatReadsPastTheEndItselfIsCaughtInTheSamePlace) {
     EXPECT_TRUE(t.Dispatch(s, in).Dropped());
     protocol::SetLogSink(nullptr);
     EXPECT_EQ(lines, std::vector<std::string>{"dropped lobby message 5: failed on '(unnamed)'"});
+}
+
+// A dropped message names the message its handler was set for, so that a
+// peer can log it; a refusal a handler throws is dropped in the same place.
+TEST(ProtocolTable, DropsNameTheMessageAndAHandlersRefusalIsDroppedToo) {
+    auto t = MakeTable();
+    t.On<game::GiftRequest>([](Seen&, const game::GiftRequest& m) {
+        if (m.gift > 3) protocol::Reader::Fail("gift", "no such gift");
+    });
+    Seen s;
+    FPacket refused = Received({5, game::GiftRequest::sub, 1, 9});
+    const Outcome o = t.Dispatch(s, refused);
+    EXPECT_TRUE(o.Dropped());
+    EXPECT_STREQ(o.message, "GAME_GIFT");
+    EXPECT_STREQ(o.field, "gift");
+    EXPECT_STREQ(o.reason, "no such gift");
+    FPacket raw = Received({5, game::Coin::sub});
+    EXPECT_EQ(t.Dispatch(s, raw).message, nullptr);
+}
+
+// A category without sub-codes is one message: every payload is read as it.
+TEST(ProtocolTable, ACategoryOfOneMessageReadsNoSubCode) {
+    struct Reports {
+        std::vector<int> seats;
+    };
+    protocol::Table<Reports> t("report");
+    t.Only<protocol::report::Report>(
+        [](Reports& r, const protocol::report::Report& m) { r.seats.push_back(m.seat); });
+    Reports seen;
+    FPacket good = Received({7, 3, 1, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(t.Dispatch(seen, good).Handled());
+    FPacket cut = Received({7, 3, 1});
+    const Outcome o = t.Dispatch(seen, cut);
+    EXPECT_TRUE(o.Dropped());
+    EXPECT_EQ(o.sub, -1);
+    EXPECT_STREQ(o.message, "FT_REPORT");
+    EXPECT_EQ(seen.seats, std::vector<int>{3});
 }
 
 }  // namespace
