@@ -312,6 +312,45 @@ void Server::Impl::AfterPick(Room& r, int seat, const std::vector<rules::Event>&
     PlayEvents(r, events, Now());
 }
 
+// The deal of a new match (a chalice asks for a role); the evil seats learn
+// each other.
+void Server::Impl::DealRoles(Room& r) {
+    auto& st = r.st;
+    auto roles = rules::Deal(r.seatCount, r.rng);
+    // A chalice asks for a role: swap with a seat that holds it and
+    // did not ask for its own.
+    for (int i = 0; i < r.seatCount; ++i) {
+        const int want = r.seats[static_cast<std::size_t>(i)].chaliceRole;
+        if (want == 0 || static_cast<int>(roles[static_cast<std::size_t>(i)]) == want) continue;
+        for (int j = 0; j < r.seatCount; ++j) {
+            if (static_cast<int>(roles[static_cast<std::size_t>(j)]) == want &&
+                r.seats[static_cast<std::size_t>(j)].chaliceRole != want) {
+                std::swap(roles[static_cast<std::size_t>(i)], roles[static_cast<std::size_t>(j)]);
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < r.seatCount; ++i) st.At(i).role = roles[static_cast<std::size_t>(i)];
+    st.roleAssigned = true;
+    EnterTour(r, B(Tour::RoleAssigned));
+    for (int i = 0; i < r.seatCount; ++i) {
+        if (!rules::IsEvil(st.RoleOf(i))) continue;
+        for (int j = 0; j < r.seatCount; ++j) {
+            if (!rules::IsEvil(st.RoleOf(j))) continue;
+            const auto d = protocol::Encode(game::Demons{.seat = static_cast<std::uint8_t>(j)});
+            ToSeat(r, i, d);
+        }
+    }
+}
+
+// A resolution's events play out; the phase ends `extraSeconds` after the last.
+void Server::Impl::Resolve(Room& r, const rules::Resolution& res, std::int64_t now,
+                           int extraSeconds) {
+    PlayEvents(r, res.events, now);
+    r.stageEnds = now + Ms(res.delay + extraSeconds);
+    r.resolving = true;
+}
+
 void Server::Impl::EndTour(Room& r) {
     auto& st = r.st;
     const std::int64_t now = Now();
@@ -322,38 +361,8 @@ void Server::Impl::EndTour(Room& r) {
         }
     }
     switch (st.tour) {
-        case Tour::RoleAssigning: {
-            auto roles = rules::Deal(r.seatCount, r.rng);
-            // A chalice asks for a role: swap with a seat that holds it and
-            // did not ask for its own.
-            for (int i = 0; i < r.seatCount; ++i) {
-                const int want = r.seats[static_cast<std::size_t>(i)].chaliceRole;
-                if (want == 0 || static_cast<int>(roles[static_cast<std::size_t>(i)]) == want)
-                    continue;
-                for (int j = 0; j < r.seatCount; ++j) {
-                    if (static_cast<int>(roles[static_cast<std::size_t>(j)]) == want &&
-                        r.seats[static_cast<std::size_t>(j)].chaliceRole != want) {
-                        std::swap(roles[static_cast<std::size_t>(i)],
-                                  roles[static_cast<std::size_t>(j)]);
-                        break;
-                    }
-                }
-            }
-            for (int i = 0; i < r.seatCount; ++i)
-                st.At(i).role = roles[static_cast<std::size_t>(i)];
-            st.roleAssigned = true;
-            EnterTour(r, B(Tour::RoleAssigned));
-            for (int i = 0; i < r.seatCount; ++i) {
-                if (!rules::IsEvil(st.RoleOf(i))) continue;
-                for (int j = 0; j < r.seatCount; ++j) {
-                    if (!rules::IsEvil(st.RoleOf(j))) continue;
-                    const auto d =
-                        protocol::Encode(game::Demons{.seat = static_cast<std::uint8_t>(j)});
-                    ToSeat(r, i, d);
-                }
-            }
-            return;
-        }
+        case Tour::RoleAssigning:
+            return DealRoles(r);
         case Tour::RoleAssigned:
             r.morningElection = false;
             return EnterTour(r, B(ElectionNeeded(r) ? Tour::LeaderSpeaking : Tour::Dark));
@@ -374,11 +383,7 @@ void Server::Impl::EndTour(Room& r) {
             return EnterTour(r, B(Tour::Bright));
         case Tour::Bright: {
             EnterTour(r, B(Tour::DarkResults));
-            auto res = rules::ResolveNight(st);
-            PlayEvents(r, res.events, now);
-            r.stageEnds = now + Ms(res.delay + 1);
-            r.resolving = true;
-            return;
+            return Resolve(r, rules::ResolveNight(st), now, 1);
         }
         case Tour::DarkResults: {
             const auto w = rules::CheckWin(st);
@@ -395,11 +400,7 @@ void Server::Impl::EndTour(Room& r) {
             if (!r.resolving) {
                 // The picks are counted; the Legend's victim dies first, then
                 // the defenders are announced.
-                auto res = rules::ResolveDefence(st, r.rng);
-                PlayEvents(r, res.events, now);
-                r.stageEnds = now + Ms(res.delay);
-                r.resolving = true;
-                return;
+                return Resolve(r, rules::ResolveDefence(st, r.rng), now, 0);
             }
             const auto w = rules::CheckWin(st);
             if (w != rules::Winner::None) return Finish(r, w);
@@ -413,11 +414,7 @@ void Server::Impl::EndTour(Room& r) {
             return EnterTour(r, B(Tour::DefendVoting));
         case Tour::DefendVoting: {
             EnterTour(r, B(Tour::BrightResults));
-            auto res = rules::ResolveHanging(st);
-            PlayEvents(r, res.events, now);
-            r.stageEnds = now + Ms(res.delay + 1);
-            r.resolving = true;
-            return;
+            return Resolve(r, rules::ResolveHanging(st), now, 1);
         }
         case Tour::BrightResults: {
             const auto w = rules::CheckWin(st);

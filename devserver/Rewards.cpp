@@ -2,7 +2,9 @@
 // cult experience of a match, and the rewards of watched advertisements.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "devserver/Catalogue.h"
 #include "devserver/ServerImpl.h"
@@ -80,6 +82,33 @@ bool IsRoomName(std::string_view s) {
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
     }
     return true;
+}
+
+// The verification's query: exactly user_id and custom_data, once each, in
+// any order, each percent-decoded. Anything else is malformed.
+std::optional<std::pair<std::string, std::string>> ParseAdQuery(std::string_view query) {
+    std::optional<std::string> user, placement;
+    std::size_t pos = 0;
+    int fields = 0;
+    while (pos <= query.size()) {
+        const std::size_t amp = std::min(query.find('&', pos), query.size());
+        const std::string_view pair = query.substr(pos, amp - pos);
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string_view::npos || ++fields > 2) return std::nullopt;
+        const std::string_view key = pair.substr(0, eq);
+        auto value = Decode(pair.substr(eq + 1));
+        if (!value) return std::nullopt;
+        if (key == "user_id" && !user) {
+            user = std::move(value);
+        } else if (key == "custom_data" && !placement) {
+            placement = std::move(value);
+        } else {
+            return std::nullopt;
+        }
+        pos = amp + 1;
+    }
+    if (!user || !placement) return std::nullopt;
+    return std::make_pair(std::move(*user), std::move(*placement));
 }
 
 }  // namespace
@@ -193,32 +222,13 @@ void Server::Impl::SendMatchUpdates(const Account& a, bool dailyNew) {
 }
 
 std::pair<int, std::string> Server::Impl::OnAdVerify(std::string_view query) {
-    // Exactly user_id and custom_data, once each, in any order.
-    std::optional<std::string> user, placement;
-    std::size_t pos = 0;
-    int fields = 0;
-    while (pos <= query.size()) {
-        const std::size_t amp = std::min(query.find('&', pos), query.size());
-        const std::string_view pair = query.substr(pos, amp - pos);
-        const std::size_t eq = pair.find('=');
-        if (eq == std::string_view::npos || ++fields > 2) return {400, "malformed query"};
-        const std::string_view key = pair.substr(0, eq);
-        auto value = Decode(pair.substr(eq + 1));
-        if (!value) return {400, "malformed query"};
-        if (key == "user_id" && !user) {
-            user = std::move(value);
-        } else if (key == "custom_data" && !placement) {
-            placement = std::move(value);
-        } else {
-            return {400, "malformed query"};
-        }
-        pos = amp + 1;
-    }
-    if (!user || !placement) return {400, "malformed query"};
-    auto guid = FTServerCore::Guid::Parse(*user);
+    const auto fields = ParseAdQuery(query);
+    if (!fields) return {400, "malformed query"};
+    const auto& [user, placement] = *fields;
+    auto guid = FTServerCore::Guid::Parse(user);
     if (!guid) return {400, "malformed account id"};
     const std::string id = guid->ToString();
-    const std::string& where = *placement;
+    const std::string& where = placement;
     if (!where.empty() && where != "wheel" && where != "daily" && !IsRoomName(where))
         return {404, "unknown placement"};
 

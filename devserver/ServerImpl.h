@@ -297,6 +297,8 @@ struct Server::Impl {
     void StartMatch(Room& r);
     void EnterTour(Room& r, std::uint8_t tour);
     void EndTour(Room& r);
+    void DealRoles(Room& r);
+    void Resolve(Room& r, const rules::Resolution& res, std::int64_t now, int extraSeconds);
     void AfterResolution(Room& r);
     void Finish(Room& r, rules::Winner w);
     void PlayBots(Room& r, std::int64_t now);
