@@ -8,9 +8,11 @@
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
 #include "net/Define.h"
+#include "protocol/Game.h"
+#include "protocol/Report.h"
 
 namespace Define = FTServerCore::Define;
-using FTServerCore::FPacket;
+namespace game = protocol::game;
 
 match::OnlineTurn GamePanel::CurrentTurn() const {
     match::OnlineTurn t;
@@ -165,12 +167,6 @@ class OnlineInput : public match::MatchInput {
     GamePanel& game_;
 };
 
-FPacket Game(uint8_t sub) {
-    FPacket p;
-    p.AddByte(Define::FT_GAME);
-    p.AddByte(sub);
-    return p;
-}
 }  // namespace
 
 void GamePanel::SetInput(match::MatchInput* input) {
@@ -178,47 +174,40 @@ void GamePanel::SetInput(match::MatchInput* input) {
     input_ = input != nullptr ? input : online_.get();
 }
 
+namespace {
+uint8_t Byte(int v) {
+    return static_cast<uint8_t>(v);
+}
+}  // namespace
+
 void GamePanel::Vote(int vote1, int vote2) {
-    FPacket p = Game(Define::GAME_VOTE);
-    p.AddByte(static_cast<uint8_t>(vote1));
-    p.AddByte(static_cast<uint8_t>(vote2));
-    host_.SendGame(p);
+    host_.SendGame(
+        protocol::Encode(game::VoteRequest{.target = Byte(vote1), .option = Byte(vote2)}));
 }
 
 void GamePanel::Skip() {
-    host_.SendGame(Game(Define::GAME_SKIP));
+    host_.SendGame(protocol::Encode(game::SkipRequest{}));
 }
 
 void GamePanel::LegendKill(int playerID) {
-    FPacket p = Game(Define::GAME_LEGENDKILL);
-    p.AddByte(static_cast<uint8_t>(playerID));
-    host_.SendGame(p);
+    host_.SendGame(protocol::Encode(game::LegendKillRequest{.target = Byte(playerID)}));
 }
 
 void GamePanel::SendEmote(int index, int index2) {
-    FPacket p = Game(Define::GAME_EMOTE);
-    p.AddByte(static_cast<uint8_t>(index));
-    p.AddByte(static_cast<uint8_t>(index2));
-    host_.SendGame(p);
+    host_.SendGame(
+        protocol::Encode(game::EmoteRequest{.pack = Byte(index), .emote = Byte(index2)}));
 }
 
 void GamePanel::SendGift(int playerID, int gift) {
-    FPacket p = Game(Define::GAME_GIFT);
-    p.AddByte(static_cast<uint8_t>(playerID));
-    p.AddByte(static_cast<uint8_t>(gift));
-    host_.SendGame(p);
+    host_.SendGame(
+        protocol::Encode(game::GiftRequest{.target = Byte(playerID), .gift = Byte(gift)}));
 }
 
 void GamePanel::SendReportPlayer(int playerID, const std::array<bool, 6>& causes) {
-    FPacket p;
-    p.AddByte(Define::FT_REPORT);
-    p.AddByte(static_cast<uint8_t>(playerID));
-    for (bool c : causes) p.AddByte(c ? 1 : 0);
-    host_.SendGame(p);
+    host_.SendGame(
+        protocol::Encode(protocol::report::Report{.seat = Byte(playerID), .causes = causes}));
 }
 
 void GamePanel::SendChalice(int chalice) {
-    FPacket p = Game(Define::GAME_CHALICE);
-    p.AddByte(static_cast<uint8_t>(chalice));
-    host_.SendGame(p);
+    host_.SendGame(protocol::Encode(game::ChaliceRequest{.chalice = Byte(chalice)}));
 }

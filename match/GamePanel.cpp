@@ -8,6 +8,7 @@
 #include "match/PopUpGameEndPanel.h"
 #include "match/SidePanels.h"
 #include "net/Define.h"
+#include "protocol/Friend.h"
 #include "services/LanguageLabel.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/Theme.h"
@@ -325,10 +326,7 @@ void GamePanel::CopyCodeClipboard() {
 }
 
 void GamePanel::ShowInviteFriends() {
-    FPacket p;
-    p.AddByte(Define::FT_FRIEND);
-    p.AddByte(Define::FRIEND_LIST);
-    host_.SendGame(p);
+    host_.SendGame(protocol::Encode(protocol::friends::ListRequest{}));
 }
 
 void GamePanel::OpenRoles() {

@@ -306,10 +306,19 @@ TEST_F(GamePanelTest, RevivalAndReveals) {
 TEST_F(GamePanelTest, DoneShowsWinnerRolesAndTheRewards) {
     Seat(0, 2, D::ROLE_HEALER);
     Played();
-    auto p = Game({D::GAME_DONE, 1, 10, 3, 7, 1, 9, 1});
-    for (int32_t v : {100, 40, 3, 50, 100, 3, 90, 100}) p.AddInt32(v);
-    p.AddByte(1);
-    Feed(p);
+    Feed(protocol::game::Done{.winner = 1,
+                              .countdown = 10,
+                              .roles = {7, 1, 9},
+                              .isWin = true,
+                              .coins = 100,
+                              .exp = 40,
+                              .oldLevel = 3,
+                              .oldExp = 50,
+                              .oldLevelExp = 100,
+                              .newLevel = 3,
+                              .newExp = 90,
+                              .newLevelExp = 100,
+                              .kind = 1});
     EXPECT_FALSE(g->isGameStarted);
     EXPECT_TRUE(Has(Played(), g->audioWinGood));
     EXPECT_EQ(S(1).BackClass, 1);
@@ -323,12 +332,22 @@ TEST_F(GamePanelTest, DoneShowsWinnerRolesAndTheRewards) {
 TEST_F(GamePanelTest, WinnerFourStillReadsTheRewardsWithoutAMessage) {
     Seat(0, 2, D::ROLE_HEALER);
     g->midNotice->text = "before";
-    auto p = Game({D::GAME_DONE, 4, 10, 0, 0});
-    for (int32_t v : {10, 5, 1, 0, 100, 1, 5, 100}) p.AddInt32(v);
-    p.AddByte(2);
-    for (int32_t v : {1190, 1210}) p.AddInt32(v);
-    p.AddByte(2);
-    Feed(p);
+    Feed(protocol::game::Done{.winner = 4,
+                              .countdown = 10,
+                              .roles = {},
+                              .isWin = false,
+                              .coins = 10,
+                              .exp = 5,
+                              .oldLevel = 1,
+                              .oldExp = 0,
+                              .oldLevelExp = 100,
+                              .newLevel = 1,
+                              .newExp = 5,
+                              .newLevelExp = 100,
+                              .kind = 2,
+                              .oldRating = 1190,
+                              .newRating = 1210,
+                              .rank = 2});
     c.Frames(2);
     EXPECT_EQ(g->midNotice->text, "before");
     EXPECT_TRUE(g->popUpGameEndRankPanel->active());
