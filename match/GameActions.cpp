@@ -15,17 +15,10 @@ namespace Define = FTServerCore::Define;
 namespace game = protocol::game;
 
 match::OnlineTurn GamePanel::CurrentTurn() const {
-    match::OnlineTurn t;
-    t.self = selfID;
-    t.selfRole = selfClass;
-    t.tour = curTour;
-    t.defender1 = defender1;
-    t.defender2 = defender2;
-    t.actingRole = darkrole;
-    t.legendUsed = legendused;
+    std::array<match::SeatState, rules::kMaxSeats> seats{};
     for (const PlayerFrame* s : players)
-        t.seats[static_cast<size_t>(s->seat())] = {s->playerID != -1, s->isDead};
-    return t;
+        seats[static_cast<size_t>(s->seat())] = {s->playerID != -1, s->isDead};
+    return model.Turn(seats);
 }
 
 void GamePanel::ShowSeatButtons(int seat, const rules::SeatView& v) {
@@ -55,8 +48,9 @@ void GamePanel::ShowButtons(const rules::View& view) {
 
 void GamePanel::PrepareActions() {
     // The acting role stays the Philosopher's until the server names one.
-    const PlayerFrame* own = Seat(selfID);
-    if (darkrole == -1 && own != nullptr && !own->isDead) darkrole = Define::ROLE_PHILOSOPHER;
+    const PlayerFrame* own = Seat(model.self);
+    if (model.actingRole == -1 && own != nullptr && !own->isDead)
+        model.actingRole = Define::ROLE_PHILOSOPHER;
     ShowButtons(match::OnlineButtons(CurrentTurn()));
 }
 
@@ -65,7 +59,7 @@ void GamePanel::CloseActions() {
     btnSkip->SetActive(false);
     btnKill->SetActive(false);
     input_->ActionsClosed();
-    if (curTour == Define::TOUR_DARK_VOTING)
+    if (model.tour == Define::TOUR_DARK_VOTING)
         ShowPanelMessageNow(host_.GetText("IDS_ROLEPHILOSOPHER"));
 }
 
@@ -79,36 +73,36 @@ void GamePanel::ActionKill_Click() {
 }
 
 void GamePanel::ToggleKillChoice() {
-    if (isKilling) {
-        isKilling = false;
+    if (model.killing) {
+        model.killing = false;
         PrepareActions();
         return;
     }
     // Only the seats change: the skip and kill buttons stay as they are.
     const rules::View choice = match::OnlineKillChoice(CurrentTurn());
     for (int s = 0; s < kSeats; ++s) ShowSeatButtons(s, choice.seats[static_cast<size_t>(s)]);
-    isKilling = true;
+    model.killing = true;
 }
 
 void GamePanel::SeatAction0(int seat) {
     try {
         PlayerFrame* s = Seat(seat);
         if (s == nullptr) return;
-        if (isKilling) {
+        if (model.killing) {
             input_->LegendKill(seat);
-            legendused = true;
+            model.legendUsed = true;
             ActionKill_Click();
             return;
         }
         // The Eros names two lovers: the first tap only remembers the seat.
-        if ((curTour == Define::TOUR_DARK_VOTING || curTour == Define::TOUR_EROS) &&
-            selfClass == Define::ROLE_EROS) {
-            if (firstchoose == -1) {
-                firstchoose = seat;
+        if ((model.tour == Define::TOUR_DARK_VOTING || model.tour == Define::TOUR_EROS) &&
+            model.selfRole == Define::ROLE_EROS) {
+            if (model.firstLover == -1) {
+                model.firstLover = seat;
                 s->btnAction0->SetActive(false);
                 return;
             }
-            input_->Vote(seat, firstchoose);
+            input_->Vote(seat, model.firstLover);
             CloseActions();
             return;
         }

@@ -237,7 +237,7 @@ void GamePanel::SendChatMessage() {
             AddChatPanel(host_.GetText("IDS_NOTCONNECTEDYET"));
         return;
     }
-    if (!isModerator) {
+    if (!model.moderator) {
         AddChatPanel("You don't have permission to use command!");
         return;
     }

@@ -159,25 +159,25 @@ struct GamePanel::Messages {
     static void MyInfo(GamePanel& g, const game::MyInfo& m) {
         NeedCard(g, m);
         PlayerFrame& seat = SeatAt(g, m.seat, "seat");
-        g.voiceChannelId = m.channel;
+        g.model.room.voiceChannel = m.channel;
         if (g.voice.loginToVoiceService)
             g.voice.loginToVoiceService(m.channel, m.nick + std::to_string(seat.seat()),
                                         m.nick + "-" + std::to_string(m.nickQueue));
         seat.ShowCard(CardOf(m));
-        g.isModerator = m.moderator;
+        g.model.moderator = m.moderator;
         g.SetCoins(m.coins);
-        g.selfID = m.seat;
+        g.model.self = m.seat;
         g.host_.PlayOneShot(g.audioConnect);
-        const int t = g.curTour;
+        const int t = g.model.tour;
         const bool quietTour = t == 2 || t == 3 || t == 7 || t == 8 || t == 9;
         g.MuteForce(quietTour || seat.isDead);
     }
 
     static void Login(GamePanel& g, const game::Login& m) {
         if (m.result != Define::SUCCESS) return;
-        g.roomid64 = m.code;
-        g.roomType = m.roomType;
-        g.isVoiceChat = m.voice;
+        g.model.room.code = m.code;
+        g.model.room.type = m.roomType;
+        g.model.room.voice = m.voice;
         if (g.voice.setVoiceChat) g.voice.setVoiceChat(m.voice);
         g.PrepareRoomOnline(m.roomType == Define::ROOM_RANKED);
         g.OpenSelf();
@@ -199,7 +199,7 @@ struct GamePanel::Messages {
 
     static void UserOut(GamePanel& g, const game::UserOut& m) {
         PlayerFrame& seat = SeatAt(g, m.seat, "seat");
-        if (g.isGameStarted)
+        if (g.model.started)
             seat.Disconnected(true);
         else
             seat.ResetState(false);
@@ -207,7 +207,7 @@ struct GamePanel::Messages {
     }
 
     static void Starting(GamePanel& g, const game::Starting& m) {
-        if (g.roomType == Define::ROOM_CUSTOM) {
+        if (g.model.room.type == Define::ROOM_CUSTOM) {
             g.btnCode->SetActive(m.seconds == 0);
             g.btnInvite->SetActive(m.seconds == 0);
         }
@@ -216,7 +216,7 @@ struct GamePanel::Messages {
 
     static void Start(GamePanel& g, const game::Start&) {
         g.ChangeAllFlagColors();
-        g.isGameStarted = true;
+        g.model.started = true;
         g.btnCode->SetActive(false);
         g.btnInvite->SetActive(false);
     }
@@ -226,19 +226,19 @@ struct GamePanel::Messages {
     // What every tour changes before its own fields: the state, the voice
     // force, the exit button and the phase's sound.
     static void TourBegins(GamePanel& g, std::uint8_t tour) {
-        g.curTour = tour;
-        g.isLeaderChooseTour = tour == 4 || tour == 5 || tour == 6;
+        g.model.tour = tour;
+        g.model.leaderChooseTour = tour == 4 || tour == 5 || tour == 6;
         bool mute;
         if (tour == 2 || tour == 3) {
             mute = true;
         } else if (tour == 7 || tour == 8) {
-            g.isNight = true;
+            g.model.night = true;
             mute = true;
         } else if (tour == 9) {
-            g.isNight = false;
+            g.model.night = false;
             mute = true;
         } else {
-            const PlayerFrame* own = g.Seat(g.selfID);
+            const PlayerFrame* own = g.Seat(g.model.self);
             mute = own == nullptr || own->isDead;
         }
         g.MuteForce(mute);
@@ -285,29 +285,29 @@ struct GamePanel::Messages {
     static void TourFields(GamePanel& g, const game::Round& m) {
         const int tour = m.tour;
         if (const char* key = AnnouncementKey(tour)) {
-            if (tour == Define::TOUR_BRIGHT_VOTING) g.legendused = m.legendUsed;
+            if (tour == Define::TOUR_BRIGHT_VOTING) g.model.legendUsed = m.legendUsed;
             g.OpenSelf();
             if (tour == Define::TOUR_BRIGHT_SPEAKING) g.midClass->text.clear();
             return Say(g, key, m.countdown);
         }
         switch (tour) {
             case Define::TOUR_ROLE_ASSIGNING:
-                g.chalices = m.chalices;
+                g.model.chalices = m.chalices;
                 if (ui::Panel* wheel = g.host_.ScreenOf(match::Screen::Wheel))
                     g.host_.OpenPanel(wheel, false);
                 g.ChangeColorGame(BGColor::Aqua);
                 break;
             case Define::TOUR_ROLE_ASSIGNED:
                 NeedRole(g, m.role, "role");
-                g.selfClass = m.role;
+                g.model.selfRole = m.role;
                 Say(g, "IDS_GAMESTARTING", m.countdown);
-                if (PlayerFrame* own = g.Seat(g.selfID)) own->ShowRole(m.role);
+                if (PlayerFrame* own = g.Seat(g.model.self)) own->ShowRole(m.role);
                 if (Define::IsEvilRole(m.role) && g.voice.joinNightChannel)
                     g.voice.joinNightChannel();
                 break;
             case Define::TOUR_EROS:
                 g.OpenSelf();
-                Say(g, g.selfClass == Define::ROLE_EROS ? "IDS_ROLEEROS" : "IDS_EROSTOUR",
+                Say(g, g.model.selfRole == Define::ROLE_EROS ? "IDS_ROLEEROS" : "IDS_EROSTOUR",
                     m.countdown);
                 break;
             case Define::TOUR_LEADER_VOTED: {
@@ -318,7 +318,7 @@ struct GamePanel::Messages {
                 break;
             }
             case Define::TOUR_DARK_VOTING:
-                g.darkrole = m.role;
+                g.model.actingRole = m.role;
                 if (const char* key = DarkVotingKey(m.role)) Say(g, key, m.countdown);
                 break;
             default:
@@ -333,8 +333,8 @@ struct GamePanel::Messages {
             PlayerFrame& first = SeatAt(g, m.firstDefender, "firstDefender");
             PlayerFrame* second =
                 m.count == 2 ? &SeatAt(g, m.secondDefender, "secondDefender") : nullptr;
-            g.defender1 = first.seat();
-            g.defender2 = second != nullptr ? second->seat() : -1;
+            g.model.defender1 = first.seat();
+            g.model.defender2 = second != nullptr ? second->seat() : -1;
             if (tour == Define::TOUR_DEFEND_VOTING)
                 Say(g, m.count == 2 ? "IDS_WHOWILLDIE2" : "IDS_WHOWILLDIE1", m.countdown);
             else if (second != nullptr)
@@ -343,8 +343,9 @@ struct GamePanel::Messages {
                 Say(g, "IDS_DEFENDER1", {first.GetName(true)}, m.countdown);
         } else if (tour == Define::TOUR_DEFEND_1 || tour == Define::TOUR_DEFEND_2) {
             PlayerFrame& defender = SeatAt(g, m.defender, "defender");
-            (tour == Define::TOUR_DEFEND_1 ? g.defender1 : g.defender2) = defender.seat();
-            g.MuteForce(defender.seat() == g.selfID ? defender.isDead : true);
+            (tour == Define::TOUR_DEFEND_1 ? g.model.defender1 : g.model.defender2) =
+                defender.seat();
+            g.MuteForce(defender.seat() == g.model.self ? defender.isDead : true);
             Say(g, "IDS_DEFENDING", {defender.GetName(true)}, m.countdown);
         }
         // 10 to 13, 20, 21 and unknown tours carry nothing more
@@ -408,14 +409,14 @@ struct GamePanel::Messages {
             if (s->playerID != -1 && !s->isDead) ++alive;
         if (alive <= 5)
             for (PlayerFrame* s : g.players) s->ShowLeader(false);
-        if ((killed != -1 && killed == g.selfID) || (second != -1 && second == g.selfID))
+        if ((killed != -1 && killed == g.model.self) || (second != -1 && second == g.model.self))
             g.MuteForce(true);
     }
 
     // The Legend's shot is heard, and spent, before its victim is known.
     static void LegendStrikes(GamePanel& g) {
         g.host_.PlayOneShot(g.audioLegend);
-        g.legendused = true;
+        g.model.legendUsed = true;
     }
 
     static void LegendKill(GamePanel& g, const game::Dead& m, int& killed, int& second) {
@@ -451,7 +452,7 @@ struct GamePanel::Messages {
                 },
                 half, half);
         }
-        if (victim.seat() == g.selfID || (lover != nullptr && lover->seat() == g.selfID))
+        if (victim.seat() == g.model.self || (lover != nullptr && lover->seat() == g.model.self))
             g.CloseActions();
         victim.HideActions();
         if (lover != nullptr) lover->HideActions();
@@ -487,7 +488,7 @@ struct GamePanel::Messages {
 
     static void Demons(GamePanel& g, const game::Demons& m) {
         PlayerFrame& seat = SeatAt(g, m.seat, "seat");
-        if (g.selfClass <= 3) seat.ShowDemon(true);
+        if (g.model.selfRole <= 3) seat.ShowDemon(true);
     }
 
     static void RoleBlocked(GamePanel& g, const game::RoleBlocked&) {
@@ -500,7 +501,7 @@ struct GamePanel::Messages {
     // False when the match was called off and the screen has left it.
     static bool Winner(GamePanel& g, std::uint8_t winner, std::uint8_t countdown) {
         g.ChangeColorGame(BGColor::Gray);
-        g.isGameStarted = false;
+        g.model.started = false;
         g.MuteForce(false);
         const std::string* clip = nullptr;
         const char* key = nullptr;
@@ -556,14 +557,14 @@ struct GamePanel::Messages {
         PlayerFrame& voter = SeatAt(g, m.voter, "voter");
         voter.ShowVote(true);
         g.ShowSkipVote(voter.seat());
-        if (voter.seat() == g.selfID) g.CloseActions();
+        if (voter.seat() == g.model.self) g.CloseActions();
     }
 
     static void VoteNew(GamePanel& g, const game::VoteNew& m) {
         PlayerFrame& voter = SeatAt(g, m.voter, "voter");
         SeatAt(g, m.target, "target").ShowVote(voter.seat());
         voter.ShowVote(true);
-        if (voter.seat() == g.selfID) g.CloseActions();
+        if (voter.seat() == g.model.self) g.CloseActions();
     }
 
     static void Emote(GamePanel& g, const game::Emote& m) {

@@ -279,13 +279,13 @@ TEST_F(VoiceGame, RoleBeforeTheLoginCompletesJoinsTheNightChannelRightAfter) {
 TEST_F(VoiceGame, AliveGhostTalksOnlyToTheNightAtNightAndIsSilencedByDay) {
     SeatBoth();
     bob->JoinChannel("room-7_2", voice::ChannelType::NonPositional, Cap::TextAndAudio, false);
-    g->selfClass = D::ROLE_GHOST;
+    g->model.selfRole = D::ROLE_GHOST;
     gm->matchVoice->JoinNightChannel();
     Frames();
     g->MuteButton();  // the player turns the microphone on
     ASSERT_FALSE(g->isMuted);
 
-    g->curTour = D::TOUR_DARK;
+    g->model.tour = D::TOUR_DARK;
     g->MuteForce(true);
     EXPECT_FALSE(gm->matchVoice->voiceChatManager->InputDevicesMuted());
     EXPECT_EQ(gm->matchVoice->voiceChatManager->TransmittingSession()->Channel().name, "room-7_2");
@@ -299,7 +299,7 @@ TEST_F(VoiceGame, AliveGhostTalksOnlyToTheNightAtNightAndIsSilencedByDay) {
     EXPECT_EQ(heard, std::vector<std::string>{"room-7_2 on"});
 
     heard.clear();
-    g->curTour = D::TOUR_BRIGHT;
+    g->model.tour = D::TOUR_BRIGHT;
     g->MuteForce(true);
     EXPECT_TRUE(gm->matchVoice->voiceChatManager->InputDevicesMuted());
     EXPECT_EQ(gm->matchVoice->voiceChatManager->TransmittingSession()->Channel().name, "room-7");
@@ -309,10 +309,10 @@ TEST_F(VoiceGame, AliveGhostTalksOnlyToTheNightAtNightAndIsSilencedByDay) {
 
 TEST_F(VoiceGame, HealerIsMutedAtNightWhateverItsButtonSays) {
     SeatBoth();
-    g->selfClass = D::ROLE_HEALER;
+    g->model.selfRole = D::ROLE_HEALER;
     g->MuteButton();
     ASSERT_FALSE(g->isMuted);
-    g->curTour = D::TOUR_DARK;
+    g->model.tour = D::TOUR_DARK;
     g->MuteForce(true);
     EXPECT_TRUE(gm->matchVoice->voiceChatManager->InputDevicesMuted());
     EXPECT_EQ(gm->matchVoice->voiceChatManager->TransmittingSession()->Channel().name, "room-7");
