@@ -98,49 +98,6 @@ M ReadKeepingPrefix(Reader& r, Before&& before) {
     }
 }
 
-// The central message of the night turn of each role; the Politician and
-// the Legend act unseen.
-const char* DarkVotingKey(int role) {
-    switch (role) {
-        case 1:
-            return "IDS_ROLEGHOST";
-        case 2:
-            return "IDS_ROLEHAND";
-        case 4:
-            return "IDS_ROLESTALKER";
-        case 6:
-            return "IDS_ROLESORCERER";
-        case 7:
-            return "IDS_ROLEHEALER";
-        case 8:
-            return "IDS_ROLEEROS";
-        case 9:
-            return "IDS_ROLEPHILOSOPHER";
-        default:
-            return nullptr;
-    }
-}
-
-// Tours that only open the screen and show a message with their countdown.
-const char* AnnouncementKey(int tour) {
-    switch (tour) {
-        case Define::TOUR_LEADER_SPEAKING:
-            return "IDS_WHOISLEADER";
-        case Define::TOUR_LEADER_VOTING:
-            return "IDS_VOTEFORLEADER";
-        case Define::TOUR_DARK:
-            return "IDS_DARK";
-        case Define::TOUR_BRIGHT:
-            return "IDS_BRIGHT";
-        case Define::TOUR_BRIGHT_SPEAKING:
-            return "IDS_DISCUSS";
-        case Define::TOUR_BRIGHT_VOTING:
-            return "IDS_VOTEFORSUSPECT";
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 struct GamePanel::Messages {
@@ -226,44 +183,34 @@ struct GamePanel::Messages {
     // What every tour changes before its own fields: the state, the voice
     // force, the exit button and the phase's sound.
     static void TourBegins(GamePanel& g, std::uint8_t tour) {
-        g.model.tour = tour;
-        g.model.leaderChooseTour = tour == 4 || tour == 5 || tour == 6;
-        bool mute;
-        if (tour == 2 || tour == 3) {
-            mute = true;
-        } else if (tour == 7 || tour == 8) {
-            g.model.night = true;
-            mute = true;
-        } else if (tour == 9) {
-            g.model.night = false;
-            mute = true;
-        } else {
-            const PlayerFrame* own = g.Seat(g.model.self);
-            mute = own == nullptr || own->isDead;
-        }
-        g.MuteForce(mute);
+        const PlayerFrame* own = g.Seat(g.model.self);
+        const match::TourShow show = g.model.BeginTour(tour, own == nullptr || own->isDead);
+        g.MuteForce(show.mute);
         g.exitButton->interactable = true;
-        switch (tour) {
-            case Define::TOUR_LEADER_SPEAKING:
-                return g.PlaySound(g.audioTourLeader, false);
-            case Define::TOUR_LEADER_VOTING:
-            case Define::TOUR_BRIGHT_VOTING:
-            case Define::TOUR_DEFEND_VOTING:
-                return g.PlaySound(g.audioTourVote, true);
-            case Define::TOUR_LEADER_VOTED:
-                return g.PlaySound(g.audioLeader, false);
-            case Define::TOUR_DARK:
-                return g.PlaySound(g.audioTourDark, false);
-            case Define::TOUR_DARK_VOTING:
-                return g.PlaySound(g.audioTourInDark, false);
-            case Define::TOUR_BRIGHT:
-                return g.PlaySound(g.audioTourBright, false);
-            case Define::TOUR_DEFEND_1:
-            case Define::TOUR_DEFEND_2:
-                return g.PlaySound(g.audioTourDefend, true);
-            default:
-                return;
+        if (const std::string* clip = PhaseClip(g, show.sound)) g.PlaySound(*clip, show.loop);
+    }
+
+    static const std::string* PhaseClip(const GamePanel& g, match::PhaseSound s) {
+        using S = match::PhaseSound;
+        switch (s) {
+            case S::TourLeader:
+                return &g.audioTourLeader;
+            case S::TourVote:
+                return &g.audioTourVote;
+            case S::Leader:
+                return &g.audioLeader;
+            case S::TourDark:
+                return &g.audioTourDark;
+            case S::TourInDark:
+                return &g.audioTourInDark;
+            case S::TourBright:
+                return &g.audioTourBright;
+            case S::TourDefend:
+                return &g.audioTourDefend;
+            case S::None:
+                break;
         }
+        return nullptr;
     }
 
     static void Round(GamePanel& g, Reader& r) {
@@ -284,7 +231,7 @@ struct GamePanel::Messages {
 
     static void TourFields(GamePanel& g, const game::Round& m) {
         const int tour = m.tour;
-        if (const char* key = AnnouncementKey(tour)) {
+        if (const char* key = match::OnlineMatch::AnnouncementKey(tour)) {
             if (tour == Define::TOUR_BRIGHT_VOTING) g.model.legendUsed = m.legendUsed;
             g.OpenSelf();
             if (tour == Define::TOUR_BRIGHT_SPEAKING) g.midClass->text.clear();
@@ -319,7 +266,8 @@ struct GamePanel::Messages {
             }
             case Define::TOUR_DARK_VOTING:
                 g.model.actingRole = m.role;
-                if (const char* key = DarkVotingKey(m.role)) Say(g, key, m.countdown);
+                if (const char* key = match::OnlineMatch::NightTurnKey(m.role))
+                    Say(g, key, m.countdown);
                 break;
             default:
                 Defence(g, m);

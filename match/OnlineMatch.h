@@ -21,6 +21,25 @@ struct RoomInfo {
     std::string voiceChannel;
 };
 
+// The phase sounds, by the match screen's clip fields.
+enum class PhaseSound {
+    None,
+    TourLeader,  // audioTourLeader: the leader talk
+    TourVote,    // audioTourVote (looped): a vote
+    Leader,      // audioLeader: the leader is chosen
+    TourDark,    // audioTourDark: night falls
+    TourInDark,  // audioTourInDark: a night turn
+    TourBright,  // audioTourBright: morning
+    TourDefend,  // audioTourDefend (looped): a defence
+};
+
+// What the start of a phase changes on the screen before its own fields.
+struct TourShow {
+    bool mute = true;  // the phase forces the microphone off
+    PhaseSound sound = PhaseSound::None;
+    bool loop = false;
+};
+
 class OnlineMatch {
   public:
     uint8_t self = 255;      // the local player's seat; 255 before seating
@@ -44,6 +63,15 @@ class OnlineMatch {
     void Reset(bool ranked);
     // What the online buttons depend on; the seats as the screen shows them.
     OnlineTurn Turn(const std::array<SeatState, rules::kMaxSeats>& seats) const;
+
+    // A new phase: the tour, night and leader flags; `selfOut` when the
+    // player has no living seat (only then is a talking phase muted).
+    TourShow BeginTour(uint8_t tour, bool selfOut);
+    // The central message of a tour that only announces itself, or none.
+    static const char* AnnouncementKey(int tour);
+    // The central message of the night turn of a role; none for the roles
+    // that act unseen.
+    static const char* NightTurnKey(int role);
 };
 
 }  // namespace match
