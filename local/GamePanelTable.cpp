@@ -62,8 +62,8 @@ void GamePanelTable::PrepareRoomOffline() {
     // land in this one.
     p.CancelMatchRoutines();
     p.SetInput(this);
-    p.isGameStarted = false;
-    p.isNight = p.isLeaderChooseTour = false;
+    p.model.started = false;
+    p.model.night = p.model.leaderChooseTour = false;
     if (p.BottomFrameLocal != nullptr) p.BottomFrameLocal->SetActive(true);
     if (p.BottomFrameOnline != nullptr) p.BottomFrameOnline->SetActive(false);
     LocalStartButton->SetActive(true);
@@ -75,18 +75,16 @@ void GamePanelTable::PrepareRoomOffline() {
     p.HideSkipVote();
     p.chatLog->text.clear();
     p.midClass->text.clear();
-    p.defender1 = p.defender2 = -1;
     p.btnSkip->SetActive(false);
     p.btnKill->SetActive(false);
-    p.legendused = p.isMuted = p.isKilling = p.isForceMuted = false;
-    p.firstchoose = p.darkrole = p.selectedGift = -1;
-    p.chalices = {};
+    p.isMuted = p.isForceMuted = false;
+    p.selectedGift = -1;
     p.MicDisable->SetActive(false);
     p.micButton->color = ui::theme().color.microphoneMuted;
     p.midNotice->text = host_.GetText("IDS_facetoface");
     p.midNotice->scale = {1, 1};
     p.midCounter->text.clear();
-    p.selfID = p.selfClass = p.curTour = 255;
+    p.model.Reset(p.model.room.ranked);
     p.CloseBottomPage();
     p.ChangeColorGame(BGColor::Gray);
     for (ui::Node* n : std::initializer_list<ui::Node*>{
@@ -101,15 +99,15 @@ bool GamePanelTable::StillLocal() const {
 }
 
 void GamePanelTable::SetMatchState(bool started, int tour, bool night, bool leaderChooseTour) {
-    panel_.isGameStarted = started;
-    panel_.curTour = static_cast<uint8_t>(tour);
-    panel_.isNight = night;
-    panel_.isLeaderChooseTour = leaderChooseTour;
+    panel_.model.started = started;
+    panel_.model.tour = static_cast<uint8_t>(tour);
+    panel_.model.night = night;
+    panel_.model.leaderChooseTour = leaderChooseTour;
 }
 
 void GamePanelTable::SetTurn(int actingRole, bool killing) {
-    panel_.selfClass = static_cast<uint8_t>(actingRole);
-    panel_.isKilling = killing;
+    panel_.model.selfRole = static_cast<uint8_t>(actingRole);
+    panel_.model.killing = killing;
 }
 
 void GamePanelTable::SeatPlayer(int s, const std::string& nick, int mask) {

@@ -8,22 +8,17 @@
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
 #include "net/Define.h"
+#include "protocol/Game.h"
+#include "protocol/Report.h"
 
 namespace Define = FTServerCore::Define;
-using FTServerCore::FPacket;
+namespace game = protocol::game;
 
 match::OnlineTurn GamePanel::CurrentTurn() const {
-    match::OnlineTurn t;
-    t.self = selfID;
-    t.selfRole = selfClass;
-    t.tour = curTour;
-    t.defender1 = defender1;
-    t.defender2 = defender2;
-    t.actingRole = darkrole;
-    t.legendUsed = legendused;
+    std::array<match::SeatState, rules::kMaxSeats> seats{};
     for (const PlayerFrame* s : players)
-        t.seats[static_cast<size_t>(s->seat())] = {s->playerID != -1, s->isDead};
-    return t;
+        seats[static_cast<size_t>(s->seat())] = {s->playerID != -1, s->isDead};
+    return model.Turn(seats);
 }
 
 void GamePanel::ShowSeatButtons(int seat, const rules::SeatView& v) {
@@ -53,8 +48,9 @@ void GamePanel::ShowButtons(const rules::View& view) {
 
 void GamePanel::PrepareActions() {
     // The acting role stays the Philosopher's until the server names one.
-    const PlayerFrame* own = Seat(selfID);
-    if (darkrole == -1 && own != nullptr && !own->isDead) darkrole = Define::ROLE_PHILOSOPHER;
+    const PlayerFrame* own = Seat(model.self);
+    if (model.actingRole == -1 && own != nullptr && !own->isDead)
+        model.actingRole = Define::ROLE_PHILOSOPHER;
     ShowButtons(match::OnlineButtons(CurrentTurn()));
 }
 
@@ -63,7 +59,7 @@ void GamePanel::CloseActions() {
     btnSkip->SetActive(false);
     btnKill->SetActive(false);
     input_->ActionsClosed();
-    if (curTour == Define::TOUR_DARK_VOTING)
+    if (model.tour == Define::TOUR_DARK_VOTING)
         ShowPanelMessageNow(host_.GetText("IDS_ROLEPHILOSOPHER"));
 }
 
@@ -77,36 +73,36 @@ void GamePanel::ActionKill_Click() {
 }
 
 void GamePanel::ToggleKillChoice() {
-    if (isKilling) {
-        isKilling = false;
+    if (model.killing) {
+        model.killing = false;
         PrepareActions();
         return;
     }
     // Only the seats change: the skip and kill buttons stay as they are.
     const rules::View choice = match::OnlineKillChoice(CurrentTurn());
     for (int s = 0; s < kSeats; ++s) ShowSeatButtons(s, choice.seats[static_cast<size_t>(s)]);
-    isKilling = true;
+    model.killing = true;
 }
 
 void GamePanel::SeatAction0(int seat) {
     try {
         PlayerFrame* s = Seat(seat);
         if (s == nullptr) return;
-        if (isKilling) {
+        if (model.killing) {
             input_->LegendKill(seat);
-            legendused = true;
+            model.legendUsed = true;
             ActionKill_Click();
             return;
         }
         // The Eros names two lovers: the first tap only remembers the seat.
-        if ((curTour == Define::TOUR_DARK_VOTING || curTour == Define::TOUR_EROS) &&
-            selfClass == Define::ROLE_EROS) {
-            if (firstchoose == -1) {
-                firstchoose = seat;
+        if ((model.tour == Define::TOUR_DARK_VOTING || model.tour == Define::TOUR_EROS) &&
+            model.selfRole == Define::ROLE_EROS) {
+            if (model.firstLover == -1) {
+                model.firstLover = seat;
                 s->btnAction0->SetActive(false);
                 return;
             }
-            input_->Vote(seat, firstchoose);
+            input_->Vote(seat, model.firstLover);
             CloseActions();
             return;
         }
@@ -165,12 +161,6 @@ class OnlineInput : public match::MatchInput {
     GamePanel& game_;
 };
 
-FPacket Game(uint8_t sub) {
-    FPacket p;
-    p.AddByte(Define::FT_GAME);
-    p.AddByte(sub);
-    return p;
-}
 }  // namespace
 
 void GamePanel::SetInput(match::MatchInput* input) {
@@ -178,47 +168,40 @@ void GamePanel::SetInput(match::MatchInput* input) {
     input_ = input != nullptr ? input : online_.get();
 }
 
+namespace {
+uint8_t Byte(int v) {
+    return static_cast<uint8_t>(v);
+}
+}  // namespace
+
 void GamePanel::Vote(int vote1, int vote2) {
-    FPacket p = Game(Define::GAME_VOTE);
-    p.AddByte(static_cast<uint8_t>(vote1));
-    p.AddByte(static_cast<uint8_t>(vote2));
-    host_.SendGame(p);
+    host_.SendGame(
+        protocol::Encode(game::VoteRequest{.target = Byte(vote1), .option = Byte(vote2)}));
 }
 
 void GamePanel::Skip() {
-    host_.SendGame(Game(Define::GAME_SKIP));
+    host_.SendGame(protocol::Encode(game::SkipRequest{}));
 }
 
 void GamePanel::LegendKill(int playerID) {
-    FPacket p = Game(Define::GAME_LEGENDKILL);
-    p.AddByte(static_cast<uint8_t>(playerID));
-    host_.SendGame(p);
+    host_.SendGame(protocol::Encode(game::LegendKillRequest{.target = Byte(playerID)}));
 }
 
 void GamePanel::SendEmote(int index, int index2) {
-    FPacket p = Game(Define::GAME_EMOTE);
-    p.AddByte(static_cast<uint8_t>(index));
-    p.AddByte(static_cast<uint8_t>(index2));
-    host_.SendGame(p);
+    host_.SendGame(
+        protocol::Encode(game::EmoteRequest{.pack = Byte(index), .emote = Byte(index2)}));
 }
 
 void GamePanel::SendGift(int playerID, int gift) {
-    FPacket p = Game(Define::GAME_GIFT);
-    p.AddByte(static_cast<uint8_t>(playerID));
-    p.AddByte(static_cast<uint8_t>(gift));
-    host_.SendGame(p);
+    host_.SendGame(
+        protocol::Encode(game::GiftRequest{.target = Byte(playerID), .gift = Byte(gift)}));
 }
 
 void GamePanel::SendReportPlayer(int playerID, const std::array<bool, 6>& causes) {
-    FPacket p;
-    p.AddByte(Define::FT_REPORT);
-    p.AddByte(static_cast<uint8_t>(playerID));
-    for (bool c : causes) p.AddByte(c ? 1 : 0);
-    host_.SendGame(p);
+    host_.SendGame(
+        protocol::Encode(protocol::report::Report{.seat = Byte(playerID), .causes = causes}));
 }
 
 void GamePanel::SendChalice(int chalice) {
-    FPacket p = Game(Define::GAME_CHALICE);
-    p.AddByte(static_cast<uint8_t>(chalice));
-    host_.SendGame(p);
+    host_.SendGame(protocol::Encode(game::ChaliceRequest{.chalice = Byte(chalice)}));
 }

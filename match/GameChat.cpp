@@ -10,6 +10,7 @@
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
 #include "net/Define.h"
+#include "protocol/Game.h"
 #include "services/LanguageManager.h"
 #include "ui/Theme.h"
 
@@ -236,7 +237,7 @@ void GamePanel::SendChatMessage() {
             AddChatPanel(host_.GetText("IDS_NOTCONNECTEDYET"));
         return;
     }
-    if (!isModerator) {
+    if (!model.moderator) {
         AddChatPanel("You don't have permission to use command!");
         return;
     }
@@ -244,13 +245,8 @@ void GamePanel::SendChatMessage() {
     if (words.size() == 3 && words[0] == "kick") {
         int32_t number = 0;
         if (ParseInt32(words[2], number)) {
-            // 24, byte nick length, the nick, int32 number
-            FPacket p;
-            p.AddByte(Define::FT_GAME);
-            p.AddByte(Define::GAME_KICK);
-            p.AddStr8(words[1]);
-            p.AddInt32(number);
-            host_.SendGame(p);
+            host_.SendGame(
+                protocol::Encode(protocol::game::KickRequest{.nick = words[1], .number = number}));
             AddChatPanel("Kicked : " + words[1] + "#" + std::to_string(number));
         } else {
             AddChatPanel("You can use /kick Nick IdNumber");

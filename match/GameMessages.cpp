@@ -28,10 +28,10 @@ void GamePanel::ChangePanelMessage(const std::string& message, float delay) {
 }
 
 BGColor GamePanel::SchemeForState() const {
-    if (isLeaderChooseTour) return BGColor::Green;
-    if (isNight) return BGColor::Black;
-    if (curTour >= 16 && curTour <= 19) return BGColor::Purple;
-    if (curTour == Define::TOUR_EROS) return BGColor::Pink;
+    if (model.leaderChooseTour) return BGColor::Green;
+    if (model.night) return BGColor::Black;
+    if (model.tour >= 16 && model.tour <= 19) return BGColor::Purple;
+    if (model.tour == Define::TOUR_EROS) return BGColor::Pink;
     return BGColor::Gray;
 }
 
@@ -61,9 +61,9 @@ void GamePanel::ChangePanelTimer(int32_t time, float delay) {
                                  const int64_t leftMs = end - engine().clock().WallUtcMs();
                                  const int64_t left = leftMs <= 0 ? 0 : (leftMs + 999) / 1000;
                                  midCounter->text = std::to_string(left);
-                                 const bool voting = curTour == Define::TOUR_LEADER_VOTING ||
-                                                     curTour == Define::TOUR_BRIGHT_VOTING ||
-                                                     curTour == Define::TOUR_DEFEND_VOTING;
+                                 const bool voting = model.tour == Define::TOUR_LEADER_VOTING ||
+                                                     model.tour == Define::TOUR_BRIGHT_VOTING ||
+                                                     model.tour == Define::TOUR_DEFEND_VOTING;
                                  if (voting && left == 3 && !*played) {
                                      *played = true;
                                      host_.PlayOneShot(audioLastThreeSec);

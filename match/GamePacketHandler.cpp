@@ -98,49 +98,6 @@ M ReadKeepingPrefix(Reader& r, Before&& before) {
     }
 }
 
-// The central message of the night turn of each role; the Politician and
-// the Legend act unseen.
-const char* DarkVotingKey(int role) {
-    switch (role) {
-        case 1:
-            return "IDS_ROLEGHOST";
-        case 2:
-            return "IDS_ROLEHAND";
-        case 4:
-            return "IDS_ROLESTALKER";
-        case 6:
-            return "IDS_ROLESORCERER";
-        case 7:
-            return "IDS_ROLEHEALER";
-        case 8:
-            return "IDS_ROLEEROS";
-        case 9:
-            return "IDS_ROLEPHILOSOPHER";
-        default:
-            return nullptr;
-    }
-}
-
-// Tours that only open the screen and show a message with their countdown.
-const char* AnnouncementKey(int tour) {
-    switch (tour) {
-        case Define::TOUR_LEADER_SPEAKING:
-            return "IDS_WHOISLEADER";
-        case Define::TOUR_LEADER_VOTING:
-            return "IDS_VOTEFORLEADER";
-        case Define::TOUR_DARK:
-            return "IDS_DARK";
-        case Define::TOUR_BRIGHT:
-            return "IDS_BRIGHT";
-        case Define::TOUR_BRIGHT_SPEAKING:
-            return "IDS_DISCUSS";
-        case Define::TOUR_BRIGHT_VOTING:
-            return "IDS_VOTEFORSUSPECT";
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 struct GamePanel::Messages {
@@ -159,25 +116,25 @@ struct GamePanel::Messages {
     static void MyInfo(GamePanel& g, const game::MyInfo& m) {
         NeedCard(g, m);
         PlayerFrame& seat = SeatAt(g, m.seat, "seat");
-        g.voiceChannelId = m.channel;
+        g.model.room.voiceChannel = m.channel;
         if (g.voice.loginToVoiceService)
             g.voice.loginToVoiceService(m.channel, m.nick + std::to_string(seat.seat()),
                                         m.nick + "-" + std::to_string(m.nickQueue));
         seat.ShowCard(CardOf(m));
-        g.isModerator = m.moderator;
+        g.model.moderator = m.moderator;
         g.SetCoins(m.coins);
-        g.selfID = m.seat;
+        g.model.self = m.seat;
         g.host_.PlayOneShot(g.audioConnect);
-        const int t = g.curTour;
+        const int t = g.model.tour;
         const bool quietTour = t == 2 || t == 3 || t == 7 || t == 8 || t == 9;
         g.MuteForce(quietTour || seat.isDead);
     }
 
     static void Login(GamePanel& g, const game::Login& m) {
         if (m.result != Define::SUCCESS) return;
-        g.roomid64 = m.code;
-        g.roomType = m.roomType;
-        g.isVoiceChat = m.voice;
+        g.model.room.code = m.code;
+        g.model.room.type = m.roomType;
+        g.model.room.voice = m.voice;
         if (g.voice.setVoiceChat) g.voice.setVoiceChat(m.voice);
         g.PrepareRoomOnline(m.roomType == Define::ROOM_RANKED);
         g.OpenSelf();
@@ -199,7 +156,7 @@ struct GamePanel::Messages {
 
     static void UserOut(GamePanel& g, const game::UserOut& m) {
         PlayerFrame& seat = SeatAt(g, m.seat, "seat");
-        if (g.isGameStarted)
+        if (g.model.started)
             seat.Disconnected(true);
         else
             seat.ResetState(false);
@@ -207,7 +164,7 @@ struct GamePanel::Messages {
     }
 
     static void Starting(GamePanel& g, const game::Starting& m) {
-        if (g.roomType == Define::ROOM_CUSTOM) {
+        if (g.model.room.type == Define::ROOM_CUSTOM) {
             g.btnCode->SetActive(m.seconds == 0);
             g.btnInvite->SetActive(m.seconds == 0);
         }
@@ -216,7 +173,7 @@ struct GamePanel::Messages {
 
     static void Start(GamePanel& g, const game::Start&) {
         g.ChangeAllFlagColors();
-        g.isGameStarted = true;
+        g.model.started = true;
         g.btnCode->SetActive(false);
         g.btnInvite->SetActive(false);
     }
@@ -226,44 +183,34 @@ struct GamePanel::Messages {
     // What every tour changes before its own fields: the state, the voice
     // force, the exit button and the phase's sound.
     static void TourBegins(GamePanel& g, std::uint8_t tour) {
-        g.curTour = tour;
-        g.isLeaderChooseTour = tour == 4 || tour == 5 || tour == 6;
-        bool mute;
-        if (tour == 2 || tour == 3) {
-            mute = true;
-        } else if (tour == 7 || tour == 8) {
-            g.isNight = true;
-            mute = true;
-        } else if (tour == 9) {
-            g.isNight = false;
-            mute = true;
-        } else {
-            const PlayerFrame* own = g.Seat(g.selfID);
-            mute = own == nullptr || own->isDead;
-        }
-        g.MuteForce(mute);
+        const PlayerFrame* own = g.Seat(g.model.self);
+        const match::TourShow show = g.model.BeginTour(tour, own == nullptr || own->isDead);
+        g.MuteForce(show.mute);
         g.exitButton->interactable = true;
-        switch (tour) {
-            case Define::TOUR_LEADER_SPEAKING:
-                return g.PlaySound(g.audioTourLeader, false);
-            case Define::TOUR_LEADER_VOTING:
-            case Define::TOUR_BRIGHT_VOTING:
-            case Define::TOUR_DEFEND_VOTING:
-                return g.PlaySound(g.audioTourVote, true);
-            case Define::TOUR_LEADER_VOTED:
-                return g.PlaySound(g.audioLeader, false);
-            case Define::TOUR_DARK:
-                return g.PlaySound(g.audioTourDark, false);
-            case Define::TOUR_DARK_VOTING:
-                return g.PlaySound(g.audioTourInDark, false);
-            case Define::TOUR_BRIGHT:
-                return g.PlaySound(g.audioTourBright, false);
-            case Define::TOUR_DEFEND_1:
-            case Define::TOUR_DEFEND_2:
-                return g.PlaySound(g.audioTourDefend, true);
-            default:
-                return;
+        if (const std::string* clip = PhaseClip(g, show.sound)) g.PlaySound(*clip, show.loop);
+    }
+
+    static const std::string* PhaseClip(const GamePanel& g, match::PhaseSound s) {
+        using S = match::PhaseSound;
+        switch (s) {
+            case S::TourLeader:
+                return &g.audioTourLeader;
+            case S::TourVote:
+                return &g.audioTourVote;
+            case S::Leader:
+                return &g.audioLeader;
+            case S::TourDark:
+                return &g.audioTourDark;
+            case S::TourInDark:
+                return &g.audioTourInDark;
+            case S::TourBright:
+                return &g.audioTourBright;
+            case S::TourDefend:
+                return &g.audioTourDefend;
+            case S::None:
+                break;
         }
+        return nullptr;
     }
 
     static void Round(GamePanel& g, Reader& r) {
@@ -284,30 +231,30 @@ struct GamePanel::Messages {
 
     static void TourFields(GamePanel& g, const game::Round& m) {
         const int tour = m.tour;
-        if (const char* key = AnnouncementKey(tour)) {
-            if (tour == Define::TOUR_BRIGHT_VOTING) g.legendused = m.legendUsed;
+        if (const char* key = match::OnlineMatch::AnnouncementKey(tour)) {
+            if (tour == Define::TOUR_BRIGHT_VOTING) g.model.legendUsed = m.legendUsed;
             g.OpenSelf();
             if (tour == Define::TOUR_BRIGHT_SPEAKING) g.midClass->text.clear();
             return Say(g, key, m.countdown);
         }
         switch (tour) {
             case Define::TOUR_ROLE_ASSIGNING:
-                g.chalices = m.chalices;
+                g.model.chalices = m.chalices;
                 if (ui::Panel* wheel = g.host_.ScreenOf(match::Screen::Wheel))
                     g.host_.OpenPanel(wheel, false);
                 g.ChangeColorGame(BGColor::Aqua);
                 break;
             case Define::TOUR_ROLE_ASSIGNED:
                 NeedRole(g, m.role, "role");
-                g.selfClass = m.role;
+                g.model.selfRole = m.role;
                 Say(g, "IDS_GAMESTARTING", m.countdown);
-                if (PlayerFrame* own = g.Seat(g.selfID)) own->ShowRole(m.role);
+                if (PlayerFrame* own = g.Seat(g.model.self)) own->ShowRole(m.role);
                 if (Define::IsEvilRole(m.role) && g.voice.joinNightChannel)
                     g.voice.joinNightChannel();
                 break;
             case Define::TOUR_EROS:
                 g.OpenSelf();
-                Say(g, g.selfClass == Define::ROLE_EROS ? "IDS_ROLEEROS" : "IDS_EROSTOUR",
+                Say(g, g.model.selfRole == Define::ROLE_EROS ? "IDS_ROLEEROS" : "IDS_EROSTOUR",
                     m.countdown);
                 break;
             case Define::TOUR_LEADER_VOTED: {
@@ -318,8 +265,9 @@ struct GamePanel::Messages {
                 break;
             }
             case Define::TOUR_DARK_VOTING:
-                g.darkrole = m.role;
-                if (const char* key = DarkVotingKey(m.role)) Say(g, key, m.countdown);
+                g.model.actingRole = m.role;
+                if (const char* key = match::OnlineMatch::NightTurnKey(m.role))
+                    Say(g, key, m.countdown);
                 break;
             default:
                 Defence(g, m);
@@ -333,8 +281,8 @@ struct GamePanel::Messages {
             PlayerFrame& first = SeatAt(g, m.firstDefender, "firstDefender");
             PlayerFrame* second =
                 m.count == 2 ? &SeatAt(g, m.secondDefender, "secondDefender") : nullptr;
-            g.defender1 = first.seat();
-            g.defender2 = second != nullptr ? second->seat() : -1;
+            g.model.defender1 = first.seat();
+            g.model.defender2 = second != nullptr ? second->seat() : -1;
             if (tour == Define::TOUR_DEFEND_VOTING)
                 Say(g, m.count == 2 ? "IDS_WHOWILLDIE2" : "IDS_WHOWILLDIE1", m.countdown);
             else if (second != nullptr)
@@ -343,8 +291,9 @@ struct GamePanel::Messages {
                 Say(g, "IDS_DEFENDER1", {first.GetName(true)}, m.countdown);
         } else if (tour == Define::TOUR_DEFEND_1 || tour == Define::TOUR_DEFEND_2) {
             PlayerFrame& defender = SeatAt(g, m.defender, "defender");
-            (tour == Define::TOUR_DEFEND_1 ? g.defender1 : g.defender2) = defender.seat();
-            g.MuteForce(defender.seat() == g.selfID ? defender.isDead : true);
+            (tour == Define::TOUR_DEFEND_1 ? g.model.defender1 : g.model.defender2) =
+                defender.seat();
+            g.MuteForce(defender.seat() == g.model.self ? defender.isDead : true);
             Say(g, "IDS_DEFENDING", {defender.GetName(true)}, m.countdown);
         }
         // 10 to 13, 20, 21 and unknown tours carry nothing more
@@ -408,14 +357,14 @@ struct GamePanel::Messages {
             if (s->playerID != -1 && !s->isDead) ++alive;
         if (alive <= 5)
             for (PlayerFrame* s : g.players) s->ShowLeader(false);
-        if ((killed != -1 && killed == g.selfID) || (second != -1 && second == g.selfID))
+        if ((killed != -1 && killed == g.model.self) || (second != -1 && second == g.model.self))
             g.MuteForce(true);
     }
 
     // The Legend's shot is heard, and spent, before its victim is known.
     static void LegendStrikes(GamePanel& g) {
         g.host_.PlayOneShot(g.audioLegend);
-        g.legendused = true;
+        g.model.legendUsed = true;
     }
 
     static void LegendKill(GamePanel& g, const game::Dead& m, int& killed, int& second) {
@@ -451,7 +400,7 @@ struct GamePanel::Messages {
                 },
                 half, half);
         }
-        if (victim.seat() == g.selfID || (lover != nullptr && lover->seat() == g.selfID))
+        if (victim.seat() == g.model.self || (lover != nullptr && lover->seat() == g.model.self))
             g.CloseActions();
         victim.HideActions();
         if (lover != nullptr) lover->HideActions();
@@ -487,7 +436,7 @@ struct GamePanel::Messages {
 
     static void Demons(GamePanel& g, const game::Demons& m) {
         PlayerFrame& seat = SeatAt(g, m.seat, "seat");
-        if (g.selfClass <= 3) seat.ShowDemon(true);
+        if (g.model.selfRole <= 3) seat.ShowDemon(true);
     }
 
     static void RoleBlocked(GamePanel& g, const game::RoleBlocked&) {
@@ -500,7 +449,7 @@ struct GamePanel::Messages {
     // False when the match was called off and the screen has left it.
     static bool Winner(GamePanel& g, std::uint8_t winner, std::uint8_t countdown) {
         g.ChangeColorGame(BGColor::Gray);
-        g.isGameStarted = false;
+        g.model.started = false;
         g.MuteForce(false);
         const std::string* clip = nullptr;
         const char* key = nullptr;
@@ -556,14 +505,14 @@ struct GamePanel::Messages {
         PlayerFrame& voter = SeatAt(g, m.voter, "voter");
         voter.ShowVote(true);
         g.ShowSkipVote(voter.seat());
-        if (voter.seat() == g.selfID) g.CloseActions();
+        if (voter.seat() == g.model.self) g.CloseActions();
     }
 
     static void VoteNew(GamePanel& g, const game::VoteNew& m) {
         PlayerFrame& voter = SeatAt(g, m.voter, "voter");
         SeatAt(g, m.target, "target").ShowVote(voter.seat());
         voter.ShowVote(true);
-        if (voter.seat() == g.selfID) g.CloseActions();
+        if (voter.seat() == g.model.self) g.CloseActions();
     }
 
     static void Emote(GamePanel& g, const game::Emote& m) {

@@ -8,6 +8,7 @@
 #include "match/PopUpGameEndPanel.h"
 #include "match/SidePanels.h"
 #include "net/Define.h"
+#include "protocol/Friend.h"
 #include "services/LanguageLabel.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/Theme.h"
@@ -185,7 +186,6 @@ void GamePanel::CancelMatchRoutines() {
 
 void GamePanel::PrepareRoomOnline(bool isRanked) {
     CancelMatchRoutines();
-    isRankedRoom = isRanked;
     SetInput(nullptr);
     BottomFrameLocal->SetActive(false);
     BottomFrameOnline->SetActive(true);
@@ -195,20 +195,16 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
     CloseActions();
     HideSkipVote();
     chatLog->text.clear();
-    isGameStarted = false;
     midClass->text.clear();
+    // The phase's tour stays until the actions are closed: closing them in
+    // the night turn puts the Philosopher's line up.
+    model.Reset(isRanked);
 
-    defender1 = defender2 = -1;
-    isNight = isLeaderChooseTour = false;
     btnSkip->SetActive(false);
     btnKill->SetActive(false);
-    isKilling = false;
     isForceMuted = false;
-    firstchoose = darkrole = -1;
-    legendused = false;
     isMuted = true;
     selectedGift = -1;
-    chalices = {};
 
     MicDisable->SetActive(true);
     try {
@@ -221,7 +217,6 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
     midNotice->text = host_.GetText("IDS_WAITINGPLAYERS");
     midNotice->scale = {1, 1};
     midCounter->text.clear();
-    selfID = selfClass = curTour = 255;
 
     btnCode->SetActive(false);
     btnInvite->SetActive(false);
@@ -242,7 +237,7 @@ void GamePanel::OpenSelf() {
 
 void GamePanel::BackButton2() {
     if (!exitButton->interactable) return;
-    if (isGameStarted) {
+    if (model.started) {
         ExitPanel->SetActive(true);
         return;
     }
@@ -283,7 +278,7 @@ void GamePanel::ChangeColorGame(int color) {
             lastColor = 3;
             break;
         case 3:
-            lastColor = isRankedRoom ? 5 : 0;
+            lastColor = model.room.ranked ? 5 : 0;
             break;
         case 4:
             lastColor = 5;
@@ -320,15 +315,12 @@ void GamePanel::ChangeAllFlagColors() {
 // ---------------------------------------------------------------- buttons
 
 void GamePanel::CopyCodeClipboard() {
-    if (roomType != Define::ROOM_CUSTOM) return;
+    if (model.room.type != Define::ROOM_CUSTOM) return;
     engine().platform().SetClipboard(links.roomPassword ? links.roomPassword() : std::string());
 }
 
 void GamePanel::ShowInviteFriends() {
-    FPacket p;
-    p.AddByte(Define::FT_FRIEND);
-    p.AddByte(Define::FRIEND_LIST);
-    host_.SendGame(p);
+    host_.SendGame(protocol::Encode(protocol::friends::ListRequest{}));
 }
 
 void GamePanel::OpenRoles() {
@@ -367,10 +359,10 @@ void GamePanel::MuteButton() {
 void GamePanel::MuteForce(bool mute) {
     isForceMuted = mute;
     bool effective = mute;
-    if (Define::IsEvilRole(selfClass)) {
+    if (Define::IsEvilRole(model.selfRole)) {
         // The demons talk among themselves at night on their own channel.
-        if (curTour == Define::TOUR_DARK || curTour == Define::TOUR_DARK_VOTING) {
-            const PlayerFrame* own = Seat(selfID);
+        if (model.tour == Define::TOUR_DARK || model.tour == Define::TOUR_DARK_VOTING) {
+            const PlayerFrame* own = Seat(model.self);
             if (own != nullptr && !own->isDead) isForceMuted = false;
             try {
                 if (voice.transmitNight) voice.transmitNight(true);

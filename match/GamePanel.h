@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "match/MatchInput.h"
 #include "match/MatchView.h"
+#include "match/OnlineMatch.h"
 #include "match/PlayerFrame.h"
 #include "net/FPacket.h"
 
@@ -98,31 +99,16 @@ class GamePanel : public ui::Panel {
     // The seat, or none for a number outside the table.
     PlayerFrame* Seat(int seat) const;
 
-    // ---- match state
-    uint8_t selfID = 255;
-    uint8_t selfClass = 255;
-    uint8_t curTour = 255;
-    bool isGameStarted = false;
-    bool isNight = false;
-    bool isLeaderChooseTour = false;
-    // Seats of the first and second defender on trial; -1 when none.
-    int32_t defender1 = -1, defender2 = -1;
-    int32_t firstchoose = -1;
-    int32_t darkrole = -1;
-    bool legendused = false;
+    // ---- match state: the model the online match and local play write
+    match::OnlineMatch model;
+    // Read by the client's voice host (night or day channel) until it asks
+    // the model.
+    const bool& isNight = model.night;
     bool isMuted = true;
     bool isForceMuted = false;
     int32_t selectedGift = -1;
-    std::array<int32_t, 9> chalices{};
-    bool isKilling = false;
     std::vector<ui::Image*> changeColorItems;
     int32_t lastColor = 0;
-    bool isRankedRoom = false;
-    bool isModerator = false;
-    std::string roomid64;
-    uint8_t roomType = 0;
-    bool isVoiceChat = false;
-    std::string voiceChannelId;
     // Chat layout state (the on-screen keyboard).
     bool lastChatStatusOpen = false;
     float lastChatFullHeight = -1;

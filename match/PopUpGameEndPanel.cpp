@@ -190,5 +190,5 @@ void GamePanel::ShowEndGameRankPanel(bool isWin, int32_t coin, int32_t exp, int3
 
 void GamePanel::DoubleReward() {
     if (adsBuilder == nullptr) return;
-    adsBuilder->Show(host_.UserID(), roomid64);
+    adsBuilder->Show(host_.UserID(), model.room.code);
 }

@@ -116,7 +116,7 @@ PopUpGameSettingsPanel::PopUpGameSettingsPanel(match::MatchHost& host, GamePanel
 }
 
 void PopUpGameSettingsPanel::OnShow() {
-    const bool custom = game_.roomType == Define::ROOM_CUSTOM;
+    const bool custom = game_.model.room.type == Define::ROOM_CUSTOM;
     txtCode->text =
         custom ? (game_.links.roomPassword ? game_.links.roomPassword() : std::string()) : "******";
     settings->SetActive(true);

@@ -141,7 +141,7 @@ void WheelPanel::Turn(std::function<void()> then) {
 void WheelPanel::Spin() {
     value = -1;
     Turn([this] {
-        value = SegmentOf(game_.selfClass);
+        value = SegmentOf(game_.model.selfRole);
         if (value == -1) {
             Spin();  // no role yet: keep turning
             return;
@@ -161,7 +161,7 @@ void WheelPanel::Final() {
 }
 
 void WheelPanel::ShowRoleCard() {
-    const int role = game_.selfClass;
+    const int role = game_.model.selfRole;
     if (const economy::Emote* e =
             game_.tables().EmoteAt(economy::ContentTables::RolePicturePack, role - 1)) {
         roleInfoImg->sprite = e->EmoteImg;

@@ -72,13 +72,13 @@ TEST_F(E2ECustomRoom, APlayerJoinsByCodeAndTheTableTalksThroughTheVoiceService) 
     GamePanel& h = Game(*host);
     GamePanel& g = Game(*guest);
     ASSERT_TRUE(Both(*host, *guest, [&] {
-        if (h.selfID == 255 || g.selfID == 255) return false;
-        PlayerFrame* gh = h.Seat(g.selfID);
-        PlayerFrame* hg = g.Seat(h.selfID);
+        if (h.model.self == 255 || g.model.self == 255) return false;
+        PlayerFrame* gh = h.Seat(g.model.self);
+        PlayerFrame* hg = g.Seat(h.model.self);
         return gh && hg && gh->txtName->text.find("gus1") != std::string::npos &&
                hg->txtName->text.find("hana") != std::string::npos;
     }));
-    EXPECT_NE(h.selfID, g.selfID);
+    EXPECT_NE(h.model.self, g.model.self);
 
     // A line typed by the host reaches the guest's chat log.
     const std::string input = host->PathOf(*h.chatInput);

@@ -51,10 +51,11 @@ TEST_F(E2EMatch, FindingANormalMatchMovesFromTheLobbyToTheGameServer) {
 
     // The own seat carries the own nick.
     GamePanel& game = Game(*c);
-    ASSERT_TRUE(c->Until([&] { return game.selfID != 255; }));
-    EXPECT_EQ(game.roomType, FTServerCore::Define::ROOM_NORMAL);
-    EXPECT_NE(c->Text("gamePanel/players/" + std::to_string(game.selfID) + "/txtName").find("nora"),
-              std::string::npos);
+    ASSERT_TRUE(c->Until([&] { return game.model.self != 255; }));
+    EXPECT_EQ(game.model.room.type, FTServerCore::Define::ROOM_NORMAL);
+    EXPECT_NE(
+        c->Text("gamePanel/players/" + std::to_string(game.model.self) + "/txtName").find("nora"),
+        std::string::npos);
 }
 
 TEST_F(E2EMatch, ABotMatchIsPlayedToItsResultAndTheRewardsReachTheMainMenu) {
@@ -65,9 +66,9 @@ TEST_F(E2EMatch, ABotMatchIsPlayedToItsResultAndTheRewardsReachTheMainMenu) {
     GamePanel& game = Game(*c);
 
     // The match starts, roles are dealt, and at the end the result shows.
-    ASSERT_TRUE(c->Until([&] { return game.isGameStarted; })) << "GAME_START never came";
+    ASSERT_TRUE(c->Until([&] { return game.model.started; })) << "GAME_START never came";
     ASSERT_TRUE(c->Until([&] { return c->Shown("gamePanel/popUpGameEndPanel"); }));
-    EXPECT_FALSE(game.isGameStarted);
+    EXPECT_FALSE(game.model.started);
     ASSERT_EQ(S().MatchesFinished(), 1u);
     auto a = Load(id);
     ASSERT_TRUE(a);
@@ -115,10 +116,10 @@ TEST_F(E2EMatch, AVoteTappedOnTheMatchScreenComesBackAsTheTablesEcho) {
 
     PlayerFrame* target = nullptr;
     ASSERT_TRUE(c->Until([&] {
-        if (game.curTour != D::TOUR_LEADER_VOTING) return false;
+        if (game.model.tour != D::TOUR_LEADER_VOTING) return false;
         for (int i = 0; i < 10 && !target; ++i) {
             PlayerFrame* s = game.Seat(i);
-            if (s && i != game.selfID && s->btnAction0->ActiveInTree() &&
+            if (s && i != game.model.self && s->btnAction0->ActiveInTree() &&
                 s->btnAction0->interactable)
                 target = s;
         }
@@ -126,7 +127,7 @@ TEST_F(E2EMatch, AVoteTappedOnTheMatchScreenComesBackAsTheTablesEcho) {
     })) << "no leader vote was offered";
     ASSERT_TRUE(c->Ok("tap gamePanel/players/" + std::to_string(target->seat()) + "/btnAction0"));
 
-    const auto mine = D::SeatColor(game.selfID);
+    const auto mine = D::SeatColor(game.model.self);
     ASSERT_TRUE(mine);
     auto marked = [&] {
         for (int v = 0; v < target->LastVote; ++v) {
@@ -154,15 +155,15 @@ TEST_F(E2EMatch, APlayerWhoLeavesARunningMatchIsOfferedTheSeatBack) {
     auto c = SignedIn("rico", &id);
     ASSERT_TRUE(FindNormalMatch(*c));
     GamePanel& game = Game(*c);
-    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel) && game.isGameStarted; }));
-    const int seat = game.selfID;
-    const std::string room = game.roomid64;
+    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel) && game.model.started; }));
+    const int seat = game.model.self;
+    const std::string room = game.model.room.code;
 
     // Past the role wheel, and past the first seconds in which the exit
     // button is locked.
     ASSERT_TRUE(c->Until([&] {
         return c->OnScreen(c->gm->gamePanel) &&
-               game.curTour >= FTServerCore::Define::TOUR_LEADER_SPEAKING &&
+               game.model.tour >= FTServerCore::Define::TOUR_LEADER_SPEAKING &&
                game.exitButton->interactable;
     }));
     ASSERT_TRUE(c->Ok("tap gamePanel/btnE"));
@@ -173,13 +174,14 @@ TEST_F(E2EMatch, APlayerWhoLeavesARunningMatchIsOfferedTheSeatBack) {
     ASSERT_EQ(S().MatchesFinished(), 0u) << "the match ended before the test could go back";
 
     ASSERT_TRUE(c->Ok("tap popUpContinuePanel/box/btnAccept"));
-    ASSERT_TRUE(c->Until(
-        [&] { return c->OnScreen(c->gm->gamePanel) && game.isGameStarted && game.selfID != 255; }));
-    EXPECT_EQ(game.selfID, seat);
-    EXPECT_EQ(game.roomid64, room);
+    ASSERT_TRUE(c->Until([&] {
+        return c->OnScreen(c->gm->gamePanel) && game.model.started && game.model.self != 255;
+    }));
+    EXPECT_EQ(game.model.self, seat);
+    EXPECT_EQ(game.model.room.code, room);
     EXPECT_FALSE(c->Shown("popUpContinuePanel"));
     // The own role is dealt again to the returning seat.
-    ASSERT_TRUE(c->Until([&] { return game.selfClass >= 1 && game.selfClass <= 9; }));
+    ASSERT_TRUE(c->Until([&] { return game.model.selfRole >= 1 && game.model.selfRole <= 9; }));
 }
 
 }  // namespace

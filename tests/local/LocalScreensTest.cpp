@@ -29,7 +29,7 @@ TEST(LocalScreens, WholeMatchOnTheMatchScreenFromTheGameModeButton) {
                           "N" + std::to_string(i));
             ASSERT_TRUE(t.Tap("gamePanel/BottomFrameLocal/LocalStartButton"));
             ASSERT_TRUE(t.game->isGameStarted);
-            EXPECT_TRUE(t.panel->isGameStarted);
+            EXPECT_TRUE(t.panel->model.started);
             for (int s = players; s < 10; ++s)
                 EXPECT_FALSE(
                     t.c.ActiveInTree("gamePanel/players/" + std::to_string(s) + "/EmptyAdd"));
@@ -48,7 +48,7 @@ TEST(LocalScreens, WholeMatchOnTheMatchScreenFromTheGameModeButton) {
                 EXPECT_FALSE(f->isFront);
                 EXPECT_EQ(f->isDead, !t.game->State().Alive(s));
             }
-            EXPECT_FALSE(t.panel->isGameStarted);
+            EXPECT_FALSE(t.panel->model.started);
         }
     }
 }

@@ -137,7 +137,8 @@ struct RealTable {
                     ADD_FAILURE() << "a private view without buttons: tour " << int(game->curTour)
                                   << " role " << int(game->State().RoleOf(game->TurnSeat()))
                                   << " killing " << game->isKilling << " erosFirst "
-                                  << game->State().erosFirst << " gp.first " << panel->firstchoose;
+                                  << game->State().erosFirst << " gp.first "
+                                  << panel->model.firstLover;
                     return taps;
                 }
                 EXPECT_TRUE(Tap(offered[rng.Below(static_cast<uint32_t>(offered.size()))]));

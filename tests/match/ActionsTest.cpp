@@ -101,7 +101,7 @@ TEST_F(MatchActions, ErosFirstTapRemembersSecondTapSendsBoth) {
     Feed({D::GAME_ROUND, D::TOUR_EROS, 20});
     EXPECT_EQ(WithMain(*g), (std::vector<int>{1, 2, 3, 4, 5}));
     S(2).btnAction0->Click();
-    EXPECT_EQ(g->firstchoose, 2);
+    EXPECT_EQ(g->model.firstLover, 2);
     EXPECT_EQ(WithMain(*g), (std::vector<int>{1, 3, 4, 5})) << "only the tapped button goes";
     EXPECT_TRUE(SentNow().empty());
     S(5).btnAction0->Click();
@@ -114,15 +114,15 @@ TEST_F(MatchActions, LegendKillSelectionTogglesAndSendsTheVictim) {
     SentNow();
     Feed({D::GAME_ROUND, D::TOUR_BRIGHT_VOTING, 30, 0});
     g->btnKill->Click();
-    EXPECT_TRUE(g->isKilling);
+    EXPECT_TRUE(g->model.killing);
     EXPECT_EQ(S(1).txtAction0->text, Text("IDS_KILL"));
     g->btnKill->Click();  // back to voting
-    EXPECT_FALSE(g->isKilling);
+    EXPECT_FALSE(g->model.killing);
     EXPECT_EQ(S(1).txtAction0->text, Text("IDS_VOTE"));
     g->btnKill->Click();
     S(4).btnAction0->Click();
-    EXPECT_TRUE(g->legendused);
-    EXPECT_FALSE(g->isKilling);
+    EXPECT_TRUE(g->model.legendUsed);
+    EXPECT_FALSE(g->model.killing);
     EXPECT_FALSE(g->btnKill->active());
     EXPECT_EQ(S(1).txtAction0->text, Text("IDS_VOTE")) << "the Legend still votes";
     S(1).btnAction0->Click();
@@ -179,7 +179,7 @@ TEST_F(MatchActions, DoubleMessageShowsTheSecondTextAndActsAtHalfTime) {
 
 TEST_F(MatchActions, ThreeSecondSoundOncePerCountdownInVotingToursOnly) {
     for (std::uint8_t tour : {5, 15, 19, 4, 9, 14}) {
-        g->curTour = tour;
+        g->model.tour = tour;
         Played();
         g->ChangePanelTimer(6, 0);
         c.Wait(6.5);

@@ -39,7 +39,7 @@ void Type(GamePanel& g, const std::string& text) {
 
 TEST_F(ChatTest, ModeratorKickSendsTheExactBytes) {
     Seat(0, 2);
-    g->isModerator = true;
+    g->model.moderator = true;
     SentNow();
     Type(*g, "/kick Bob 12");
     EXPECT_EQ(SentNow(), (std::vector<Bytes>{{5, 24, 3, 'B', 'o', 'b', 12, 0, 0, 0}}));
@@ -61,7 +61,7 @@ TEST_F(ChatTest, CommandsThatSendNothing) {
           Case{true, "/kick Bob 99999999999", {usage, "IdNumber have to be numeric"}},
           Case{true, "/ban Bob 3", {usage}},
           Case{false, "/kick Bob 12", {"You don't have permission to use command!"}}}) {
-        g->isModerator = k.moderator;
+        g->model.moderator = k.moderator;
         g->chatLog->text.clear();
         Type(*g, k.text);
         std::string want;

@@ -11,9 +11,9 @@ TEST_F(GamePanelTest, LoginPreparesOpensAndLocksTheExitForSevenSeconds) {
     c.gm->temppw = "PW42";
     g->links.roomPassword = [this] { return c.gm->temppw; };
     Feed(Login(D::ROOM_CUSTOM, "R-9", 0));
-    EXPECT_EQ(g->roomid64, "R-9");
-    EXPECT_EQ(g->roomType, D::ROOM_CUSTOM);
-    EXPECT_FALSE(g->isVoiceChat);
+    EXPECT_EQ(g->model.room.code, "R-9");
+    EXPECT_EQ(g->model.room.type, D::ROOM_CUSTOM);
+    EXPECT_FALSE(g->model.room.voice);
     EXPECT_TRUE(g->btnCode->active());
     EXPECT_EQ(g->txtCode->text, "PW42");
     EXPECT_TRUE(g->btnInvite->active());
@@ -45,7 +45,7 @@ TEST_F(GamePanelTest, NormalRoomHidesCodeAndCopiesNothing) {
     g->CopyCodeClipboard();
     EXPECT_EQ(c.platform->clipboard, "");
     Feed({D::GAME_LOGIN, 2});  // a refused login changes nothing
-    EXPECT_EQ(g->roomid64, "ABC123");
+    EXPECT_EQ(g->model.room.code, "ABC123");
 }
 
 TEST_F(GamePanelTest, UserInFillsTheSeatInOrder) {
@@ -89,7 +89,7 @@ TEST_F(GamePanelTest, UserOutEmptiesBeforeTheStartAndDisconnectsAfter) {
 
     Feed(UserIn(a));
     Feed({D::GAME_START});
-    EXPECT_TRUE(g->isGameStarted);
+    EXPECT_TRUE(g->model.started);
     Feed({D::GAME_USEROUT, 1});
     EXPECT_EQ(S(1).playerID, 1);
     EXPECT_FALSE(S(1).isConnected);
@@ -109,7 +109,7 @@ TEST_F(GamePanelTest, MyInfoSeatsSignsInToVoiceAndForceMutesInQuietTours) {
                                            const std::string& b) {
             login = {ch, a, b};
         };
-        g->curTour = k.tour;
+        g->model.tour = k.tour;
         SeatFields me;
         me.seat = 4;
         me.nick = "Ana";
@@ -118,8 +118,8 @@ TEST_F(GamePanelTest, MyInfoSeatsSignsInToVoiceAndForceMutesInQuietTours) {
         me.moderator = 1;
         Feed(MyInfo(me, "chan-1"));
         EXPECT_EQ(g->isForceMuted, k.muted) << "tour " << int(k.tour);
-        EXPECT_EQ(g->selfID, 4);
-        EXPECT_TRUE(g->isModerator);
+        EXPECT_EQ(g->model.self, 4);
+        EXPECT_TRUE(g->model.moderator);
         EXPECT_EQ(g->txtCoin->text, "1234");
         EXPECT_EQ(login, (std::vector<std::string>{"chan-1", "Ana4", "Ana-17"}));
     }
@@ -156,7 +156,7 @@ TEST_F(GamePanelTest, PhaseTableMessagesSoundsAndOpening) {
         auto p = Game({D::GAME_ROUND});
         for (auto b : k.round) p.AddByte(b);
         Feed(p);
-        EXPECT_EQ(g->curTour, k.round[0]);
+        EXPECT_EQ(g->model.tour, k.round[0]);
         c.Frames(2);
         EXPECT_EQ(g->midNotice->text, k.text) << "tour " << int(k.round[0]);
         EXPECT_EQ(g->midCounter->text, std::to_string(k.countdown)) << int(k.round[0]);
@@ -169,8 +169,8 @@ TEST_F(GamePanelTest, PhaseTableMessagesSoundsAndOpening) {
     // Tour 6 marks exactly the leader; tour 16 then 19 store the defenders.
     EXPECT_TRUE(S(2).isLeader);
     EXPECT_FALSE(S(0).isLeader);
-    EXPECT_EQ(g->defender1, 3);
-    EXPECT_EQ(g->defender2, -1);
+    EXPECT_EQ(g->model.defender1, 3);
+    EXPECT_EQ(g->model.defender2, -1);
 }
 
 TEST_F(GamePanelTest, ToursWithoutFieldsStillRebuildTheButtons) {
@@ -180,7 +180,7 @@ TEST_F(GamePanelTest, ToursWithoutFieldsStillRebuildTheButtons) {
         ASSERT_TRUE(S(1).btnAction0->active());
         engine::LogCapture log;
         Feed({D::GAME_ROUND, tour});
-        EXPECT_EQ(g->curTour, tour);
+        EXPECT_EQ(g->model.tour, tour);
         EXPECT_FALSE(S(1).btnAction0->active()) << "tour " << int(tour);
         EXPECT_FALSE(log.Contains("dropped")) << "tour " << int(tour);
     }
@@ -193,7 +193,7 @@ TEST_F(GamePanelTest, DarkVotingForPoliticianOrLegendShowsNothingButStoresTheRol
         g->midCounter->text.clear();
         Feed({D::GAME_ROUND, D::TOUR_DARK_VOTING, role, 15});
         c.Frames(3);
-        EXPECT_EQ(g->darkrole, role);
+        EXPECT_EQ(g->model.actingRole, role);
         EXPECT_EQ(g->midNotice->text, "before");
         EXPECT_EQ(g->midCounter->text, "");
     }
@@ -219,7 +219,7 @@ TEST_F(GamePanelTest, NightRoleJoinsTheNightChannel) {
     EXPECT_EQ(joins, 0);
     Feed({D::GAME_ROUND, D::TOUR_ROLE_ASSIGNED, D::ROLE_GHOST, 5});
     EXPECT_EQ(joins, 1);
-    EXPECT_EQ(g->selfClass, D::ROLE_GHOST);
+    EXPECT_EQ(g->model.selfRole, D::ROLE_GHOST);
     EXPECT_EQ(S(0).BackClass, D::ROLE_GHOST);
 }
 
@@ -270,7 +270,7 @@ TEST_F(GamePanelTest, LegendKillWithLoverRestoresTheCentralMessage) {
     ASSERT_TRUE(S(2).btnAction0->active());
     const std::string before = g->midNotice->text;
     Feed({D::GAME_DEAD, D::DEAD_LEGEND, 2, 2, 0, 8});  // seat 2 and its lover, the local player
-    EXPECT_TRUE(g->legendused);
+    EXPECT_TRUE(g->model.legendUsed);
     EXPECT_FALSE(S(1).btnAction0->active()) << "the local player died: no more buttons";
     EXPECT_TRUE(g->isForceMuted);
     c.Frames(2);
@@ -306,11 +306,20 @@ TEST_F(GamePanelTest, RevivalAndReveals) {
 TEST_F(GamePanelTest, DoneShowsWinnerRolesAndTheRewards) {
     Seat(0, 2, D::ROLE_HEALER);
     Played();
-    auto p = Game({D::GAME_DONE, 1, 10, 3, 7, 1, 9, 1});
-    for (int32_t v : {100, 40, 3, 50, 100, 3, 90, 100}) p.AddInt32(v);
-    p.AddByte(1);
-    Feed(p);
-    EXPECT_FALSE(g->isGameStarted);
+    Feed(protocol::game::Done{.winner = 1,
+                              .countdown = 10,
+                              .roles = {7, 1, 9},
+                              .isWin = true,
+                              .coins = 100,
+                              .exp = 40,
+                              .oldLevel = 3,
+                              .oldExp = 50,
+                              .oldLevelExp = 100,
+                              .newLevel = 3,
+                              .newExp = 90,
+                              .newLevelExp = 100,
+                              .kind = 1});
+    EXPECT_FALSE(g->model.started);
     EXPECT_TRUE(Has(Played(), g->audioWinGood));
     EXPECT_EQ(S(1).BackClass, 1);
     EXPECT_EQ(S(2).BackClass, 9);
@@ -323,12 +332,22 @@ TEST_F(GamePanelTest, DoneShowsWinnerRolesAndTheRewards) {
 TEST_F(GamePanelTest, WinnerFourStillReadsTheRewardsWithoutAMessage) {
     Seat(0, 2, D::ROLE_HEALER);
     g->midNotice->text = "before";
-    auto p = Game({D::GAME_DONE, 4, 10, 0, 0});
-    for (int32_t v : {10, 5, 1, 0, 100, 1, 5, 100}) p.AddInt32(v);
-    p.AddByte(2);
-    for (int32_t v : {1190, 1210}) p.AddInt32(v);
-    p.AddByte(2);
-    Feed(p);
+    Feed(protocol::game::Done{.winner = 4,
+                              .countdown = 10,
+                              .roles = {},
+                              .isWin = false,
+                              .coins = 10,
+                              .exp = 5,
+                              .oldLevel = 1,
+                              .oldExp = 0,
+                              .oldLevelExp = 100,
+                              .newLevel = 1,
+                              .newExp = 5,
+                              .newLevelExp = 100,
+                              .kind = 2,
+                              .oldRating = 1190,
+                              .newRating = 1210,
+                              .rank = 2});
     c.Frames(2);
     EXPECT_EQ(g->midNotice->text, "before");
     EXPECT_TRUE(g->popUpGameEndRankPanel->active());
@@ -362,7 +381,7 @@ TEST_F(GamePanelTest, BackButtonAsksDuringAMatchAndLeavesOtherwise) {
     EXPECT_TRUE(g->ExitPanel->active()) << "the back key asks too";
     g->ExitConfirm();
     EXPECT_FALSE(c.gm->ServerGame->IsConnected());
-    EXPECT_EQ(g->selfID, 255);
+    EXPECT_EQ(g->model.self, 255);
 }
 
 TEST_F(GamePanelTest, BadMessagesAreAbandonedWhereTheyFailAndTheMatchGoesOn) {
@@ -397,7 +416,7 @@ TEST_F(GamePanelTest, BadMessagesAreAbandonedWhereTheyFailAndTheMatchGoesOn) {
             << k.what;
     }
     EXPECT_EQ(S(7).playerID, -1) << "a seat with a bad mask is not filled";
-    EXPECT_EQ(g->curTour, D::TOUR_LEADER_VOTED) << "the tour read before the fault stays";
+    EXPECT_EQ(g->model.tour, D::TOUR_LEADER_VOTED) << "the tour read before the fault stays";
 
     // The part before the fault stays applied: the first lover, the first ten roles.
     Feed({D::GAME_SHOWLOVE, 1, 11});
@@ -440,7 +459,7 @@ TEST_F(GamePanelTest, ADropLineNamesTheMessageAndTheFieldAndKeepsWhatCameBefore)
         EXPECT_TRUE(log.Contains(k.line)) << k.what;
     }
     EXPECT_EQ(S(7).playerID, -1);
-    EXPECT_TRUE(g->legendused) << "the Legend's shot is spent before its victim is read";
+    EXPECT_TRUE(g->model.legendUsed) << "the Legend's shot is spent before its victim is read";
 }
 
 TEST_F(GamePanelTest, ColourSchemes) {
@@ -451,7 +470,7 @@ TEST_F(GamePanelTest, ColourSchemes) {
     };
     for (Case k : {Case{0, false, 2}, Case{1, false, 1}, Case{2, false, 3}, Case{3, false, 0},
                    Case{3, true, 5}, Case{4, false, 5}, Case{5, false, 4}}) {
-        g->isRankedRoom = k.ranked;
+        g->model.room.ranked = k.ranked;
         g->ChangeColorGame(k.color);
         EXPECT_EQ(g->lastColor, k.lastColor) << k.color;
     }
@@ -488,8 +507,8 @@ TEST_F(GamePanelTest, GameMessagesReachTheScreenThroughTheMainLoop) {
     s.seat = 3;
     c.Receive(UserIn(s));
     c.Frames(2);
-    EXPECT_EQ(g->roomid64, "via-queue");
-    EXPECT_TRUE(g->isRankedRoom);
+    EXPECT_EQ(g->model.room.code, "via-queue");
+    EXPECT_TRUE(g->model.room.ranked);
     EXPECT_EQ(S(3).playerID, 3);
 }
 

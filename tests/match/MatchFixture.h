@@ -17,6 +17,7 @@
 #include "match/WheelPanel.h"
 #include "net/Define.h"
 #include "net/FSocket.h"
+#include "protocol/Game.h"
 #include "session/FakeServer.h"
 #include "session/TestClient.h"
 
@@ -48,53 +49,40 @@ struct SeatFields {
     std::string about = "hi";
 };
 
+// The seating messages' shared fields, as the protocol definitions name them.
+template <typename M>
+M Card(const SeatFields& s) {
+    M m;
+    m.nick = s.nick;
+    m.seat = s.seat;
+    m.mask = s.mask, m.frame = s.frame, m.background = s.bg, m.tomb = s.tomb;
+    m.connected = s.connected != 0, m.dead = s.dead != 0;
+    m.level = s.level, m.exp = s.exp, m.levelExp = s.levelExp;
+    m.rank = s.rank, m.bestRole = s.bestRole;
+    m.winRatio = s.winRatio;
+    m.nickQueue = s.nickQueue;
+    m.gift = s.gift;
+    m.moderator = s.moderator != 0;
+    m.showRank = s.showRank;
+    m.about = s.about;
+    return m;
+}
+
 inline FTServerCore::FPacket UserIn(const SeatFields& s) {
-    auto p = Game({D::GAME_USERIN});
-    p.AddStr16(s.nick);
-    for (std::uint8_t b : {s.seat, s.mask, s.frame, s.bg, s.tomb, s.connected, s.dead})
-        p.AddByte(b);
-    p.AddInt32(s.level);
-    p.AddInt32(s.exp);
-    p.AddInt32(s.levelExp);
-    p.AddByte(s.rank);
-    p.AddByte(s.bestRole);
-    p.AddInt16(s.winRatio);
-    p.AddInt32(s.nickQueue);
-    p.AddByte(s.gift);
-    p.AddByte(s.moderator);
-    p.AddByte(s.showRank);
-    p.AddStr16(s.about);
-    return p;
+    return protocol::Encode(Card<protocol::game::UserIn>(s));
 }
 
 inline FTServerCore::FPacket MyInfo(const SeatFields& s, const std::string& channel = "room-7") {
-    auto p = Game({D::GAME_MYINFO});
-    p.AddStr16(channel);
-    p.AddStr16(s.nick);
-    for (std::uint8_t b : {s.seat, s.mask, s.frame, s.bg, s.tomb, s.connected, s.dead})
-        p.AddByte(b);
-    p.AddInt32(s.level);
-    p.AddInt32(s.exp);
-    p.AddInt32(s.levelExp);
-    p.AddByte(s.rank);
-    p.AddByte(s.bestRole);
-    p.AddInt16(s.winRatio);
-    p.AddInt32(s.nickQueue);
-    p.AddByte(s.gift);
-    p.AddInt32(s.coins);
-    p.AddByte(s.moderator);
-    p.AddByte(s.showRank);
-    p.AddStr16(s.about);
-    return p;
+    auto m = Card<protocol::game::MyInfo>(s);
+    m.channel = channel;
+    m.coins = s.coins;
+    return protocol::Encode(m);
 }
 
 inline FTServerCore::FPacket Login(std::uint8_t type, const std::string& code = "ABC123",
                                    std::uint8_t voice = 1) {
-    auto p = Game({D::GAME_LOGIN, 1});
-    p.AddStr16(code);
-    p.AddByte(type);
-    p.AddByte(voice);
-    return p;
+    return protocol::Encode(protocol::game::Login{
+        .result = D::SUCCESS, .code = code, .roomType = type, .voice = voice != 0});
 }
 
 struct MatchFixture : ::testing::Test {
@@ -142,6 +130,10 @@ struct MatchFixture : ::testing::Test {
         g->GamePacketHandler(p);
     }
     void Feed(std::initializer_list<std::uint8_t> gameBytes) { Feed(Game(gameBytes)); }
+    // A whole message as its protocol definition writes it.
+    template <typename M>
+    requires requires(const M& m, FTServerCore::FPacket& p) { m.Write(p); }
+    void Feed(const M& m) { Feed(protocol::Encode(m)); }
 
     PlayerFrame& S(int i) { return *g->players[static_cast<size_t>(i)]; }
 
@@ -160,7 +152,9 @@ struct MatchFixture : ::testing::Test {
             Feed(UserIn(s));
         }
         Feed({D::GAME_START});
-        if (role != 255) Feed({D::GAME_ROUND, D::TOUR_ROLE_ASSIGNED, role, 0});
+        if (role != 255)
+            Feed(
+                protocol::game::Round{.tour = D::TOUR_ROLE_ASSIGNED, .countdown = 0, .role = role});
         c.Frames(2);
     }
 

@@ -13,7 +13,7 @@ TEST_F(WheelTest, RoleStopsTheRingOnItsSegment) {
     for (const Case& k :
          {Case{D::ROLE_HAND, {-1152}}, Case{D::ROLE_GHOST, {-1296}},
           Case{D::ROLE_POLITICIAN, {-1404}}, Case{D::ROLE_PHILOSOPHER, {-1440, -1224}}}) {
-        g->selfClass = 255;
+        g->model.selfRole = 255;
         c.gm->OpenPanel(g, false);
         c.Wait(0.3);
         Feed({D::GAME_ROUND,
@@ -57,7 +57,7 @@ TEST_F(WheelTest, RoleStopsTheRingOnItsSegment) {
               0});
         c.Wait(6);  // opening, then idle turns: no role yet
         EXPECT_EQ(wheel->value, -1);
-        g->selfClass = k.role;
+        g->model.selfRole = k.role;
         // The turn that ends next finds the role, one more turn, then the final turn.
         double finalStart = -1;
         while (wheel->value == -1) c.Frame();
@@ -111,7 +111,7 @@ TEST_F(WheelTest, ChalicesOnlyWithABalanceAndOnlyBeforeTheRole) {
     // Reopened, the role already known: the chalice can no longer be spent.
     c.gm->OpenPanel(g, false);
     c.Wait(0.3);
-    g->selfClass = D::ROLE_HEALER;
+    g->model.selfRole = D::ROLE_HEALER;
     c.gm->OpenPanel(wheel, false);
     c.Wait(5);
     wheel->SelectChalice(3);

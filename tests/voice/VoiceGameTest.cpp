@@ -11,6 +11,7 @@
 #include "match/GamePanel.h"
 #include "match/PlayerFrame.h"
 #include "net/Define.h"
+#include "protocol/Game.h"
 #include "session/GameManager.h"
 #include "voice/InProcessVoiceService.h"
 #include "voice/VoiceChatManager.h"
@@ -21,42 +22,37 @@ using Cap = VoiceChatManager::ChatCapability;
 
 namespace {
 
-FPacket Game(std::initializer_list<uint8_t> bytes) {
-    FPacket p;
-    p.AddByte(D::FT_GAME);
-    for (auto b : bytes) p.AddByte(b);
-    return p;
+// GAME_MYINFO (with the channel) or GAME_USERIN for a seated player.
+template <typename M>
+M Card(const std::string& nick, uint8_t seat, int32_t queue) {
+    M m;
+    m.nick = nick;
+    m.seat = seat;
+    m.mask = 1, m.frame = 1, m.background = 2, m.tomb = 1;
+    m.connected = true, m.dead = false;
+    m.level = 7, m.exp = 30, m.levelExp = 100;
+    m.rank = 2, m.bestRole = 5;
+    m.winRatio = 55;
+    m.nickQueue = queue;
+    m.gift = 255;
+    m.about = "hi";
+    return m;
 }
 
-// GAME_MYINFO (with the channel) or GAME_USERIN for a seated player.
 FPacket SeatMessage(bool mine, const std::string& nick, uint8_t seat, int32_t queue,
                     const std::string& channel = "room-7") {
-    auto p = Game({mine ? D::GAME_MYINFO : D::GAME_USERIN});
-    if (mine) p.AddStr16(channel);
-    p.AddStr16(nick);
-    for (uint8_t b : {seat, uint8_t(1), uint8_t(1), uint8_t(2), uint8_t(1), uint8_t(1), uint8_t(0)})
-        p.AddByte(b);
-    p.AddInt32(7);
-    p.AddInt32(30);
-    p.AddInt32(100);
-    p.AddByte(2);
-    p.AddByte(5);
-    p.AddInt16(55);
-    p.AddInt32(queue);
-    p.AddByte(255);
-    if (mine) p.AddInt32(500);
-    p.AddByte(0);
-    p.AddByte(0);
-    p.AddStr16("hi");
-    return p;
+    if (!mine) return protocol::Encode(Card<protocol::game::UserIn>(nick, seat, queue));
+    auto m = Card<protocol::game::MyInfo>(nick, seat, queue);
+    m.channel = channel;
+    m.coins = 500;
+    return protocol::Encode(m);
 }
 
 FPacket RoomLogin(uint8_t voiceFlag) {
-    auto p = Game({D::GAME_LOGIN, 1});
-    p.AddStr16("ABC123");
-    p.AddByte(D::ROOM_NORMAL);
-    p.AddByte(voiceFlag);
-    return p;
+    return protocol::Encode(protocol::game::Login{.result = D::SUCCESS,
+                                                  .code = "ABC123",
+                                                  .roomType = D::ROOM_NORMAL,
+                                                  .voice = voiceFlag != 0});
 }
 
 class VoiceGame : public ::testing::Test {
@@ -252,7 +248,8 @@ TEST_F(VoiceGame, NightChannelOnlyForRolesOneToThree) {
     for (uint8_t role = 1; role <= 9; ++role) {
         SCOPED_TRACE(int(role));
         SeatBoth();
-        Feed(Game({D::GAME_ROUND, D::TOUR_ROLE_ASSIGNED, role, 5}));
+        Feed(protocol::Encode(
+            protocol::game::Round{.tour = D::TOUR_ROLE_ASSIGNED, .countdown = 5, .role = role}));
         Frames();
         const bool night = role <= 3;
         EXPECT_EQ(Channel("room-7_2") != nullptr, night);
@@ -269,7 +266,8 @@ TEST_F(VoiceGame, RoleBeforeTheLoginCompletesJoinsTheNightChannelRightAfter) {
     server->loginDelay = 1;
     Feed(RoomLogin(1));
     Feed(SeatMessage(true, "Ana", 4, 12));
-    Feed(Game({D::GAME_ROUND, D::TOUR_ROLE_ASSIGNED, D::ROLE_HAND, 5}));
+    Feed(protocol::Encode(protocol::game::Round{
+        .tour = D::TOUR_ROLE_ASSIGNED, .countdown = 5, .role = D::ROLE_HAND}));
     EXPECT_TRUE(gm->matchVoice->Join_2);
     EXPECT_EQ(Channel("room-7_2"), nullptr);
     Wait(1.2);
@@ -281,13 +279,13 @@ TEST_F(VoiceGame, RoleBeforeTheLoginCompletesJoinsTheNightChannelRightAfter) {
 TEST_F(VoiceGame, AliveGhostTalksOnlyToTheNightAtNightAndIsSilencedByDay) {
     SeatBoth();
     bob->JoinChannel("room-7_2", voice::ChannelType::NonPositional, Cap::TextAndAudio, false);
-    g->selfClass = D::ROLE_GHOST;
+    g->model.selfRole = D::ROLE_GHOST;
     gm->matchVoice->JoinNightChannel();
     Frames();
     g->MuteButton();  // the player turns the microphone on
     ASSERT_FALSE(g->isMuted);
 
-    g->curTour = D::TOUR_DARK;
+    g->model.tour = D::TOUR_DARK;
     g->MuteForce(true);
     EXPECT_FALSE(gm->matchVoice->voiceChatManager->InputDevicesMuted());
     EXPECT_EQ(gm->matchVoice->voiceChatManager->TransmittingSession()->Channel().name, "room-7_2");
@@ -301,7 +299,7 @@ TEST_F(VoiceGame, AliveGhostTalksOnlyToTheNightAtNightAndIsSilencedByDay) {
     EXPECT_EQ(heard, std::vector<std::string>{"room-7_2 on"});
 
     heard.clear();
-    g->curTour = D::TOUR_BRIGHT;
+    g->model.tour = D::TOUR_BRIGHT;
     g->MuteForce(true);
     EXPECT_TRUE(gm->matchVoice->voiceChatManager->InputDevicesMuted());
     EXPECT_EQ(gm->matchVoice->voiceChatManager->TransmittingSession()->Channel().name, "room-7");
@@ -311,10 +309,10 @@ TEST_F(VoiceGame, AliveGhostTalksOnlyToTheNightAtNightAndIsSilencedByDay) {
 
 TEST_F(VoiceGame, HealerIsMutedAtNightWhateverItsButtonSays) {
     SeatBoth();
-    g->selfClass = D::ROLE_HEALER;
+    g->model.selfRole = D::ROLE_HEALER;
     g->MuteButton();
     ASSERT_FALSE(g->isMuted);
-    g->curTour = D::TOUR_DARK;
+    g->model.tour = D::TOUR_DARK;
     g->MuteForce(true);
     EXPECT_TRUE(gm->matchVoice->voiceChatManager->InputDevicesMuted());
     EXPECT_EQ(gm->matchVoice->voiceChatManager->TransmittingSession()->Channel().name, "room-7");

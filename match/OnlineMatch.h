@@ -1,0 +1,77 @@
+#pragma once
+// The state of the match the screen shows, as plain values: whose seat is
+// the player's, the role, the phase and what it has decided so far, and the
+// room. The online match writes it from the game server's messages, local
+// play from rules::Match; the screen reads it to draw and to know what a tap
+// means. No widgets, no tweens: the screen runs the timers.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "match/MatchView.h"
+
+namespace match {
+
+// The room the game server seated the player in.
+struct RoomInfo {
+    std::string code;  // the room's id (the rewarded advertisement carries it)
+    uint8_t type = 0;
+    bool ranked = false;
+    bool voice = false;  // the room has voice chat
+    std::string voiceChannel;
+};
+
+// The phase sounds, by the match screen's clip fields.
+enum class PhaseSound {
+    None,
+    TourLeader,  // audioTourLeader: the leader talk
+    TourVote,    // audioTourVote (looped): a vote
+    Leader,      // audioLeader: the leader is chosen
+    TourDark,    // audioTourDark: night falls
+    TourInDark,  // audioTourInDark: a night turn
+    TourBright,  // audioTourBright: morning
+    TourDefend,  // audioTourDefend (looped): a defence
+};
+
+// What the start of a phase changes on the screen before its own fields.
+struct TourShow {
+    bool mute = true;  // the phase forces the microphone off
+    PhaseSound sound = PhaseSound::None;
+    bool loop = false;
+};
+
+class OnlineMatch {
+  public:
+    uint8_t self = 255;      // the local player's seat; 255 before seating
+    uint8_t selfRole = 255;  // 255 before the deal
+    uint8_t tour = 255;
+    bool started = false;
+    bool night = false;
+    bool leaderChooseTour = false;  // the leader talk, vote and result
+    // Seats of the first and second defender on trial; -1 when none.
+    int32_t defender1 = -1, defender2 = -1;
+    int32_t firstLover = -1;  // the Eros's first tap, until the second
+    int32_t actingRole = -1;  // the role whose night turn it is
+    bool legendUsed = false;
+    bool killing = false;  // the Legend's target choice is open
+    bool moderator = false;
+    std::array<int32_t, 9> chalices{};
+    RoomInfo room;
+
+    // A fresh table for a new room: nobody seated, no phase, the room kept
+    // but for its rank (a new room tells the rest).
+    void Reset(bool ranked);
+    // What the online buttons depend on; the seats as the screen shows them.
+    OnlineTurn Turn(const std::array<SeatState, rules::kMaxSeats>& seats) const;
+
+    // A new phase: the tour, night and leader flags; `selfOut` when the
+    // player has no living seat (only then is a talking phase muted).
+    TourShow BeginTour(uint8_t tour, bool selfOut);
+    // The central message of a tour that only announces itself, or none.
+    static const char* AnnouncementKey(int tour);
+    // The central message of the night turn of a role; none for the roles
+    // that act unseen.
+    static const char* NightTurnKey(int role);
+};
+
+}  // namespace match
