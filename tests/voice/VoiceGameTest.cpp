@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "client/GameManager.h"
 #include "client/MatchHost.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "match/GamePanel.h"
 #include "match/PlayerFrame.h"
 #include "net/Define.h"
-#include "session/GameManager.h"
 #include "voice/InProcessVoiceService.h"
 #include "voice/VoiceChatManager.h"
 
