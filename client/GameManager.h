@@ -63,8 +63,9 @@ class ShopEffects;
 
 // The one long-lived object of the client: builds the parts of the client
 // (sounds, navigator, server link, account, match voice), every screen and
-// pop-up, registers them, and runs the per-frame main loop. Reachable as
-// GameManager::gm while it exists; every piece of state the rest of the
+// pop-up, registers them, and runs the per-frame main loop. GameManager::gm
+// names it while it exists (nothing in the client reads that: every part
+// is handed what it uses); every piece of state the rest of the
 // client shares lives in this instance, so a fresh GameManager is a fresh
 // client. Screens get the parts they use, not this object.
 class GameManager {
