@@ -42,7 +42,7 @@ void BM_MainLoopOneNotice(benchmark::State& state) {
     Client c;
     const auto payload = NoticePayload();
     for (auto _ : state) {
-        c.gm->PacketQueue.Enqueue(FTServerCore::FPacket(std::vector<uint8_t>(payload)));
+        c.gm->link.PacketQueue.Enqueue(FTServerCore::FPacket(std::vector<uint8_t>(payload)));
         c.gm->Update();
     }
 }

@@ -44,12 +44,9 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
       account(engine.prefs()),
       gamePanel(navigator.PanelSlot<GamePanel>()),
       wheelPanel(navigator.PanelSlot<WheelPanel>()),
-      audioSource(sounds.audioSource),
-      gameAudio(sounds.gameAudio),
       curPanel(navigator.curPanel),
       PacketQueue(link.PacketQueue),
       disconnected(link.disconnected),
-      ServerLobby(link.ServerLobby),
       ServerGame(link.ServerGame),
       temppw(account.temppw) {
     gm = this;
@@ -69,8 +66,8 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
         std::make_unique<SocialLogins>(engine_.signIn(), link, options_.googleWebClientId);
 
     auto& prefs = engine_.prefs();
-    gameAudio.SetMute(prefs.GetString("isSoundOpen", "open") == "close");
-    audioSource.SetMute(prefs.GetString("isMusicOpen", "open") == "close");
+    sounds.gameAudio.SetMute(prefs.GetString("isSoundOpen", "open") == "close");
+    sounds.audioSource.SetMute(prefs.GetString("isMusicOpen", "open") == "close");
 
     // A client without its tables still runs: every record lookup then
     // finds nothing and shows nothing.
@@ -84,14 +81,14 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     BuildLobby();
     BuildMatch();
 
-    lobbyHandler = std::make_unique<LobbyPacketHandler>(*this);
+    lobbyHandler = std::make_unique<LobbyPacketHandler>(LobbyParts(), Items, *matchVoice);
     lobbyHandler->rankRows.place = [this](int place, int32_t points, const std::string& name) {
         if (RankListRow* row = leaderPanel->Place(place)) row->Build(place, points, name);
     };
     lobbyHandler->rankRows.own = [this](int place, int32_t points, const std::string& name) {
         leaderPanel->OwnRow().Build(place, points, name);
     };
-    roomHandler = std::make_unique<RoomPacketHandler>(*this);
+    roomHandler = std::make_unique<RoomPacketHandler>(LobbyParts());
     shopEffects = std::make_unique<LobbyShopEffects>(lobbyViews);
     shopHandler = std::make_unique<economy::ShopPacketHandler>(Items, ItemGroupTable, OwnedItems,
                                                                tables, *shopEffects);
@@ -105,7 +102,7 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     hooks.loadEmoteBar = [this] { lobbyHandler->LoadEmotes(); };
     // Local play plays on the match screen: built after it.
     localPlay = std::make_unique<LocalPlay>(match::HostOn(*this));
-    if (auto* game = dynamic_cast<GamePanel*>(gamePanel)) ConnectVoice(*game);
+    if (auto* game = dynamic_cast<GamePanel*>(navigator.Panel<GamePanel>())) ConnectVoice(*game);
 }
 
 LobbyContext GameManager::LobbyParts() {
@@ -168,7 +165,7 @@ void GameManager::ConnectVoice(GamePanel& game) {
     MatchVoice& v = *matchVoice;
     // The seats are looked up on every call: tests and local play may put
     // another screen in the match screen's place.
-    auto match = [this] { return dynamic_cast<GamePanel*>(gamePanel); };
+    auto match = [this] { return dynamic_cast<GamePanel*>(navigator.Panel<GamePanel>()); };
     auto seat = [match](int i) -> PlayerFrame* {
         GamePanel* g = match();
         if (g == nullptr || i < 0 || static_cast<size_t>(i) >= g->players.size()) return nullptr;
@@ -320,11 +317,7 @@ void GameManager::Update() {
     link.Dispatch();
 }
 
-// ---------------------------------------------------------------- sound, quitting
-
-void GameManager::PlayOneShot(const std::string& ac) {
-    if (gm != nullptr) gm->sounds.PlayOneShot(ac);
-}
+// ---------------------------------------------------------------- quitting
 
 void GameManager::ReConnect() {
     popUpConnectionLostPanel->SetActive(false);

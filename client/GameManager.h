@@ -63,8 +63,9 @@ class ShopEffects;
 
 // The one long-lived object of the client: builds the parts of the client
 // (sounds, navigator, server link, account, match voice), every screen and
-// pop-up, registers them, and runs the per-frame main loop. Reachable as
-// GameManager::gm while it exists; every piece of state the rest of the
+// pop-up, registers them, and runs the per-frame main loop. GameManager::gm
+// names it while it exists (nothing in the client reads that: every part
+// is handed what it uses); every piece of state the rest of the
 // client shares lives in this instance, so a fresh GameManager is a fresh
 // client. Screens get the parts they use, not this object.
 class GameManager {
@@ -102,6 +103,18 @@ class GameManager {
     // What the lobby told the screens that later parts of the client build.
     LobbyViews lobbyViews;
 
+    // ---- forwarders to the parts above, left for the match and local-play
+    // tests alone: each goes once those tests use the part it names.
+    ui::Panel*& gamePanel;                               // navigator.Panel<GamePanel>()
+    ui::Panel*& wheelPanel;                              // navigator.Panel<WheelPanel>()
+    ui::Panel*& curPanel;                                // navigator.curPanel
+    FTServerCore::PacketQueue& PacketQueue;              // link.PacketQueue
+    std::atomic<bool>& disconnected;                     // link.disconnected
+    std::unique_ptr<FTServerCore::FSocket>& ServerGame;  // link.ServerGame
+    std::string& temppw;                                 // account.temppw
+    void OpenPanel(ui::Panel* panel, bool back) { navigator.OpenPanel(panel, back); }
+    void SendGame(const FPacket& p) { link.SendGame(p); }
+
     // ---- screens and pop-ups this manager builds (also registered with the
     // navigator by their type)
     RegisterPanel* registerPanel = nullptr;
@@ -116,12 +129,6 @@ class GameManager {
     PopUpRateUs* popUpRateUs = nullptr;
     PopUpLevelUpPanel* popUpLevelUpPanel = nullptr;
     PopUpCultLevelUpPanel* popUpCultLevelUpPanel = nullptr;
-    // forwards to navigator's GamePanel slot; goes when the match screen reaches the client through
-    // its host
-    ui::Panel*& gamePanel;
-    // forwards to navigator's WheelPanel slot; goes when the match screen reaches the client
-    // through its host
-    ui::Panel*& wheelPanel;
     // Screens local play builds on the match screen (local/ assigns them).
     ui::Panel* localCustomizePlayerPanel = nullptr;
     ui::Panel* localPlayerTurn = nullptr;
@@ -132,25 +139,6 @@ class GameManager {
     ui::Image* ImgBackGround = nullptr;
     ui::Node* maskInScene = nullptr;
     ui::Node* directionalLight = nullptr;
-
-    // forwards to sounds.audioSource; goes when the match screen reaches the client through its
-    // host
-    engine::AudioSource& audioSource;
-    // forwards to sounds.gameAudio; goes when the match screen reaches the client through its host
-    engine::AudioSource& gameAudio;
-    // forwards to navigator.curPanel; goes when the match screen reaches the client through its
-    // host
-    ui::Panel*& curPanel;
-    // forwards to link.PacketQueue; goes when the match screen reaches the client through its host
-    FTServerCore::PacketQueue& PacketQueue;
-    // forwards to link.disconnected; goes when the match screen reaches the client through its host
-    std::atomic<bool>& disconnected;
-    // forwards to link.ServerLobby; goes when the match screen reaches the client through its host
-    std::unique_ptr<FTServerCore::FSocket>& ServerLobby;
-    // forwards to link.ServerGame; goes when the match screen reaches the client through its host
-    std::unique_ptr<FTServerCore::FSocket>& ServerGame;
-    // forwards to account.temppw; goes when the match screen reaches the client through its host
-    std::string& temppw;
 
     // ---- catalogues: the content tables (read at start, fixed afterwards)
     // and the item stores the shop messages fill.
@@ -178,10 +166,6 @@ class GameManager {
         // At start-up with a saved account: fetch the news.
         std::function<void()> downloadNews;
     } hooks;
-
-    // forwards to navigator.OpenPanel; goes when the match screen reaches the client through its
-    // host
-    void OpenPanel(ui::Panel* panel, bool back) { navigator.OpenPanel(panel, back); }
 
     // Builds a screen as a child of the canvas, below the pop-ups, inactive,
     // with the click sound on its buttons.
@@ -214,25 +198,15 @@ class GameManager {
     }
     // The parts of the client a lobby screen is built with.
     LobbyContext LobbyParts();
-    // forwards to sounds.AttachClickSound; goes when the match screen reaches the client through
-    // its host
-    void AttachClickSound(ui::Node& subtree) { sounds.AttachClickSound(subtree); }
 
     // One pass of the main loop (the engine's first Update hook runs it).
     void Update();
 
-    // forwards to sounds.PlayOneShot; goes when the match screen reaches the client through its
-    // host
-    static void PlayOneShot(const std::string& ac);
     void ReConnect();
     void ExitGame();
-    // forwards to link.SendGame; goes when the match screen reaches the client through its host
-    void SendGame(const FPacket& p) { link.SendGame(p); }
 
     // (Re)connects the lobby connection and sends Sign in.
     void Login(const std::string& ID, const std::string& Hash);
-    // forwards to account.LoadID; goes when the match screen reaches the client through its host
-    void LoadID(std::string& ID, std::string& Hash) const { account.LoadID(ID, Hash); }
 
     // ---- handlers of this part (client/Login.cpp): FT_LOGIN and FT_NOTICE,
     // the cursor on the sub-code.

@@ -26,32 +26,32 @@ class GameManagerHost final : public MatchHost {
     services::LanguageManager& language() const override { return gm_.language(); }
     const economy::ContentTables& tables() const override { return gm_.tables; }
 
-    void SendGame(const FTServerCore::FPacket& p) override { gm_.SendGame(p); }
+    void SendGame(const FTServerCore::FPacket& p) override { gm_.link.SendGame(p); }
     void DisconnectGame() override {
-        if (gm_.ServerGame) gm_.ServerGame->Disconnect();
+        if (gm_.link.ServerGame) gm_.link.ServerGame->Disconnect();
     }
     void DisconnectLobby() override {
-        if (gm_.ServerLobby) gm_.ServerLobby->Disconnect();
+        if (gm_.link.ServerLobby) gm_.link.ServerLobby->Disconnect();
     }
     void ReturnToLobby() override {
         std::string id, hash;
-        gm_.LoadID(id, hash);
+        gm_.account.LoadID(id, hash);
         if (gm_.popUpConPanel != nullptr) gm_.popUpConPanel->SetActive(true);
         gm_.Login(id, hash);
-        gm_.audioSource.Play();
+        gm_.sounds.audioSource.Play();
     }
     std::string UserID() const override {
         std::string id, hash;
-        gm_.LoadID(id, hash);
+        gm_.account.LoadID(id, hash);
         return id;
     }
 
     ui::Panel* ScreenOf(Screen which) const override {
         switch (which) {
             case Screen::Match:
-                return gm_.gamePanel;
+                return gm_.navigator.Panel<GamePanel>();
             case Screen::Wheel:
-                return gm_.wheelPanel;
+                return gm_.navigator.Panel<WheelPanel>();
             case Screen::LocalSeating:
                 return gm_.localCustomizePlayerPanel;
             case Screen::LocalTurn:
@@ -61,13 +61,13 @@ class GameManagerHost final : public MatchHost {
         }
         return nullptr;
     }
-    void OpenPanel(ui::Panel* panel, bool back) override { gm_.OpenPanel(panel, back); }
-    const ui::Panel* CurrentScreen() const override { return gm_.curPanel; }
+    void OpenPanel(ui::Panel* panel, bool back) override { gm_.navigator.OpenPanel(panel, back); }
+    const ui::Panel* CurrentScreen() const override { return gm_.navigator.curPanel; }
     bool LobbyShown() const override {
         return gm_.mainPanel != nullptr && gm_.mainPanel->ActiveInTree();
     }
     ui::Image* Background() const override { return gm_.BackGround; }
-    void AttachClickSound(ui::Node& subtree) override { gm_.AttachClickSound(subtree); }
+    void AttachClickSound(ui::Node& subtree) override { gm_.sounds.AttachClickSound(subtree); }
     void ShowNotice(const std::string& text) override {
         if (gm_.popUpNoticePanel != nullptr) gm_.popUpNoticePanel->Notice(text);
     }
@@ -77,9 +77,9 @@ class GameManagerHost final : public MatchHost {
         gm_.localPlayerAction = &gm_.AddScreen<LocalGamePlayerAction>(game);
     }
 
-    void PlayOneShot(const std::string& clip) override { GameManager::PlayOneShot(clip); }
-    engine::AudioSource& MenuMusic() const override { return gm_.audioSource; }
-    engine::AudioSource& MatchSound() const override { return gm_.gameAudio; }
+    void PlayOneShot(const std::string& clip) override { gm_.sounds.PlayOneShot(clip); }
+    engine::AudioSource& MenuMusic() const override { return gm_.sounds.audioSource; }
+    engine::AudioSource& MatchSound() const override { return gm_.sounds.gameAudio; }
 
     voice::MicrophoneSource* Microphone() const override { return gm_.options().microphone.get(); }
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <span>
 
+#include "client/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "net/Define.h"
 #include "net/FPacket.h"
 #include "net/FrameReader.h"
-#include "session/GameManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Thousands of inputs a second: the dropped-message lines would drown the output.
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bytes[1] >= FTServerCore::Define::ROOM_NORMAL &&
             bytes[1] <= FTServerCore::Define::ROOM_CUSTOM)
             continue;
-        gm->PacketQueue.Enqueue(FTServerCore::FPacket(std::move(*payload)));
+        gm->link.PacketQueue.Enqueue(FTServerCore::FPacket(std::move(*payload)));
         ++queued;
     }
 

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "client/GameManager.h"
 #include "client/MatchHost.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "match/GamePanel.h"
 #include "match/WheelPanel.h"
 #include "net/FPacket.h"
-#include "session/GameManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.serverHost = "127.0.0.1";
     options.serverPort = 1;
     auto gm = std::make_unique<GameManager>(engine, options);
-    GamePanel* game = dynamic_cast<GamePanel*>(gm->gamePanel);
+    GamePanel* game = dynamic_cast<GamePanel*>(gm->navigator.Panel<GamePanel>());
     if (game == nullptr) {
         game = &gm->AddScreen<GamePanel>(match::HostOn(*gm), gm->tables);
-        gm->gamePanel = game;
+        gm->navigator.Register(*game);
     }
-    if (gm->wheelPanel == nullptr)
-        gm->wheelPanel = &gm->AddScreen<WheelPanel>(match::HostOn(*gm), *game);
+    if (gm->navigator.Panel<WheelPanel>() == nullptr)
+        gm->navigator.Register(gm->AddScreen<WheelPanel>(match::HostOn(*gm), *game));
     engine.RunFrame(1.0 / 60.0);
 
     // Input: repeated [sub-code][length n][n field bytes]; a short tail is the

@@ -7,19 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "economy/Items.h"
 #include "economy/tables/ContentTables.h"
 #include "engine/Log.h"
 #include "net/Define.h"
+#include "services/LanguageManager.h"
+#include "session/Account.h"
 #include "session/EmoteBar.h"
-#include "session/GameManager.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
+#include "session/LobbyViews.h"
 #include "session/MainPanel.h"
+#include "session/Navigator.h"
 #include "session/PopUpLevelUpPanel.h"
 #include "session/PopUpRateUs.h"
 #include "session/Screens.h"
 #include "session/ServerLink.h"
-#include "ui/PopUpNoticePanel.h"
+#include "session/Sounds.h"
+#include "voice/MatchVoice.h"
 #include "voice/VoiceSession.h"
 
 namespace Define = FTServerCore::Define;
@@ -34,6 +39,11 @@ const char* const kHasRated = "hasRatedNew";
 constexpr std::int32_t kRateLevel = 3;
 
 }  // namespace
+
+template <typename T>
+T* LobbyPacketHandler::Screen() const {
+    return lobby_.navigator.Find<T>();
+}
 
 const protocol::Table<LobbyPacketHandler>& LobbyPacketHandler::LobbyTable() {
     static const auto table = [] {
@@ -58,7 +68,7 @@ const protocol::Table<LobbyPacketHandler>& LobbyPacketHandler::FriendTable() {
 }
 
 void LobbyPacketHandler::On(const lobby::MyInfo& m) {
-    PlayerProfile n = gm_.account.profile;
+    PlayerProfile n = lobby_.account.profile;
     n.Nick = m.nick;
     n.NickQueue = m.nickQueue;
     n.Level = m.level;
@@ -79,32 +89,31 @@ void LobbyPacketHandler::On(const lobby::MyInfo& m) {
     n.EloRate = m.eloRate;
     n.CultSeason = m.cultSeason;
     n.NickLong = MakeNickLong(n.Nick, n.NickQueue);
-    gm_.account.profile = std::move(n);
-    const PlayerProfile& prof = gm_.account.profile;
+    lobby_.account.profile = std::move(n);
+    const PlayerProfile& prof = lobby_.account.profile;
 
     ShowProfile(m.showRank);
-    ++gm_.lobbyViews.pass.cultBarBuilds;
+    ++lobby_.views.pass.cultBarBuilds;
 
     // The linked accounts follow as LOBBY_LINK messages.
-    gm_.account.linkedAccounts.clear();
-    ++gm_.lobbyViews.linkedAccountsRefreshes;
+    lobby_.account.linkedAccounts.clear();
+    ++lobby_.views.linkedAccountsRefreshes;
 
     if (rankRows.own) rankRows.own(m.place, prof.EloRate, prof.NickLong);
 
     // A fresh sign-in leaves any voice channel of an earlier match.
-    gm_.matchVoice->VoiceChannelID.clear();
+    voice_.VoiceChannelID.clear();
     try {
-        VoiceSession& vc = voiceSession
-                               ? *voiceSession
-                               : static_cast<VoiceSession&>(*gm_.matchVoice->voiceChatManager);
+        VoiceSession& vc =
+            voiceSession ? *voiceSession : static_cast<VoiceSession&>(*voice_.voiceChatManager);
         vc.LogoutAndRestart();
     } catch (const std::exception& e) {
         engine::Log("LOBBY_MYINFO: voice sign-out failed: {}", e.what());
     }
 
-    auto& prefs = gm_.engine().prefs();
+    auto& prefs = lobby_.engine.prefs();
     if (prof.Level >= kRateLevel && prefs.GetInt(kHasRated, 0) == 0) {
-        gm_.popUpRateUs->SetActive(true);
+        if (PopUpRateUs* rate = Screen<PopUpRateUs>()) rate->SetActive(true);
         prefs.SetInt(kHasRated, 1);
         prefs.Save();
     }
@@ -112,15 +121,16 @@ void LobbyPacketHandler::On(const lobby::MyInfo& m) {
 
 // The main menu's and the profile screen's share of a new profile.
 void LobbyPacketHandler::ShowProfile(std::uint8_t showRank) {
-    const PlayerProfile& prof = gm_.account.profile;
-    MainPanel& menu = *gm_.mainPanel;
-    menu.Set3DMask(prof.LastMask);
-    menu.SetName(prof.NickLong);
-    menu.SetLevel(prof.Level);
-    menu.SetLevelExp();
-    menu.SetRank(prof.Rank);
+    const PlayerProfile& prof = lobby_.account.profile;
+    if (MainPanel* menu = Screen<MainPanel>()) {
+        menu->Set3DMask(prof.LastMask);
+        menu->SetName(prof.NickLong);
+        menu->SetLevel(prof.Level);
+        menu->SetLevelExp();
+        menu->SetRank(prof.Rank);
+    }
 
-    auto& v = gm_.lobbyViews.profile;
+    auto& v = lobby_.views.profile;
     v.name = prof.NickLong;
     v.level = prof.Level;
     v.levelFill = LevelFill(prof.Exp, prof.LevelExp);
@@ -136,25 +146,26 @@ void LobbyPacketHandler::ShowProfile(std::uint8_t showRank) {
 }
 
 void LobbyPacketHandler::On(const lobby::CoinGem& m) {
-    gm_.account.profile.Coin = m.coin;
-    gm_.account.profile.Gem = m.gem;
+    lobby_.account.profile.Coin = m.coin;
+    lobby_.account.profile.Gem = m.gem;
     ShowCoin();
     ShowGem();
 }
 
 void LobbyPacketHandler::On(const lobby::Rank& m) {
+    GameModePanel* modes = Screen<GameModePanel>();
     for (std::size_t i = 0; i < m.places.size(); ++i) {
         const lobby::RankEntry& e = m.places[i];
         const std::string name = MakeNickLong(e.nick, e.nickQueue);
         const int place = static_cast<int>(i) + 1;
         if (rankRows.place) rankRows.place(place, e.points, name);
-        if (place <= 3) gm_.gameModePanel->SetPodium(place, name, e.points);
+        if (place <= 3 && modes != nullptr) modes->SetPodium(place, name, e.points);
     }
 }
 
 void LobbyPacketHandler::On(const lobby::Quest& m) {
     static_assert(lobby::Quest::kBars == LobbyViews::kQuestBars);
-    auto& q = gm_.lobbyViews.quests;
+    auto& q = lobby_.views.quests;
     std::array<LobbyViews::QuestBar, LobbyViews::kQuestBars> bars{};
     q.collectable = false;
     for (std::size_t k = 0; k < m.quests.size() && k < bars.size(); ++k) {
@@ -173,15 +184,15 @@ void LobbyPacketHandler::ReplaceFriends(const std::vector<friends::Entry>& list)
     std::vector<Friend> mine;
     mine.reserve(list.size());
     for (const friends::Entry& e : list) mine.push_back({e.id, e.nick, e.status});
-    gm_.account.Friends = std::move(mine);
-    ++gm_.lobbyViews.friendsListsReceived;
+    lobby_.account.Friends = std::move(mine);
+    ++lobby_.views.friendsListsReceived;
 }
 
 void LobbyPacketHandler::On(const lobby::ItemSelect& m) {
-    const economy::Item* item = gm_.Items.FindShown(m.itemId, gm_.tables);
+    const economy::Item* item = items_.FindShown(m.itemId, lobby_.tables);
     if (item == nullptr) Reader::Fail("itemId", "not in the catalogue");
-    PlayerProfile& prof = gm_.account.profile;
-    auto& v = gm_.lobbyViews.profile;
+    PlayerProfile& prof = lobby_.account.profile;
+    auto& v = lobby_.views.profile;
     switch (item->Type) {
         case economy::ItemType::Background:
             prof.LastBG = item->GameID;
@@ -193,7 +204,7 @@ void LobbyPacketHandler::On(const lobby::ItemSelect& m) {
             break;
         case economy::ItemType::Mask:
             prof.LastMask = item->GameID;
-            gm_.mainPanel->Set3DMask(prof.LastMask);
+            if (MainPanel* menu = Screen<MainPanel>()) menu->Set3DMask(prof.LastMask);
             v.maskPreview = prof.LastMask;
             break;
         case economy::ItemType::Tomb:
@@ -207,26 +218,27 @@ void LobbyPacketHandler::On(const lobby::ItemSelect& m) {
 
 // The two numbers are not used.
 void LobbyPacketHandler::On(const lobby::Collect&) {
-    gm_.sounds.PlayOneShot(gm_.mainPanel->audioQuestCollect);
+    if (const MainPanel* menu = Screen<MainPanel>())
+        lobby_.sounds.PlayOneShot(menu->audioQuestCollect);
 }
 
 void LobbyPacketHandler::On(const lobby::ChangeName& m) {
     if (m.result != Define::SUCCESS) return;
-    PlayerProfile& prof = gm_.account.profile;
+    PlayerProfile& prof = lobby_.account.profile;
     prof.Nick = m.nick;
     prof.NickQueue = m.nickQueue;
     prof.NickLong = MakeNickLong(prof.Nick, prof.NickQueue);
     prof.Coin = m.coin;
-    gm_.mainPanel->SetName(prof.NickLong);
-    gm_.lobbyViews.profile.name = prof.NickLong;
+    if (MainPanel* menu = Screen<MainPanel>()) menu->SetName(prof.NickLong);
+    lobby_.views.profile.name = prof.NickLong;
     ShowCoin();
-    gm_.popUpNoticePanel->Notice(gm_.GetText("IDS_NICKCHANGED"));
+    lobby_.navigator.Notice(lobby_.language.GetText("IDS_NICKCHANGED"));
 }
 
 void LobbyPacketHandler::On(const lobby::Link& m) {
     if (m.result == Define::SUCCESS) {
-        gm_.account.linkedAccounts[m.provider] = m.account;
-        ++gm_.lobbyViews.linkedAccountsRefreshes;
+        lobby_.account.linkedAccounts[m.provider] = m.account;
+        ++lobby_.views.linkedAccountsRefreshes;
         return;
     }
     static const std::map<std::uint8_t, const char*> kNotices = {
@@ -236,37 +248,39 @@ void LobbyPacketHandler::On(const lobby::Link& m) {
         {4, "IDS_SOCIALACCOUNT_NOTVALID"},
     };
     const auto it = kNotices.find(m.result);
-    if (it != kNotices.end()) gm_.popUpNoticePanel->Notice(gm_.GetText(it->second));
+    if (it != kNotices.end()) lobby_.navigator.Notice(lobby_.language.GetText(it->second));
 }
 
 void LobbyPacketHandler::On(const lobby::Unlink& m) {
     if (m.result != Define::SUCCESS) return;
-    gm_.account.linkedAccounts.erase(m.provider);
-    ++gm_.lobbyViews.linkedAccountsRefreshes;
+    lobby_.account.linkedAccounts.erase(m.provider);
+    ++lobby_.views.linkedAccountsRefreshes;
 }
 
 void LobbyPacketHandler::On(const lobby::Gem& m) {
-    gm_.account.profile.Gem = m.gem;
+    lobby_.account.profile.Gem = m.gem;
     ShowGem();
 }
 
 void LobbyPacketHandler::On(const lobby::Coin& m) {
-    gm_.account.profile.Coin = m.coin;
+    lobby_.account.profile.Coin = m.coin;
     ShowCoin();
 }
 
 void LobbyPacketHandler::On(const lobby::Exp& m) {
-    PlayerProfile& prof = gm_.account.profile;
+    PlayerProfile& prof = lobby_.account.profile;
     const std::int32_t oldLevel = prof.Level, oldExp = prof.Exp, oldLevelExp = prof.LevelExp;
     prof.Level = m.level;
     prof.Exp = m.exp;
     prof.LevelExp = m.levelExp;
-    if (prof.Level > oldLevel) gm_.popUpLevelUpPanel->LoadLevel(oldLevel, oldExp, oldLevelExp);
+    if (prof.Level > oldLevel)
+        if (PopUpLevelUpPanel* up = Screen<PopUpLevelUpPanel>())
+            up->LoadLevel(oldLevel, oldExp, oldLevelExp);
     ShowLevel();
 }
 
 void LobbyPacketHandler::On(const lobby::CultPass& m) {
-    PlayerProfile& prof = gm_.account.profile;
+    PlayerProfile& prof = lobby_.account.profile;
     const bool wasOwner = prof.isCultPassUser;
     std::int32_t oldLevel = prof.CultLevel;
     prof.isCultPassUser = m.cultPass;
@@ -274,14 +288,15 @@ void LobbyPacketHandler::On(const lobby::CultPass& m) {
     prof.CultExp = m.cultExp;
     prof.CultLevelExp = m.cultLevelExp;
     prof.CultSeason = m.cultSeason;
-    auto& pass = gm_.lobbyViews.pass;
+    auto& pass = lobby_.views.pass;
     if (prof.isCultPassUser) {
         // Levels gathered before the pass was bought are rewarded now.
         if (!wasOwner) oldLevel = 0;
         if (oldLevel < prof.CultLevel) {
-            gm_.popUpCultLevelUpPanel->LoadLevel(oldLevel);
-            ui::Panel* passes = gm_.navigator.Panel<PassPanel>();
-            if (passes != nullptr && gm_.navigator.curPanel == passes) ++pass.pageRefreshes;
+            if (PopUpCultLevelUpPanel* up = Screen<PopUpCultLevelUpPanel>())
+                up->LoadLevel(oldLevel);
+            ui::Panel* passes = lobby_.navigator.Panel<PassPanel>();
+            if (passes != nullptr && lobby_.navigator.curPanel == passes) ++pass.pageRefreshes;
         }
     }
     ++pass.cultBarBuilds;
@@ -289,36 +304,36 @@ void LobbyPacketHandler::On(const lobby::CultPass& m) {
 }
 
 void LobbyPacketHandler::On(const lobby::Chalice& m) {
-    gm_.account.profile.Chalice = m.chalice;
-    gm_.lobbyViews.profile.chalice = m.chalice;
+    lobby_.account.profile.Chalice = m.chalice;
+    lobby_.views.profile.chalice = m.chalice;
 }
 
 // A page the social pop-up does not have is ignored.
 void LobbyPacketHandler::On(const lobby::Social& m) {
     if (m.page >= Define::SOCIAL_DISCORD && m.page <= Define::SOCIAL_YOUTUBE)
-        gm_.lobbyViews.socialClaimed.insert(m.page);
+        lobby_.views.socialClaimed.insert(m.page);
 }
 
 // The number is not used.
 void LobbyPacketHandler::On(const lobby::Tutorial&) {
-    gm_.account.profile.isTutorialNeed = false;
+    lobby_.account.profile.isTutorialNeed = false;
 }
 
 void LobbyPacketHandler::On(const lobby::ProfileAbout& m) {
-    gm_.lobbyViews.profile.about = m.about;
+    lobby_.views.profile.about = m.about;
 }
 
 void LobbyPacketHandler::On(const lobby::DailyRewards& m) {
-    PlayerProfile& prof = gm_.account.profile;
+    PlayerProfile& prof = lobby_.account.profile;
     prof.DailyRewardsSuccess = m.success;
     prof.DailyRewardsFailure = m.failure;
     prof.DailyRewardsDoubled = m.doubled;
-    if (m.show) gm_.lobbyViews.dailyRewards = {true, m.success, m.failure, true};
+    if (m.show) lobby_.views.dailyRewards = {true, m.success, m.failure, true};
 }
 
 // Other kinds carry nothing the wheel shows.
 void LobbyPacketHandler::On(const lobby::WheelRewards& m) {
-    auto& wheel = gm_.lobbyViews.wheel;
+    auto& wheel = lobby_.views.wheel;
     if (m.kind == lobby::WheelRewards::kSpin) {
         wheel.spinSegment = m.segment;
         ++wheel.spins;
@@ -328,8 +343,8 @@ void LobbyPacketHandler::On(const lobby::WheelRewards& m) {
 }
 
 void LobbyPacketHandler::On(const lobby::Done&) {
-    gm_.LoadingScreen->Hide();
-    gm_.lobbyViews.storeStartRequested = true;
+    if (LoadingScreenPanel* loading = Screen<LoadingScreenPanel>()) loading->Hide();
+    lobby_.views.storeStartRequested = true;
 }
 
 // ---------------------------------------------------------------- FT_FRIEND
@@ -340,13 +355,13 @@ void LobbyPacketHandler::On(const friends::List& m) {
 }
 
 void LobbyPacketHandler::On(const friends::Invite& m) {
-    auto& v = gm_.lobbyViews.friendPopUps;
+    auto& v = lobby_.views.friendPopUps;
     v.invitation = {m.nick, m.code};
     ++v.invitations;
 }
 
 void LobbyPacketHandler::On(const friends::Add& m) {
-    auto& v = gm_.lobbyViews.friendPopUps;
+    auto& v = lobby_.views.friendPopUps;
     v.request = {m.id, m.nick};
     ++v.requests;
 }
@@ -354,43 +369,46 @@ void LobbyPacketHandler::On(const friends::Add& m) {
 // The pop-up draws the mask, the frame and the background from their
 // tables: a number with no record there abandons the message.
 void LobbyPacketHandler::On(const friends::Profile& m) {
-    const economy::ContentTables& t = gm_.tables;
+    const economy::ContentTables& t = lobby_.tables;
     if (t.MaskAt(m.mask) == nullptr) Reader::Fail("mask", "not a mask");
     if (t.FrameAt(m.frame) == nullptr) Reader::Fail("frame", "not a frame");
     if (t.FrameAt(m.background) == nullptr) Reader::Fail("background", "not a frame");
-    auto& v = gm_.lobbyViews.friendPopUps;
+    auto& v = lobby_.views.friendPopUps;
     v.profile = m;
     ++v.profiles;
 }
 
 void LobbyPacketHandler::ShowCoin() {
-    const std::int32_t coin = gm_.account.profile.Coin;
-    gm_.mainPanel->SetCoin(coin);
-    gm_.lobbyViews.bank.coin = coin;
-    gm_.lobbyViews.shop.coin = coin;
+    const std::int32_t coin = lobby_.account.profile.Coin;
+    if (MainPanel* menu = Screen<MainPanel>()) menu->SetCoin(coin);
+    lobby_.views.bank.coin = coin;
+    lobby_.views.shop.coin = coin;
 }
 
 void LobbyPacketHandler::ShowGem() {
-    const std::int32_t gem = gm_.account.profile.Gem;
-    gm_.mainPanel->SetGem(gem);
-    gm_.lobbyViews.bank.gem = gem;
-    gm_.lobbyViews.shop.gem = gem;
+    const std::int32_t gem = lobby_.account.profile.Gem;
+    if (MainPanel* menu = Screen<MainPanel>()) menu->SetGem(gem);
+    lobby_.views.bank.gem = gem;
+    lobby_.views.shop.gem = gem;
 }
 
 void LobbyPacketHandler::ShowLevel() {
-    const PlayerProfile& prof = gm_.account.profile;
-    auto& v = gm_.lobbyViews.profile;
+    const PlayerProfile& prof = lobby_.account.profile;
+    auto& v = lobby_.views.profile;
     v.level = prof.Level;
     v.levelFill = LevelFill(prof.Exp, prof.LevelExp);
-    gm_.mainPanel->SetLevel(prof.Level);
-    gm_.mainPanel->SetLevelExp();
+    if (MainPanel* menu = Screen<MainPanel>()) {
+        menu->SetLevel(prof.Level);
+        menu->SetLevelExp();
+    }
 }
 
 void LobbyPacketHandler::LoadEmotes() {
-    gm_.account.emotesInGame = LoadEmoteBar(gm_.engine().prefs(), gm_.account.profile.GameID);
+    lobby_.account.emotesInGame =
+        LoadEmoteBar(lobby_.engine.prefs(), lobby_.account.profile.GameID);
 }
 
 void LobbyPacketHandler::SaveEmotes() {
-    SaveEmoteBar(gm_.engine().prefs(), gm_.account.profile.GameID, gm_.account.emotesInGame);
-    ++gm_.lobbyViews.profile.emoteRowReloads;
+    SaveEmoteBar(lobby_.engine.prefs(), lobby_.account.profile.GameID, lobby_.account.emotesInGame);
+    ++lobby_.views.profile.emoteRowReloads;
 }

@@ -7,20 +7,29 @@
 #include "protocol/Friend.h"
 #include "protocol/Lobby.h"
 #include "protocol/Table.h"
+#include "session/LobbyContext.h"
 
-class GameManager;
+class MatchVoice;
 class VoiceSession;
+namespace economy {
+class Items;
+}
 
 // Reads every FT_LOBBY message of the lobby server into the player profile,
-// then shows the new values on every screen that shows them (the screens the
-// lobby does not build read them from the manager's lobbyViews). The friend
+// then shows the new values on every screen that shows them: the lobby's own
+// screens, found by type through the navigator (a screen not registered is
+// skipped), and the lobby views for the screens the lobby does not build.
+// The friend
 // replies of FT_FRIEND, from either server, land in the same places. Each
 // message is read whole through its protocol definition before anything
 // changes, so a message that ends early changes nothing: the table reports it
 // dropped and the server link writes its one line.
 class LobbyPacketHandler {
   public:
-    explicit LobbyPacketHandler(GameManager& gm) : gm_(gm) {}
+    // `items`: the catalogue the shop messages fill; `voice`: the match's
+    // voice chat, which a new profile leaves.
+    LobbyPacketHandler(const LobbyContext& lobby, const economy::Items& items, MatchVoice& voice)
+        : lobby_(lobby), items_(items), voice_(voice) {}
 
     // One FT_LOBBY (FT_FRIEND) message with the cursor on its sub-code.
     // Sub-codes the client does not handle (LOBBY_PROFILESHOWRANK among them)
@@ -37,7 +46,7 @@ class LobbyPacketHandler {
     void LoadEmotes();
     void SaveEmotes();
 
-    // The voice chat a new profile signs out of; none: the game manager's.
+    // The voice chat a new profile signs out of; none: the match voice's.
     VoiceSession* voiceSession = nullptr;
 
     // The leaderboard lives on a screen above this folder: the client tells
@@ -94,5 +103,11 @@ class LobbyPacketHandler {
     void ShowLevel();
     void ShowProfile(std::uint8_t showRank);
 
-    GameManager& gm_;
+    // The lobby's screen or pop-up of type T, or none while it is not built.
+    template <typename T>
+    T* Screen() const;
+
+    LobbyContext lobby_;
+    const economy::Items& items_;
+    MatchVoice& voice_;
 };

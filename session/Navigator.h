@@ -65,9 +65,9 @@ class Navigator {
         auto it = slots_.find(KeyOf<T>());
         return it == slots_.end() ? nullptr : static_cast<T*>(it->second.typed);
     }
-    // The place that holds the registered panel of type T: the game manager's
-    // named slots point into it until the match screen reaches the client
-    // through its host.
+    // The place that holds the registered panel of type T, for a test that
+    // puts a stand-in of another type there (the game manager's gamePanel
+    // and wheelPanel forwarders point into it too).
     template <typename T>
     ui::Panel*& PanelSlot() {
         return slots_[KeyOf<T>()].panel;

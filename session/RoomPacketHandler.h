@@ -5,15 +5,15 @@
 #include "net/FPacket.h"
 #include "protocol/Room.h"
 #include "protocol/Table.h"
-
-class GameManager;
+#include "session/LobbyContext.h"
 
 // The FT_ROOM replies of the lobby server: where the match is (the client
 // leaves the lobby and opens the game connection), refusals, and the offer
-// to return to a match still running.
+// to return to a match still running. The screens it answers on (game-mode
+// screen, the continue pop-up) are found by type through the navigator.
 class RoomPacketHandler {
   public:
-    explicit RoomPacketHandler(GameManager& gm) : gm_(gm) {}
+    explicit RoomPacketHandler(const LobbyContext& lobby) : lobby_(lobby) {}
 
     // One FT_ROOM message with the cursor on its sub-code; ROOM_FACE and
     // the rest carry nothing for the client and are ignored.
@@ -33,5 +33,5 @@ class RoomPacketHandler {
     static void Refused(RoomPacketHandler& h, const protocol::room::Refused& m);
     static void Continue(RoomPacketHandler& h, const protocol::room::Continue& m);
 
-    GameManager& gm_;
+    LobbyContext lobby_;
 };

@@ -29,14 +29,16 @@ class E2ECustomRoom : public E2ETest {
         EXPECT_TRUE(c->Ok("tap gameModePanel/btnLobby"));
         return c;
     }
-    static GamePanel& Game(Client& c) { return *static_cast<GamePanel*>(c.gm->gamePanel); }
+    static GamePanel& Game(Client& c) {
+        return *static_cast<GamePanel*>(c.gm->navigator.Panel<GamePanel>());
+    }
     // Frames both clients until `done` holds.
     bool Both(Client& a, Client& b, const std::function<bool()>& done) {
         for (int i = 0; i < kMaxFrames; ++i) {
             if (done()) return true;
             a.Frame();
             b.Frame();
-            if (a.gm->PacketQueue.Empty() && b.gm->PacketQueue.Empty())
+            if (a.gm->link.PacketQueue.Empty() && b.gm->link.PacketQueue.Empty())
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         return done();
@@ -52,7 +54,8 @@ TEST_F(E2ECustomRoom, APlayerJoinsByCodeAndTheTableTalksThroughTheVoiceService) 
     ASSERT_TRUE(host->Until([&] { return host->Shown(custom); }));
     ASSERT_TRUE(host->Ok("tap " + custom + "/btnCreateCustom"));
     ASSERT_TRUE(host->Ok("tap gameModePanel/FilterPanel/FilterCustomCreate/btnCreateGame"));
-    ASSERT_TRUE(host->Until([&] { return host->OnScreen(host->gm->gamePanel); }));
+    ASSERT_TRUE(
+        host->Until([&] { return host->OnScreen(host->gm->navigator.Panel<GamePanel>()); }));
     // The room code shows on the match screen, as the server made it.
     ASSERT_TRUE(host->Until([&] { return host->Shown("gamePanel/btnCode"); }));
     const std::string code = host->Text("gamePanel/btnCode/txtCode");
@@ -66,7 +69,8 @@ TEST_F(E2ECustomRoom, APlayerJoinsByCodeAndTheTableTalksThroughTheVoiceService) 
     ASSERT_TRUE(
         guest->Ok("type gameModePanel/FilterPanel/FilterCustomJoin/inputRoomCode " + lower));
     ASSERT_TRUE(guest->Ok("tap gameModePanel/FilterPanel/FilterCustomJoin/btnJoinGame"));
-    ASSERT_TRUE(Both(*host, *guest, [&] { return guest->OnScreen(guest->gm->gamePanel); }));
+    ASSERT_TRUE(Both(*host, *guest,
+                     [&] { return guest->OnScreen(guest->gm->navigator.Panel<GamePanel>()); }));
 
     // Each sees the other in the seat the server gave.
     GamePanel& h = Game(*host);

@@ -104,7 +104,7 @@ class Client {
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             Frame();
-            if (gm->PacketQueue.Empty())
+            if (gm->link.PacketQueue.Empty())
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         return done();
@@ -122,7 +122,7 @@ class Client {
         return path;
     }
     bool OnScreen(ui::Panel* panel) const {
-        return panel != nullptr && gm->curPanel == panel && panel->ActiveInTree();
+        return panel != nullptr && gm->navigator.curPanel == panel && panel->ActiveInTree();
     }
 
     engine::FakePlatform* platform = nullptr;

@@ -30,7 +30,8 @@ TEST_F(E2ELobby, TheMainMenuShowsTheProfileOnceTheLobbyIsDone) {
     EXPECT_TRUE(c->Shown("LoadingScreen"));
     // ... which stays until the last lobby message, LOBBY_DONE.
     ASSERT_TRUE(c->Until([&] { return !c->Shown("LoadingScreen"); }));
-    EXPECT_TRUE(c->gm->PacketQueue.Empty()) << "the loading screen went before the lobby was done";
+    EXPECT_TRUE(c->gm->link.PacketQueue.Empty())
+        << "the loading screen went before the lobby was done";
 
     EXPECT_EQ(c->Text("mainPanel/txtPlayerName"), devserver::NickLong("mira", before.nickQueue));
     EXPECT_EQ(c->gm->account.profile.NickLong, devserver::NickLong("mira", before.nickQueue));

@@ -33,20 +33,22 @@ class E2EMatch : public E2ETest {
         return c.Ok("tap gameModePanel/FilterPanel/FilterNormal/btnFindGame");
     }
 
-    GamePanel& Game(Client& c) { return *static_cast<GamePanel*>(c.gm->gamePanel); }
+    GamePanel& Game(Client& c) {
+        return *static_cast<GamePanel*>(c.gm->navigator.Panel<GamePanel>());
+    }
 };
 
 TEST_F(E2EMatch, FindingANormalMatchMovesFromTheLobbyToTheGameServer) {
     std::string id;
     auto c = SignedIn("nora", &id);
     ASSERT_TRUE(FindNormalMatch(*c));
-    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel); }));
+    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->navigator.Panel<GamePanel>()); }));
 
     // One connection at a time: the lobby one is closed for the game one.
-    ASSERT_TRUE(c->gm->ServerGame);
-    EXPECT_TRUE(c->gm->ServerGame->IsConnected());
-    EXPECT_FALSE(c->gm->ServerLobby && c->gm->ServerLobby->IsConnected());
-    EXPECT_EQ(c->gm->ServerGame->ServerPort(), S().GamePort(0));
+    ASSERT_TRUE(c->gm->link.ServerGame);
+    EXPECT_TRUE(c->gm->link.ServerGame->IsConnected());
+    EXPECT_FALSE(c->gm->link.ServerLobby && c->gm->link.ServerLobby->IsConnected());
+    EXPECT_EQ(c->gm->link.ServerGame->ServerPort(), S().GamePort(0));
     ASSERT_TRUE(Eventually([&] { return S().Connections() == 1; }));
 
     // The own seat carries the own nick.
@@ -62,7 +64,7 @@ TEST_F(E2EMatch, ABotMatchIsPlayedToItsResultAndTheRewardsReachTheMainMenu) {
     std::string id;
     auto c = SignedIn("otto", &id);
     ASSERT_TRUE(FindNormalMatch(*c));
-    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel); }));
+    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->navigator.Panel<GamePanel>()); }));
     GamePanel& game = Game(*c);
 
     // The match starts, roles are dealt, and at the end the result shows.
@@ -82,13 +84,13 @@ TEST_F(E2EMatch, ABotMatchIsPlayedToItsResultAndTheRewardsReachTheMainMenu) {
     EXPECT_EQ(c->Text("gamePanel/popUpGameEndPanel/background/txCoin"),
               (won ? "+" : "-") + std::to_string(won ? delta : -delta));
     EXPECT_FALSE(c->Shown("popUpConnectionLostPanel"));
-    EXPECT_TRUE(c->gm->ServerGame->IsConnected());
+    EXPECT_TRUE(c->gm->link.ServerGame->IsConnected());
 
     // Leaving signs in to the lobby again, which shows the new balance.
     ASSERT_TRUE(c->Ok("tap gamePanel/btnE"));
     ASSERT_TRUE(
         c->Until([&] { return c->OnScreen(c->gm->mainPanel) && !c->Shown("LoadingScreen"); }));
-    EXPECT_FALSE(c->gm->ServerGame && c->gm->ServerGame->IsConnected());
+    EXPECT_FALSE(c->gm->link.ServerGame && c->gm->link.ServerGame->IsConnected());
     c->Wait(2.5);
     EXPECT_EQ(c->Text("mainPanel/txtCoin"), std::to_string(a->coins));
     EXPECT_EQ(c->Text("mainPanel/txtPlayerLv"), std::to_string(a->level));
@@ -155,14 +157,15 @@ TEST_F(E2EMatch, APlayerWhoLeavesARunningMatchIsOfferedTheSeatBack) {
     auto c = SignedIn("rico", &id);
     ASSERT_TRUE(FindNormalMatch(*c));
     GamePanel& game = Game(*c);
-    ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel) && game.model.started; }));
+    ASSERT_TRUE(c->Until(
+        [&] { return c->OnScreen(c->gm->navigator.Panel<GamePanel>()) && game.model.started; }));
     const int seat = game.model.self;
     const std::string room = game.model.room.code;
 
     // Past the role wheel, and past the first seconds in which the exit
     // button is locked.
     ASSERT_TRUE(c->Until([&] {
-        return c->OnScreen(c->gm->gamePanel) &&
+        return c->OnScreen(c->gm->navigator.Panel<GamePanel>()) &&
                game.model.tour >= FTServerCore::Define::TOUR_LEADER_SPEAKING &&
                game.exitButton->interactable;
     }));
@@ -175,7 +178,8 @@ TEST_F(E2EMatch, APlayerWhoLeavesARunningMatchIsOfferedTheSeatBack) {
 
     ASSERT_TRUE(c->Ok("tap popUpContinuePanel/box/btnAccept"));
     ASSERT_TRUE(c->Until([&] {
-        return c->OnScreen(c->gm->gamePanel) && game.model.started && game.model.self != 255;
+        return c->OnScreen(c->gm->navigator.Panel<GamePanel>()) && game.model.started &&
+               game.model.self != 255;
     }));
     EXPECT_EQ(game.model.self, seat);
     EXPECT_EQ(game.model.room.code, room);

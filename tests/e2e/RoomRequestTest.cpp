@@ -67,10 +67,10 @@ TEST_F(E2ERoomRequest, RefusalsShowTheirNoticeAndAnExactStakeIsAccepted) {
                        c->gm->popUpNoticePanel->NoticeText->text == want;
             })) << c->Text("popUpNoticePanel/NoticeText");
             EXPECT_TRUE(c->OnScreen(c->gm->gameModePanel));
-            EXPECT_TRUE(c->gm->ServerLobby->IsConnected());
-            EXPECT_FALSE(c->gm->ServerGame && c->gm->ServerGame->IsConnected());
+            EXPECT_TRUE(c->gm->link.ServerLobby->IsConnected());
+            EXPECT_FALSE(c->gm->link.ServerGame && c->gm->link.ServerGame->IsConnected());
         } else {
-            ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->gamePanel); }));
+            ASSERT_TRUE(c->Until([&] { return c->OnScreen(c->gm->navigator.Panel<GamePanel>()); }));
         }
     }
 }

@@ -111,7 +111,7 @@ TEST_F(E2ESignIn, KeepAliveReachesTheServerOnceEveryTenSeconds) {
     ASSERT_TRUE(Eventually([&] { return S().KeepAlives() >= 2; }));
     EXPECT_EQ(S().KeepAlives(), 2u);
     EXPECT_TRUE(LogLines("closed").empty());
-    EXPECT_TRUE(c->gm->ServerLobby && c->gm->ServerLobby->IsConnected());
+    EXPECT_TRUE(c->gm->link.ServerLobby && c->gm->link.ServerLobby->IsConnected());
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST(MainPanelMask, ShowingTheMenuPlacesTheEquippedMaskAndStartsTheMusic) {
     c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     EXPECT_EQ(c.gm->mainPanel->tmpMask->sprite, c.gm->tables.MaskAt(4)->Texture);
     EXPECT_TRUE(c.gm->maskInScene->active());
-    EXPECT_TRUE(c.gm->audioSource.IsPlaying());
+    EXPECT_TRUE(c.gm->sounds.audioSource.IsPlaying());
 }
 
 TEST(MainPanelButtons, JoinOpensTheGameModeScreenOrTheTutorialPopUp) {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/GameManager.h"
 #include "local/LocalTable.h"
-#include "session/GameManager.h"
 
 namespace qvtest {
 

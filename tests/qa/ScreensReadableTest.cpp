@@ -51,14 +51,14 @@ TEST(QAScreens, EveryShownScreenAndPopUpDrawsItsTextsOpaque) {
         {"mainPanel", [](GameManager& g) -> ui::Node* { return g.mainPanel; }},
         {"gameModePanel", [](GameManager& g) -> ui::Node* { return g.gameModePanel; }},
         {"leaderPanel", [](GameManager& g) -> ui::Node* { return g.leaderPanel; }},
-        {"gamePanel", [](GameManager& g) -> ui::Node* { return g.gamePanel; }},
-        {"wheelPanel", [](GameManager& g) -> ui::Node* { return g.wheelPanel; }},
+        {"gamePanel", [](GameManager& g) -> ui::Node* { return g.navigator.Panel<GamePanel>(); }},
+        {"wheelPanel", [](GameManager& g) -> ui::Node* { return g.navigator.Panel<WheelPanel>(); }},
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.name);
         ui::Node* n = s.get(*c.gm);
         ASSERT_NE(n, nullptr);
-        c.gm->OpenPanel(static_cast<ui::Panel*>(n), false);
+        c.gm->navigator.OpenPanel(static_cast<ui::Panel*>(n), false);
         c.Wait(0.6);
         EXPECT_EQ(Faded(*n), std::vector<std::string>{});
     }
@@ -75,7 +75,7 @@ TEST(QAScreens, EveryShownScreenAndPopUpDrawsItsTextsOpaque) {
     c.gm->popUpContinuePanel->SetActive(true);
     EXPECT_EQ(Faded(*c.gm->popUpContinuePanel), std::vector<std::string>{});
 
-    c.gm->OpenPanel(c.gm->gameModePanel, false);
+    c.gm->navigator.OpenPanel(c.gm->gameModePanel, false);
     c.Wait(0.6);
     c.gm->gameModePanel->btnNormal->Click();
     EXPECT_EQ(Faded(*c.gm->gameModePanel->FilterPanel), std::vector<std::string>{});

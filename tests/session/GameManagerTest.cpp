@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "client/MatchHost.h"
 #include "engine/Log.h"
+#include "match/MatchHost.h"
 #include "net/Define.h"
 #include "session/FakeServer.h"
 #include "session/LoadingScreenPanel.h"
@@ -91,8 +93,8 @@ TEST(GameManager, SavedAccountShowsConnectingPopUpAndSignsIn) {
 TEST(GameManager, SoundPrefsMuteSourcesAndEveryButtonClicks) {
     {
         TestClient c(1, {{"isSoundOpen", "close"}});
-        EXPECT_TRUE(c.gm->gameAudio.Mute());
-        EXPECT_FALSE(c.gm->audioSource.Mute());
+        EXPECT_TRUE(c.gm->sounds.gameAudio.Mute());
+        EXPECT_FALSE(c.gm->sounds.audioSource.Mute());
         c.Frame();
         c.audio->TakePlayed();
         ASSERT_TRUE(c.gm->registerPanel->btnAppleLogin->Click());
@@ -102,8 +104,8 @@ TEST(GameManager, SoundPrefsMuteSourcesAndEveryButtonClicks) {
         EXPECT_EQ(c.audio->Voices().back().volume, 0.0f);
     }
     TestClient c(1, {{"isMusicOpen", "close"}});
-    EXPECT_FALSE(c.gm->gameAudio.Mute());
-    EXPECT_TRUE(c.gm->audioSource.Mute());
+    EXPECT_FALSE(c.gm->sounds.gameAudio.Mute());
+    EXPECT_TRUE(c.gm->sounds.audioSource.Mute());
     // Buttons of inactive screens got the sound as well.
     c.gm->popUpConnectionLostPanel->Visit([](ui::Node& n) {
         if (auto* b = dynamic_cast<ui::Button*>(&n)) {
@@ -230,7 +232,7 @@ TEST(GameManager, LostConnectionDuringMatchResetsMatchScreen) {
     TestClient c;
     c.Frame();
     auto& game = c.gm->AddScreen<ui::Panel>("gamePanel", *c.engine);
-    c.gm->gamePanel = &game;
+    c.gm->navigator.PanelSlot<GamePanel>() = &game;
     c.gm->navigator.OpenPanel(&game, false);
     c.Wait(0.5);
     int resets = 0;
@@ -287,6 +289,20 @@ TEST(GameManager, QuitClosesBothConnections) {
     c.gm.reset();
     EXPECT_TRUE(lobby.WaitClosed(0));
     EXPECT_TRUE(game.WaitClosed(0));
+}
+
+// Two clients in one process, as the end-to-end tests run them: the match
+// screen's one-shot sounds play on the client whose host it was given, not
+// on whichever client was built last.
+TEST(GameManager, MatchHostSoundsPlayOnTheirOwnClient) {
+    TestClient first;
+    TestClient second;
+    auto host = match::HostOn(*first.gm);
+    first.audio->TakePlayed();
+    second.audio->TakePlayed();
+    host->PlayOneShot("voteCast");
+    EXPECT_EQ(first.audio->TakePlayed(), std::vector<std::string>{"voteCast"});
+    EXPECT_TRUE(second.audio->TakePlayed().empty());
 }
 
 TEST(GameManager, EveryScreenAndPopUpShowsAndEveryButtonTapsOnAFreshClient) {

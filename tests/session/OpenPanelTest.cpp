@@ -92,8 +92,8 @@ TEST(OpenPanel, BackgroundFadesOutForTheMatchOnlyAndWheelSounds) {
     Screens s;
     auto& game = s.c.gm->AddScreen<ui::Panel>("gamePanel", *s.c.engine);
     auto& wheel = s.c.gm->AddScreen<ui::Panel>("wheelPanel", *s.c.engine);
-    s.c.gm->gamePanel = &game;
-    s.c.gm->wheelPanel = &wheel;
+    s.c.gm->navigator.PanelSlot<GamePanel>() = &game;
+    s.c.gm->navigator.PanelSlot<WheelPanel>() = &wheel;
     s.c.audio->TakePlayed();
 
     s.c.gm->navigator.OpenPanel(&wheel, false);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/GameManager.h"
 #include "client/MatchHost.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -12,7 +13,6 @@
 #include "match/PlayerFrame.h"
 #include "net/Define.h"
 #include "protocol/Game.h"
-#include "session/GameManager.h"
 #include "voice/InProcessVoiceService.h"
 #include "voice/VoiceChatManager.h"
 
