@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LobbyFixture.h"
+#include "protocol/Lobby.h"
 #include "session/GameModePanel.h"
 #include "social/LeaderPanel.h"
 
@@ -9,13 +10,10 @@ using namespace lobbytest;
 TEST(LeaderBoard, TenPlacesAndTheOwnRowLast) {
     Client c;
     c.Frame();
-    auto rank = Bytes(Define::LOBBY_RANK, {});
-    for (int i = 0; i < 10; ++i) {
-        rank.AddStr16("n" + std::to_string(i));
-        rank.AddInt32(100 + i);
-        rank.AddInt32(5000 - i);
-    }
-    c.Feed(rank);
+    protocol::lobby::Rank rank;
+    for (int i = 0; i < 10; ++i)
+        rank.places[static_cast<size_t>(i)] = {"n" + std::to_string(i), 100 + i, 5000 - i};
+    c.Feed(protocol::Encode(rank));
     MyInfo me;
     me.place = 321;
     me.elo = 777;

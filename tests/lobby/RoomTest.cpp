@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "LobbyFixture.h"
+#include "protocol/Login.h"
+#include "protocol/Room.h"
 #include "session/FakeServer.h"
 #include "session/GameModePanel.h"
 #include "session/PopUpContinuePanel.h"
@@ -12,23 +14,20 @@ namespace {
 const std::vector<std::pair<std::string, std::string>> kAccount = {{"UserID", "id-7"},
                                                                    {"UserHash", "hash-7"}};
 
+// The room reply that names a game server, as the lobby writes it.
 FPacket RoomReply(uint8_t sub, const std::string& host, int port, const char* code = nullptr) {
-    FPacket p;
-    p.AddByte(Define::FT_ROOM);
-    p.AddByte(sub);
-    p.AddStr16(host);
-    p.AddUInt16(static_cast<uint16_t>(port));
-    if (code) p.AddStr16(code);
-    return p;
+    namespace room = protocol::room;
+    const auto p16 = static_cast<uint16_t>(port);
+    if (sub == Define::ROOM_CUSTOM)
+        return protocol::Encode(room::Custom{.host = host, .port = p16, .code = code ? code : ""});
+    if (sub == Define::ROOM_RANKED)
+        return protocol::Encode(room::Ranked{.host = host, .port = p16});
+    return protocol::Encode(room::Normal{.host = host, .port = p16});
 }
 
 std::vector<uint8_t> Opening(const std::string& id, const std::string& hash, int16_t coin) {
-    FPacket p;
-    p.AddByte(Define::FT_LOGIN);
-    p.AddStr16(id);
-    p.AddStr16(hash);
-    p.AddInt16(coin);
-    return p._Packet();
+    return protocol::Encode(protocol::login::GameOpen{.id = id, .hash = hash, .coinOption = coin})
+        ._Packet();
 }
 
 // A signed-in client: lobby connected to one fake server, a second one
