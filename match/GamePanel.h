@@ -98,6 +98,9 @@ class GamePanel : public ui::Panel {
     std::array<PlayerFrame*, kSeats> players{};
     // The seat, or none for a number outside the table.
     PlayerFrame* Seat(int seat) const;
+    // Draws the seats' values of the model (only what changed).
+    void DrawSeat(int seat);
+    void DrawSeats();
 
     // ---- match state: the model the online match and local play write
     match::OnlineMatch model;

@@ -14,7 +14,7 @@ void OnlineMatch::Reset(bool ranked) {
     room.ranked = ranked;
 }
 
-OnlineTurn OnlineMatch::Turn(const std::array<SeatState, rules::kMaxSeats>& seats) const {
+OnlineTurn OnlineMatch::Turn() const {
     OnlineTurn t;
     t.self = self;
     t.selfRole = selfRole;
@@ -23,8 +23,99 @@ OnlineTurn OnlineMatch::Turn(const std::array<SeatState, rules::kMaxSeats>& seat
     t.defender2 = defender2;
     t.actingRole = actingRole;
     t.legendUsed = legendUsed;
-    t.seats = seats;
+    for (size_t s = 0; s < seats.size(); ++s) t.seats[s] = {seats[s].taken, seats[s].dead};
     return t;
+}
+
+SeatValue* OnlineMatch::SeatAt(int seat) {
+    if (seat < 0 || seat >= rules::kMaxSeats) return nullptr;
+    return &seats[static_cast<size_t>(seat)];
+}
+
+const SeatValue* OnlineMatch::SeatAt(int seat) const {
+    if (seat < 0 || seat >= rules::kMaxSeats) return nullptr;
+    return &seats[static_cast<size_t>(seat)];
+}
+
+void OnlineMatch::ClearSeats(bool local) {
+    for (int s = 0; s < rules::kMaxSeats; ++s) ClearSeat(s, local);
+}
+
+void OnlineMatch::ClearSeat(int seat, bool local) {
+    SeatValue* v = SeatAt(seat);
+    if (v == nullptr) return;
+    SeatValue empty;
+    empty.local = local;
+    empty.seating = v->seating + 1;
+    empty.reveals = v->reveals;
+    *v = std::move(empty);
+}
+
+void OnlineMatch::SeatPlayer(int seat, const SeatCard& card) {
+    SeatValue* v = SeatAt(seat);
+    if (v == nullptr) return;
+    v->taken = true;
+    v->card = card;
+    v->dead = card.dead;
+    if (card.profile) {
+        v->disconnected = !card.profile->connected;
+        // A card without a gift leaves the last one on show.
+        if (card.profile->gift != 255) v->gift = card.profile->gift;
+    }
+    ++v->seating;
+}
+
+void OnlineMatch::SetLeader(int seat, bool on) {
+    if (SeatValue* v = SeatAt(seat)) {
+        v->leader = on;
+        v->voted = false;
+    }
+}
+
+void OnlineMatch::AddVote(int seat, int voter) {
+    SeatValue* v = SeatAt(seat);
+    if (v == nullptr || SeatAt(voter) == nullptr || v->votesOn.size() >= seats.size()) return;
+    v->votesOn.push_back(static_cast<uint8_t>(voter));
+}
+
+void OnlineMatch::ClearVotes(int seat) {
+    if (SeatValue* v = SeatAt(seat)) v->votesOn.clear();
+}
+
+void OnlineMatch::RevealRole(int seat, int role) {
+    if (SeatValue* v = SeatAt(seat)) {
+        v->role = role;
+        ++v->reveals;
+    }
+}
+
+void OnlineMatch::RevealSide(int seat, int role) {
+    if (SeatValue* v = SeatAt(seat)) {
+        v->side = role;
+        ++v->reveals;
+    }
+}
+
+bool OnlineMatch::SelfOut() const {
+    const SeatValue* own = SeatAt(self);
+    return own == nullptr || own->dead;
+}
+
+int OnlineMatch::Living() const {
+    int n = 0;
+    for (const SeatValue& v : seats)
+        if (v.taken && !v.dead) ++n;
+    return n;
+}
+
+std::string OnlineMatch::SeatName(int seat, bool withColor) const {
+    const SeatValue* v = SeatAt(seat);
+    if (v == nullptr) return "";
+    if (!withColor) return v->taken ? v->card.nick : "Waiting";
+    const auto colour = FTServerCore::Define::SeatColor(seat);
+    if (!v->taken || !colour) return "";
+    return "<color=" + FTServerCore::Define::ColorHexFromColor(*colour) + ">" + v->card.nick +
+           "</color>";
 }
 
 TourShow OnlineMatch::BeginTour(uint8_t t, bool selfOut) {

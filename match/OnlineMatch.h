@@ -57,12 +57,40 @@ class OnlineMatch {
     bool moderator = false;
     std::array<int32_t, 9> chalices{};
     RoomInfo room;
+    // What each seat shows; the screen draws a seat after it changes here.
+    std::array<SeatValue, rules::kMaxSeats> seats{};
 
     // A fresh table for a new room: nobody seated, no phase, the room kept
     // but for its rank (a new room tells the rest).
     void Reset(bool ranked);
-    // What the online buttons depend on; the seats as the screen shows them.
-    OnlineTurn Turn(const std::array<SeatState, rules::kMaxSeats>& seats) const;
+    // What the online buttons depend on.
+    OnlineTurn Turn() const;
+
+    // ---- seats. Seat numbers are checked by the caller (the handler refuses
+    // a message with a bad one); these ignore a number outside the table.
+    SeatValue* SeatAt(int seat);
+    const SeatValue* SeatAt(int seat) const;
+    // Every seat empty (local: with its add control) and without marks.
+    void ClearSeats(bool local);
+    void ClearSeat(int seat, bool local);
+    // The player sits down: the card's name, mask, dead or alive, and from a
+    // profile the connection and the gift it wears; the marks stay.
+    void SeatPlayer(int seat, const SeatCard& card);
+    // The leader's mark covers the vote tick: naming or dropping a leader
+    // clears the seat's tick.
+    void SetLeader(int seat, bool on);
+    // One more vote on `seat`, in the voter's colour (ten at most).
+    void AddVote(int seat, int voter);
+    void ClearVotes(int seat);
+    void RevealRole(int seat, int role);
+    void RevealSide(int seat, int role);
+    // The player's own seat is empty or dead.
+    bool SelfOut() const;
+    // Seated players still alive.
+    int Living() const;
+    // The seat's name, or with its seat colour as rich text (empty for an
+    // empty seat); an empty seat's plain name is its waiting text.
+    std::string SeatName(int seat, bool withColor) const;
 
     // A new phase: the tour, night and leader flags; `selfOut` when the
     // player has no living seat (only then is a talking phase muted).
