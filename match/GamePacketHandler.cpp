@@ -108,17 +108,10 @@ M ReadKeepingPrefix(Reader& r, Before&& before) {
 
 struct GamePanel::Messages {
     static void Say(GamePanel& g, const char* key, int countdown) {
-        g.PanelMessage(g.host_.GetText(key), 0, countdown);
+        g.Play(match::Say(key, {}, countdown));
     }
     static void Say(GamePanel& g, const char* key, std::vector<std::string> names, int countdown) {
-        g.PanelMessage(g.host_.GetText(key, names), 0, countdown);
-    }
-    static std::function<void()> Kill(GamePanel& g, int seat) {
-        return [&g, seat] { SetDead(g, seat, true); };
-    }
-    static void SetDead(GamePanel& g, int seat, bool dead) {
-        g.model.seats[static_cast<size_t>(seat)].dead = dead;
-        g.DrawSeat(seat);
+        g.Play(match::Say(key, std::move(names), countdown));
     }
 
     // ---- seating
@@ -198,30 +191,7 @@ struct GamePanel::Messages {
         const match::TourShow show = g.model.BeginTour(tour, g.model.SelfOut());
         g.MuteForce(show.mute);
         g.exitButton->interactable = true;
-        if (const std::string* clip = PhaseClip(g, show.sound)) g.PlaySound(*clip, show.loop);
-    }
-
-    static const std::string* PhaseClip(const GamePanel& g, match::PhaseSound s) {
-        using S = match::PhaseSound;
-        switch (s) {
-            case S::TourLeader:
-                return &g.audioTourLeader;
-            case S::TourVote:
-                return &g.audioTourVote;
-            case S::Leader:
-                return &g.audioLeader;
-            case S::TourDark:
-                return &g.audioTourDark;
-            case S::TourInDark:
-                return &g.audioTourInDark;
-            case S::TourBright:
-                return &g.audioTourBright;
-            case S::TourDefend:
-                return &g.audioTourDefend;
-            case S::None:
-                break;
-        }
-        return nullptr;
+        if (const std::string* clip = g.ClipOf(show.sound)) g.PlaySound(*clip, show.loop);
     }
 
     static void Round(GamePanel& g, Reader& r) {
@@ -317,51 +287,18 @@ struct GamePanel::Messages {
             if (a.Byte("reason") == Define::DEAD_LEGEND) LegendStrikes(g);
         });
         int killed = -1, second = -1;
-        switch (m.reason) {
-            case Define::DEAD_GHOST: {
-                SeatAt(g, m.victim, "victim");
-                const int s = killed = m.victim;
-                g.host_.PlayOneShot(g.audioGhost);
-                g.PanelDoubleMessage(
-                    g.host_.GetText("IDS_DARKGHOST"),
-                    g.host_.GetText("IDS_KILLGHOST", {Named(g, s)}),
-                    [&g, s] {
-                        g.host_.PlayOneShot(g.audioTombKill);
-                        SetDead(g, s, true);
-                    },
-                    m.duration, 0);
-                break;
-            }
-            case Define::DEAD_LOVE: {
+        if (m.reason == Define::DEAD_LEGEND) {
+            LegendStrikes(g);
+            LegendKill(g, m, killed, second);
+        } else {
+            const bool named = m.reason == Define::DEAD_GHOST || m.reason == Define::DEAD_LOVE ||
+                               m.reason == Define::DEAD_HANG;
+            if (named) {
                 SeatAt(g, m.victim, "victim");
                 killed = m.victim;
-                g.host_.PlayOneShot(g.audioEros);
-                g.PanelDoubleMessage(g.host_.GetText("IDS_DARKLOVE"),
-                                     g.host_.GetText("IDS_KILLLOVE", {Named(g, killed)}),
-                                     Kill(g, killed), m.duration, 0);
-                break;
             }
-            case Define::DEAD_LEGEND:
-                LegendStrikes(g);
-                LegendKill(g, m, killed, second);
-                break;
-            case Define::DEAD_HANG: {
-                match::SeatValue& seat = SeatAt(g, m.victim, "victim");
-                killed = m.victim;
-                g.host_.PlayOneShot(g.audioTombHang);
-                Say(g, "IDS_HANGED", {Named(g, killed)}, m.duration);
-                seat.dead = true;
-                break;
-            }
-            case Define::DEAD_HEALER:
-                g.host_.PlayOneShot(g.audioHealer);
-                Say(g, "IDS_HEALED", m.duration);
-                break;
-            case Define::DEAD_UNHANG:
-                Say(g, "IDS_UNHANGED", m.duration);
-                break;
-            default:
-                break;  // unknown reasons: only the closing steps
+            // unknown reasons: only the closing steps
+            g.Play(g.model.Death(m.reason, killed, -1, m.duration));
         }
         if (g.model.Living() <= 5)
             for (int s = 0; s < GamePanel::kSeats; ++s) g.model.SetLeader(s, false);
@@ -383,30 +320,7 @@ struct GamePanel::Messages {
             SeatAt(g, m.lover, "lover");
             lover = second = m.lover;
         }
-        const int duration = m.duration;
-        // The message on show comes back once the kill has been told.
-        const std::string saved = g.midNotice->text;
-        g.After(duration, [&g, saved] {
-            if (g.tweenMid) g.tweenMid->Kill();
-            g.midNotice->scale = {0, 0};
-            g.midNotice->text = saved;
-            g.tweenMid = g.Own(g.engine().tweens().Scale(*g.midNotice, {1, 1}, 0.5));
-        });
-        const std::string legend1 = g.host_.GetText("IDS_LEGEND1");
-        const std::string legend2 = g.host_.GetText("IDS_LEGEND2", {Named(g, victim)});
-        if (lover == -1) {
-            g.PanelDoubleMessage(legend1, legend2, Kill(g, victim), duration, 0);
-        } else {
-            const float half = duration * 0.5f;
-            g.PanelDoubleMessage(legend1, legend2, Kill(g, victim), half, 0);
-            g.PanelDoubleMessage(
-                g.host_.GetText("IDS_DARKLOVE"), g.host_.GetText("IDS_KILLLOVE", {Named(g, lover)}),
-                [&g, lover] {
-                    g.host_.PlayOneShot(g.audioEros);
-                    SetDead(g, lover, true);
-                },
-                half, half);
-        }
+        g.Play(g.model.Death(m.reason, victim, lover, m.duration));
         if (victim == g.model.self || (lover != -1 && lover == g.model.self)) g.CloseActions();
         g.Seat(victim)->HideActions();
         if (lover != -1) g.Seat(lover)->HideActions();
@@ -414,11 +328,7 @@ struct GamePanel::Messages {
 
     static void Alive(GamePanel& g, const game::Alive& m) {
         SeatAt(g, m.seat, "seat");
-        const int target = m.seat;
-        g.host_.PlayOneShot(g.audioSorcerer);
-        g.PanelDoubleMessage(
-            g.host_.GetText("IDS_REVIVED1"), g.host_.GetText("IDS_REVIVED2", {Named(g, target)}),
-            [&g, target] { SetDead(g, target, false); }, m.duration, 0);
+        g.Play(g.model.Revival(m.seat, m.duration));
     }
 
     static void ShowRole(GamePanel& g, const game::ShowRole& m) {

@@ -300,6 +300,11 @@ class GamePanel : public ui::Panel {
     void ShowPanelMessageNow(const std::string& message);
     // The scheme the central message applies for the current state.
     BGColor SchemeForState() const;
+    // Plays the model's steps: the messages and countdowns with the routines
+    // above, a seat's fall or rise through the model when its time comes.
+    void Play(const match::Steps& steps);
+    // The clip of a match sound; none for None.
+    const std::string* ClipOf(match::PhaseSound s) const;
 
     // ---- chat, emotes, gifts (GameChat.cpp)
     void SendChatMessage(const std::string& ignored);

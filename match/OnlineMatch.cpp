@@ -108,6 +108,94 @@ int OnlineMatch::Living() const {
     return n;
 }
 
+namespace {
+
+Step Message(double at, const char* key, std::vector<std::string> args = {}) {
+    Step s = StepAt(Step::Kind::Message, at);
+    s.key = key;
+    s.args = std::move(args);
+    return s;
+}
+Step Sound(double at, PhaseSound sound) {
+    Step s = StepAt(Step::Kind::Sound, at);
+    s.sound = sound;
+    return s;
+}
+Step Fall(double at, int seat, bool dies = true) {
+    Step s = StepAt(dies ? Step::Kind::Dies : Step::Kind::Revives, at);
+    s.seat = seat;
+    return s;
+}
+
+// Two messages over `total` seconds from `delay`: the second, and what it
+// tells, at half time.
+double HalfTime(float total, float delay) {
+    return total * 0.5f + delay;
+}
+
+}  // namespace
+
+Steps OnlineMatch::Death(int reason, int victim, int lover, int duration) {
+    namespace D = FTServerCore::Define;
+    const float d = static_cast<float>(duration);
+    Steps s;
+    switch (reason) {
+        case D::DEAD_GHOST:
+            s = {Sound(Step::kNow, PhaseSound::Ghost), Message(0, "IDS_DARKGHOST"),
+                 Message(HalfTime(d, 0), "IDS_KILLGHOST", {SeatName(victim, true)}),
+                 Sound(HalfTime(d, 0), PhaseSound::TombKill), Fall(HalfTime(d, 0), victim)};
+            break;
+        case D::DEAD_LOVE:
+            s = {Sound(Step::kNow, PhaseSound::Eros), Message(0, "IDS_DARKLOVE"),
+                 Message(HalfTime(d, 0), "IDS_KILLLOVE", {SeatName(victim, true)}),
+                 Fall(HalfTime(d, 0), victim)};
+            break;
+        case D::DEAD_LEGEND: {
+            // The message on show comes back once the kill has been told.
+            s = {StepAt(Step::Kind::RestoreMessage, static_cast<double>(duration))};
+            const float total = lover == -1 ? d : d * 0.5f;
+            s.push_back(Message(0, "IDS_LEGEND1"));
+            s.push_back(Message(HalfTime(total, 0), "IDS_LEGEND2", {SeatName(victim, true)}));
+            s.push_back(Fall(HalfTime(total, 0), victim));
+            if (lover != -1) {
+                s.push_back(Message(total, "IDS_DARKLOVE"));
+                s.push_back(
+                    Message(HalfTime(total, total), "IDS_KILLLOVE", {SeatName(lover, true)}));
+                s.push_back(Sound(HalfTime(total, total), PhaseSound::Eros));
+                s.push_back(Fall(HalfTime(total, total), lover));
+            }
+            break;
+        }
+        case D::DEAD_HANG:
+            s = Say("IDS_HANGED", {SeatName(victim, true)}, duration);
+            s.insert(s.begin(), Sound(Step::kNow, PhaseSound::TombHang));
+            if (SeatValue* v = SeatAt(victim)) v->dead = true;
+            break;
+        case D::DEAD_HEALER:
+            s = Say("IDS_HEALED", {}, duration);
+            s.insert(s.begin(), Sound(Step::kNow, PhaseSound::Healer));
+            break;
+        case D::DEAD_UNHANG:
+            s = Say("IDS_UNHANGED", {}, duration);
+            break;
+        default:
+            break;
+    }
+    return s;
+}
+
+Steps OnlineMatch::Revival(int seat, int duration) {
+    const float d = static_cast<float>(duration);
+    return {Sound(Step::kNow, PhaseSound::Sorcerer), Message(0, "IDS_REVIVED1"),
+            Message(HalfTime(d, 0), "IDS_REVIVED2", {SeatName(seat, true)}),
+            Fall(HalfTime(d, 0), seat, false)};
+}
+
+void OnlineMatch::Apply(const Step& step) {
+    if (step.kind != Step::Kind::Dies && step.kind != Step::Kind::Revives) return;
+    if (SeatValue* v = SeatAt(step.seat)) v->dead = step.kind == Step::Kind::Dies;
+}
+
 std::string OnlineMatch::SeatName(int seat, bool withColor) const {
     const SeatValue* v = SeatAt(seat);
     if (v == nullptr) return "";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "match/MatchView.h"
+#include "match/TimedSteps.h"
 
 namespace match {
 
@@ -19,18 +20,6 @@ struct RoomInfo {
     bool ranked = false;
     bool voice = false;  // the room has voice chat
     std::string voiceChannel;
-};
-
-// The phase sounds, by the match screen's clip fields.
-enum class PhaseSound {
-    None,
-    TourLeader,  // audioTourLeader: the leader talk
-    TourVote,    // audioTourVote (looped): a vote
-    Leader,      // audioLeader: the leader is chosen
-    TourDark,    // audioTourDark: night falls
-    TourInDark,  // audioTourInDark: a night turn
-    TourBright,  // audioTourBright: morning
-    TourDefend,  // audioTourDefend (looped): a defence
 };
 
 // What the start of a phase changes on the screen before its own fields.
@@ -88,6 +77,16 @@ class OnlineMatch {
     bool SelfOut() const;
     // Seated players still alive.
     int Living() const;
+    // ---- deaths and revivals over time
+    // A death message: what it shows and when the seats fall. A hanging
+    // takes its seat at once; a reason the client does not know shows
+    // nothing. `lover` is -1 unless the Legend's shot takes a lover along.
+    Steps Death(int reason, int victim, int lover, int duration);
+    // The Sorcerer's revival of `seat`.
+    Steps Revival(int seat, int duration);
+    // A seat's fall or rise when its step comes.
+    void Apply(const Step& step);
+
     // The seat's name, or with its seat colour as rich text (empty for an
     // empty seat); an empty seat's plain name is its waiting text.
     std::string SeatName(int seat, bool withColor) const;

@@ -128,3 +128,35 @@ TEST(OnlineMatch, TheLeaderMarkCoversTheVoteTickAndASeatHoldsTenVotes) {
     EXPECT_TRUE(m.seats[1].votesOn.empty());
     m.AddVote(12, 1);  // a seat off the table is ignored
 }
+
+TEST(OnlineMatch, ADeathSaysWhatAndWhenTheSeatsFall) {
+    using K = match::Step::Kind;
+    OnlineMatch m;
+    m.SeatPlayer(1, Card(false, std::nullopt));
+    m.SeatPlayer(4, Card(false, std::nullopt));
+    auto falls = [](const match::Steps& steps) {
+        std::vector<std::pair<int, double>> out;
+        for (const match::Step& s : steps)
+            if (s.kind == K::Dies) out.emplace_back(s.seat, s.at);
+        return out;
+    };
+    // The Legend's shot with a lover: each death told in its half, the
+    // message before it back at the end.
+    const match::Steps legend = m.Death(D::DEAD_LEGEND, 1, 4, 8);
+    EXPECT_EQ(falls(legend), (std::vector<std::pair<int, double>>{{1, 2.0}, {4, 6.0}}));
+    EXPECT_EQ(legend.front().kind, K::RestoreMessage);
+    EXPECT_EQ(legend.front().at, 8.0);
+    EXPECT_FALSE(m.seats[1].dead) << "a seat falls when its step comes, not before";
+    m.Apply(legend[3]);
+    EXPECT_TRUE(m.seats[1].dead);
+
+    EXPECT_EQ(falls(m.Death(D::DEAD_GHOST, 4, -1, 5)),
+              (std::vector<std::pair<int, double>>{{4, 2.5}}));
+    EXPECT_TRUE(falls(m.Death(D::DEAD_HANG, 4, -1, 5)).empty());
+    EXPECT_TRUE(m.seats[4].dead) << "the hanging takes the seat at once";
+    EXPECT_TRUE(m.Death(99, -1, -1, 5).empty()) << "an unknown reason shows nothing";
+    const match::Steps back = m.Revival(4, 4);
+    ASSERT_EQ(back.back().kind, K::Revives);
+    m.Apply(back.back());
+    EXPECT_FALSE(m.seats[4].dead);
+}
