@@ -4,7 +4,6 @@
 // names a role or catalogue number the tables do not have, is abandoned with
 // one log line naming the message and the field.
 #include <exception>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
