@@ -49,10 +49,9 @@ void GamePanelTable::Kill() {
 }
 void GamePanelTable::ActionsClosed() {
     // A turn's reveals end with its buttons.
-    for (PlayerFrame* s : panel_.players) {
-        s->LocalShowSide(false);
-        s->ShowLove(false);
-    }
+    for (PlayerFrame* s : panel_.players) s->LocalShowSide(false);
+    for (match::SeatValue& v : panel_.model.seats) v.lover = false;
+    panel_.DrawSeats();
     if (game_ != nullptr) game_->OnCloseActions();
 }
 
@@ -70,7 +69,8 @@ void GamePanelTable::PrepareRoomOffline() {
     LocalAddSecondButton->SetActive(false);
     p.btnCode->SetActive(false);
     p.btnInvite->SetActive(false);
-    for (PlayerFrame* s : p.players) s->ResetState(true);
+    p.model.ClearSeats(true);
+    p.DrawSeats();
     p.CloseActions();
     p.HideSkipVote();
     p.chatLog->text.clear();
@@ -111,12 +111,12 @@ void GamePanelTable::SetTurn(int actingRole, bool killing) {
 }
 
 void GamePanelTable::SeatPlayer(int s, const std::string& nick, int mask) {
-    PlayerFrame* f = panel_.Seat(s);
-    if (f == nullptr) return;
+    if (panel_.Seat(s) == nullptr) return;
     match::SeatCard card;
     card.nick = nick;
     card.mask = static_cast<uint8_t>(mask);
-    f->ShowCard(card);
+    panel_.model.SeatPlayer(s, card);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::ShowAddButton(int s, bool shown) {
@@ -124,23 +124,28 @@ void GamePanelTable::ShowAddButton(int s, bool shown) {
 }
 
 void GamePanelTable::KillPlayer(int s, bool dead) {
-    if (PlayerFrame* f = panel_.Seat(s)) f->KillPlayer(dead);
+    if (match::SeatValue* v = panel_.model.SeatAt(s)) v->dead = dead;
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::ShowLeader(int s, bool on) {
-    if (PlayerFrame* f = panel_.Seat(s)) f->ShowLeader(on);
+    panel_.model.SetLeader(s, on);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::ShowVote(int s, int voter) {
-    if (PlayerFrame* f = panel_.Seat(s)) f->ShowVote(voter);
+    panel_.model.AddVote(s, voter);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::HideVote(int s) {
-    if (PlayerFrame* f = panel_.Seat(s)) f->HideVote();
+    panel_.model.ClearVotes(s);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::ShowLove(int s, bool on) {
-    if (PlayerFrame* f = panel_.Seat(s)) f->ShowLove(on);
+    if (match::SeatValue* v = panel_.model.SeatAt(s)) v->lover = on;
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::LocalShowSide(int s, bool shown, int role) {
@@ -166,8 +171,7 @@ void GamePanelTable::SetActions(int s, const rules::SeatView& v) {
 }
 
 std::string GamePanelTable::GetName(int s, bool withColor) const {
-    const PlayerFrame* f = panel_.Seat(s);
-    return f != nullptr ? f->GetName(withColor) : std::string();
+    return panel_.Seat(s) != nullptr ? panel_.model.SeatName(s, withColor) : std::string();
 }
 
 void GamePanelTable::CloseActions() {

@@ -15,10 +15,7 @@ namespace Define = FTServerCore::Define;
 namespace game = protocol::game;
 
 match::OnlineTurn GamePanel::CurrentTurn() const {
-    std::array<match::SeatState, rules::kMaxSeats> seats{};
-    for (const PlayerFrame* s : players)
-        seats[static_cast<size_t>(s->seat())] = {s->playerID != -1, s->isDead};
-    return model.Turn(seats);
+    return model.Turn();
 }
 
 void GamePanel::ShowSeatButtons(int seat, const rules::SeatView& v) {
@@ -48,9 +45,7 @@ void GamePanel::ShowButtons(const rules::View& view) {
 
 void GamePanel::PrepareActions() {
     // The acting role stays the Philosopher's until the server names one.
-    const PlayerFrame* own = Seat(model.self);
-    if (model.actingRole == -1 && own != nullptr && !own->isDead)
-        model.actingRole = Define::ROLE_PHILOSOPHER;
+    if (model.actingRole == -1 && !model.SelfOut()) model.actingRole = Define::ROLE_PHILOSOPHER;
     ShowButtons(match::OnlineButtons(CurrentTurn()));
 }
 

@@ -286,8 +286,8 @@ int GamePanel::SeatOfDisplayName(const std::string& displayName) const {
     const char last = displayName.back();
     if (last < '0' || last > '9') return -1;
     const int seat = last - '0';
-    const PlayerFrame* s = Seat(seat);
-    if (s == nullptr || s->GetName(false) != displayName.substr(0, displayName.size() - 1))
+    if (Seat(seat) == nullptr ||
+        model.SeatName(seat, false) != displayName.substr(0, displayName.size() - 1))
         return -1;
     return seat;
 }

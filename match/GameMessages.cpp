@@ -78,3 +78,83 @@ void GamePanel::DoActionWithDelay(std::function<void()> action, float delay) {
         if (action) action();
     });
 }
+
+const std::string* GamePanel::ClipOf(match::PhaseSound s) const {
+    using S = match::PhaseSound;
+    switch (s) {
+        case S::TourLeader:
+            return &audioTourLeader;
+        case S::TourVote:
+            return &audioTourVote;
+        case S::Leader:
+            return &audioLeader;
+        case S::TourDark:
+            return &audioTourDark;
+        case S::TourInDark:
+            return &audioTourInDark;
+        case S::TourBright:
+            return &audioTourBright;
+        case S::TourDefend:
+            return &audioTourDefend;
+        case S::Ghost:
+            return &audioGhost;
+        case S::Eros:
+            return &audioEros;
+        case S::TombKill:
+            return &audioTombKill;
+        case S::TombHang:
+            return &audioTombHang;
+        case S::Healer:
+            return &audioHealer;
+        case S::Sorcerer:
+            return &audioSorcerer;
+        case S::None:
+            break;
+    }
+    return nullptr;
+}
+
+void GamePanel::Play(const match::Steps& steps) {
+    using K = match::Step::Kind;
+    for (const match::Step& step : steps) {
+        const bool now = step.at == match::Step::kNow;
+        const float at = now ? 0.0f : static_cast<float>(step.at);
+        switch (step.kind) {
+            case K::Message: {
+                const std::string text = step.args.empty() ? host_.GetText(step.key)
+                                                           : host_.GetText(step.key, step.args);
+                if (now)
+                    ShowPanelMessageNow(text);
+                else
+                    ChangePanelMessage(text, at);
+                break;
+            }
+            case K::Countdown:
+                ChangePanelTimer(step.seconds, at);
+                break;
+            case K::Sound:
+                if (const std::string* clip = ClipOf(step.sound)) {
+                    if (now)
+                        host_.PlayOneShot(*clip);
+                    else
+                        After(at, [this, clip] { host_.PlayOneShot(*clip); });
+                }
+                break;
+            case K::Dies:
+            case K::Revives:
+                After(at, [this, step] {
+                    model.Apply(step);
+                    DrawSeat(step.seat);
+                });
+                break;
+            case K::RestoreMessage:
+                After(step.at, [this, saved = midNotice->text] {
+                    if (tweenMid) tweenMid->Kill();
+                    midNotice->scale = {0, 0};
+                    midNotice->text = saved;
+                    tweenMid = Own(engine().tweens().Scale(*midNotice, {1, 1}, 0.5));
+                });
+                break;
+        }
+    }
+}

@@ -4,7 +4,6 @@
 // names a role or catalogue number the tables do not have, is abandoned with
 // one log line naming the message and the field.
 #include <exception>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +35,16 @@ void NeedRole(const GamePanel& g, std::uint8_t role, const char* field) {
     Need(g.tables().RoleCardAt(role) != nullptr, field, "not a role");
 }
 
-PlayerFrame& SeatAt(const GamePanel& g, std::uint8_t seat, const char* field) {
-    PlayerFrame* f = g.Seat(seat);
-    Need(f != nullptr, field, "not a seat");
-    return *f;
+// The seat's value in the model, for a seat the screen has.
+match::SeatValue& SeatAt(GamePanel& g, std::uint8_t seat, const char* field) {
+    match::SeatValue* v = g.model.SeatAt(seat);
+    Need(v != nullptr && g.Seat(seat) != nullptr, field, "not a seat");
+    return *v;
+}
+
+// The seat's name in its seat colour, for the central message.
+std::string Named(const GamePanel& g, int seat) {
+    return g.model.SeatName(seat, true);
 }
 
 // The cosmetics MyInfo and UserIn carry, against the catalogue.
@@ -102,32 +107,30 @@ M ReadKeepingPrefix(Reader& r, Before&& before) {
 
 struct GamePanel::Messages {
     static void Say(GamePanel& g, const char* key, int countdown) {
-        g.PanelMessage(g.host_.GetText(key), 0, countdown);
+        g.Play(match::Say(key, {}, countdown));
     }
     static void Say(GamePanel& g, const char* key, std::vector<std::string> names, int countdown) {
-        g.PanelMessage(g.host_.GetText(key, names), 0, countdown);
-    }
-    static std::function<void()> Kill(PlayerFrame* s) {
-        return [s] { s->KillPlayer(true); };
+        g.Play(match::Say(key, std::move(names), countdown));
     }
 
     // ---- seating
 
     static void MyInfo(GamePanel& g, const game::MyInfo& m) {
         NeedCard(g, m);
-        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        SeatAt(g, m.seat, "seat");
         g.model.room.voiceChannel = m.channel;
         if (g.voice.loginToVoiceService)
-            g.voice.loginToVoiceService(m.channel, m.nick + std::to_string(seat.seat()),
+            g.voice.loginToVoiceService(m.channel, m.nick + std::to_string(m.seat),
                                         m.nick + "-" + std::to_string(m.nickQueue));
-        seat.ShowCard(CardOf(m));
+        g.model.SeatPlayer(m.seat, CardOf(m));
+        g.DrawSeat(m.seat);
         g.model.moderator = m.moderator;
         g.SetCoins(m.coins);
         g.model.self = m.seat;
         g.host_.PlayOneShot(g.audioConnect);
         const int t = g.model.tour;
         const bool quietTour = t == 2 || t == 3 || t == 7 || t == 8 || t == 9;
-        g.MuteForce(quietTour || seat.isDead);
+        g.MuteForce(quietTour || g.model.seats[m.seat].dead);
     }
 
     static void Login(GamePanel& g, const game::Login& m) {
@@ -150,16 +153,17 @@ struct GamePanel::Messages {
 
     static void UserIn(GamePanel& g, const game::UserIn& m) {
         NeedCard(g, m);
-        SeatAt(g, m.seat, "seat").ShowCard(CardOf(m));
+        SeatAt(g, m.seat, "seat");
+        g.model.SeatPlayer(m.seat, CardOf(m));
         g.host_.PlayOneShot(g.audioConnect);
     }
 
     static void UserOut(GamePanel& g, const game::UserOut& m) {
-        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        match::SeatValue& seat = SeatAt(g, m.seat, "seat");
         if (g.model.started)
-            seat.Disconnected(true);
+            seat.disconnected = true;
         else
-            seat.ResetState(false);
+            g.model.ClearSeat(m.seat, false);
         g.host_.PlayOneShot(g.audioDisconnect);
     }
 
@@ -183,34 +187,10 @@ struct GamePanel::Messages {
     // What every tour changes before its own fields: the state, the voice
     // force, the exit button and the phase's sound.
     static void TourBegins(GamePanel& g, std::uint8_t tour) {
-        const PlayerFrame* own = g.Seat(g.model.self);
-        const match::TourShow show = g.model.BeginTour(tour, own == nullptr || own->isDead);
+        const match::TourShow show = g.model.BeginTour(tour, g.model.SelfOut());
         g.MuteForce(show.mute);
         g.exitButton->interactable = true;
-        if (const std::string* clip = PhaseClip(g, show.sound)) g.PlaySound(*clip, show.loop);
-    }
-
-    static const std::string* PhaseClip(const GamePanel& g, match::PhaseSound s) {
-        using S = match::PhaseSound;
-        switch (s) {
-            case S::TourLeader:
-                return &g.audioTourLeader;
-            case S::TourVote:
-                return &g.audioTourVote;
-            case S::Leader:
-                return &g.audioLeader;
-            case S::TourDark:
-                return &g.audioTourDark;
-            case S::TourInDark:
-                return &g.audioTourInDark;
-            case S::TourBright:
-                return &g.audioTourBright;
-            case S::TourDefend:
-                return &g.audioTourDefend;
-            case S::None:
-                break;
-        }
-        return nullptr;
+        if (const std::string* clip = g.ClipOf(show.sound)) g.PlaySound(*clip, show.loop);
     }
 
     static void Round(GamePanel& g, Reader& r) {
@@ -221,9 +201,9 @@ struct GamePanel::Messages {
         g.PrepareActions();
         const int t = m.tour;
         if (t == 4 || t == 7 || t == 15 || t == 19) {
-            for (PlayerFrame* s : g.players) {
-                s->HideVote();
-                s->ShowVote(false);
+            for (int s = 0; s < GamePanel::kSeats; ++s) {
+                g.model.ClearVotes(s);
+                g.model.seats[static_cast<size_t>(s)].voted = false;
             }
             g.HideSkipVote();
         }
@@ -248,7 +228,7 @@ struct GamePanel::Messages {
                 NeedRole(g, m.role, "role");
                 g.model.selfRole = m.role;
                 Say(g, "IDS_GAMESTARTING", m.countdown);
-                if (PlayerFrame* own = g.Seat(g.model.self)) own->ShowRole(m.role);
+                if (g.Seat(g.model.self) != nullptr) g.model.RevealRole(g.model.self, m.role);
                 if (Define::IsEvilRole(m.role) && g.voice.joinNightChannel)
                     g.voice.joinNightChannel();
                 break;
@@ -258,10 +238,10 @@ struct GamePanel::Messages {
                     m.countdown);
                 break;
             case Define::TOUR_LEADER_VOTED: {
-                PlayerFrame& leader = SeatAt(g, m.leader, "leader");
+                SeatAt(g, m.leader, "leader");
                 g.OpenSelf();
-                Say(g, "IDS_ISLEADER", {leader.GetName(true)}, m.countdown);
-                for (PlayerFrame* s : g.players) s->ShowLeader(s == &leader);
+                Say(g, "IDS_ISLEADER", {Named(g, m.leader)}, m.countdown);
+                for (int s = 0; s < GamePanel::kSeats; ++s) g.model.SetLeader(s, s == m.leader);
                 break;
             }
             case Define::TOUR_DARK_VOTING:
@@ -278,23 +258,23 @@ struct GamePanel::Messages {
     static void Defence(GamePanel& g, const game::Round& m) {
         const int tour = m.tour;
         if (tour == Define::TOUR_DEFEND_STARTING || tour == Define::TOUR_DEFEND_VOTING) {
-            PlayerFrame& first = SeatAt(g, m.firstDefender, "firstDefender");
-            PlayerFrame* second =
-                m.count == 2 ? &SeatAt(g, m.secondDefender, "secondDefender") : nullptr;
-            g.model.defender1 = first.seat();
-            g.model.defender2 = second != nullptr ? second->seat() : -1;
+            SeatAt(g, m.firstDefender, "firstDefender");
+            const bool two = m.count == 2;
+            if (two) SeatAt(g, m.secondDefender, "secondDefender");
+            g.model.defender1 = m.firstDefender;
+            g.model.defender2 = two ? m.secondDefender : -1;
             if (tour == Define::TOUR_DEFEND_VOTING)
-                Say(g, m.count == 2 ? "IDS_WHOWILLDIE2" : "IDS_WHOWILLDIE1", m.countdown);
-            else if (second != nullptr)
-                Say(g, "IDS_DEFENDER2", {first.GetName(true), second->GetName(true)}, m.countdown);
+                Say(g, two ? "IDS_WHOWILLDIE2" : "IDS_WHOWILLDIE1", m.countdown);
+            else if (two)
+                Say(g, "IDS_DEFENDER2", {Named(g, m.firstDefender), Named(g, m.secondDefender)},
+                    m.countdown);
             else
-                Say(g, "IDS_DEFENDER1", {first.GetName(true)}, m.countdown);
+                Say(g, "IDS_DEFENDER1", {Named(g, m.firstDefender)}, m.countdown);
         } else if (tour == Define::TOUR_DEFEND_1 || tour == Define::TOUR_DEFEND_2) {
-            PlayerFrame& defender = SeatAt(g, m.defender, "defender");
-            (tour == Define::TOUR_DEFEND_1 ? g.model.defender1 : g.model.defender2) =
-                defender.seat();
-            g.MuteForce(defender.seat() == g.model.self ? defender.isDead : true);
-            Say(g, "IDS_DEFENDING", {defender.GetName(true)}, m.countdown);
+            const match::SeatValue& defender = SeatAt(g, m.defender, "defender");
+            (tour == Define::TOUR_DEFEND_1 ? g.model.defender1 : g.model.defender2) = m.defender;
+            g.MuteForce(m.defender == g.model.self ? defender.dead : true);
+            Say(g, "IDS_DEFENDING", {Named(g, m.defender)}, m.countdown);
         }
         // 10 to 13, 20, 21 and unknown tours carry nothing more
     }
@@ -306,57 +286,21 @@ struct GamePanel::Messages {
             if (a.Byte("reason") == Define::DEAD_LEGEND) LegendStrikes(g);
         });
         int killed = -1, second = -1;
-        switch (m.reason) {
-            case Define::DEAD_GHOST: {
-                PlayerFrame* s = &SeatAt(g, m.victim, "victim");
-                killed = s->seat();
-                g.host_.PlayOneShot(g.audioGhost);
-                g.PanelDoubleMessage(
-                    g.host_.GetText("IDS_DARKGHOST"),
-                    g.host_.GetText("IDS_KILLGHOST", {s->GetName(true)}),
-                    [&g, s] {
-                        g.host_.PlayOneShot(g.audioTombKill);
-                        s->KillPlayer(true);
-                    },
-                    m.duration, 0);
-                break;
+        if (m.reason == Define::DEAD_LEGEND) {
+            LegendStrikes(g);
+            LegendKill(g, m, killed, second);
+        } else {
+            const bool named = m.reason == Define::DEAD_GHOST || m.reason == Define::DEAD_LOVE ||
+                               m.reason == Define::DEAD_HANG;
+            if (named) {
+                SeatAt(g, m.victim, "victim");
+                killed = m.victim;
             }
-            case Define::DEAD_LOVE: {
-                PlayerFrame& seat = SeatAt(g, m.victim, "victim");
-                killed = seat.seat();
-                g.host_.PlayOneShot(g.audioEros);
-                g.PanelDoubleMessage(g.host_.GetText("IDS_DARKLOVE"),
-                                     g.host_.GetText("IDS_KILLLOVE", {seat.GetName(true)}),
-                                     Kill(&seat), m.duration, 0);
-                break;
-            }
-            case Define::DEAD_LEGEND:
-                LegendStrikes(g);
-                LegendKill(g, m, killed, second);
-                break;
-            case Define::DEAD_HANG: {
-                PlayerFrame& seat = SeatAt(g, m.victim, "victim");
-                killed = seat.seat();
-                g.host_.PlayOneShot(g.audioTombHang);
-                Say(g, "IDS_HANGED", {seat.GetName(true)}, m.duration);
-                seat.KillPlayer(true);
-                break;
-            }
-            case Define::DEAD_HEALER:
-                g.host_.PlayOneShot(g.audioHealer);
-                Say(g, "IDS_HEALED", m.duration);
-                break;
-            case Define::DEAD_UNHANG:
-                Say(g, "IDS_UNHANGED", m.duration);
-                break;
-            default:
-                break;  // unknown reasons: only the closing steps
+            // unknown reasons: only the closing steps
+            g.Play(g.model.Death(m.reason, killed, -1, m.duration));
         }
-        int alive = 0;
-        for (const PlayerFrame* s : g.players)
-            if (s->playerID != -1 && !s->isDead) ++alive;
-        if (alive <= 5)
-            for (PlayerFrame* s : g.players) s->ShowLeader(false);
+        if (g.model.Living() <= 5)
+            for (int s = 0; s < GamePanel::kSeats; ++s) g.model.SetLeader(s, false);
         if ((killed != -1 && killed == g.model.self) || (second != -1 && second == g.model.self))
             g.MuteForce(true);
     }
@@ -368,75 +312,46 @@ struct GamePanel::Messages {
     }
 
     static void LegendKill(GamePanel& g, const game::Dead& m, int& killed, int& second) {
-        PlayerFrame& victim = SeatAt(g, m.victim, "victim");
-        killed = victim.seat();
-        PlayerFrame* lover = nullptr;
+        SeatAt(g, m.victim, "victim");
+        const int victim = killed = m.victim;
+        int lover = -1;
         if (m.count == 2) {
-            lover = &SeatAt(g, m.lover, "lover");
-            second = lover->seat();
+            SeatAt(g, m.lover, "lover");
+            lover = second = m.lover;
         }
-        const int duration = m.duration;
-        // The message on show comes back once the kill has been told.
-        const std::string saved = g.midNotice->text;
-        g.After(duration, [&g, saved] {
-            if (g.tweenMid) g.tweenMid->Kill();
-            g.midNotice->scale = {0, 0};
-            g.midNotice->text = saved;
-            g.tweenMid = g.Own(g.engine().tweens().Scale(*g.midNotice, {1, 1}, 0.5));
-        });
-        const std::string legend1 = g.host_.GetText("IDS_LEGEND1");
-        const std::string legend2 = g.host_.GetText("IDS_LEGEND2", {victim.GetName(true)});
-        if (lover == nullptr) {
-            g.PanelDoubleMessage(legend1, legend2, Kill(&victim), duration, 0);
-        } else {
-            const float half = duration * 0.5f;
-            g.PanelDoubleMessage(legend1, legend2, Kill(&victim), half, 0);
-            g.PanelDoubleMessage(
-                g.host_.GetText("IDS_DARKLOVE"),
-                g.host_.GetText("IDS_KILLLOVE", {lover->GetName(true)}),
-                [&g, lover] {
-                    g.host_.PlayOneShot(g.audioEros);
-                    lover->KillPlayer(true);
-                },
-                half, half);
-        }
-        if (victim.seat() == g.model.self || (lover != nullptr && lover->seat() == g.model.self))
-            g.CloseActions();
-        victim.HideActions();
-        if (lover != nullptr) lover->HideActions();
+        g.Play(g.model.Death(m.reason, victim, lover, m.duration));
+        if (victim == g.model.self || (lover != -1 && lover == g.model.self)) g.CloseActions();
+        g.Seat(victim)->HideActions();
+        if (lover != -1) g.Seat(lover)->HideActions();
     }
 
     static void Alive(GamePanel& g, const game::Alive& m) {
-        PlayerFrame* target = &SeatAt(g, m.seat, "seat");
-        g.host_.PlayOneShot(g.audioSorcerer);
-        g.PanelDoubleMessage(
-            g.host_.GetText("IDS_REVIVED1"),
-            g.host_.GetText("IDS_REVIVED2", {target->GetName(true)}),
-            [target] { target->KillPlayer(false); }, m.duration, 0);
+        SeatAt(g, m.seat, "seat");
+        g.Play(g.model.Revival(m.seat, m.duration));
     }
 
     static void ShowRole(GamePanel& g, const game::ShowRole& m) {
-        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        SeatAt(g, m.seat, "seat");
         NeedRole(g, m.role, "role");
-        seat.ShowRole(m.role);
+        g.model.RevealRole(m.seat, m.role);
     }
 
     static void ShowTeam(GamePanel& g, const game::ShowTeam& m) {
-        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        SeatAt(g, m.seat, "seat");
         NeedRole(g, m.role, "role");
-        seat.ShowSide(m.role);
+        g.model.RevealSide(m.seat, m.role);
     }
 
     static void ShowLove(GamePanel& g, Reader& r) {
         const auto m = ReadKeepingPrefix<game::ShowLove>(
-            r, [&g](Reader& a) { SeatAt(g, a.Seat("first"), "first").ShowLove(true); });
-        SeatAt(g, m.first, "first").ShowLove(true);
-        SeatAt(g, m.second, "second").ShowLove(true);
+            r, [&g](Reader& a) { SeatAt(g, a.Seat("first"), "first").lover = true; });
+        SeatAt(g, m.first, "first").lover = true;
+        SeatAt(g, m.second, "second").lover = true;
     }
 
     static void Demons(GamePanel& g, const game::Demons& m) {
-        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
-        if (g.model.selfRole <= 3) seat.ShowDemon(true);
+        match::SeatValue& seat = SeatAt(g, m.seat, "seat");
+        if (g.model.selfRole <= 3) seat.demon = true;
     }
 
     static void RoleBlocked(GamePanel& g, const game::RoleBlocked&) {
@@ -478,7 +393,8 @@ struct GamePanel::Messages {
     // Roles in seat order; the first one the tables do not know ends the list.
     static void RevealRole(GamePanel& g, std::size_t seat, std::uint8_t role) {
         NeedRole(g, role, "roles");
-        SeatAt(g, static_cast<std::uint8_t>(seat), "roles").ShowRole(role);
+        SeatAt(g, static_cast<std::uint8_t>(seat), "roles");
+        g.model.RevealRole(static_cast<int>(seat), role);
     }
 
     static void Done(GamePanel& g, Reader& r) {
@@ -502,31 +418,34 @@ struct GamePanel::Messages {
     // ---- votes, emotes, gifts, coins
 
     static void Skip(GamePanel& g, const game::Skip& m) {
-        PlayerFrame& voter = SeatAt(g, m.voter, "voter");
-        voter.ShowVote(true);
-        g.ShowSkipVote(voter.seat());
-        if (voter.seat() == g.model.self) g.CloseActions();
+        SeatAt(g, m.voter, "voter").voted = true;
+        g.ShowSkipVote(m.voter);
+        if (m.voter == g.model.self) g.CloseActions();
     }
 
     static void VoteNew(GamePanel& g, const game::VoteNew& m) {
-        PlayerFrame& voter = SeatAt(g, m.voter, "voter");
-        SeatAt(g, m.target, "target").ShowVote(voter.seat());
-        voter.ShowVote(true);
-        if (voter.seat() == g.model.self) g.CloseActions();
+        match::SeatValue& voter = SeatAt(g, m.voter, "voter");
+        SeatAt(g, m.target, "target");
+        g.model.AddVote(m.target, m.voter);
+        voter.voted = true;
+        if (m.voter == g.model.self) g.CloseActions();
     }
 
     static void Emote(GamePanel& g, const game::Emote& m) {
-        PlayerFrame& seat = SeatAt(g, m.seat, "seat");
+        SeatAt(g, m.seat, "seat");
         Need(g.tables().EmoteAt(m.pack, m.emote) != nullptr, "emote", "not in its table");
-        seat.ShowEmote(m.pack, m.emote);
+        // A passing animation over the mask: nothing of it stays on the seat.
+        g.Seat(m.seat)->ShowEmote(m.pack, m.emote);
         g.host_.PlayOneShot(g.audioEmote);
     }
 
     static void Gift(GamePanel& g, const game::Gift& m) {
-        PlayerFrame& sender = SeatAt(g, m.sender, "sender");
-        PlayerFrame& target = SeatAt(g, m.target, "target");
+        SeatAt(g, m.sender, "sender");
+        match::SeatValue& target = SeatAt(g, m.target, "target");
         Need(g.tables().GiftAt(m.gift) != nullptr, "gift", "not in its table");
-        target.ShowGift(m.gift, sender);
+        target.gift = m.gift;
+        // The flight ends with the target's flag showing the gift.
+        g.Seat(m.target)->ShowGift(m.gift, *g.Seat(m.sender));
         g.host_.PlayOneShot(g.audioGift);
     }
 
@@ -573,4 +492,6 @@ void GamePanel::GamePacketHandler(FPacket& p) {
         // Anything else a handler runs into loses this message only too.
         engine::Log("dropped game message: {}", e.what());
     }
+    // What the message changed on the seats, up to where it stopped.
+    DrawSeats();
 }

@@ -51,6 +51,14 @@ GamePanel::~GamePanel() {
         if (*t) (*t)->Kill();
 }
 
+void GamePanel::DrawSeat(int seat) {
+    if (PlayerFrame* f = Seat(seat)) f->Draw(model.seats[static_cast<size_t>(seat)]);
+}
+
+void GamePanel::DrawSeats() {
+    for (int s = 0; s < kSeats; ++s) DrawSeat(s);
+}
+
 PlayerFrame* GamePanel::Seat(int seat) const {
     if (!Define::IsSeat(seat)) return nullptr;
     return players[static_cast<size_t>(seat)];
@@ -190,7 +198,8 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
     BottomFrameLocal->SetActive(false);
     BottomFrameOnline->SetActive(true);
 
-    for (PlayerFrame* s : players) s->ResetState(false);
+    model.ClearSeats(false);
+    DrawSeats();
 
     CloseActions();
     HideSkipVote();
@@ -309,7 +318,7 @@ void GamePanel::ChangeColorGame(BGColor color) {
 }
 
 void GamePanel::ChangeAllFlagColors() {
-    for (PlayerFrame* s : players) s->ShowColor(s->playerID != -1);
+    for (PlayerFrame* s : players) s->ShowColor(model.seats[static_cast<size_t>(s->seat())].taken);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -362,8 +371,7 @@ void GamePanel::MuteForce(bool mute) {
     if (Define::IsEvilRole(model.selfRole)) {
         // The demons talk among themselves at night on their own channel.
         if (model.tour == Define::TOUR_DARK || model.tour == Define::TOUR_DARK_VOTING) {
-            const PlayerFrame* own = Seat(model.self);
-            if (own != nullptr && !own->isDead) isForceMuted = false;
+            if (!model.SelfOut()) isForceMuted = false;
             try {
                 if (voice.transmitNight) voice.transmitNight(true);
             } catch (const std::exception& ex) {

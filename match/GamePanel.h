@@ -98,6 +98,9 @@ class GamePanel : public ui::Panel {
     std::array<PlayerFrame*, kSeats> players{};
     // The seat, or none for a number outside the table.
     PlayerFrame* Seat(int seat) const;
+    // Draws the seats' values of the model (only what changed).
+    void DrawSeat(int seat);
+    void DrawSeats();
 
     // ---- match state: the model the online match and local play write
     match::OnlineMatch model;
@@ -297,6 +300,11 @@ class GamePanel : public ui::Panel {
     void ShowPanelMessageNow(const std::string& message);
     // The scheme the central message applies for the current state.
     BGColor SchemeForState() const;
+    // Plays the model's steps: the messages and countdowns with the routines
+    // above, a seat's fall or rise through the model when its time comes.
+    void Play(const match::Steps& steps);
+    // The clip of a match sound; none for None.
+    const std::string* ClipOf(match::PhaseSound s) const;
 
     // ---- chat, emotes, gifts (GameChat.cpp)
     void SendChatMessage(const std::string& ignored);

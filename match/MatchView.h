@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "rules/Defs.h"
 #include "rules/View.h"
@@ -39,7 +40,31 @@ struct SeatCard {
     std::optional<SeatProfile> profile;
 };
 
-// What the online match knows of one seat.
+// Everything one seat shows: the player and the marks the match put on it.
+// The model keeps one per seat and the seat's frame draws it, so nothing of
+// the match is ever read back from a widget.
+struct SeatValue {
+    bool taken = false;  // a player sits there
+    bool local = false;  // a pass-and-play seat: an add control, no profile
+    SeatCard card;       // the player, as last seated
+    bool dead = true;
+    bool disconnected = false;
+    bool leader = false;
+    bool voted = false;            // the seat has cast its vote
+    std::vector<uint8_t> votesOn;  // the seats that voted for this one, in order
+    bool lover = false;
+    bool demon = false;  // shown to the demons: a red name and the dark side
+    int role = -1;       // the role card revealed; -1: none
+    int side = -1;       // the role whose side was revealed; -1: none
+    uint8_t gift = 255;  // the last gift received; 255: none
+    // Each seating (or emptying) of the seat and each reveal counts up, since
+    // the same card or role arriving again is drawn again: the frame opens,
+    // the card turns to its back.
+    uint32_t seating = 0;
+    uint32_t reveals = 0;
+};
+
+// What the online buttons know of one seat.
 struct SeatState {
     bool occupied = false;  // a player sits there
     bool dead = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "match/MatchView.h"
+#include "match/TimedSteps.h"
 
 namespace match {
 
@@ -19,18 +20,6 @@ struct RoomInfo {
     bool ranked = false;
     bool voice = false;  // the room has voice chat
     std::string voiceChannel;
-};
-
-// The phase sounds, by the match screen's clip fields.
-enum class PhaseSound {
-    None,
-    TourLeader,  // audioTourLeader: the leader talk
-    TourVote,    // audioTourVote (looped): a vote
-    Leader,      // audioLeader: the leader is chosen
-    TourDark,    // audioTourDark: night falls
-    TourInDark,  // audioTourInDark: a night turn
-    TourBright,  // audioTourBright: morning
-    TourDefend,  // audioTourDefend (looped): a defence
 };
 
 // What the start of a phase changes on the screen before its own fields.
@@ -57,12 +46,50 @@ class OnlineMatch {
     bool moderator = false;
     std::array<int32_t, 9> chalices{};
     RoomInfo room;
+    // What each seat shows; the screen draws a seat after it changes here.
+    std::array<SeatValue, rules::kMaxSeats> seats{};
 
     // A fresh table for a new room: nobody seated, no phase, the room kept
     // but for its rank (a new room tells the rest).
     void Reset(bool ranked);
-    // What the online buttons depend on; the seats as the screen shows them.
-    OnlineTurn Turn(const std::array<SeatState, rules::kMaxSeats>& seats) const;
+    // What the online buttons depend on.
+    OnlineTurn Turn() const;
+
+    // ---- seats. Seat numbers are checked by the caller (the handler refuses
+    // a message with a bad one); these ignore a number outside the table.
+    SeatValue* SeatAt(int seat);
+    const SeatValue* SeatAt(int seat) const;
+    // Every seat empty (local: with its add control) and without marks.
+    void ClearSeats(bool local);
+    void ClearSeat(int seat, bool local);
+    // The player sits down: the card's name, mask, dead or alive, and from a
+    // profile the connection and the gift it wears; the marks stay.
+    void SeatPlayer(int seat, const SeatCard& card);
+    // The leader's mark covers the vote tick: naming or dropping a leader
+    // clears the seat's tick.
+    void SetLeader(int seat, bool on);
+    // One more vote on `seat`, in the voter's colour (ten at most).
+    void AddVote(int seat, int voter);
+    void ClearVotes(int seat);
+    void RevealRole(int seat, int role);
+    void RevealSide(int seat, int role);
+    // The player's own seat is empty or dead.
+    bool SelfOut() const;
+    // Seated players still alive.
+    int Living() const;
+    // ---- deaths and revivals over time
+    // A death message: what it shows and when the seats fall. A hanging
+    // takes its seat at once; a reason the client does not know shows
+    // nothing. `lover` is -1 unless the Legend's shot takes a lover along.
+    Steps Death(int reason, int victim, int lover, int duration);
+    // The Sorcerer's revival of `seat`.
+    Steps Revival(int seat, int duration);
+    // A seat's fall or rise when its step comes.
+    void Apply(const Step& step);
+
+    // The seat's name, or with its seat colour as rich text (empty for an
+    // empty seat); an empty seat's plain name is its waiting text.
+    std::string SeatName(int seat, bool withColor) const;
 
     // A new phase: the tour, night and leader flags; `selfOut` when the
     // player has no living seat (only then is a talking phase muted).

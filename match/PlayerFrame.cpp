@@ -1,5 +1,7 @@
 #include "match/PlayerFrame.h"
 
+#include <algorithm>
+
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
@@ -220,6 +222,15 @@ void PlayerFrame::ShowVote(bool state) {
     }
 }
 
+void PlayerFrame::ShowMidFlag(bool leader, bool voted) {
+    isLeader = leader;
+    if (leader)
+        MidFlag->sprite = voted ? imgLeaderVoteTick : imgLeader;
+    else if (voted)
+        MidFlag->sprite = imgVoteTick;
+    MidFlag->SetActive(leader || voted);
+}
+
 void PlayerFrame::ShowVote(int voter) {
     auto c = Define::SeatColor(voter);
     if (!c || LastVote >= kVoteSlots) return;
@@ -305,6 +316,8 @@ void PlayerFrame::ShowGift(int num) {
 void PlayerFrame::ShowGift(int num, PlayerFrame& sender) {
     const economy::Gift* g = tables_.GiftAt(num);
     if (g == nullptr || owner_ == nullptr) return;
+    // The flag shows the gift when the flight lands, not at the next drawing.
+    shown_.gift = static_cast<uint8_t>(num);
     RightFlag->SetActive(false);
     RightFlag->sprite = g->texture;
     // Positions on the match screen, anchored at its top centre.
@@ -460,6 +473,55 @@ void PlayerFrame::Action2_Click() {
 }
 void PlayerFrame::ActionSkip_Click() {
     if (owner_) owner_->SeatActionSkip(seat_);
+}
+
+void PlayerFrame::Draw(const match::SeatValue& v) {
+    if (v.seating != shown_.seating) {
+        if (v.taken) {
+            // The card draws the name, the mask, death and, from a profile,
+            // the connection and the gift; the marks stay as they were.
+            ShowCard(v.card);
+            shown_.dead = v.card.dead;
+            if (const auto& p = v.card.profile) {
+                shown_.disconnected = !p->connected;
+                if (p->gift != 255) shown_.gift = p->gift;
+            }
+        } else {
+            ResetState(v.local);
+            const uint32_t reveals = shown_.reveals;
+            shown_ = match::SeatValue{};
+            shown_.reveals = reveals;
+        }
+        shown_.taken = v.taken;
+        shown_.local = v.local;
+        shown_.card = v.card;
+        shown_.seating = v.seating;
+    }
+    if (v.disconnected != shown_.disconnected) Disconnected(v.disconnected);
+    if (v.dead != shown_.dead) KillPlayer(v.dead);
+    if (v.leader != shown_.leader || v.voted != shown_.voted) ShowMidFlag(v.leader, v.voted);
+    const bool votesGrew =
+        v.votesOn.size() >= shown_.votesOn.size() &&
+        std::equal(shown_.votesOn.begin(), shown_.votesOn.end(), v.votesOn.begin());
+    if (!votesGrew) HideVote();
+    for (size_t i = votesGrew ? shown_.votesOn.size() : 0; i < v.votesOn.size(); ++i)
+        ShowVote(static_cast<int>(v.votesOn[i]));
+    if (v.lover != shown_.lover) ShowLove(v.lover);
+    if (v.demon != shown_.demon) ShowDemon(v.demon);
+    if (v.reveals != shown_.reveals) {
+        // A side revealed after the role turns the card the same way.
+        if (v.role != -1)
+            ShowRole(v.role);
+        else if (v.side != -1)
+            ShowSide(v.side);
+    }
+    if (v.gift != shown_.gift) {
+        if (v.gift == 255)
+            HideGift();
+        else
+            ShowGift(v.gift);
+    }
+    shown_ = v;
 }
 
 void PlayerFrame::ShowCard(const match::SeatCard& card) {

@@ -95,6 +95,9 @@ class PlayerFrame : public ui::Node {
     int seat() const { return seat_; }
 
     // ---- filling and state
+    // Draws the seat's value: only what changed since the last drawing, so a
+    // redraw of an unchanged seat does nothing and animations run once.
+    void Draw(const match::SeatValue& v);
     void ResetState(bool offline);
     // Seats the player the card describes and opens the frame.
     void ShowCard(const match::SeatCard& card);
@@ -163,6 +166,8 @@ class PlayerFrame : public ui::Node {
 
   private:
     void TurnTo(bool front, bool playSound);
+    // The middle flag: the leader's mark, with a tick once the seat voted.
+    void ShowMidFlag(bool leader, bool voted);
     void FadeSpeaker(float to);
 
     engine::Engine& engine_;
@@ -170,5 +175,6 @@ class PlayerFrame : public ui::Node {
     GamePanel* owner_;
     int seat_;
     std::string plainName_;
+    match::SeatValue shown_;  // the value last drawn
     engine::TweenPtr turnTween_;
 };
