@@ -41,14 +41,7 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
       sounds(engine.audio()),
       navigator(engine, sounds),
       link(engine, options_.serverHost, options_.serverPort),
-      account(engine.prefs()),
-      gamePanel(navigator.PanelSlot<GamePanel>()),
-      wheelPanel(navigator.PanelSlot<WheelPanel>()),
-      curPanel(navigator.curPanel),
-      PacketQueue(link.PacketQueue),
-      disconnected(link.disconnected),
-      ServerGame(link.ServerGame),
-      temppw(account.temppw) {
+      account(engine.prefs()) {
     gm = this;
     if (!options_.microphone) {
         auto none = std::make_shared<voice::FakeMicrophone>();

@@ -103,18 +103,6 @@ class GameManager {
     // What the lobby told the screens that later parts of the client build.
     LobbyViews lobbyViews;
 
-    // ---- forwarders to the parts above, left for the match and local-play
-    // tests alone: each goes once those tests use the part it names.
-    ui::Panel*& gamePanel;                               // navigator.Panel<GamePanel>()
-    ui::Panel*& wheelPanel;                              // navigator.Panel<WheelPanel>()
-    ui::Panel*& curPanel;                                // navigator.curPanel
-    FTServerCore::PacketQueue& PacketQueue;              // link.PacketQueue
-    std::atomic<bool>& disconnected;                     // link.disconnected
-    std::unique_ptr<FTServerCore::FSocket>& ServerGame;  // link.ServerGame
-    std::string& temppw;                                 // account.temppw
-    void OpenPanel(ui::Panel* panel, bool back) { navigator.OpenPanel(panel, back); }
-    void SendGame(const FPacket& p) { link.SendGame(p); }
-
     // ---- screens and pop-ups this manager builds (also registered with the
     // navigator by their type)
     RegisterPanel* registerPanel = nullptr;

@@ -137,7 +137,7 @@ class FakeTable : public ui::Panel, public local::LocalTable {
     void StopSound() override {}
     void Play(local::Sound clip) override { sounds.push_back(clip); }
     void ChangeColorGray() override { ++gray; }
-    void OpenMatch() override { gm_.OpenPanel(this, false); }
+    void OpenMatch() override { gm_.navigator.OpenPanel(this, false); }
 
     // Seats offering a main button, in seat order.
     std::vector<int> Offered(int option = 0) const {

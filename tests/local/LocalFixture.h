@@ -31,7 +31,7 @@ struct LocalFixture {
         seating = &c.gm->AddScreen<LocalGameCustomizePlayer>(*game);
         turn = &c.gm->AddScreen<LocalGamePlayerTurn>(*game);
         page = &c.gm->AddScreen<LocalGamePlayerAction>(*game);
-        c.gm->gamePanel = table;
+        c.gm->navigator.PanelSlot<GamePanel>() = table;
         c.gm->localCustomizePlayerPanel = seating;
         c.gm->localPlayerTurn = turn;
         c.gm->localPlayerAction = page;
@@ -100,7 +100,7 @@ struct LocalFixture {
     // Seats players through the seating screen as a person would: the add
     // control opens it, a name is typed, the add button seats the player.
     void SeatThroughScreen(const std::string& nick) {
-        c.gm->OpenPanel(seating, false);
+        c.gm->navigator.OpenPanel(seating, false);
         seating->txtNickName->SetText(nick);
         seating->btnAddPlayer->Click();
         Wait(0.3);

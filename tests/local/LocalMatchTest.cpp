@@ -192,7 +192,8 @@ TEST(LocalMatch, RolePhaseShowsEachPlayerTheirCardOnceInSeatOrder) {
     f.game->ActionSkip_Click();
     ASSERT_TRUE(f.UntilTurn());
     f.turn->btnReady->Click();
-    EXPECT_FALSE(f.page->active() && f.c.gm->curPanel == f.page);  // never again this match
+    EXPECT_FALSE(f.page->active() &&
+                 f.c.gm->navigator.curPanel == f.page);  // never again this match
     EXPECT_TRUE(f.game->ViewOpen());
     EXPECT_TRUE(f.table->skip);
     EXPECT_EQ(f.table->Offered().size(), 4u);

@@ -16,11 +16,11 @@ TEST(LocalScreens, WholeMatchOnTheMatchScreenFromTheGameModeButton) {
         for (uint64_t seed : {11u, 12u}) {
             RealTable t;
             ASSERT_NE(t.game, nullptr);
-            t.c.gm->OpenPanel(t.c.gm->gameModePanel, false);
+            t.c.gm->navigator.OpenPanel(t.c.gm->gameModePanel, false);
             ASSERT_TRUE(t.Tap("gameModePanel/btnFace"));
             t.game->seedOverride = seed;
             t.Wait(0.3);
-            EXPECT_EQ(t.c.gm->curPanel, t.panel);
+            EXPECT_EQ(t.c.gm->navigator.curPanel, t.panel);
             EXPECT_TRUE(t.game->Table().StillLocal());
             EXPECT_EQ(t.panel->midNotice->text, t.T("IDS_facetoface"));
             for (int i = 0; i < players; ++i) t.Seat("N" + std::to_string(i));

@@ -23,7 +23,7 @@ TEST(LocalSeating, SavedPlayersComeFirstThenFreeSlotsAndSeatedSlotsAreNotOffered
     LocalFixture f(Saved({{3, "Ann"}, {7, "Bob"}}));
     f.c.engine->prefs().SetInt(LocalGameCustomizePlayer::MaskKey(3), 2);
     f.game->StartLocalGame();
-    f.c.gm->OpenPanel(f.seating, false);
+    f.c.gm->navigator.OpenPanel(f.seating, false);
     EXPECT_EQ(f.seating->savedPlayers, (std::vector<int>{3, 7, 0, 1, 2, 4, 5, 6, 8, 9}));
     EXPECT_EQ(f.seating->txtNickName->text(), "Ann");
     EXPECT_EQ(f.seating->MaskNum, 2);  // the saved mask is preselected
@@ -34,10 +34,10 @@ TEST(LocalSeating, SavedPlayersComeFirstThenFreeSlotsAndSeatedSlotsAreNotOffered
     f.Wait(0.3);
     EXPECT_EQ(f.table->seats[0].nick, "Ann");
     EXPECT_EQ(f.table->seats[0].mask, 2);
-    EXPECT_EQ(f.c.gm->curPanel, f.table);
+    EXPECT_EQ(f.c.gm->navigator.curPanel, f.table);
 
     // Ann is seated: the next browse starts with Bob and never offers slot 3.
-    f.c.gm->OpenPanel(f.seating, false);
+    f.c.gm->navigator.OpenPanel(f.seating, false);
     EXPECT_EQ(f.seating->savedPlayers, (std::vector<int>{7, 0, 1, 2, 4, 5, 6, 8, 9}));
     EXPECT_EQ(f.seating->txtNickName->text(), "Bob");
     f.seating->PlayerRight->Click();
@@ -55,7 +55,7 @@ TEST(LocalSeating, SavedPlayersComeFirstThenFreeSlotsAndSeatedSlotsAreNotOffered
 TEST(LocalSeating, BrowsingStopsAtBothEnds) {
     LocalFixture f;
     f.game->StartLocalGame();
-    f.c.gm->OpenPanel(f.seating, false);
+    f.c.gm->navigator.OpenPanel(f.seating, false);
     f.seating->LeftPlayer();
     EXPECT_EQ(f.seating->PlayerIndex, 0);
     for (int i = 0; i < 20; ++i) f.seating->RightPlayer();
@@ -79,7 +79,7 @@ TEST(LocalSeating, BrowsingStopsAtBothEnds) {
 TEST(LocalSeating, EmptyNameIsStoredButSeatsNobody) {
     LocalFixture f(Saved({{0, "Ann"}}));
     f.game->StartLocalGame();
-    f.c.gm->OpenPanel(f.seating, false);
+    f.c.gm->navigator.OpenPanel(f.seating, false);
     f.seating->txtNickName->SetText("");
     f.seating->RightMask();
     f.seating->btnAddPlayer->Click();
@@ -88,7 +88,7 @@ TEST(LocalSeating, EmptyNameIsStoredButSeatsNobody) {
     EXPECT_FALSE(f.table->seats[0].occupied);
     EXPECT_EQ(f.c.engine->prefs().GetString(LocalGameCustomizePlayer::NickKey(0)), "");
     EXPECT_EQ(f.c.engine->prefs().GetInt(LocalGameCustomizePlayer::MaskKey(0)), 1);
-    EXPECT_EQ(f.c.gm->curPanel, f.table);
+    EXPECT_EQ(f.c.gm->navigator.curPanel, f.table);
 }
 
 TEST(LocalSeating, SeatsFillInOrderUpToTenAndStartNeedsFour) {
@@ -103,7 +103,7 @@ TEST(LocalSeating, SeatsFillInOrderUpToTenAndStartNeedsFour) {
     for (int s = 0; s < 10; ++s)
         EXPECT_EQ(f.table->seats[static_cast<size_t>(s)].nick, std::string(1, char('A' + s)));
     // An eleventh has no slot and no seat.
-    f.c.gm->OpenPanel(f.seating, false);
+    f.c.gm->navigator.OpenPanel(f.seating, false);
     EXPECT_TRUE(f.seating->savedPlayers.empty());
     f.seating->btnAddPlayer->Click();
     f.game->AddLocalPlayer("K", 0);
@@ -139,6 +139,6 @@ TEST(LocalSeating, StartDealsTheTableForFourFiveAndTen) {
         EXPECT_EQ(f.game->TurnSeat(), -1);
         f.Wait(0.2);
         EXPECT_EQ(f.game->TurnSeat(), 0);
-        EXPECT_EQ(f.c.gm->curPanel == f.turn || f.turn->active(), true);
+        EXPECT_EQ(f.c.gm->navigator.curPanel == f.turn || f.turn->active(), true);
     }
 }

@@ -25,11 +25,12 @@ struct RealTable {
 
     RealTable() {
         c.Frame();
-        if (c.gm->gamePanel == nullptr)
-            c.gm->gamePanel = &c.gm->AddScreen<GamePanel>(match::HostOn(*c.gm), c.gm->tables);
+        if (c.gm->navigator.PanelSlot<GamePanel>() == nullptr)
+            c.gm->navigator.PanelSlot<GamePanel>() =
+                &c.gm->AddScreen<GamePanel>(match::HostOn(*c.gm), c.gm->tables);
         if (!c.gm->localPlay || c.gm->localPlay->game() == nullptr)
             c.gm->localPlay = std::make_unique<LocalPlay>(match::HostOn(*c.gm));
-        panel = dynamic_cast<GamePanel*>(c.gm->gamePanel);
+        panel = dynamic_cast<GamePanel*>(c.gm->navigator.PanelSlot<GamePanel>());
         game = c.gm->localPlay->game();
     }
     void Step(double s = 0.05) { c.engine->RunFrame(s); }
@@ -49,7 +50,7 @@ struct RealTable {
         ASSERT_TRUE(Tap("gamePanel/players/9/EmptyAdd"));
         Wait(0.3);
         auto* seating = dynamic_cast<LocalGameCustomizePlayer*>(c.gm->localCustomizePlayerPanel);
-        ASSERT_EQ(c.gm->curPanel, seating);
+        ASSERT_EQ(c.gm->navigator.curPanel, seating);
         seating->txtNickName->SetText(nick);
         ASSERT_TRUE(Tap("localCustomizePlayerPanel/btnAddPlayer"));
         Wait(0.3);

@@ -188,7 +188,7 @@ TEST_F(ChatTest, CoinsCountFromTheShownNumber) {
 }
 
 TEST_F(ChatTest, KeyboardSwitchesBetweenFullAndMiniChat) {
-    c.gm->OpenPanel(g, false);
+    c.gm->navigator.OpenPanel(g, false);
     c.Wait(0.3);
     c.platform->keyboardVisible = true;
     c.platform->keyboardHeight = 700;

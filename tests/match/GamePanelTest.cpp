@@ -8,8 +8,8 @@ using namespace qvtest;
 using GamePanelTest = MatchFixture;
 
 TEST_F(GamePanelTest, LoginPreparesOpensAndLocksTheExitForSevenSeconds) {
-    c.gm->temppw = "PW42";
-    g->links.roomPassword = [this] { return c.gm->temppw; };
+    c.gm->account.temppw = "PW42";
+    g->links.roomPassword = [this] { return c.gm->account.temppw; };
     Feed(Login(D::ROOM_CUSTOM, "R-9", 0));
     EXPECT_EQ(g->model.room.code, "R-9");
     EXPECT_EQ(g->model.room.type, D::ROOM_CUSTOM);
@@ -19,10 +19,10 @@ TEST_F(GamePanelTest, LoginPreparesOpensAndLocksTheExitForSevenSeconds) {
     EXPECT_TRUE(g->btnInvite->active());
     EXPECT_EQ(g->midNotice->text, Text("IDS_WAITINGPLAYERS"));
     c.Wait(0.5);
-    EXPECT_EQ(c.gm->curPanel, g);
+    EXPECT_EQ(c.gm->navigator.curPanel, g);
 
     g->BackButton2();  // within the lock: nothing
-    EXPECT_TRUE(c.gm->ServerGame->IsConnected());
+    EXPECT_TRUE(c.gm->link.ServerGame->IsConnected());
     c.Wait(7.0);
     EXPECT_TRUE(g->exitButton->interactable);
 
@@ -359,7 +359,7 @@ TEST_F(GamePanelTest, WinnerThreeLeavesAtOnceAndReadsNoMore) {
     engine::LogCapture log;
     Feed({D::GAME_DONE, 3, 10});  // nothing after the countdown
     EXPECT_FALSE(log.Contains("dropped"));
-    EXPECT_FALSE(c.gm->ServerGame->IsConnected());
+    EXPECT_FALSE(c.gm->link.ServerGame->IsConnected());
     EXPECT_EQ(S(1).playerID, -1) << "the screen is reset";
     EXPECT_TRUE(c.gm->popUpConPanel->active());
     EXPECT_FALSE(g->popUpGameEndPanel->active());
@@ -370,7 +370,7 @@ TEST_F(GamePanelTest, BackButtonAsksDuringAMatchAndLeavesOtherwise) {
     c.Wait(7.1);
     g->exitButton->Click();
     EXPECT_TRUE(g->ExitPanel->active());
-    EXPECT_TRUE(c.gm->ServerGame->IsConnected());
+    EXPECT_TRUE(c.gm->link.ServerGame->IsConnected());
     g->ExitCancel();
     EXPECT_FALSE(g->ExitPanel->active());
     Feed({D::GAME_ROUND, D::TOUR_BRIGHT_SPEAKING, 10});
@@ -380,7 +380,7 @@ TEST_F(GamePanelTest, BackButtonAsksDuringAMatchAndLeavesOtherwise) {
     }
     EXPECT_TRUE(g->ExitPanel->active()) << "the back key asks too";
     g->ExitConfirm();
-    EXPECT_FALSE(c.gm->ServerGame->IsConnected());
+    EXPECT_FALSE(c.gm->link.ServerGame->IsConnected());
     EXPECT_EQ(g->model.self, 255);
 }
 
@@ -501,7 +501,7 @@ TEST_F(GamePanelTest, StaleRoutinesDoNotReachTheNextRoom) {
 }
 
 TEST_F(GamePanelTest, GameMessagesReachTheScreenThroughTheMainLoop) {
-    ASSERT_EQ(c.gm->gamePanel, g);
+    ASSERT_EQ(c.gm->navigator.PanelSlot<GamePanel>(), g);
     c.Receive(Login(D::ROOM_RANKED, "via-queue"));
     SeatFields s;
     s.seat = 3;
@@ -514,7 +514,7 @@ TEST_F(GamePanelTest, GameMessagesReachTheScreenThroughTheMainLoop) {
 
 TEST_F(GamePanelTest, LostConnectionResetsTheMatchScreen) {
     Seat(0, 3, D::ROLE_HEALER);
-    c.gm->disconnected = true;
+    c.gm->link.disconnected = true;
     c.Frames(2);
     EXPECT_EQ(S(1).playerID, -1);
     EXPECT_EQ(g->lastColor, 3) << "the Black scheme";

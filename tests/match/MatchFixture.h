@@ -94,27 +94,27 @@ struct MatchFixture : ::testing::Test {
 
     MatchFixture() {
         GameManager& gm = *c.gm;
-        g = dynamic_cast<GamePanel*>(gm.gamePanel);
+        g = dynamic_cast<GamePanel*>(gm.navigator.PanelSlot<GamePanel>());
         if (g == nullptr) {
             g = &gm.AddScreen<GamePanel>(match::HostOn(gm), gm.tables);
-            gm.gamePanel = g;
+            gm.navigator.PanelSlot<GamePanel>() = g;
         }
-        wheel = dynamic_cast<WheelPanel*>(gm.wheelPanel);
+        wheel = dynamic_cast<WheelPanel*>(gm.navigator.PanelSlot<WheelPanel>());
         if (wheel == nullptr) {
             wheel = &gm.AddScreen<WheelPanel>(match::HostOn(gm), *g);
-            gm.wheelPanel = wheel;
+            gm.navigator.PanelSlot<WheelPanel>() = wheel;
         }
         if (g->adsBuilder == nullptr) {
             ownAds = std::make_unique<economy::AdsBuilder>(*c.engine);
             g->adsBuilder = ownAds.get();
         }
         c.Frame();  // start-up
-        gm.ServerGame = std::make_unique<FTServerCore::FSocket>("127.0.0.1", server->port(),
-                                                                gm.PacketQueue, gm.disconnected);
-        EXPECT_TRUE(gm.ServerGame->Connect());
+        gm.link.ServerGame = std::make_unique<FTServerCore::FSocket>(
+            "127.0.0.1", server->port(), gm.link.PacketQueue, gm.link.disconnected);
+        EXPECT_TRUE(gm.link.ServerGame->Connect());
         EXPECT_TRUE(server->WaitConnections(1));
         // The match screen on show, as after a game login.
-        gm.OpenPanel(g, false);
+        gm.navigator.OpenPanel(g, false);
         c.Wait(0.3);
     }
     ~MatchFixture() override {
@@ -165,7 +165,7 @@ struct MatchFixture : ::testing::Test {
         const Bytes marker{250, 238};  // no category of the protocol
         FTServerCore::FPacket mark;
         for (auto b : marker) mark.AddByte(b);
-        c.gm->SendGame(mark);
+        c.gm->link.SendGame(mark);
         std::vector<Bytes> out;
         for (;;) {
             EXPECT_TRUE(server->WaitFrames(0, seen_ + 1));

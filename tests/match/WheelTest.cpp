@@ -14,7 +14,7 @@ TEST_F(WheelTest, RoleStopsTheRingOnItsSegment) {
          {Case{D::ROLE_HAND, {-1152}}, Case{D::ROLE_GHOST, {-1296}},
           Case{D::ROLE_POLITICIAN, {-1404}}, Case{D::ROLE_PHILOSOPHER, {-1440, -1224}}}) {
         g->model.selfRole = 255;
-        c.gm->OpenPanel(g, false);
+        c.gm->navigator.OpenPanel(g, false);
         c.Wait(0.3);
         Feed({D::GAME_ROUND,
               D::TOUR_ROLE_ASSIGNING,
@@ -83,7 +83,7 @@ TEST_F(WheelTest, RoleStopsTheRingOnItsSegment) {
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(wheel->roleInfoImg->sprite, e->EmoteImg);
         EXPECT_EQ(wheel->roleInfo->position, wheel->vRoleInfo);
-        c.gm->OpenPanel(g, false);
+        c.gm->navigator.OpenPanel(g, false);
         c.Wait(0.3);
     }
 }
@@ -91,16 +91,16 @@ TEST_F(WheelTest, RoleStopsTheRingOnItsSegment) {
 TEST_F(WheelTest, ChalicesOnlyWithABalanceAndOnlyBeforeTheRole) {
     SentNow();
     // No chalices: the selector stays off screen and a tap sends nothing.
-    c.gm->OpenPanel(wheel, false);
+    c.gm->navigator.OpenPanel(wheel, false);
     c.Wait(1.5);
     EXPECT_NE(wheel->chalicesAll->position, wheel->vChalices);
     wheel->SelectChalice(4);
 
     int balance = 2;
     wheel->chaliceBalance = [&] { return balance; };
-    c.gm->OpenPanel(g, false);
+    c.gm->navigator.OpenPanel(g, false);
     c.Wait(0.3);
-    c.gm->OpenPanel(wheel, false);
+    c.gm->navigator.OpenPanel(wheel, false);
     c.Wait(1.5);
     EXPECT_EQ(wheel->chalicesAll->position, wheel->vChalices);
     EXPECT_EQ(wheel->chaliceCount->text, "2");
@@ -109,10 +109,10 @@ TEST_F(WheelTest, ChalicesOnlyWithABalanceAndOnlyBeforeTheRole) {
     EXPECT_EQ(SentNow(), (std::vector<Bytes>{{5, 22, 5}}));
 
     // Reopened, the role already known: the chalice can no longer be spent.
-    c.gm->OpenPanel(g, false);
+    c.gm->navigator.OpenPanel(g, false);
     c.Wait(0.3);
     g->model.selfRole = D::ROLE_HEALER;
-    c.gm->OpenPanel(wheel, false);
+    c.gm->navigator.OpenPanel(wheel, false);
     c.Wait(5);
     wheel->SelectChalice(3);
     EXPECT_TRUE(SentNow().empty());

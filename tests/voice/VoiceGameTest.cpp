@@ -85,10 +85,10 @@ class VoiceGame : public ::testing::Test {
         o.voice = Settings();
         o.voiceServer = server;
         gm = std::make_unique<GameManager>(*engine, o);
-        g = dynamic_cast<GamePanel*>(gm->gamePanel);
+        g = dynamic_cast<GamePanel*>(gm->navigator.PanelSlot<GamePanel>());
         if (g == nullptr) {
             g = &gm->AddScreen<GamePanel>(match::HostOn(*gm), gm->tables);
-            gm->gamePanel = g;
+            gm->navigator.PanelSlot<GamePanel>() = g;
         }
         gm->ConnectVoice(*g);
         otherService = std::make_unique<voice::InProcessVoiceService>(server, *engine);
