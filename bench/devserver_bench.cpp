@@ -84,7 +84,7 @@ void BM_SignIn(benchmark::State& state) {
         p.AddStr16("bench1");
         p.AddStr16("bench-device");
         p.AddStr16("");
-        SendAll(fd, p._Packet4Socket());
+        SendAll(fd, p.Packet4Socket());
         FTServerCore::FrameReader r;
         std::vector<std::uint8_t> reply;
         if (fd < 0 || !WaitFor(fd, r, D::FT_LOGIN, D::LOGIN_REGISTER, &reply)) {
@@ -106,7 +106,7 @@ void BM_SignIn(benchmark::State& state) {
     signin.AddStr16("");
     signin.AddStr16("model");
     signin.AddStr16("os");
-    const auto frame = signin._Packet4Socket();
+    const auto frame = signin.Packet4Socket();
     for (auto _ : state) {
         const int fd = Dial(server.Port());
         FTServerCore::FrameReader r;

@@ -49,7 +49,7 @@ std::vector<std::uint8_t> TypicalLobbyPayload() {
     for (std::uint8_t i = 0; i < 6; ++i) p.AddByte(i);
     p.AddStr16("Gece yar\xC4\xB1s\xC4\xB1 oynar\xC4\xB1m, sabah uyur\xC3\xBCm.");
     p.AddSingle(0.75f);
-    return p._Packet();
+    return p.PayloadBytes();
 }
 
 void BM_BuildSignIn(benchmark::State& state) {
@@ -63,7 +63,7 @@ BENCHMARK(BM_BuildSignIn);
 void BM_FrameSignIn(benchmark::State& state) {
     const FPacket p = BuildSignIn();
     for (auto _ : state) {
-        auto wire = p._Packet4Socket();
+        auto wire = p.Packet4Socket();
         benchmark::DoNotOptimize(wire.data());
     }
     state.SetBytesProcessed(state.iterations() * (p.iOffset + 6));
@@ -77,7 +77,7 @@ void BM_BuildAndFrameVote(benchmark::State& state) {
         p.AddByte(D::GAME_VOTE);
         p.AddByte(3);
         p.AddByte(0);
-        auto wire = p._Packet4Socket();
+        auto wire = p.Packet4Socket();
         benchmark::DoNotOptimize(wire.data());
     }
 }
@@ -92,7 +92,7 @@ void BM_FrameReaderBurst(benchmark::State& state) {
     for (int i = 0; i < frames; ++i) {
         FPacket p{std::vector<std::uint8_t>(payload)};
         p.iOffset = static_cast<std::int32_t>(payload.size());
-        const auto f = p._Packet4Socket();
+        const auto f = p.Packet4Socket();
         stream.insert(stream.end(), f.begin(), f.end());
     }
     constexpr std::size_t kChunk = 4096;

@@ -51,7 +51,7 @@ std::vector<std::uint8_t> UserInPayload(const std::string& about) {
     m.level = 31;
     m.nickQueue = 4242;
     m.about = about;
-    return protocol::Encode(m)._Packet();
+    return protocol::Encode(m).PayloadBytes();
 }
 
 void ParseAndDispatch(benchmark::State& state, const std::string& about) {

@@ -29,7 +29,7 @@ std::vector<uint8_t> NoticePayload() {
     p.AddByte(FTServerCore::Define::FT_NOTICE);
     p.AddByte(FTServerCore::Define::NOTICE_CUSTOM);
     p.AddStr8("The server restarts in five minutes");
-    return p._Packet();
+    return p.PayloadBytes();
 }
 
 void BM_MainLoopEmptyQueue(benchmark::State& state) {

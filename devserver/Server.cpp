@@ -255,7 +255,7 @@ void Server::Impl::SendRaw(Conn& c, std::span<const std::uint8_t> bytes) {
 }
 
 void Server::Impl::Send(Conn& c, const FPacket& p) {
-    const auto frame = p._Packet4Socket();
+    const auto frame = p.Packet4Socket();
     SendRaw(c, frame);
 }
 

@@ -122,7 +122,7 @@ class Harness {
         Conn* c = impl_.Find(ids_[static_cast<std::size_t>(which)]);
         if (c && !c->closing) impl_.Receive(*c, bytes);
     }
-    void Send(int which, const FTServerCore::FPacket& p) { Feed(which, p._Packet4Socket()); }
+    void Send(int which, const FTServerCore::FPacket& p) { Feed(which, p.Packet4Socket()); }
 
     void Settle() {
         impl_.Tick();

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n > size - at) n = size - at;
         for (size_t i = 0; i < n; ++i) p.AddByte(data[at + i]);
         at += n;
-        FTServerCore::FPacket in(p._Packet());
+        FTServerCore::FPacket in(p.PayloadBytes());
         game->GamePacketHandler(in);
         engine.RunFrame(0.25);
     }

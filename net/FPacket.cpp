@@ -321,12 +321,12 @@ std::span<const std::uint8_t> FPacket::Payload() const noexcept {
     return {Packet.data(), n};
 }
 
-std::vector<std::uint8_t> FPacket::_Packet() const& {
+std::vector<std::uint8_t> FPacket::PayloadBytes() const& {
     const auto p = Payload();
     return {p.begin(), p.end()};
 }
 
-std::vector<std::uint8_t> FPacket::_Packet() && {
+std::vector<std::uint8_t> FPacket::PayloadBytes() && {
     const auto n = Payload().size();
     std::vector<std::uint8_t> out = std::move(Packet);
     Packet.clear();
@@ -335,7 +335,7 @@ std::vector<std::uint8_t> FPacket::_Packet() && {
     return out;
 }
 
-std::vector<std::uint8_t> FPacket::_Packet4Socket() const {
+std::vector<std::uint8_t> FPacket::Packet4Socket() const {
     const auto p = Payload();
     const auto len = static_cast<std::uint32_t>(iOffset);
     std::vector<std::uint8_t> out;

@@ -122,15 +122,17 @@ class FPacket {
     void AddStr8(std::string_view utf8);
 
     // The payload written so far: a trimmed copy of the first iOffset bytes.
-    std::vector<std::uint8_t> _Packet() const&;
+    // (The names of this and Packet4Socket drop the leading underscore the
+    // system writes them with: an underscore and a capital are reserved in C++.)
+    std::vector<std::uint8_t> PayloadBytes() const&;
     // From an expiring message: the buffer itself when the cursor equals the
     // capacity (no copy), otherwise the buffer cut to iOffset bytes.
-    std::vector<std::uint8_t> _Packet() &&;
+    std::vector<std::uint8_t> PayloadBytes() &&;
     // The payload written so far, without a copy.
     std::span<const std::uint8_t> Payload() const noexcept;
     // The framed wire image: AA 55, length (low 16 bits of iOffset, LE),
     // payload, 55 AA.
-    std::vector<std::uint8_t> _Packet4Socket() const;
+    std::vector<std::uint8_t> Packet4Socket() const;
 
     // Wire form of a UTF-8 text: one low byte per UTF-16 code unit. Invalid
     // UTF-8 bytes become U+FFFD (written as FD).

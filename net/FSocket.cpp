@@ -97,7 +97,7 @@ bool FSocket::Connect() {
     _cWorking = true;
     _disconnect = false;
     try {
-        _cThread = std::thread(&FSocket::_Listen, this, fd);
+        _cThread = std::thread(&FSocket::Listen, this, fd);
     } catch (const std::exception& e) {
         _cWorking = false;
         ::close(fd);
@@ -144,7 +144,7 @@ bool FSocket::WriteAll(const std::vector<std::uint8_t>& bytes) {
 
 bool FSocket::Send(const FPacket& pData) {
     if (!_cWorking.load()) return true;
-    if (!WriteAll(pData._Packet4Socket())) {
+    if (!WriteAll(pData.Packet4Socket())) {
         Disconnect();
         _connectionClosedTrigger();
         return false;
@@ -161,7 +161,7 @@ void FSocket::_connectionClosedTrigger() {
     disconnected_.store(true);
 }
 
-void FSocket::_Listen(int fd) {
+void FSocket::Listen(int fd) {
     FrameReader reader;
     const auto source = [fd](std::uint8_t* buf, std::size_t cap) -> std::ptrdiff_t {
         for (;;) {

@@ -60,7 +60,7 @@ class FSocket {
     const std::string& LastError() const { return lastError_; }
 
   private:
-    void _Listen(int fd);
+    void Listen(int fd);
     bool WriteAll(const std::vector<std::uint8_t>& bytes);
 
     std::string serverIpAdress;

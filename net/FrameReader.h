@@ -26,7 +26,7 @@ std::string_view FrameErrorText(FrameError e);
 // The receive framing as a pure state machine: AA 55, signed
 // 16-bit little-endian length L, L payload bytes, 55 AA. Complete payloads of
 // at least one byte come out in arrival order; zero-length frames are read and
-// dropped. FSocket::_Listen drives it with recv(); a fuzzer or a test drives it
+// dropped. FSocket::Listen drives it with recv(); a fuzzer or a test drives it
 // with plain byte arrays.
 class FrameReader {
   public:

@@ -79,7 +79,7 @@ class DevClient {
         }
         return true;
     }
-    bool Send(const FPacket& p) { return SendRaw(p._Packet4Socket()); }
+    bool Send(const FPacket& p) { return SendRaw(p.Packet4Socket()); }
     // Message M as its definition writes it.
     template <typename M>
     bool Send(const M& m) {

@@ -72,11 +72,11 @@ Bytes ListOf(std::initializer_list<Item> items, std::initializer_list<ItemGroup>
     shop::List m;
     for (const Item& i : items) m.items.push_back(Wire(i));
     for (const ItemGroup& g : groups) m.groups.push_back({g.ID, g.Price, g.Discount});
-    return protocol::Encode(m)._Packet();
+    return protocol::Encode(m).PayloadBytes();
 }
 
 Bytes OwnedOf(std::vector<std::int16_t> ids) {
-    return protocol::Encode(shop::Owned{.items = std::move(ids)})._Packet();
+    return protocol::Encode(shop::Owned{.items = std::move(ids)}).PayloadBytes();
 }
 
 // SHOP_LIST with two items and one group, every field distinct.
@@ -255,7 +255,7 @@ TEST_F(Shop, GemPurchaseAnswerConfirmsTheProduct) {
     const Bytes msg = {0x06, 0x06, 0x05, 0x00, 'g', 'e', 'm', '3', '5'};
     Receive(msg);
     EXPECT_EQ(effects.confirmed, (std::vector<std::string>{"gem35"}));
-    EXPECT_EQ(protocol::Encode(shop::BuyGem{.product = "gem35"})._Packet(), msg);
+    EXPECT_EQ(protocol::Encode(shop::BuyGem{.product = "gem35"}).PayloadBytes(), msg);
 
     const protocol::Outcome o = Receive({0x06, 0x06, 0x05, 0x00, 'g', 'e'});
     ASSERT_TRUE(o.Dropped());
@@ -283,7 +283,7 @@ TEST(ShopBuilders, CountsThatDoNotFitTheWireAreCut) {
     many.groups.resize(300);
     for (std::size_t i = 0; i < many.groups.size(); ++i)
         many.groups[i].id = static_cast<std::uint8_t>(i);
-    const Bytes b = protocol::Encode(many)._Packet();
+    const Bytes b = protocol::Encode(many).PayloadBytes();
     ASSERT_EQ(b.size(), 2u + 2u + 1u + 255u * 9u);
     EXPECT_EQ(b[4], 255);
 }

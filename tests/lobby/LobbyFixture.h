@@ -105,7 +105,7 @@ struct Client : qvtest::TestClient {
         Frame();
     }
     // The payload of a built message, for cutting it short.
-    static std::vector<uint8_t> Payload(const FPacket& p) { return p._Packet(); }
+    static std::vector<uint8_t> Payload(const FPacket& p) { return p.PayloadBytes(); }
     std::string Notice() const;
     bool NoticeShown() const { return ActiveInTree("popUpNoticePanel"); }
 };

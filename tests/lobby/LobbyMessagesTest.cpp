@@ -405,7 +405,7 @@ TEST(LobbyBadInput, ADroppedMessageLeavesOneLineNamingCategorySubCodeAndField) {
     // Header, nick "ana", four Int32s, two bytes, Int16, four bytes, Int32, flag.
     const std::size_t cultLevelAt = 2 + 5 + 16 + 2 + 2 + 4 + 4 + 1;
     auto friends = Bytes(Define::LOBBY_FRIENDS, {2});  // two promised, none sent
-    auto profile = protocol::Encode(protocol::friends::Profile{.nick = "ada"})._Packet();
+    auto profile = protocol::Encode(protocol::friends::Profile{.nick = "ada"}).PayloadBytes();
     profile.pop_back();
     const struct {
         std::vector<uint8_t> msg;

@@ -27,7 +27,7 @@ FPacket RoomReply(uint8_t sub, const std::string& host, int port, const char* co
 
 std::vector<uint8_t> Opening(const std::string& id, const std::string& hash, int16_t coin) {
     return protocol::Encode(protocol::login::GameOpen{.id = id, .hash = hash, .coinOption = coin})
-        ._Packet();
+        .PayloadBytes();
 }
 
 // A signed-in client: lobby connected to one fake server, a second one

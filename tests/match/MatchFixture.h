@@ -125,7 +125,7 @@ struct MatchFixture : ::testing::Test {
 
     // Hands a message to the screen's handler (the cursor after the category).
     void Feed(const FTServerCore::FPacket& msg) {
-        FTServerCore::FPacket p(msg._Packet());
+        FTServerCore::FPacket p(msg.PayloadBytes());
         p.ReadByte();
         g->GamePacketHandler(p);
     }

@@ -27,7 +27,7 @@ TEST(Define, Categories) {
 TEST(Define, KeepAliveIsTheCategoryAlone) {
     FPacket p(FPacket::PacketSize);
     p.AddByte(D::FT_ALIVETIMER);
-    EXPECT_EQ(p._Packet4Socket(),
+    EXPECT_EQ(p.Packet4Socket(),
               (std::vector<std::uint8_t>{0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA}));
 }
 

@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 Bytes Written(const FPacket& p) {
-    return p._Packet();
+    return p.PayloadBytes();
 }
 
 }  // namespace
@@ -107,19 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FPacket, EmptyMessageFramesToSixBytes) {
     FPacket p(FPacket::PacketSize);
-    EXPECT_EQ(p._Packet4Socket(), (Bytes{0xAA, 0x55, 0x00, 0x00, 0x55, 0xAA}));
+    EXPECT_EQ(p.Packet4Socket(), (Bytes{0xAA, 0x55, 0x00, 0x00, 0x55, 0xAA}));
 }
 
 TEST(FPacket, KeepAliveFrames) {
     FPacket p(FPacket::PacketSize);
     p.AddByte(254);
-    EXPECT_EQ(p._Packet4Socket(), (Bytes{0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA}));
+    EXPECT_EQ(p.Packet4Socket(), (Bytes{0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA}));
 }
 
 TEST(FPacket, FrameLengthIsLittleEndianPayloadLength) {
     FPacket p(FPacket::PacketSize);
     for (int i = 0; i < 300; ++i) p.AddByte(static_cast<std::uint8_t>(i));
-    const Bytes f = p._Packet4Socket();
+    const Bytes f = p.Packet4Socket();
     ASSERT_EQ(f.size(), 306u);
     EXPECT_EQ(f[2], 300 & 0xFF);
     EXPECT_EQ(f[3], 300 >> 8);
@@ -194,7 +194,7 @@ TEST(FPacket, RoundTripsEveryWidth) {
     p.AddUInt64(std::numeric_limits<std::uint64_t>::max());
     p.AddSingle(std::numeric_limits<float>::infinity());
 
-    FPacket r(p._Packet());
+    FPacket r(p.PayloadBytes());
     EXPECT_EQ(r.ReadByte(), 200);
     EXPECT_EQ(r.ReadSByte(), -100);
     EXPECT_EQ(r.ReadInt16(), std::numeric_limits<std::int16_t>::min());
@@ -225,7 +225,7 @@ TEST(FPacket, Latin1ReadsBackAsUtf8) {
 TEST(FPacket, EAcuteRoundTrips) {
     FPacket p(FPacket::PacketSize);
     p.AddStr16("caf\xC3\xA9");
-    FPacket r(p._Packet());
+    FPacket r(p.PayloadBytes());
     EXPECT_EQ(r.ReadStr16(), "caf\xC3\xA9");
 }
 
@@ -234,7 +234,7 @@ TEST(FPacket, Str8AndStr16RoundTrip) {
     p.AddStr8("nick");
     p.AddStr16("");
     p.AddStr16("hello world");
-    FPacket r(p._Packet());
+    FPacket r(p.PayloadBytes());
     EXPECT_EQ(r.ReadStr8(), "nick");
     EXPECT_EQ(r.ReadStr16(), "");
     EXPECT_EQ(r.ReadStr16(), "hello world");
@@ -247,7 +247,7 @@ TEST(FPacket, OverlongStringsAreCutSoTheCountStaysTrue) {
     FPacket q(FPacket::PacketSize);
     q.AddStr16(std::string(40000, 'b'));
     EXPECT_EQ(q.iOffset, 2 + 32767);
-    FPacket r(q._Packet());
+    FPacket r(q.PayloadBytes());
     EXPECT_EQ(r.ReadStr16().size(), 32767u);
 }
 
@@ -331,7 +331,7 @@ TEST(FPacket, GuidTextForm) {
     EXPECT_EQ(g.ToString(), "03020100-0504-0706-0809-0a0b0c0d0e0f");
     FPacket w(FPacket::PacketSize);
     w.AddGuid(g);
-    EXPECT_EQ(w._Packet(), b);
+    EXPECT_EQ(w.PayloadBytes(), b);
 }
 
 TEST(FPacket, GuidParse) {
@@ -366,9 +366,9 @@ TEST(FPacket, PacketOfFullBufferIsTheBufferItself) {
     FPacket p(4);
     p.AddInt32(0x01020304);
     ASSERT_EQ(p.iOffset, static_cast<int>(p.Packet.size()));
-    EXPECT_EQ(p._Packet(), p.Packet);
+    EXPECT_EQ(p.PayloadBytes(), p.Packet);
     const auto* data = p.Packet.data();
-    const Bytes moved = std::move(p)._Packet();
+    const Bytes moved = std::move(p).PayloadBytes();
     EXPECT_EQ(moved.data(), data);
     EXPECT_EQ(moved, (Bytes{4, 3, 2, 1}));
 }
@@ -377,13 +377,13 @@ TEST(FPacket, PacketOfPartialBufferIsTrimmedCopy) {
     FPacket p(FPacket::PacketSize);
     p.AddByte(1);
     p.AddByte(2);
-    const Bytes t = p._Packet();
+    const Bytes t = p.PayloadBytes();
     EXPECT_EQ(t, (Bytes{1, 2}));
     EXPECT_NE(t.data(), p.Packet.data());
     EXPECT_EQ(p.Packet.size(), 128u);
     EXPECT_EQ(p.Payload().size(), 2u);
     EXPECT_EQ(p.Payload().data(), p.Packet.data());
-    EXPECT_EQ(std::move(p)._Packet(), (Bytes{1, 2}));
+    EXPECT_EQ(std::move(p).PayloadBytes(), (Bytes{1, 2}));
 }
 
 TEST(FPacket, ReceivedBytesAreNotCopied) {
@@ -421,7 +421,7 @@ TEST(FPacket, TypicalSignInBuildsAndParses) {
     p.AddStr16("a-long-hash-value");
     p.AddStr16("Linux x86_64");
     p.AddInt32(16);
-    FPacket r(p._Packet());
+    FPacket r(p.PayloadBytes());
     EXPECT_EQ(r.ReadByte(), 1);
     EXPECT_EQ(r.ReadByte(), 2);
     EXPECT_EQ(r.ReadStr16(), "9b2e4f1c-37a0-4d5e-8f61-0c2b3a4d5e6f");

@@ -22,7 +22,7 @@ namespace {
 Bytes Frame(const Bytes& payload) {
     FPacket p(FPacket::PacketSize);
     p.AddByteA(payload);
-    return p._Packet4Socket();
+    return p.Packet4Socket();
 }
 
 FPacket Message(const Bytes& payload) {

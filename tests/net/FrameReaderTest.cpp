@@ -18,7 +18,7 @@ namespace {
 Bytes Frame(const Bytes& payload) {
     FPacket p(FPacket::PacketSize);
     p.AddByteA(payload);
-    return p._Packet4Socket();
+    return p.Packet4Socket();
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {

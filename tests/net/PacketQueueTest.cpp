@@ -74,7 +74,7 @@ TEST(PacketQueue, StressAcrossThreads) {
                 FPacket p(FPacket::PacketSize);
                 p.AddByte(static_cast<std::uint8_t>(id));
                 p.AddInt32(seq);
-                q.Enqueue(FPacket(p._Packet()));
+                q.Enqueue(FPacket(p.PayloadBytes()));
                 if (seq % 64 == 0) (void)q.Size();
             }
         });

@@ -74,7 +74,7 @@ TEST(ProtocolCategories, LoginAndRoomLayoutsRoundTripAndEveryCutFails) {
               room::ContinueRequest{.answer = 2}, room::Normal{.host = "h", .port = 65535}, custom,
               room::Refused{.reason = D::REFUSE_COIN}, room::Continue{});
     // The port is all sixteen bits.
-    EXPECT_EQ(protocol::Encode(room::Ranked{.host = "", .port = 0xBEEF})._Packet(),
+    EXPECT_EQ(protocol::Encode(room::Ranked{.host = "", .port = 0xBEEF}).PayloadBytes(),
               (Bytes{4, 2, 0, 0, 0xEF, 0xBE}));
 }
 
@@ -170,7 +170,7 @@ TEST(ProtocolCategories, ACutNamesTheFieldItStoppedOn) {
     me.nick = "Al";
     // category, sub-code, str16 of two, four int32, rank, mostPlayed: the win ratio is next.
     EXPECT_EQ(FailsOn(me, 2 + 4 + 16 + 2), "winRatio");
-    const std::size_t full = protocol::Encode(me)._Packet().size();
+    const std::size_t full = protocol::Encode(me).PayloadBytes().size();
     EXPECT_EQ(FailsOn(me, full - 1), "showRank");
     EXPECT_EQ(FailsOn(me, full - 5), "place");
     EXPECT_EQ(FailsOn(friends::Profile{.showRank = 0}, 2 + 2 + 4 + 4), "level");

@@ -20,7 +20,7 @@ void ExpectRoundTrip(const M& m) {
     // Drop lines and peers' logs name the message by it.
     static_assert(M::name != nullptr && M::name[0] != '\0');
     FPacket p = protocol::Encode(m);
-    FPacket in(p._Packet());
+    FPacket in(p.PayloadBytes());
     const M back = protocol::Decode<M>(in);
     EXPECT_TRUE(back == m) << "read back differs: " << typeid(M).name();
     EXPECT_EQ(in.Remaining(), 0u) << "bytes left after the last field";
@@ -30,7 +30,7 @@ void ExpectRoundTrip(const M& m) {
 // "" when it read.
 template <typename M>
 std::string FailsOn(const M& m, std::size_t len) {
-    std::vector<std::uint8_t> bytes = protocol::Encode(m)._Packet();
+    std::vector<std::uint8_t> bytes = protocol::Encode(m).PayloadBytes();
     bytes.resize(len);
     FPacket in(std::move(bytes));
     try {
@@ -44,7 +44,7 @@ std::string FailsOn(const M& m, std::size_t len) {
 // Every strict prefix of the message fails with a ReadError.
 template <typename M>
 void ExpectEveryCutFails(const M& m) {
-    const std::size_t size = protocol::Encode(m)._Packet().size();
+    const std::size_t size = protocol::Encode(m).PayloadBytes().size();
     for (std::size_t len = 0; len < size; ++len)
         EXPECT_NE(FailsOn(m, len), "") << "a cut to " << len << " of " << size << " bytes read";
 }

@@ -123,19 +123,19 @@ TEST(GameMessages, EveryLayoutRoundTripsAndEveryCutFails) {
 // the protocol, not a refactor.
 TEST(GameMessages, WireImagesAreTheOnesThePeersSpeak) {
     using Bytes = std::vector<std::uint8_t>;
-    EXPECT_EQ(protocol::Encode(game::VoteRequest{.target = 3, .option = 2})._Packet(),
+    EXPECT_EQ(protocol::Encode(game::VoteRequest{.target = 3, .option = 2}).PayloadBytes(),
               (Bytes{5, 9, 3, 2}));
     EXPECT_EQ(protocol::Encode(
                   game::Dead{.reason = 3, .victim = 2, .count = 2, .lover = 5, .duration = 8})
-                  ._Packet(),
+                  .PayloadBytes(),
               (Bytes{5, 6, 3, 2, 2, 5, 8}));
-    EXPECT_EQ(
-        protocol::Encode(protocol::report::Report{.seat = 4, .causes = {false, true}})._Packet(),
-        (Bytes{8, 4, 0, 1, 0, 0, 0, 0}));
-    EXPECT_EQ(protocol::Encode(protocol::keepalive::KeepAlive{})._Packet(), (Bytes{254}));
-    EXPECT_EQ(protocol::Encode(game::KickRequest{.nick = "ab", .number = 1})._Packet(),
+    EXPECT_EQ(protocol::Encode(protocol::report::Report{.seat = 4, .causes = {false, true}})
+                  .PayloadBytes(),
+              (Bytes{8, 4, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(protocol::Encode(protocol::keepalive::KeepAlive{}).PayloadBytes(), (Bytes{254}));
+    EXPECT_EQ(protocol::Encode(game::KickRequest{.nick = "ab", .number = 1}).PayloadBytes(),
               (Bytes{5, 24, 2, 'a', 'b', 1, 0, 0, 0}));
-    const Bytes userIn = protocol::Encode(SomeUserIn())._Packet();
+    const Bytes userIn = protocol::Encode(SomeUserIn()).PayloadBytes();
     // str16 nick of four characters, then the seat.
     ASSERT_GT(userIn.size(), 9u);
     EXPECT_EQ(userIn[2], 4);
@@ -150,7 +150,7 @@ TEST(GameMessages, ACutNamesTheFieldItStoppedOn) {
     EXPECT_EQ(FailsOn(u, 1), "sub-code");
     game::Done ranked;
     ranked.kind = game::Done::kRanked;
-    const std::size_t size = protocol::Encode(ranked)._Packet().size();
+    const std::size_t size = protocol::Encode(ranked).PayloadBytes().size();
     EXPECT_EQ(FailsOn(ranked, size - 1), "rank");
     EXPECT_EQ(FailsOn(ranked, size - 5), "newRating");
 }

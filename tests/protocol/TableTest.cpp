@@ -40,12 +40,12 @@ TEST(ProtocolTable, HandlersGetTheirMessageAndUnknownSubCodesAreIgnoredQuietly) 
     game::UserIn u;
     u.nick = "Anna";
     u.seat = 3;
-    FPacket in = Received(protocol::Encode(u)._Packet());
+    FPacket in = Received(protocol::Encode(u).PayloadBytes());
     EXPECT_TRUE(t.Dispatch(s, in).Handled());
     ASSERT_EQ(s.seated.size(), 1u);
     EXPECT_TRUE(s.seated[0] == u);
 
-    FPacket coin = Received(protocol::Encode(game::Coin{.coins = 9})._Packet());
+    FPacket coin = Received(protocol::Encode(game::Coin{.coins = 9}).PayloadBytes());
     EXPECT_TRUE(t.Dispatch(s, coin).Handled());
     EXPECT_EQ(s.raw, std::vector<int>{9});
 

@@ -109,7 +109,7 @@ class FakeServer {
 
     // Sends a message (framed) or raw bytes on connection `conn`.
     bool Send(std::size_t conn, const FTServerCore::FPacket& p) {
-        return SendRaw(conn, p._Packet4Socket());
+        return SendRaw(conn, p.Packet4Socket());
     }
     bool SendRaw(std::size_t conn, const Bytes& bytes) {
         int fd = -1;

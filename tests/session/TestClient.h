@@ -66,7 +66,7 @@ struct TestClient {
 
     // Puts a message on the receive queue as if a server had sent it.
     void Receive(const FTServerCore::FPacket& p) {
-        gm->link.PacketQueue.Enqueue(FTServerCore::FPacket(p._Packet()));
+        gm->link.PacketQueue.Enqueue(FTServerCore::FPacket(p.PayloadBytes()));
     }
     void Receive(std::vector<std::uint8_t> payload) {
         gm->link.PacketQueue.Enqueue(FTServerCore::FPacket(std::move(payload)));

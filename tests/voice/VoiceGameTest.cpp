@@ -109,7 +109,7 @@ class VoiceGame : public ::testing::Test {
         while (engine->clock().Time() < end) engine->RunFrame(1.0 / 60.0);
     }
     void Feed(const FPacket& msg) {
-        FPacket p(msg._Packet());
+        FPacket p(msg.PayloadBytes());
         p.ReadByte();
         g->GamePacketHandler(p);
     }
