@@ -199,12 +199,8 @@ void GamePanelTable::HideSkipVote() {
     panel_.HideSkipVote();
 }
 
-void GamePanelTable::PanelMessage(const std::string& text, int countdown) {
-    panel_.PanelMessage(text, 0, countdown);
-}
-
-void GamePanelTable::ChangePanelMessage(const std::string& text, double delay) {
-    panel_.ChangePanelMessage(text, static_cast<float>(delay));
+void GamePanelTable::PlaySteps(const match::Steps& steps) {
+    panel_.Play(steps);
 }
 
 void GamePanelTable::StopSound() {
