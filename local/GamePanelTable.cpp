@@ -73,7 +73,8 @@ void GamePanelTable::PrepareRoomOffline() {
     p.DrawSeats();
     p.CloseActions();
     p.HideSkipVote();
-    p.chatLog->text.clear();
+    p.model.chat.Clear();
+    p.DrawChat();
     p.midClass->text.clear();
     p.btnSkip->SetActive(false);
     p.btnKill->SetActive(false);

@@ -40,7 +40,8 @@ void GamePanel::ShowPanelMessageNow(const std::string& message) {
     midNotice->scale = {0, 0};
     midNotice->text = message;
     tweenMid = Own(engine().tweens().Scale(*midNotice, {1, 1}, 0.5));
-    AddChatPanel("<i><color=black>" + message + "</color></i>");
+    model.chat.Phase(message);
+    DrawChat();
     ChangeBackColor(SchemeForState());
 }
 

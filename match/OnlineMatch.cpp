@@ -206,6 +206,30 @@ std::string OnlineMatch::SeatName(int seat, bool withColor) const {
            "</color>";
 }
 
+int OnlineMatch::SeatOfDisplayName(const std::string& displayName) const {
+    if (displayName.empty()) return -1;
+    const char last = displayName.back();
+    if (last < '0' || last > '9') return -1;
+    const int seat = last - '0';
+    if (SeatAt(seat) == nullptr ||
+        SeatName(seat, false) != displayName.substr(0, displayName.size() - 1))
+        return -1;
+    return seat;
+}
+
+ChatLine OnlineMatch::SaidBy(const std::string& displayName, const std::string& text) const {
+    ChatLine line;
+    line.kind = ChatLine::Kind::Said;
+    line.colour = ChatLog::kUnseated;
+    const int seat = SeatOfDisplayName(displayName);
+    if (seat >= 0)
+        line.colour =
+            FTServerCore::Define::ColorHexFromColor(*FTServerCore::Define::SeatColor(seat));
+    if (!displayName.empty()) line.sender = displayName.substr(0, displayName.size() - 1);
+    line.text = text;
+    return line;
+}
+
 TourShow OnlineMatch::BeginTour(uint8_t t, bool selfOut) {
     namespace D = FTServerCore::Define;
     tour = t;

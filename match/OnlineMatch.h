@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "match/ChatLog.h"
 #include "match/MatchView.h"
 #include "match/TimedSteps.h"
 
@@ -48,6 +49,8 @@ class OnlineMatch {
     RoomInfo room;
     // What each seat shows; the screen draws a seat after it changes here.
     std::array<SeatValue, rules::kMaxSeats> seats{};
+    // The chat's lines; the screen draws the new ones after each append.
+    ChatLog chat;
 
     // A fresh table for a new room: nobody seated, no phase, the room kept
     // but for its rank (a new room tells the rest).
@@ -90,6 +93,12 @@ class OnlineMatch {
     // The seat's name, or with its seat colour as rich text (empty for an
     // empty seat); an empty seat's plain name is its waiting text.
     std::string SeatName(int seat, bool withColor) const;
+
+    // ---- chat. A sender's display name is the seat's name followed by the
+    // seat's digit; a name the seats do not bear binds to no seat (-1).
+    int SeatOfDisplayName(const std::string& displayName) const;
+    // A player's line in the colour of the seat it binds to, white otherwise.
+    ChatLine SaidBy(const std::string& displayName, const std::string& text) const;
 
     // A new phase: the tour, night and leader flags; `selfOut` when the
     // player has no living seat (only then is a talking phase muted).
