@@ -49,7 +49,7 @@ void GamePanelTable::Kill() {
 }
 void GamePanelTable::ActionsClosed() {
     // A turn's reveals end with its buttons.
-    for (PlayerFrame* s : panel_.players) s->LocalShowSide(false);
+    panel_.model.HideLocalReveals();
     for (match::SeatValue& v : panel_.model.seats) v.lover = false;
     panel_.DrawSeats();
     if (game_ != nullptr) game_->OnCloseActions();
@@ -150,21 +150,18 @@ void GamePanelTable::ShowLove(int s, bool on) {
 }
 
 void GamePanelTable::LocalShowSide(int s, bool shown, int role) {
-    if (PlayerFrame* f = panel_.Seat(s)) {
-        f->BackClass = role;
-        f->LocalShowSide(shown);
-    }
+    panel_.model.ShowLocalSide(s, shown, role);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::LocalShowRole(int s, int role) {
-    if (PlayerFrame* f = panel_.Seat(s)) {
-        f->BackClass = role;
-        f->LocalShowRole();
-    }
+    panel_.model.ShowLocalRole(s, role);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::FrontClick(int s) {
-    if (PlayerFrame* f = panel_.Seat(s)) f->FrontClick(false);
+    panel_.model.TurnLocalCard(s);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::SetActions(int s, const rules::SeatView& v) {

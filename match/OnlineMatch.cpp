@@ -48,6 +48,7 @@ void OnlineMatch::ClearSeat(int seat, bool local) {
     empty.local = local;
     empty.seating = v->seating + 1;
     empty.reveals = v->reveals;
+    empty.localReveals = v->localReveals;
     *v = std::move(empty);
 }
 
@@ -93,6 +94,35 @@ void OnlineMatch::RevealSide(int seat, int role) {
     if (SeatValue* v = SeatAt(seat)) {
         v->side = role;
         ++v->reveals;
+    }
+}
+
+void OnlineMatch::ShowLocalSide(int seat, bool shown, int role) {
+    if (SeatValue* v = SeatAt(seat)) {
+        v->localReveal = {shown, role, false, false};
+        ++v->localReveals;
+    }
+}
+
+void OnlineMatch::ShowLocalRole(int seat, int role) {
+    if (SeatValue* v = SeatAt(seat)) {
+        v->localReveal.role = role;
+        v->localReveal.picture = true;
+        ++v->localReveals;
+    }
+}
+
+void OnlineMatch::TurnLocalCard(int seat) {
+    if (SeatValue* v = SeatAt(seat)) {
+        v->localReveal.back = true;
+        ++v->localReveals;
+    }
+}
+
+void OnlineMatch::HideLocalReveals() {
+    for (SeatValue& v : seats) {
+        v.localReveal = {false, v.localReveal.role, false, false};
+        ++v.localReveals;
     }
 }
 

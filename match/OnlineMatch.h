@@ -76,6 +76,15 @@ class OnlineMatch {
     void ClearVotes(int seat);
     void RevealRole(int seat, int role);
     void RevealSide(int seat, int role);
+    // Local play: the camp of `seat` (its dealt `role`) shown or hidden
+    // again, the card facing front without its role picture.
+    void ShowLocalSide(int seat, bool shown, int role);
+    // Local play: the role picture on the card, the camp kept.
+    void ShowLocalRole(int seat, int role);
+    // Local play: the card turned to its back, the rest kept.
+    void TurnLocalCard(int seat);
+    // Local play: a turn's reveals end; every seat's camp hidden, its role kept.
+    void HideLocalReveals();
     // The player's own seat is empty or dead.
     bool SelfOut() const;
     // Seated players still alive.
