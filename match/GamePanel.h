@@ -290,7 +290,6 @@ class GamePanel : public ui::Panel {
     void SendChalice(int chalice);
 
     // ---- central message and countdown (GameMessages.cpp)
-    void PanelMessage(const std::string& message, int32_t timer, int32_t timercnt);
     void PanelDoubleMessage(const std::string& message1, const std::string& message2,
                             std::function<void()> action, float totalTime, float delay);
     void ChangePanelMessage(const std::string& message, float delay);
