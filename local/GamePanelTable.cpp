@@ -49,7 +49,7 @@ void GamePanelTable::Kill() {
 }
 void GamePanelTable::ActionsClosed() {
     // A turn's reveals end with its buttons.
-    for (PlayerFrame* s : panel_.players) s->LocalShowSide(false);
+    panel_.model.HideLocalReveals();
     for (match::SeatValue& v : panel_.model.seats) v.lover = false;
     panel_.DrawSeats();
     if (game_ != nullptr) game_->OnCloseActions();
@@ -73,7 +73,8 @@ void GamePanelTable::PrepareRoomOffline() {
     p.DrawSeats();
     p.CloseActions();
     p.HideSkipVote();
-    p.chatLog->text.clear();
+    p.model.chat.Clear();
+    p.DrawChat();
     p.midClass->text.clear();
     p.btnSkip->SetActive(false);
     p.btnKill->SetActive(false);
@@ -149,21 +150,18 @@ void GamePanelTable::ShowLove(int s, bool on) {
 }
 
 void GamePanelTable::LocalShowSide(int s, bool shown, int role) {
-    if (PlayerFrame* f = panel_.Seat(s)) {
-        f->BackClass = role;
-        f->LocalShowSide(shown);
-    }
+    panel_.model.ShowLocalSide(s, shown, role);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::LocalShowRole(int s, int role) {
-    if (PlayerFrame* f = panel_.Seat(s)) {
-        f->BackClass = role;
-        f->LocalShowRole();
-    }
+    panel_.model.ShowLocalRole(s, role);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::FrontClick(int s) {
-    if (PlayerFrame* f = panel_.Seat(s)) f->FrontClick(false);
+    panel_.model.TurnLocalCard(s);
+    panel_.DrawSeat(s);
 }
 
 void GamePanelTable::SetActions(int s, const rules::SeatView& v) {
@@ -199,12 +197,8 @@ void GamePanelTable::HideSkipVote() {
     panel_.HideSkipVote();
 }
 
-void GamePanelTable::PanelMessage(const std::string& text, int countdown) {
-    panel_.PanelMessage(text, 0, countdown);
-}
-
-void GamePanelTable::ChangePanelMessage(const std::string& text, double delay) {
-    panel_.ChangePanelMessage(text, static_cast<float>(delay));
+void GamePanelTable::PlaySteps(const match::Steps& steps) {
+    panel_.Play(steps);
 }
 
 void GamePanelTable::StopSound() {

@@ -46,8 +46,7 @@ class GamePanelTable : public local::LocalTable, public match::MatchInput {
     void ChangeAllFlagColors() override;
     void ShowSkipVote(int voter) override;
     void HideSkipVote() override;
-    void PanelMessage(const std::string& text, int countdown) override;
-    void ChangePanelMessage(const std::string& text, double delay) override;
+    void PlaySteps(const match::Steps& steps) override;
     void StopSound() override;
     void Play(local::Sound clip) override;
     void ChangeColorGray() override;

@@ -93,12 +93,18 @@ int LocalGame::GetPlayerByRole(int role) const {
     return match_->State().SeatOf(static_cast<rules::Role>(role));
 }
 
-std::string LocalGame::Format(const rules::Message& m) const {
-    const std::string key(m.key);
-    if (m.arg0 < 0 && m.arg1 < 0) return host_.GetText(key);
-    std::vector<std::string> par{table_.GetName(m.arg0, true)};
-    if (m.arg1 >= 0) par.push_back(table_.GetName(m.arg1, true));
-    return host_.GetText(key, par);
+match::Step LocalGame::MessageStep(const rules::Message& m, double at) const {
+    match::Step step = match::StepAt(match::Step::Kind::Message, at);
+    step.key = m.key;
+    if (m.arg0 < 0 && m.arg1 < 0) return step;
+    step.args.push_back(table_.GetName(m.arg0, true));
+    if (m.arg1 >= 0) step.args.push_back(table_.GetName(m.arg1, true));
+    return step;
+}
+
+match::Steps LocalGame::Say(const rules::Message& m, int countdown) const {
+    match::Step step = MessageStep(m, 0);
+    return match::Say(std::move(step.key), std::move(step.args), countdown);
 }
 
 bool LocalGame::CanTap(const char* what) const {
@@ -149,7 +155,7 @@ void LocalGame::PrepareRoomOffline() {
     isShowedLocalActionPage.fill(false);
     LocalLastRoutine = 0;
     LocalLastSecond = 0;
-    LocalLastPanelMessage.clear();
+    LocalLastPanelMessage = {};
     turnSeat_ = -1;
     viewOpen_ = false;
     timedRunning_ = false;
@@ -184,7 +190,7 @@ void LocalGame::LocalGameStart() {
     table_.ChangeAllFlagColors();
     auto step = match_->Start();
     if (!step) return;
-    table_.PanelMessage(Format(step->message), step->message.countdown);
+    table_.PlaySteps(Say(step->message, step->message.countdown));
     LocalVotePrepare();
     isGameStarted = true;
     LocalAliveCount = n;
@@ -239,7 +245,7 @@ void LocalGame::Apply(rules::Step step) {
         case StepKind::Turn:
             if (t == Tour::DarkVoting) table_.Play(Sound::TourInDark);
             if (!step.message.Empty())
-                table_.PanelMessage(Format(step.message), std::max(0, step.message.countdown));
+                table_.PlaySteps(Say(step.message, std::max(0, step.message.countdown)));
             OpenTurnScreen(step.seat);
             return;
 
@@ -248,7 +254,7 @@ void LocalGame::Apply(rules::Step step) {
                 table_.Play(Sound::TourLeader);
             table_.OpenMatch();
             ApplyEvents(step.events);
-            LocalSkippable(Format(step.message), step.seconds);
+            LocalSkippable(MessageStep(step.message, 0), step.seconds);
             return;
 
         case StepKind::Wait:
@@ -258,7 +264,7 @@ void LocalGame::Apply(rules::Step step) {
             table_.OpenMatch();
             ApplyEvents(step.events);
             if (!step.message.Empty())
-                table_.PanelMessage(Format(step.message), std::max(0, step.message.countdown));
+                table_.PlaySteps(Say(step.message, std::max(0, step.message.countdown)));
             After(step.seconds, [this] { LocalNext(); });
             return;
     }
@@ -268,14 +274,16 @@ void LocalGame::ApplyEvents(const std::vector<rules::Event>& events) {
     for (const rules::Event& e : events) {
         switch (e.kind) {
             case EventKind::Message: {
-                const std::string text = Format(e.message);
                 if (e.message.countdown == rules::kKeepCountdown) {
-                    table_.ChangePanelMessage(text, e.at);
+                    table_.PlaySteps({MessageStep(e.message, e.at)});
                 } else if (e.at == 0) {
-                    table_.PanelMessage(text, e.message.countdown);
+                    table_.PlaySteps(Say(e.message, e.message.countdown));
                 } else {
-                    const int countdown = e.message.countdown;
-                    After(e.at, [this, text, countdown] { table_.PanelMessage(text, countdown); });
+                    // The message and its countdown start a frame after the
+                    // event's time, like every phase message.
+                    After(e.at, [this, steps = Say(e.message, e.message.countdown)] {
+                        table_.PlaySteps(steps);
+                    });
                 }
                 break;
             }
@@ -340,15 +348,15 @@ void LocalGame::EndMatch(const rules::Step& step) {
                                                                 : Sound::WinEvil;
     table_.StopSound();
     table_.Play(clip);
-    table_.PanelMessage(Format(step.message), 0);
+    table_.PlaySteps(Say(step.message, 0));
     table_.ChangeColorGray();
 }
 
 // ---------------------------------------------------------------- timed phases
 
-void LocalGame::LocalSkippable(const std::string& text, int time) {
-    table_.PanelMessage(text, time);
-    LocalLastPanelMessage = text;
+void LocalGame::LocalSkippable(const match::Step& message, int time) {
+    table_.PlaySteps(match::Say(message.key, message.args, time));
+    LocalLastPanelMessage = message;
     LocalLastSecond = host_.engine().clock().Time() + time;
     table_.ShowSkip(true);
     table_.ShowAddSecond(true);
@@ -373,7 +381,7 @@ void LocalGame::LocalAddSecond() {
     LocalLastSecond += rules::kAddTimeSeconds;
     const int remaining =
         static_cast<int>(std::floor(LocalLastSecond - host_.engine().clock().Time()));
-    table_.PanelMessage(LocalLastPanelMessage, remaining);
+    table_.PlaySteps(match::Say(LocalLastPanelMessage.key, LocalLastPanelMessage.args, remaining));
     LocalLastRoutine = After(remaining, [this] { EndTimedPhase(); });
 }
 

@@ -52,7 +52,8 @@ class LocalGame {
     void LocalNext();
     bool LocalVoting() const;
     void LocalVotePrepare();
-    void LocalSkippable(const std::string& text, int time);
+    // A phase the players may cut short or lengthen: its message, `time` seconds.
+    void LocalSkippable(const match::Step& message, int time);
     void LocalAddSecond();
     void LocalCheckGameIsDone();
 
@@ -109,7 +110,8 @@ class LocalGame {
     std::array<bool, rules::kMaxSeats> isShowedLocalActionPage{};
     engine::Routines::Handle LocalLastRoutine = 0;
     double LocalLastSecond = 0;
-    std::string LocalLastPanelMessage;
+    // The timed phase's message, shown again with the added time.
+    match::Step LocalLastPanelMessage;
     // Set before LocalGameStart to replay a particular match; otherwise every
     // match draws its own seed from the engine's seed and its number.
     std::optional<uint64_t> seedOverride;
@@ -127,7 +129,11 @@ class LocalGame {
     void SyncMatchState();
     void SyncTurn();
     void ShowReveal();
-    std::string Format(const rules::Message& m) const;
+    // A rules message as the central message step shown `at` seconds from
+    // now (0: the next frame), its seats named in their colours.
+    match::Step MessageStep(const rules::Message& m, double at) const;
+    // The message with its countdown (0: none), both on the next frame.
+    match::Steps Say(const rules::Message& m, int countdown) const;
     engine::Routines::Handle After(double seconds, std::function<void()> fn);
     bool CanTap(const char* what) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "match/TimedSteps.h"
 #include "rules/View.h"
 
 namespace local {
@@ -73,10 +74,10 @@ class LocalTable {
     virtual void ChangeAllFlagColors() = 0;
     virtual void ShowSkipVote(int voter) = 0;
     virtual void HideSkipVote() = 0;
-    // The central message now with a countdown (0: none).
-    virtual void PanelMessage(const std::string& text, int countdown) = 0;
-    // The central message replaced after `delay` seconds; the countdown runs on.
-    virtual void ChangePanelMessage(const std::string& text, double delay) = 0;
+    // The central message and its countdown as the timed steps the online
+    // match plays too (messages and countdowns only; the engine's sounds and
+    // seats go through the calls above).
+    virtual void PlaySteps(const match::Steps& steps) = 0;
     virtual void StopSound() = 0;
     virtual void Play(Sound clip) = 0;
     virtual void ChangeColorGray() = 0;

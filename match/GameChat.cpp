@@ -51,13 +51,6 @@ bool ParseInt32(const std::string& s, int32_t& out) {
     return ec == std::errc() && ptr == v.data() + v.size();
 }
 
-bool StartsNoCase(const std::string& s, size_t at, std::string_view what) {
-    if (s.size() - at < what.size()) return false;
-    for (size_t i = 0; i < what.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[at + i])) != what[i]) return false;
-    return true;
-}
-
 void StartCoolDown(GamePanel& game, ui::Button& button, ui::Image& overlay) {
     overlay.fillAmount = 1;
     button.interactable = false;
@@ -258,51 +251,39 @@ void GamePanel::SendChatMessage() {
 }
 
 void GamePanel::AddChatPanel(const std::string& message) {
-    chatLog->text += "\n" + message;
+    model.chat.Notice(message);
+    DrawChat();
+}
+
+void GamePanel::DrawChat() {
+    const auto& lines = model.chat.Lines();
+    if (model.chat.Clears() != chatClears_) {
+        chatLog->text.clear();
+        chatDrawn_ = 0;
+        chatClears_ = model.chat.Clears();
+    }
+    if (chatDrawn_ >= lines.size()) return;
+    for (; chatDrawn_ < lines.size(); ++chatDrawn_)
+        chatLog->text += "\n" + lines[chatDrawn_].Rich();
     chatScroll->LayoutRows();
     chatScroll->ScrollBy(chatScroll->ContentLength());
 }
 
 std::string GamePanel::NoParse(const std::string& text) {
-    // Only "</noparse>" ends a literal run, so every '<' that would start one
-    // closes the run itself and the rest follows in a new run. Line breaks
-    // would start a new chat line; they become spaces.
-    std::string out = "<noparse>";
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n' || c == '\r') {
-            out += ' ';
-        } else if (c == '<' && StartsNoCase(text, i, "</noparse")) {
-            out += "<</noparse><noparse>";
-        } else {
-            out += c;
-        }
-    }
-    return out + "</noparse>";
+    return match::ChatLog::Literal(text);
 }
 
 int GamePanel::SeatOfDisplayName(const std::string& displayName) const {
-    if (displayName.empty()) return -1;
-    const char last = displayName.back();
-    if (last < '0' || last > '9') return -1;
-    const int seat = last - '0';
-    if (Seat(seat) == nullptr ||
-        model.SeatName(seat, false) != displayName.substr(0, displayName.size() - 1))
-        return -1;
-    return seat;
+    return model.SeatOfDisplayName(displayName);
 }
 
 std::string GamePanel::ChatLine(const std::string& displayName, const std::string& text) const {
-    std::string colour = "#FFFFFFFF";
-    const int seat = SeatOfDisplayName(displayName);
-    if (seat >= 0) colour = Define::ColorHexFromColor(*Define::SeatColor(seat));
-    const std::string name =
-        displayName.empty() ? "" : displayName.substr(0, displayName.size() - 1);
-    return "<color=" + colour + ">" + name + " </color>: " + NoParse(text);
+    return model.SaidBy(displayName, text).Rich();
 }
 
 void GamePanel::AddReceivedChat(const std::string& displayName, const std::string& text) {
-    AddChatPanel(ChatLine(displayName, text));
+    model.chat.Add(model.SaidBy(displayName, text));
+    DrawChat();
 }
 
 // ---------------------------------------------------------------- pages

@@ -10,11 +10,6 @@
 
 namespace Define = FTServerCore::Define;
 
-void GamePanel::PanelMessage(const std::string& message, int32_t /*timer*/, int32_t timercnt) {
-    ChangePanelMessage(message, 0);
-    ChangePanelTimer(timercnt, 0);
-}
-
 void GamePanel::PanelDoubleMessage(const std::string& message1, const std::string& message2,
                                    std::function<void()> action, float totalTime, float delay) {
     const float second = totalTime * 0.5f + delay;
@@ -40,7 +35,8 @@ void GamePanel::ShowPanelMessageNow(const std::string& message) {
     midNotice->scale = {0, 0};
     midNotice->text = message;
     tweenMid = Own(engine().tweens().Scale(*midNotice, {1, 1}, 0.5));
-    AddChatPanel("<i><color=black>" + message + "</color></i>");
+    model.chat.Phase(message);
+    DrawChat();
     ChangeBackColor(SchemeForState());
 }
 

@@ -172,7 +172,7 @@ struct GamePanel::Messages {
             g.btnCode->SetActive(m.seconds == 0);
             g.btnInvite->SetActive(m.seconds == 0);
         }
-        g.PanelMessage(g.host_.GetText("IDS_GAMESTARTING"), 0, m.seconds);
+        Say(g, "IDS_GAMESTARTING", m.seconds);
     }
 
     static void Start(GamePanel& g, const game::Start&) {

@@ -203,7 +203,8 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
 
     CloseActions();
     HideSkipVote();
-    chatLog->text.clear();
+    model.chat.Clear();
+    DrawChat();
     midClass->text.clear();
     // The phase's tour stays until the actions are closed: closing them in
     // the night turn puts the Philosopher's line up.

@@ -290,7 +290,6 @@ class GamePanel : public ui::Panel {
     void SendChalice(int chalice);
 
     // ---- central message and countdown (GameMessages.cpp)
-    void PanelMessage(const std::string& message, int32_t timer, int32_t timercnt);
     void PanelDoubleMessage(const std::string& message1, const std::string& message2,
                             std::function<void()> action, float totalTime, float delay);
     void ChangePanelMessage(const std::string& message, float delay);
@@ -309,7 +308,11 @@ class GamePanel : public ui::Panel {
     // ---- chat, emotes, gifts (GameChat.cpp)
     void SendChatMessage(const std::string& ignored);
     void SendChatMessage();
+    // A line of the client's own (rich text) at the end of the chat.
     void AddChatPanel(const std::string& message);
+    // Puts the model's chat lines not drawn yet into chatLog, after emptying
+    // it when the chat was cleared.
+    void DrawChat();
     // A received channel message as a chat line: the sender's display name
     // (nick + seat digit) in its seat colour when it matches that seat, then
     // the text exactly as typed.
@@ -355,6 +358,9 @@ class GamePanel : public ui::Panel {
     std::unique_ptr<match::MatchHost> ownHost_;
     match::MatchHost& host_;
     const economy::ContentTables& tables_;
+    // How much of the model's chat chatLog shows: its lines and its clears.
+    size_t chatDrawn_ = 0;
+    uint32_t chatClears_ = 0;
     engine::Routines::Handle exitLock_ = 0;
     std::unique_ptr<match::MatchInput> online_;
     match::MatchInput* input_ = nullptr;

@@ -40,6 +40,17 @@ struct SeatCard {
     std::optional<SeatProfile> profile;
 };
 
+// What local play reveals of a seat to the player holding the phone: the camp
+// in the name's colour and on the card (or hidden again), the role picture,
+// and the card turned to its back afterwards. Drawn whole, the card facing
+// front first.
+struct LocalReveal {
+    bool camp = false;
+    int role = -1;  // the dealt role the camp and picture are of; -1: as before
+    bool picture = false;
+    bool back = false;
+};
+
 // Everything one seat shows: the player and the marks the match put on it.
 // The model keeps one per seat and the seat's frame draws it, so nothing of
 // the match is ever read back from a widget.
@@ -57,11 +68,13 @@ struct SeatValue {
     int role = -1;       // the role card revealed; -1: none
     int side = -1;       // the role whose side was revealed; -1: none
     uint8_t gift = 255;  // the last gift received; 255: none
+    LocalReveal localReveal;
     // Each seating (or emptying) of the seat and each reveal counts up, since
     // the same card or role arriving again is drawn again: the frame opens,
     // the card turns to its back.
     uint32_t seating = 0;
     uint32_t reveals = 0;
+    uint32_t localReveals = 0;
 };
 
 // What the online buttons know of one seat.

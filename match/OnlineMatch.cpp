@@ -48,6 +48,7 @@ void OnlineMatch::ClearSeat(int seat, bool local) {
     empty.local = local;
     empty.seating = v->seating + 1;
     empty.reveals = v->reveals;
+    empty.localReveals = v->localReveals;
     *v = std::move(empty);
 }
 
@@ -93,6 +94,35 @@ void OnlineMatch::RevealSide(int seat, int role) {
     if (SeatValue* v = SeatAt(seat)) {
         v->side = role;
         ++v->reveals;
+    }
+}
+
+void OnlineMatch::ShowLocalSide(int seat, bool shown, int role) {
+    if (SeatValue* v = SeatAt(seat)) {
+        v->localReveal = {shown, role, false, false};
+        ++v->localReveals;
+    }
+}
+
+void OnlineMatch::ShowLocalRole(int seat, int role) {
+    if (SeatValue* v = SeatAt(seat)) {
+        v->localReveal.role = role;
+        v->localReveal.picture = true;
+        ++v->localReveals;
+    }
+}
+
+void OnlineMatch::TurnLocalCard(int seat) {
+    if (SeatValue* v = SeatAt(seat)) {
+        v->localReveal.back = true;
+        ++v->localReveals;
+    }
+}
+
+void OnlineMatch::HideLocalReveals() {
+    for (SeatValue& v : seats) {
+        v.localReveal = {false, v.localReveal.role, false, false};
+        ++v.localReveals;
     }
 }
 
@@ -204,6 +234,30 @@ std::string OnlineMatch::SeatName(int seat, bool withColor) const {
     if (!v->taken || !colour) return "";
     return "<color=" + FTServerCore::Define::ColorHexFromColor(*colour) + ">" + v->card.nick +
            "</color>";
+}
+
+int OnlineMatch::SeatOfDisplayName(const std::string& displayName) const {
+    if (displayName.empty()) return -1;
+    const char last = displayName.back();
+    if (last < '0' || last > '9') return -1;
+    const int seat = last - '0';
+    if (SeatAt(seat) == nullptr ||
+        SeatName(seat, false) != displayName.substr(0, displayName.size() - 1))
+        return -1;
+    return seat;
+}
+
+ChatLine OnlineMatch::SaidBy(const std::string& displayName, const std::string& text) const {
+    ChatLine line;
+    line.kind = ChatLine::Kind::Said;
+    line.colour = ChatLog::kUnseated;
+    const int seat = SeatOfDisplayName(displayName);
+    if (seat >= 0)
+        line.colour =
+            FTServerCore::Define::ColorHexFromColor(*FTServerCore::Define::SeatColor(seat));
+    if (!displayName.empty()) line.sender = displayName.substr(0, displayName.size() - 1);
+    line.text = text;
+    return line;
 }
 
 TourShow OnlineMatch::BeginTour(uint8_t t, bool selfOut) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "match/ChatLog.h"
 #include "match/MatchView.h"
 #include "match/TimedSteps.h"
 
@@ -48,6 +49,8 @@ class OnlineMatch {
     RoomInfo room;
     // What each seat shows; the screen draws a seat after it changes here.
     std::array<SeatValue, rules::kMaxSeats> seats{};
+    // The chat's lines; the screen draws the new ones after each append.
+    ChatLog chat;
 
     // A fresh table for a new room: nobody seated, no phase, the room kept
     // but for its rank (a new room tells the rest).
@@ -73,6 +76,15 @@ class OnlineMatch {
     void ClearVotes(int seat);
     void RevealRole(int seat, int role);
     void RevealSide(int seat, int role);
+    // Local play: the camp of `seat` (its dealt `role`) shown or hidden
+    // again, the card facing front without its role picture.
+    void ShowLocalSide(int seat, bool shown, int role);
+    // Local play: the role picture on the card, the camp kept.
+    void ShowLocalRole(int seat, int role);
+    // Local play: the card turned to its back, the rest kept.
+    void TurnLocalCard(int seat);
+    // Local play: a turn's reveals end; every seat's camp hidden, its role kept.
+    void HideLocalReveals();
     // The player's own seat is empty or dead.
     bool SelfOut() const;
     // Seated players still alive.
@@ -90,6 +102,12 @@ class OnlineMatch {
     // The seat's name, or with its seat colour as rich text (empty for an
     // empty seat); an empty seat's plain name is its waiting text.
     std::string SeatName(int seat, bool withColor) const;
+
+    // ---- chat. A sender's display name is the seat's name followed by the
+    // seat's digit; a name the seats do not bear binds to no seat (-1).
+    int SeatOfDisplayName(const std::string& displayName) const;
+    // A player's line in the colour of the seat it binds to, white otherwise.
+    ChatLine SaidBy(const std::string& displayName, const std::string& text) const;
 
     // A new phase: the tour, night and leader flags; `selfOut` when the
     // player has no living seat (only then is a talking phase muted).

@@ -488,9 +488,10 @@ void PlayerFrame::Draw(const match::SeatValue& v) {
             }
         } else {
             ResetState(v.local);
-            const uint32_t reveals = shown_.reveals;
+            const uint32_t reveals = shown_.reveals, localReveals = shown_.localReveals;
             shown_ = match::SeatValue{};
             shown_.reveals = reveals;
+            shown_.localReveals = localReveals;
         }
         shown_.taken = v.taken;
         shown_.local = v.local;
@@ -514,6 +515,13 @@ void PlayerFrame::Draw(const match::SeatValue& v) {
             ShowRole(v.role);
         else if (v.side != -1)
             ShowSide(v.side);
+    }
+    if (v.localReveals != shown_.localReveals) {
+        const match::LocalReveal& r = v.localReveal;
+        if (r.role != -1) BackClass = r.role;
+        LocalShowSide(r.camp);
+        if (r.picture) LocalShowRole();
+        if (r.back) FrontClick(false);
     }
     if (v.gift != shown_.gift) {
         if (v.gift == 255)

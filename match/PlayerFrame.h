@@ -142,10 +142,6 @@ class PlayerFrame : public ui::Node {
     // asked (empty for an empty seat).
     std::string GetName(bool withColor) const;
 
-    // Local mode (the pass-and-play match).
-    void LocalShowSide(bool state);
-    void LocalShowRole();
-
     // ---- taps
     void FrontClick(bool playSound);
     void BackClick(bool playSound);
@@ -165,6 +161,9 @@ class PlayerFrame : public ui::Node {
     ui::Vec2 WorldCentre() const;
 
   private:
+    // Local play's reveals, drawn from the seat's value.
+    void LocalShowSide(bool state);
+    void LocalShowRole();
     void TurnTo(bool front, bool playSound);
     // The middle flag: the leader's mark, with a tick once the seat voted.
     void ShowMidFlag(bool leader, bool voted);

@@ -115,24 +115,26 @@ class FakeTable : public ui::Panel, public local::LocalTable {
     void ChangeAllFlagColors() override {}
     void ShowSkipVote(int voter) override { skipVotes.push_back(voter); }
     void HideSkipVote() override { skipVotes.clear(); }
-    void PanelMessage(const std::string& text, int c) override {
-        message = text;
-        countdown = c;
-        messages.emplace_back(Now(), text);
-    }
-    void ChangePanelMessage(const std::string& text, double delay) override {
-        if (delay <= 0) {
-            message = text;
-            messages.emplace_back(Now(), text);
-            return;
+    void PlaySteps(const match::Steps& steps) override {
+        for (const match::Step& step : steps) {
+            if (step.kind == match::Step::Kind::Message) {
+                const std::string text =
+                    step.args.empty() ? gm_.GetText(step.key) : gm_.GetText(step.key, step.args);
+                Later(step.at, [this, text] {
+                    message = text;
+                    messages.emplace_back(Now(), text);
+                });
+            } else if (step.kind == match::Step::Kind::Countdown) {
+                Later(step.at, [this, c = step.seconds] { countdown = c; });
+            }
         }
-        engine().routines().After(
-            delay,
-            [this, text] {
-                message = text;
-                messages.emplace_back(Now(), text);
-            },
-            this);
+    }
+    // Recorded at once when the step is due now or on the next frame.
+    void Later(double at, std::function<void()> f) {
+        if (at <= 0)
+            f();
+        else
+            engine().routines().After(at, std::move(f), this);
     }
     void StopSound() override {}
     void Play(local::Sound clip) override { sounds.push_back(clip); }

@@ -111,6 +111,19 @@ TEST_F(ChatTest, ReceivedLinesShowTheTextExactlyAsTyped) {
               std::string::npos);
 }
 
+TEST_F(ChatTest, TheChatShowsTheModelsLinesAfterAClear) {
+    Seat(0, 3);
+    g->AddReceivedChat("P11", "before");
+    // Lines appended between a clear and the next draw are all the chat shows.
+    g->model.chat.Clear();
+    g->model.chat.Notice("first");
+    g->model.chat.Phase("second");
+    g->DrawChat();
+    EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=black>second</color></i>");
+    g->DrawChat();
+    EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=black>second</color></i>") << "drawn once";
+}
+
 TEST_F(ChatTest, SeatBindingByDisplayName) {
     Seat(0, 9);  // P1 .. P9
     EXPECT_EQ(g->SeatOfDisplayName("P99"), 9);
