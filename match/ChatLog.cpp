@@ -29,19 +29,26 @@ std::string ChatLine::Rich() const {
 }
 
 void ChatLog::Notice(std::string richText) {
-    lines_.push_back({ChatLine::Kind::Notice, {}, {}, std::move(richText)});
+    Push({ChatLine::Kind::Notice, {}, {}, std::move(richText)});
 }
 
 void ChatLog::Phase(std::string message) {
-    lines_.push_back({ChatLine::Kind::Phase, {}, kPhaseInk, std::move(message)});
+    Push({ChatLine::Kind::Phase, {}, kPhaseInk, std::move(message)});
 }
 
 void ChatLog::Said(std::string sender, std::string colour, std::string text) {
-    lines_.push_back({ChatLine::Kind::Said, std::move(sender), std::move(colour), std::move(text)});
+    Push({ChatLine::Kind::Said, std::move(sender), std::move(colour), std::move(text)});
 }
 
 void ChatLog::Add(ChatLine line) {
+    Push(std::move(line));
+}
+
+void ChatLog::Push(ChatLine line) {
     lines_.push_back(std::move(line));
+    if (lines_.size() < kMaxLines + kDropStep) return;
+    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(kDropStep));
+    ++clears_;
 }
 
 void ChatLog::Clear() {
@@ -52,12 +59,17 @@ void ChatLog::Clear() {
 std::string ChatLog::Literal(const std::string& text) {
     // Only "</noparse>" ends a literal run, so every '<' that would start one
     // closes the run itself and the rest follows in a new run. Line breaks
-    // would start a new chat line; they become spaces.
+    // would start a new chat line; they become spaces. Any other control
+    // character (a NUL would end the line for a C-string renderer) shows as
+    // the replacement character, so nothing after it is hidden.
     std::string out = "<noparse>";
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\n' || c == '\r') {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r' || c == '\t') {
             out += ' ';
+        } else if (u < 0x20 || u == 0x7F) {
+            out += "\xEF\xBF\xBD";  // U+FFFD
         } else if (c == '<' && StartsNoCase(text, i, "</noparse")) {
             out += "<</noparse><noparse>";
         } else {

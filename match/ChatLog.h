@@ -2,6 +2,7 @@
 // The match's chat as plain values: every line the chat shows, in order.
 // The online match, the screen's commands and the voice layer append lines;
 // the match screen draws the lines it has not drawn yet.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,14 +39,23 @@ class ChatLog {
     void Clear();
 
     const std::vector<ChatLine>& Lines() const { return lines_; }
-    // Counts the clears, so a screen knows its drawn lines are gone even when
-    // new ones arrived since.
+    // Counts the times the lines a screen drew went stale (a clear, or the
+    // oldest lines given up), so it knows to draw the kept ones again even
+    // when new ones arrived since.
     uint32_t Clears() const { return clears_; }
+
+    // A match keeps its last lines only: a long or flooded chat would grow
+    // without end and cost its layout on every change. Past the cap the
+    // oldest lines go in steps, so redrawing the kept ones stays rare.
+    static constexpr std::size_t kMaxLines = 300;
+    static constexpr std::size_t kDropStep = 50;
 
     // Typed text as rich text that shows exactly what was typed.
     static std::string Literal(const std::string& text);
 
   private:
+    void Push(ChatLine line);
+
     std::vector<ChatLine> lines_;
     uint32_t clears_ = 0;
 };

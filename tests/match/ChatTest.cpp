@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 
 #include "MatchFixture.h"
@@ -122,6 +123,30 @@ TEST_F(ChatTest, TheChatShowsTheModelsLinesAfterAClear) {
     EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=black>second</color></i>");
     g->DrawChat();
     EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=black>second</color></i>") << "drawn once";
+}
+
+TEST_F(ChatTest, AFloodedChatKeepsItsLastLinesAndAControlCharacterHidesNothing) {
+    Seat(0, 3);
+    for (int i = 0; i < 1000; ++i) g->AddReceivedChat("P11", "line " + std::to_string(i));
+    const auto& lines = g->model.chat.Lines();
+    EXPECT_LE(lines.size(), match::ChatLog::kMaxLines + match::ChatLog::kDropStep);
+    EXPECT_GE(lines.size(), match::ChatLog::kMaxLines);
+    EXPECT_EQ(lines.back().text, "line 999");
+    // The screen shows exactly the kept lines, the newest last.
+    const std::string& shown = g->chatLog->text;
+    EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n')), lines.size());
+    EXPECT_EQ(shown.find("<noparse>line 0</noparse>"), std::string::npos);
+    EXPECT_NE(shown.rfind("<noparse>line 999</noparse>"), std::string::npos);
+
+    // A NUL or another control character shows as a replacement; the rest of
+    // the line stays.
+    g->AddReceivedChat("P11", std::string("a\0b\x07"
+                                          "c\td",
+                                          7));
+    EXPECT_NE(shown.rfind("<noparse>a\xEF\xBF\xBD"
+                          "b\xEF\xBF\xBD"
+                          "c d</noparse>"),
+              std::string::npos);
 }
 
 TEST_F(ChatTest, SeatBindingByDisplayName) {
