@@ -1,6 +1,9 @@
 #include "devserver/Store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -191,6 +194,16 @@ bool Store::Fail(const char* what) {
 
 bool Store::Open(const std::string& path) {
     Close();
+    // Accounts and their secrets are the owner's alone. SQLite gives its
+    // write-ahead log and shared-memory files the mode of the database file,
+    // so making that one first, owner-only, covers all three.
+    if (!path.empty() && path != ":memory:") {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
+    }
     if (sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {

@@ -1,11 +1,16 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <set>
 #include <thread>
 
 #include "Fixture.h"
+#include "devserver/Store.h"
 
 namespace devtest {
 namespace {
@@ -131,3 +136,29 @@ TEST_F(DevServerLimits, GamePortsStayBelow32768) {
 
 }  // namespace
 }  // namespace devtest
+
+TEST(DevServerStore, TheDatabaseFilesAreTheOwnersAlone) {
+    const std::string path = (std::filesystem::path(::testing::TempDir()) /
+                              ("store-mode-" + std::to_string(::getpid()) + ".db"))
+                                 .string();
+    auto remove = [&] {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
+    };
+    remove();
+    const mode_t old = ::umask(022);  // what a login shell usually has
+    {
+        devserver::Store store;
+        ASSERT_TRUE(store.Open(path)) << store.Error();
+        int files = 0;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            struct stat st {};
+            if (::stat((path + suffix).c_str(), &st) != 0) continue;
+            ++files;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+        }
+        EXPECT_GE(files, 2) << "the database and its write-ahead log";
+    }
+    ::umask(old);
+    remove();
+}
