@@ -293,8 +293,10 @@ void GameManager::Update() {
     }
 
     if (link.disconnected.load()) {
-        // The sockets keep no diagnostic of their own worth showing: the
-        // error line of the pop-up stays empty.
+        LogDrop("lobby", link.ServerLobby.get());
+        LogDrop("game", link.ServerGame.get());
+        // The sockets keep no diagnostic worth showing a player: the error
+        // line of the pop-up stays empty.
         popUpConnectionLostPanel->Error->text.clear();
         popUpConnectionLostPanel->SetAsLastSibling();
         popUpConnectionLostPanel->SetActive(true);
@@ -308,6 +310,16 @@ void GameManager::Update() {
 
     link.KeepAlive();
     link.Dispatch();
+}
+
+// One line for a connection that dropped by itself: which one, where to,
+// and why. Addresses and reasons only; nothing the player sent.
+void GameManager::LogDrop(const char* which, const FTServerCore::FSocket* socket) {
+    if (socket == nullptr || socket->IsConnected()) return;
+    const std::string why = socket->DropReason();
+    if (why.empty()) return;
+    engine::Log("{} connection to {}:{} lost: {}", which, socket->ServerIpAdress(),
+                socket->ServerPort(), why);
 }
 
 // ---------------------------------------------------------------- quitting

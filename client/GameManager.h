@@ -217,6 +217,7 @@ class GameManager {
     void StartLocalGame();
 
   private:
+    void LogDrop(const char* which, const FTServerCore::FSocket* socket);
     void StartUp();
     void BuildMatch();
     void BuildLobby();

@@ -44,6 +44,9 @@ FSocket::~FSocket() {
 
 bool FSocket::Connect() {
     if (_clientSocket >= 0 || _cThread.joinable()) Disconnect();
+    sendFailed_ = false;
+    dropped_ = false;
+    lastOutcome_ = FrameReader::Outcome::Stopped;
 
     if (serverPort < 0 || serverPort > 65535) {
         lastError_ = "port out of range";
@@ -145,6 +148,7 @@ bool FSocket::WriteAll(const std::vector<std::uint8_t>& bytes) {
 bool FSocket::Send(const FPacket& pData) {
     if (!_cWorking.load()) return true;
     if (!WriteAll(pData.Packet4Socket())) {
+        sendFailed_ = true;
         Disconnect();
         _connectionClosedTrigger();
         return false;
@@ -176,12 +180,35 @@ void FSocket::Listen(int fd) {
         _newMessageReceivedTrigger(FPacket(std::move(payload)));
         return _cWorking.load();
     };
-    if (_cWorking.load()) reader.Run(source, sink);
+    if (_cWorking.load()) {
+        const FrameReader::Outcome how = reader.Run(source, sink);
+        if (how == FrameReader::Outcome::ReadError) lastRecvErrno_ = errno;
+        lastOutcome_ = how;
+    }
     lastFrameError_ = reader.Error();
 
     const bool closedByClient = _disconnect.load();
     _cWorking = false;
-    if (!closedByClient) _connectionClosedTrigger();
+    if (!closedByClient) {
+        dropped_ = true;
+        _connectionClosedTrigger();
+    }
+}
+
+std::string FSocket::DropReason() const {
+    if (sendFailed_) return "send failed: " + lastError_;
+    if (!dropped_.load()) return {};
+    switch (lastOutcome_.load()) {
+        case FrameReader::Outcome::EndOfStream:
+            return "closed by the server";
+        case FrameReader::Outcome::FramingError:
+            return "framing error: " + std::string(FrameErrorText(lastFrameError_.load()));
+        case FrameReader::Outcome::ReadError:
+            return ErrnoText("receive failed", lastRecvErrno_.load());
+        case FrameReader::Outcome::Stopped:
+            break;
+    }
+    return "closed";
 }
 
 }  // namespace FTServerCore

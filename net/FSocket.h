@@ -58,6 +58,10 @@ class FSocket {
     FrameError LastFrameError() const { return lastFrameError_.load(); }
     // errno-style text of the last failed Connect or Send (main thread).
     const std::string& LastError() const { return lastError_; }
+    // After the connection dropped by itself: why, in a few words ("closed by
+    // the server", "framing error: ...", "receive failed: ...", "send failed:
+    // ..."). Empty while it works or after the client closed it. Main thread.
+    std::string DropReason() const;
 
   private:
     void Listen(int fd);
@@ -74,6 +78,11 @@ class FSocket {
     std::atomic<bool> _cWorking{false};
     std::atomic<bool> _disconnect{false};
     std::atomic<FrameError> lastFrameError_{FrameError::None};
+    // How the last receive loop ended, and the errno of a failed receive.
+    std::atomic<FrameReader::Outcome> lastOutcome_{FrameReader::Outcome::Stopped};
+    std::atomic<int> lastRecvErrno_{0};
+    std::atomic<bool> dropped_{false};
+    bool sendFailed_ = false;
     std::uint64_t sentFrames_ = 0;
     std::string lastError_;
 };

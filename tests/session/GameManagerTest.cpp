@@ -228,6 +228,35 @@ TEST(GameManager, LostConnectionShowsPopUpAndLeavesNoScreen) {
     EXPECT_EQ(server.Frames(1)[0][1], Define::LOGIN_SIGNIN);
 }
 
+TEST(GameManager, ADroppedConnectionIsLoggedOnceWithWhereAndWhy) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;  // sent before the close; empty: none
+        const char* why;
+    };
+    for (const Case& k : {Case{"closed", {}, "lost: closed by the server"},
+                          Case{"framing", {0x00, 0x01}, "lost: framing error"}}) {
+        SCOPED_TRACE(k.name);
+        FakeServer server;
+        TestClient c(server.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
+        c.Frame();
+        ASSERT_TRUE(server.WaitConnections(1));
+        engine::LogCapture log;
+        if (k.bytes.empty())
+            server.Close(0);
+        else
+            ASSERT_TRUE(server.SendRaw(0, k.bytes));
+        ASSERT_TRUE(c.WaitDisconnected());
+        c.Frames(3);
+        const std::string where =
+            "lobby connection to 127.0.0.1:" + std::to_string(server.port()) + " " + k.why;
+        EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                                [&](const std::string& l) { return l.find(where) == 0; }),
+                  1)
+            << (log.Lines().empty() ? "" : log.Lines().back());
+    }
+}
+
 TEST(GameManager, LostConnectionDuringMatchResetsMatchScreen) {
     TestClient c;
     c.Frame();
