@@ -135,8 +135,10 @@ void Engine::RunFrame(double dt) {
     // A small tolerance, so that frames of exactly 1/50 s give one step each
     // despite rounding in the sum.
     fixedAccumulator_ += dt;
+    bool fixedRan = false;
     while (fixedAccumulator_ + 1e-9 >= kFixedStep) {
         fixedAccumulator_ -= kFixedStep;
+        fixedRan = true;
         RunHooks(true, dt);
         RunNodes(true, dt);
     }
@@ -145,6 +147,7 @@ void Engine::RunFrame(double dt) {
     routines_.RunDue();
     tweens_.Step(dt);
     routines_.RunEndOfFrame();
+    if (backDown_ && !fixedRan) backPending_ = true;
     backDown_ = false;
 }
 

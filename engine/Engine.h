@@ -95,6 +95,15 @@ class Engine {
     // The platform back key (Escape): held down for the next frame.
     void PressBack() { backPending_ = true; }
     bool BackKeyDown() const { return backDown_; }
+    // Takes the press: true once per press, and readers later in the frame
+    // no longer see it. A press nobody took in a frame that ran no fixed step
+    // waits for the next frame, so a reader in a fixed step never misses one
+    // (at 60 frames a second one frame in six has no fixed step).
+    bool TakeBackKey() {
+        if (!backDown_) return false;
+        backDown_ = false;
+        return true;
+    }
 
   private:
     EngineConfig config_;

@@ -403,5 +403,5 @@ void GamePanel::FixedUpdate() {
         SwitchToMiniChat();
     }
     const bool menuShown = host_.LobbyShown();
-    if (engine().BackKeyDown() && !menuShown) BackButton2();
+    if (!menuShown && engine().TakeBackKey()) BackButton2();
 }

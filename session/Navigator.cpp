@@ -52,11 +52,16 @@ void Navigator::HandleBackKey() {
     std::vector<BackAction> shown;
     for (const BackAction& a : backActions_)
         if (!a.life.expired() && a.screen->ActiveInTree()) shown.push_back(a);
+    bool handled = false;
     for (const BackAction& a : shown) {
-        if (IsShowing<MainPanel>()) return;
+        if (IsShowing<MainPanel>()) break;
         if (a.life.expired() || !a.screen->ActiveInTree()) continue;
         a.back();
+        handled = true;
     }
+    // A handled press is spent; one no lobby screen wanted stays for the
+    // match screen's reader.
+    if (handled) engine_.TakeBackKey();
 }
 
 void Navigator::OpenPanel(ui::Panel* panel, bool back) {

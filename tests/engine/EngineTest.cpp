@@ -73,10 +73,37 @@ TEST(EngineFrame, BackKeyIsHeldForExactlyOneFrame) {
     e.routines().EndOfFrame([&] { seen.push_back(e.BackKeyDown()); });
     e.PressBack();
     EXPECT_FALSE(e.BackKeyDown());
-    e.RunFrame(0.016);
-    e.RunFrame(0.016);
+    e.RunFrame(0.02);
+    e.RunFrame(0.02);
     // Down through the whole frame, end-of-frame waits included; up in the next.
     EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
+}
+
+TEST(EngineFrame, AFixedStepReaderGetsEveryPressAndATakenPressIsSpent) {
+    Engine e;
+    int fixedSaw = 0;
+    e.AddFixedUpdate(nullptr, [&] { fixedSaw += e.TakeBackKey() ? 1 : 0; });
+    // At 60 frames a second one frame in six runs no fixed step; a press in
+    // such a frame waits for the next one instead of going unseen.
+    for (int i = 0; i < 60; ++i) {
+        e.PressBack();
+        e.RunFrame(1.0 / 60.0);
+        e.RunFrame(1.0 / 60.0);
+    }
+    EXPECT_EQ(fixedSaw, 60);
+
+    // A press an update takes is gone for the fixed step and for later frames.
+    int updateTook = 0;
+    e.AddUpdate(nullptr, [&](double) { updateTook += e.TakeBackKey() ? 1 : 0; });
+    e.RunFrame(1.0 / 60.0);  // the new hook starts here
+    fixedSaw = 0;
+    for (int i = 0; i < 30; ++i) {
+        e.PressBack();
+        e.RunFrame(1.0 / 60.0);
+        e.RunFrame(1.0 / 60.0);
+    }
+    EXPECT_EQ(updateTook, 30);
+    EXPECT_EQ(fixedSaw, 0);
 }
 
 TEST(EngineFrame, PostedFromAnotherThreadRunsOnTheNextFrameInOrder) {
