@@ -69,7 +69,7 @@ class DesktopPlatform : public engine::Platform {
     float KeyboardHeight() override;
     ui::Rect SafeArea() override;
     void Quit() override { quitRequested_ = true; }
-    bool QuitRequested() const { return quitRequested_; }
+    bool QuitRequested() const override { return quitRequested_; }
 
   private:
     Config config_;

@@ -344,7 +344,8 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
 
 void HeadlessDriver::Run() {
     std::string line;
-    while (!quit_ && std::getline(in_, line)) {
+    // The exit button quits the headless client as it closes the window.
+    while (!quit_ && !engine_.platform().QuitRequested() && std::getline(in_, line)) {
         json answer;
         try {
             answer = Execute(line);

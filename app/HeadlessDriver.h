@@ -24,7 +24,8 @@ class HeadlessDriver {
                    Fonts* fonts = nullptr);
     ~HeadlessDriver();
 
-    // Reads and runs commands until quit or end of input.
+    // Reads and runs commands until quit, the platform's Quit (the exit
+    // button) or end of input.
     void Run();
     // Runs one command line; the answer (null for a comment line); `quit`
     // becomes true after the quit command.

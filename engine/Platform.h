@@ -32,6 +32,8 @@ class Platform {
     // The part of the canvas not covered by notches and rounded corners.
     virtual ui::Rect SafeArea() = 0;
     virtual void Quit() = 0;
+    // Whether Quit was asked for: the program's loop ends.
+    virtual bool QuitRequested() const = 0;
 };
 
 // A scriptable platform: every value is a field, every effect is recorded.
@@ -69,6 +71,7 @@ class FakePlatform : public Platform {
     float KeyboardHeight() override { return keyboardHeight; }
     ui::Rect SafeArea() override { return safeArea; }
     void Quit() override { quitRequested = true; }
+    bool QuitRequested() const override { return quitRequested; }
 };
 
 }  // namespace engine

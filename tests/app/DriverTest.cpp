@@ -199,6 +199,16 @@ TEST_F(DriverTest, UntilRunsFramesTillTheNodeShowsOrTheLimit) {
     EXPECT_NE(ErrorOf("until menu/btnPlay soon"), "");
 }
 
+TEST_F(DriverTest, TheExitButtonEndsTheRunAfterItsAnswer) {
+    play->AddListener([this] { engine.platform().Quit(); });
+    std::istringstream script("tap menu/btnPlay\ntap menu/btnPlay\n");
+    std::ostringstream answers;
+    app::HeadlessDriver d(engine, script, answers);
+    d.Run();
+    EXPECT_EQ(answers.str(), "{\"ok\":true}\n");
+    EXPECT_EQ(clicks, 1);  // the second tap never ran
+}
+
 TEST_F(DriverTest, RunAnswersEachCommandOnOneLineAndStopsAtQuit) {
     std::istringstream script(
         "# a comment\n\nframes 1\nbogus\ntap menu/btnPlay\r\nquit\ntap menu/btnPlay\n");
