@@ -118,6 +118,7 @@ void GameManager::BuildLobby() {
     // above every screen, also those built after it.
     popUpRateUs = &RegisterPopUp<PopUpRateUs>(engine_, language());
     popUpRateUs->storePageUrl = options_.storePage;
+    navigator.CloseOnScreenChange(*popUpRateUs);
     popUpLevelUpPanel = &RegisterPopUp<PopUpLevelUpPanel>(lobby);
     popUpCultLevelUpPanel = &RegisterPopUp<PopUpCultLevelUpPanel>(lobby);
     popUpContinuePanel = &RegisterPopUp<PopUpContinuePanel>(engine_, language());

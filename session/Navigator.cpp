@@ -79,6 +79,8 @@ void Navigator::OpenPanel(ui::Panel* panel, bool back) {
     PanelTweenIn.reset();
 
     if (panel == curPanel) return;
+    for (const ScreenBound& b : screenBound_)
+        if (!b.life.expired()) b.popUp->SetActive(false);
 
     if (panel != nullptr && panel == wheelPanel) sounds_.PlayOneShot(sounds_.audioWheelOpen);
     if (curPanel != nullptr && curPanel == wheelPanel && panel != nullptr && panel == gamePanel)
@@ -107,6 +109,10 @@ void Navigator::OpenPanel(ui::Panel* panel, bool back) {
     const bool match = panel != nullptr && panel == gamePanel;
     const ui::Color bg = match ? ui::Color{1, 1, 1, 0} : ui::Color{1, 1, 1, 1};
     if (background_ != nullptr) tweens.ColorTo(*background_, bg, kFadeSeconds)->SetOwner(this);
+}
+
+void Navigator::CloseOnScreenChange(ui::Panel& popUp) {
+    screenBound_.push_back({&popUp, popUp.Lifetime()});
 }
 
 void Navigator::OpenOrNotReady(ui::Panel* panel, bool back) {

@@ -111,6 +111,9 @@ class Navigator {
     // Switches the full screen to `panel` (none: no screen) with a 0.25 s slide
     // over 1080 units, right-to-left, or left-to-right when `back`.
     void OpenPanel(ui::Panel* panel, bool back);
+    // A pop-up that belongs to the screen it opened over (the rate-us
+    // question on the main menu): a change of screen closes it.
+    void CloseOnScreenChange(ui::Panel& popUp);
     void OpenOrNotReady(ui::Panel* panel, bool back);
     void ShowOrNotReady(ui::Panel* popUp);
     // The answer of every control whose screen is not there yet.
@@ -140,5 +143,10 @@ class Navigator {
         std::function<void()> back;
     };
     std::vector<BackAction> backActions_;
+    struct ScreenBound {
+        ui::Panel* popUp;
+        std::weak_ptr<void> life;
+    };
+    std::vector<ScreenBound> screenBound_;
     void HandleBackKey();
 };

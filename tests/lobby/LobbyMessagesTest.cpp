@@ -564,6 +564,20 @@ TEST(LobbyRateUs, ShownOnceFromLevelThree) {
     EXPECT_FALSE(c.ActiveInTree("popUpRateUs"));
 }
 
+TEST(LobbyRateUs, TheQuestionStaysWithTheScreenItOpenedOver) {
+    Client c;
+    c.Frames(5);  // start-up has shown its first screen
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
+    MyInfo m;
+    m.level = 3;
+    c.Feed(m.Build());
+    ASSERT_TRUE(c.ActiveInTree("popUpRateUs"));
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);  // no change of screen
+    EXPECT_TRUE(c.ActiveInTree("popUpRateUs"));
+    c.gm->navigator.OpenPanel(c.gm->gameModePanel, false);
+    EXPECT_FALSE(c.ActiveInTree("popUpRateUs"));
+}
+
 // ---------------------------------------------------------------- emote bar
 
 TEST(LobbyEmoteBar, StoredUnderTheGameIdKeyAndReadBack) {
