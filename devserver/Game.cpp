@@ -394,7 +394,7 @@ void Server::Impl::Tick() {
         bool everyoneGone = r.stage == RoomStage::Running;
         for (const auto& s : r.seats) everyoneGone = everyoneGone && !(s.used && !s.bot && !s.gone);
         if (expired || everyoneGone) {
-            Log("room " + r.code + " closed");
+            LogLimited("room closed", "room " + r.code + " closed");
             CloseRoom(r);
             it = rooms.erase(it);
         } else {

@@ -128,6 +128,22 @@ void Server::Impl::Log(const std::string& line) const {
     }
 }
 
+void Server::Impl::LogLimited(const char* kind, const std::string& line) {
+    const std::int64_t now = Now();
+    LogWindow& w = logWindows[kind];
+    if (now - w.start >= 1000) {
+        if (w.suppressed > 0)
+            Log(std::to_string(w.suppressed) + " more '" + kind + "' lines left out");
+        w = {now, 0, 0};
+    }
+    if (w.shown >= kLogBurst) {
+        ++w.suppressed;
+        return;
+    }
+    ++w.shown;
+    Log(line);
+}
+
 std::int64_t Server::Impl::Now() const {
     if (opt.clockMs) return opt.clockMs();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -224,7 +240,8 @@ void Server::Impl::Accept(const Listener& l) {
         const int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         if (static_cast<int>(conns.size()) >= opt.maxConnections) {
-            Log("connection refused: limit of " + std::to_string(opt.maxConnections) + " reached");
+            LogLimited("connection refused", "connection refused: limit of " +
+                                                 std::to_string(opt.maxConnections) + " reached");
             close(fd);
             continue;
         }
@@ -288,7 +305,8 @@ void Server::Impl::Flush(Conn& c) {
 }
 
 void Server::Impl::Drop(Conn& c, const std::string& why) {
-    if (!c.closing) Log("connection " + std::to_string(c.id) + " closed: " + why);
+    if (!c.closing)
+        LogLimited("connection closed", "connection " + std::to_string(c.id) + " closed: " + why);
     c.closing = true;
     c.out.clear();
     c.outPos = 0;

@@ -184,6 +184,17 @@ struct Server::Impl {
     // The one line and the count of a message a table dropped.
     void LogDrop(const Call& x, const protocol::Outcome& o);
     void Log(const std::string& line) const;
+    // For lines a flood can repeat (refused and closed connections, closed
+    // rooms): at most kLogBurst a second of each kind; the next line after a
+    // quiet second says how many were left out.
+    void LogLimited(const char* kind, const std::string& line);
+    static constexpr int kLogBurst = 5;
+    struct LogWindow {
+        std::int64_t start = 0;
+        int shown = 0;
+        int suppressed = 0;
+    };
+    std::map<std::string, LogWindow> logWindows;
     std::int64_t Now() const;
     // Seconds of the match clock, as real milliseconds after --speed.
     std::int64_t Ms(double seconds) const;

@@ -91,6 +91,12 @@ class DevServerFixture : public ::testing::Test {
     int Port() const { return server_->Port(); }
     devserver::Server& S() { return *server_; }
 
+    int LogCount(const std::string& part) {
+        std::lock_guard lock(logMu_);
+        int n = 0;
+        for (const auto& l : logs_) n += l.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
     bool LogHas(const std::string& a, const std::string& b = "") {
         std::lock_guard lock(logMu_);
         for (const auto& l : logs_) {

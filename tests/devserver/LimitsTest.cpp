@@ -107,6 +107,25 @@ TEST_F(DevServerLimits, ConnectionAndMessageRateAreCapped) {
     EXPECT_EQ(answered, 19);
 }
 
+TEST_F(DevServerLimits, AFloodOfRefusedConnectionsLogsAFewLinesAndTheCountOfTheRest) {
+    auto now = std::make_shared<std::atomic<std::int64_t>>(1000000);
+    auto o = Defaults();
+    o.maxConnections = 1;
+    o.clockMs = [now] { return now->load(); };
+    Start(o);
+    DevClient held(Port());
+    for (int i = 0; i < 20; ++i) {
+        DevClient refused(Port());
+        EXPECT_TRUE(refused.ClosedByPeer());
+    }
+    EXPECT_EQ(LogCount("connection refused: limit"), 5);  // a burst's worth
+    // A second later the next line says how many were left out.
+    *now += 1000;
+    DevClient late(Port());
+    EXPECT_TRUE(late.ClosedByPeer());
+    EXPECT_TRUE(LogHas("15 more 'connection refused' lines left out"));
+}
+
 // A room reply carries the game port as a signed 16-bit number.
 TEST_F(DevServerLimits, GamePortsStayBelow32768) {
     auto o = Defaults();
