@@ -225,6 +225,7 @@ void Store::Close() {
     cache_.clear();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    depth_ = 0;
 }
 
 bool Store::Exec(const char* sql) {
@@ -251,25 +252,48 @@ sqlite3_stmt* Store::Prepare(const char* sql) {
     return st;
 }
 
+// A change made inside another one is a savepoint of it: committing the
+// inner one keeps its work for the outer one to commit or undo, so a helper
+// that makes its own change cannot end its caller's early.
 bool Store::Begin() {
-    return db_ && Exec("BEGIN IMMEDIATE");
+    if (!db_) return false;
+    const bool ok = depth_ == 0 ? Exec("BEGIN IMMEDIATE")
+                                : Exec(("SAVEPOINT s" + std::to_string(depth_)).c_str());
+    if (ok) ++depth_;
+    return ok;
 }
 bool Store::Commit() {
-    return db_ && Exec("COMMIT");
+    if (!db_ || depth_ == 0) return false;
+    const bool ok =
+        depth_ == 1 ? Exec("COMMIT") : Exec(("RELEASE s" + std::to_string(depth_ - 1)).c_str());
+    if (ok) --depth_;
+    return ok;
 }
 void Store::Rollback() {
-    if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    if (!db_ || depth_ == 0) return;
+    if (depth_ == 1) {
+        if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    } else {
+        const std::string sp = "s" + std::to_string(depth_ - 1);
+        Exec(("ROLLBACK TO " + sp).c_str());
+        Exec(("RELEASE " + sp).c_str());
+    }
+    --depth_;
 }
 
 Transaction::Transaction(Store& s) : s_(s) {
-    s_.Begin();
+    begun_ = s_.Begin();
 }
 Transaction::~Transaction() {
-    if (!done_) s_.Rollback();
+    if (!done_ && begun_) s_.Rollback();
 }
-void Transaction::Commit() {
+bool Transaction::Commit() {
+    if (done_) return false;
     done_ = true;
-    if (!s_.Commit()) s_.Rollback();
+    if (!begun_) return false;
+    if (s_.Commit()) return true;
+    s_.Rollback();
+    return false;
 }
 
 int Store::NextNickQueue(std::string_view nick) {

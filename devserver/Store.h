@@ -88,12 +88,14 @@ class Transaction {
   public:
     explicit Transaction(Store& s);
     ~Transaction();
-    void Commit();
+    // False when the change could not begin or be stored: nothing of it is kept.
+    bool Commit();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
   private:
     Store& s_;
+    bool begun_ = false;
     bool done_ = false;
 };
 
@@ -168,6 +170,7 @@ class Store {
     bool Fail(const char* what);
 
     sqlite3* db_ = nullptr;
+    int depth_ = 0;  // changes open: the outermost a transaction, the rest savepoints
     std::string error_;
     std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
 };

@@ -181,3 +181,33 @@ TEST(DevServerStore, TheDatabaseFilesAreTheOwnersAlone) {
     ::umask(old);
     remove();
 }
+
+TEST(DevServerStore, AChangeInsideAnotherIsKeptOrUndoneWithIt) {
+    devserver::Store store;
+    ASSERT_TRUE(store.Open(":memory:")) << store.Error();
+    devserver::Account a;
+    a.nick = "nested";
+    a.device = "d";
+    ASSERT_TRUE(store.CreateAccount(a, "secret"));
+    const int coins = a.coins, gems = a.gems;
+    auto change = [&](bool commitOuter) {
+        devserver::Account b = *store.Load(a.id);
+        devserver::Transaction outer(store);
+        b.coins += 5;
+        EXPECT_TRUE(store.Save(b));
+        {
+            // A helper's own change, as the quest set-up makes inside a purchase.
+            devserver::Transaction inner(store);
+            b.gems += 7;
+            EXPECT_TRUE(store.Save(b));
+            EXPECT_TRUE(inner.Commit());
+        }
+        if (commitOuter) EXPECT_TRUE(outer.Commit());
+    };
+    change(false);  // the caller gives up: the helper's part goes too
+    EXPECT_EQ(store.Load(a.id)->coins, coins);
+    EXPECT_EQ(store.Load(a.id)->gems, gems);
+    change(true);
+    EXPECT_EQ(store.Load(a.id)->coins, coins + 5);
+    EXPECT_EQ(store.Load(a.id)->gems, gems + 7);
+}
