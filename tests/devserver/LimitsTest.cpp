@@ -202,7 +202,9 @@ TEST(DevServerStore, AChangeInsideAnotherIsKeptOrUndoneWithIt) {
             EXPECT_TRUE(store.Save(b));
             EXPECT_TRUE(inner.Commit());
         }
-        if (commitOuter) EXPECT_TRUE(outer.Commit());
+        if (commitOuter) {
+            EXPECT_TRUE(outer.Commit());
+        }
     };
     change(false);  // the caller gives up: the helper's part goes too
     EXPECT_EQ(store.Load(a.id)->coins, coins);
