@@ -174,7 +174,7 @@ void GameManager::ConnectVoice(GamePanel& game) {
     };
     v.host.isNight = [match] {
         const GamePanel* g = match();
-        return g != nullptr && g->isNight;
+        return g != nullptr && g->model.night;
     };
     v.host.seatOf = [match](const std::string& name) {
         const GamePanel* g = match();

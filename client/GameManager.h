@@ -71,7 +71,6 @@ class ShopEffects;
 class GameManager {
   public:
     using FPacket = FTServerCore::FPacket;
-    using Handler = std::function<void(FPacket&)>;
 
     static GameManager* gm;
 

@@ -104,9 +104,6 @@ class GamePanel : public ui::Panel {
 
     // ---- match state: the model the online match and local play write
     match::OnlineMatch model;
-    // Read by the client's voice host (night or day channel) until it asks
-    // the model.
-    const bool& isNight = model.night;
     bool isMuted = true;
     bool isForceMuted = false;
     int32_t selectedGift = -1;
