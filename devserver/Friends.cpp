@@ -60,18 +60,24 @@ void Server::Impl::On(Conn& c, const friends::ListRequest&) {
 
 void Server::Impl::On(Conn& c, const friends::AcceptRequest& m) {
     Transaction tx(store);
-    if (!store.AcceptRequest(m.id.ToString(), c.account)) {
+    if (!tx.Begun()) {
+        LogLimited("storage", "friend accept not stored: " + store.Error());
+    } else if (!store.AcceptRequest(m.id.ToString(), c.account)) {
         Log("friend accept ignored: no request");
         return;
+    } else if (!tx.Commit()) {
+        LogLimited("storage", "friend accept not stored: " + store.Error());
     }
-    tx.Commit();
+    // The list as stored, whichever way it went.
     if (c.kind == ConnKind::Lobby)
         Send(c, protocol::lobby::Friends{.friends = FriendEntries(c.account)});
 }
 
 void Server::Impl::On(Conn& c, const friends::RemoveRequest& m) {
     Transaction tx(store);
-    if (store.RemoveFriend(c.account, m.id.ToString())) tx.Commit();
+    if (tx.Begun() && store.RemoveFriend(c.account, m.id.ToString()) && !tx.Commit())
+        LogLimited("storage", "friend removal not stored: " + store.Error());
+    if (!tx.Begun()) LogLimited("storage", "friend removal not stored: " + store.Error());
     if (c.kind == ConnKind::Lobby)
         Send(c, protocol::lobby::Friends{.friends = FriendEntries(c.account)});
 }
@@ -100,8 +106,11 @@ void Server::Impl::On(Conn& c, const friends::AddRequest& m) {
         return;
     }
     Transaction tx(store);
-    store.AddRequest(me, s.account);
-    tx.Commit();
+    if (!tx.Begun() || !store.AddRequest(me, s.account) || !tx.Commit()) {
+        LogLimited("storage", "friend request not stored: " + store.Error());
+        Send(c, notice::FriendAddFail{});
+        return;
+    }
     Send(c, notice::FriendAddSuccess{});
     auto meAcc = store.Load(me);
     if (s.connId && meAcc) {

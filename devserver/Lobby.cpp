@@ -24,7 +24,6 @@ namespace {
 constexpr int kVersion = D::VERSION;
 constexpr int kCultSeason = 1;
 constexpr int kSocialReward = 100;  // coins for visiting a community page once
-constexpr int kWheelSegments[10] = {50, 100, 150, 200, 250, 300, 400, 500, 750, 1000};
 
 // A fresh client secret: 32 random bytes as hex. Only its salted hash is kept.
 std::string NewSecret() {
@@ -485,22 +484,6 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::ProfileAboutRequest& m) 
     Send(c, lobby::ProfileAbout{.about = a.about});
 }
 
-// Operation 1: spin.
-void Server::Impl::On(Conn& c, Account& a, const lobby::WheelRewardsRequest& m) {
-    if (m.operation != 1) return;
-    // Without an advertising service to vouch for an ad, a spin is free
-    // and the multiplier (set by a watched ad) stays at least 1.
-    const int segment = static_cast<int>(lobbyRng.Below(10));
-    const int mult = std::max(1, a.wheelMultiplier);
-    a.coins += kWheelSegments[segment] * mult;
-    a.wheelMultiplier = 0;
-    Transaction tx(store);
-    store.Save(a);
-    tx.Commit();
-    using Wheel = lobby::WheelRewards;
-    Send(c, Wheel{.kind = Wheel::kSpin, .segment = static_cast<std::uint8_t>(segment)});
-    Send(c, lobby::Coin{.coin = a.coins});
-    Send(c, Wheel{.kind = Wheel::kMultiplier, .multiplier = 0});
-}
+// The wheel's spin is in Rewards.cpp, beside the advertisements that raise its multiplier.
 
 }  // namespace devserver

@@ -46,10 +46,14 @@ std::string_view Reason(int status) {
             return "OK";
         case 400:
             return "Bad Request";
+        case 403:
+            return "Forbidden";
         case 404:
             return "Not Found";
         case 409:
             return "Conflict";
+        case 503:
+            return "Service Unavailable";
         default:
             return "Internal Server Error";
     }

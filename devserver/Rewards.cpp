@@ -1,13 +1,16 @@
 // What the lobby pays outside the shop: the daily row, the quest resets, the
 // cult experience of a match, and the rewards of watched advertisements.
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "devserver/Catalogue.h"
 #include "devserver/ServerImpl.h"
+#include "engine/Sha256.h"
 #include "net/Define.h"
 
 namespace devserver {
@@ -24,6 +27,11 @@ constexpr int kDailyCells = 7;     // days in one row of the daily pop-up
 constexpr int kMenuAdCoins = 100;  // the main menu's advertisement
 constexpr std::int64_t kMenuAdCooldownMs = 900LL * 1000;
 constexpr int kMaxWheelMultiplier = 5;
+// The client shows the same wait after a spin before the wheel can be had again.
+constexpr std::int64_t kWheelCooldownMs = 900LL * 1000;
+constexpr int kWheelSegments[10] = {50, 100, 150, 200, 250, 300, 400, 500, 750, 1000};
+constexpr std::size_t kMaxTransactionId = 64;
+constexpr std::string_view kSignatureField = "&signature=";
 constexpr int kDailyQuestSlots = 3;  // slots from here on are weekly
 constexpr std::size_t kMaxRoomName = 16;
 
@@ -84,17 +92,58 @@ bool IsRoomName(std::string_view s) {
     return true;
 }
 
-// The verification's query: exactly user_id and custom_data, once each, in
-// any order, each percent-decoded. Anything else is malformed.
-std::optional<std::pair<std::string, std::string>> ParseAdQuery(std::string_view query) {
-    std::optional<std::string> user, placement;
+std::array<std::uint8_t, 32> HmacSha256(std::string_view key, std::string_view message) {
+    std::array<std::uint8_t, 64> block{};
+    if (key.size() > block.size()) {
+        engine::Sha256 h;
+        h.Update(key);
+        const auto d = h.Final();
+        std::copy(d.begin(), d.end(), block.begin());
+    } else {
+        std::copy(key.begin(), key.end(), block.begin());
+    }
+    std::array<std::uint8_t, 64> pad{};
+    for (std::size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x36;
+    engine::Sha256 inner;
+    inner.Update(pad);
+    inner.Update(message);
+    const auto innerHash = inner.Final();
+    for (std::size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x5c;
+    engine::Sha256 outer;
+    outer.Update(pad);
+    outer.Update(innerHash);
+    return outer.Final();
+}
+
+// True when `hex` is the signature of `text`, in time that does not say how
+// much of it was right.
+bool SignatureMatches(std::string_view key, std::string_view text, std::string_view hex) {
+    std::array<std::uint8_t, 32> given{};
+    if (hex.size() != given.size() * 2) return false;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const int hi = FromHex(hex[2 * i]), lo = FromHex(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        given[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    return engine::ConstantTimeEqual(HmacSha256(key, text), given);
+}
+
+struct AdCallback {
+    std::string user, placement, transaction;
+};
+
+// The signed part of the query: exactly user_id, custom_data and
+// transaction_id, once each, in any order, each percent-decoded. Anything
+// else is malformed.
+std::optional<AdCallback> ParseAdQuery(std::string_view query) {
+    std::optional<std::string> user, placement, transaction;
     std::size_t pos = 0;
     int fields = 0;
     while (pos <= query.size()) {
         const std::size_t amp = std::min(query.find('&', pos), query.size());
         const std::string_view pair = query.substr(pos, amp - pos);
         const std::size_t eq = pair.find('=');
-        if (eq == std::string_view::npos || ++fields > 2) return std::nullopt;
+        if (eq == std::string_view::npos || ++fields > 3) return std::nullopt;
         const std::string_view key = pair.substr(0, eq);
         auto value = Decode(pair.substr(eq + 1));
         if (!value) return std::nullopt;
@@ -102,13 +151,19 @@ std::optional<std::pair<std::string, std::string>> ParseAdQuery(std::string_view
             user = std::move(value);
         } else if (key == "custom_data" && !placement) {
             placement = std::move(value);
+        } else if (key == "transaction_id" && !transaction) {
+            transaction = std::move(value);
         } else {
             return std::nullopt;
         }
         pos = amp + 1;
     }
-    if (!user || !placement) return std::nullopt;
-    return std::make_pair(std::move(*user), std::move(*placement));
+    if (!user || !placement || !transaction) return std::nullopt;
+    if (transaction->empty() || transaction->size() > kMaxTransactionId) return std::nullopt;
+    for (char ch : *transaction) {
+        if (!Unreserved(ch)) return std::nullopt;
+    }
+    return AdCallback{std::move(*user), std::move(*placement), std::move(*transaction)};
 }
 
 }  // namespace
@@ -168,16 +223,61 @@ bool Server::Impl::RollDays(Account& a, RewardDays& d) {
 
 std::optional<Account> Server::Impl::RolledAccount(const std::string& id) {
     Transaction tx(store);
+    if (!tx.Begun()) {
+        LogLimited("storage", "the day's roll of " + id + " not stored: " + store.Error());
+        return std::nullopt;
+    }
     auto a = store.Load(id);
     if (!a) return std::nullopt;
     EnsureQuests(*a);
     RewardDays d = store.Days(id);
-    if (RollDays(*a, d)) {
-        store.Save(*a);
-        store.SaveDays(id, d);
+    if (RollDays(*a, d) && !(store.Save(*a) && store.SaveDays(id, d))) return std::nullopt;
+    if (!tx.Commit()) {
+        // What the player sees stays what is stored.
+        LogLimited("storage", "the day's roll of " + id + " not stored: " + store.Error());
+        return std::nullopt;
     }
-    tx.Commit();
     return a;
+}
+
+const std::string& Server::Impl::AdsKey() {
+    if (adsKey.empty()) {
+        adsKey = opt.adsVerifyKey;
+        if (adsKey.empty()) {
+            const char* env = std::getenv(kAdsVerifyKeyVariable);
+            adsKey = env && *env ? env : kDevelopmentAdsKey;
+        }
+    }
+    return adsKey;
+}
+
+// Operation 1: spin. Once per cool-down, the one the client shows after a
+// spin; a spin that comes early is not answered, as one lost on the way
+// would not be, and the wheel idles until the player closes it.
+void Server::Impl::On(Conn& c, Account& a, const protocol::lobby::WheelRewardsRequest& m) {
+    if (m.operation != 1) return;
+    const std::int64_t now = WallMs();
+    const std::int64_t last = store.LastSpin(a.id);
+    if (last != 0 && now - last < kWheelCooldownMs) {
+        LogLimited("wheel", "wheel spin of " + a.id + " refused: " +
+                                std::to_string((kWheelCooldownMs - (now - last) + 999) / 1000) +
+                                " s of its cool-down left");
+        return;
+    }
+    // Without a watched advertisement the multiplier is 0 and the prize counts once.
+    const int segment = static_cast<int>(lobbyRng.Below(10));
+    const int mult = std::max(1, a.wheelMultiplier);
+    a.coins += kWheelSegments[segment] * mult;
+    a.wheelMultiplier = 0;
+    Transaction tx(store);
+    if (!tx.Begun() || !store.Save(a) || !store.SaveSpin(a.id, now) || !tx.Commit()) {
+        LogLimited("storage", "wheel spin of " + a.id + " not stored: " + store.Error());
+        return;
+    }
+    using Wheel = protocol::lobby::WheelRewards;
+    Send(c, Wheel{.kind = Wheel::kSpin, .segment = static_cast<std::uint8_t>(segment)});
+    Send(c, protocol::lobby::Coin{.coin = a.coins});
+    Send(c, Wheel{.kind = Wheel::kMultiplier, .multiplier = 0});
 }
 
 bool Server::Impl::CreditMatch(Account& a, const std::string& room, int coins, int exp) {
@@ -221,83 +321,104 @@ void Server::Impl::SendMatchUpdates(const Account& a, bool dailyNew) {
     SendExp(*c, a);
 }
 
+// Only the advertising back end knows the key, so only it can sign: the
+// signature is the last field, over everything before it as it was sent.
 std::pair<int, std::string> Server::Impl::OnAdVerify(std::string_view query) {
-    const auto fields = ParseAdQuery(query);
+    const std::size_t cut = query.rfind(kSignatureField);
+    if (cut == std::string_view::npos) return {403, "not signed"};
+    const std::string_view signedPart = query.substr(0, cut);
+    if (!SignatureMatches(AdsKey(), signedPart, query.substr(cut + kSignatureField.size())))
+        return {403, "bad signature"};
+    const auto fields = ParseAdQuery(signedPart);
     if (!fields) return {400, "malformed query"};
-    const auto& [user, placement] = *fields;
-    auto guid = FTServerCore::Guid::Parse(user);
+    auto guid = FTServerCore::Guid::Parse(fields->user);
     if (!guid) return {400, "malformed account id"};
-    const std::string id = guid->ToString();
-    const std::string& where = placement;
+    const std::string& where = fields->placement;
     if (!where.empty() && where != "wheel" && where != "daily" && !IsRoomName(where))
         return {404, "unknown placement"};
+    return CreditAd(guid->ToString(), where, fields->transaction);
+}
 
+std::pair<int, std::string> Server::Impl::CreditAd(const std::string& id, const std::string& where,
+                                                   const std::string& transaction) {
     Transaction tx(store);
+    if (!tx.Begun()) return NotStored("advertisement reward for " + id);
     auto acc = store.Load(id);
     if (!acc) return {404, "unknown account"};
+    // Every signed callback counts once, whatever its answer: a refused one
+    // sent again later must not be paid then.
+    bool fresh = false;
+    if (!store.RememberCallback(transaction, WallMs(), fresh))
+        return NotStored("advertisement reward for " + id);
+    if (!fresh) return {409, "callback already seen"};
     Account& a = *acc;
     EnsureQuests(a);
     RewardDays d = store.Days(id);
     RollDays(a, d);
-    store.SaveDays(id, d);
-
-    enum class Sent { Wheel, Daily, Balance };
-    Sent sent = Sent::Balance;
-    if (where == "wheel") {
-        if (a.wheelMultiplier >= kMaxWheelMultiplier) {
-            tx.Commit();  // the day's roll stands
-            return {409, "multiplier already at its highest"};
-        }
-        ++a.wheelMultiplier;
-        sent = Sent::Wheel;
-    } else if (where == "daily") {
-        // Doubles the day's reward: only once it was earned, and once a day.
-        if (!d.dailyPlayed || a.dailyDoubled != 0) {
-            tx.Commit();
-            return {409, "no daily reward to double"};
-        }
-        a.dailyDoubled = 1;
-        AddExp(a, kDailyExp);
-        sent = Sent::Daily;
-    } else if (where.empty()) {
-        const std::int64_t now = WallMs();
-        if (d.menuAdAt != 0 && now - d.menuAdAt < kMenuAdCooldownMs) {
-            tx.Commit();
-            return {409, "main menu reward not due yet"};
-        }
-        d.menuAdAt = now;
-        store.SaveDays(id, d);
-        a.coins += kMenuAdCoins;
-    } else {
-        // The end-of-match offer pays what the result pop-up shows beside
-        // it: a quarter of the match's coins and experience, once per match.
-        auto m = store.TakeMatchReward(id, where);
-        if (!m) {
-            tx.Commit();
-            return {404, "no such match of this account, or already paid"};
-        }
-        a.coins += m->coins / 4;
-        AddExp(a, m->exp / 4);
-    }
-    if (!store.Save(a)) return {500, "not saved"};
-    tx.Commit();
+    if (!store.SaveDays(id, d)) return NotStored("advertisement reward for " + id);
+    auto [status, credited] = AdReward(a, d, where);
+    if (status == 503 || (status == 200 && !store.Save(a)))
+        return NotStored("advertisement reward for " + id);
+    // A refusal keeps the day's roll and the callback's id.
+    if (!tx.Commit()) return NotStored("advertisement reward for " + id);
+    if (status != 200) return {status, credited};
 
     auto it = lobbyOf.find(id);
     Conn* c = it == lobbyOf.end() ? nullptr : Find(it->second);
     if (c && !c->closing) {
-        if (sent == Sent::Wheel) {
+        if (where == "wheel") {
             using Wheel = protocol::lobby::WheelRewards;
             Send(*c, Wheel{.kind = Wheel::kMultiplier,
                            .multiplier = static_cast<std::uint8_t>(a.wheelMultiplier)});
         } else {
-            if (sent == Sent::Daily) SendDaily(*c, a, false);
+            if (where == "daily") SendDaily(*c, a, false);
             SendCoinGem(*c, a);
             SendExp(*c, a);
         }
     }
     Log("advertisement reward credited to " + id + " for " +
         (where.empty() ? std::string("the main menu") : where));
-    return {200, "credited"};
+    return {200, "credited " + credited};
+}
+
+// What the placement pays, into `a` (and `d`): 200 and what was credited as
+// "name=value" words, or the refusal.
+std::pair<int, std::string> Server::Impl::AdReward(Account& a, RewardDays& d,
+                                                   const std::string& where) {
+    if (where == "wheel") {
+        if (a.wheelMultiplier >= kMaxWheelMultiplier)
+            return {409, "multiplier already at its highest"};
+        ++a.wheelMultiplier;
+        return {200, "multiplier=" + std::to_string(a.wheelMultiplier)};
+    }
+    if (where == "daily") {
+        // Doubles the day's reward: only once it was earned, and once a day.
+        if (!d.dailyPlayed || a.dailyDoubled != 0) return {409, "no daily reward to double"};
+        a.dailyDoubled = 1;
+        AddExp(a, kDailyExp);
+        return {200, "daily=1 exp=" + std::to_string(kDailyExp)};
+    }
+    if (where.empty()) {
+        const std::int64_t now = WallMs();
+        if (d.menuAdAt != 0 && now - d.menuAdAt < kMenuAdCooldownMs)
+            return {409, "main menu reward not due yet"};
+        d.menuAdAt = now;
+        if (!store.SaveDays(a.id, d)) return {503, "not stored"};
+        a.coins += kMenuAdCoins;
+        return {200, "coins=" + std::to_string(kMenuAdCoins)};
+    }
+    // The end-of-match offer pays what the result pop-up shows beside it: a
+    // quarter of the match's coins and experience, once per match.
+    auto m = store.TakeMatchReward(a.id, where);
+    if (!m) return {404, "no such match of this account, or already paid"};
+    a.coins += m->coins / 4;
+    AddExp(a, m->exp / 4);
+    return {200, "coins=" + std::to_string(m->coins / 4) + " exp=" + std::to_string(m->exp / 4)};
+}
+
+std::pair<int, std::string> Server::Impl::NotStored(const std::string& what) {
+    LogLimited("storage", what + " not stored: " + store.Error());
+    return {503, "not stored"};
 }
 
 }  // namespace devserver

@@ -10,6 +10,11 @@ namespace devserver {
 class Store;
 class Catalogue;
 
+// The key the desktop test advertisement signs with unless told otherwise;
+// for a machine of one's own only.
+inline constexpr const char* kDevelopmentAdsKey = "quorvix-development-ads-key";
+inline constexpr const char* kAdsVerifyKeyVariable = "QUORVIX_ADS_VERIFY_KEY";
+
 struct Options {
     int port = 11867;        // lobby; 0 picks a free port
     int gameServers = 2;     // game-server ports after the lobby's (free ports when port is 0)
@@ -26,6 +31,9 @@ struct Options {
     // Accounts that count as moderators for this run, as "NICK" (every
     // account of that nick) or "NICK#N" (the one with nick queue N).
     std::vector<std::string> moderators;
+    // The key the advertising back end signs its callbacks with; empty: the
+    // environment's kAdsVerifyKeyVariable, or else the development key.
+    std::string adsVerifyKey;
     // Where log lines go; default standard error.
     std::function<void(const std::string&)> log;
     // Monotonic milliseconds; default the steady clock.

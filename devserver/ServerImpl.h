@@ -341,6 +341,22 @@ struct Server::Impl {
     void SendDaily(Conn& c, const Account& a, bool show);
     // GET of the advertisement verification: status code and a short reason.
     std::pair<int, std::string> OnAdVerify(std::string_view query);
+
+    // ---- storage that fails loudly, signed advertisements (Shop.cpp, Rewards.cpp) ----
+    // Saves `a` in a change of its own; false when it was not stored.
+    bool SaveAccount(const Account& a);
+    // Answers a purchase that was not stored: the balances of `before`, a
+    // notice, a log line.
+    void PurchaseFailed(Conn& c, const Account& before, const std::string& what);
+    // A signed callback's credit, once per transaction id.
+    std::pair<int, std::string> CreditAd(const std::string& id, const std::string& where,
+                                         const std::string& transaction);
+    std::pair<int, std::string> AdReward(Account& a, RewardDays& d, const std::string& where);
+    // The log line and the answer of a change that was not stored.
+    std::pair<int, std::string> NotStored(const std::string& what);
+    // The key the advertising back end signs with (never logged).
+    const std::string& AdsKey();
+    std::string adsKey;
 };
 
 // A table whose dropped messages the server logs and counts.

@@ -1,6 +1,8 @@
 // The shop on the lobby socket: items, packs, coin bundles, store receipts
 // and cult levels. A purchase is answered with new balances and, for items,
-// a new owned list.
+// a new owned list. One that could not be stored is answered with the
+// balances as they stand and a notice, so the player sees that nothing
+// happened rather than a purchase that is gone after the next sign-in.
 #include "devserver/ServerImpl.h"
 #include "net/Define.h"
 
@@ -41,15 +43,12 @@ void Server::Impl::On(Conn& c, Account& a, const shop::BuyItemRequest& m) {
         SendCoinGem(c, a);
         return;
     }
+    const Account before = a;
     balance -= it->price;
+    if (consumable) a.chalices += it->chalices;
     Transaction tx(store);
-    if (consumable) {
-        a.chalices += it->chalices;
-    } else {
-        store.AddOwned(a.id, id);
-    }
-    store.Save(a);
-    tx.Commit();
+    if (!tx.Begun() || (!consumable && !store.AddOwned(a.id, id)) || !store.Save(a) || !tx.Commit())
+        return PurchaseFailed(c, before, "item " + std::to_string(id));
     if (consumable) {
         Send(c, lobby::Chalice{.chalice = a.chalices});
     } else {
@@ -74,11 +73,13 @@ void Server::Impl::On(Conn& c, Account& a, const shop::BuyPackRequest& m) {
         SendCoinGem(c, a);
         return;
     }
+    const Account before = a;
     a.gems -= g->discount;
     Transaction tx(store);
-    for (auto id : missing) store.AddOwned(a.id, id);
-    store.Save(a);
-    tx.Commit();
+    bool ok = tx.Begun();
+    for (auto id : missing) ok = ok && store.AddOwned(a.id, id);
+    if (!ok || !store.Save(a) || !tx.Commit())
+        return PurchaseFailed(c, before, "pack " + std::to_string(gid));
     SendOwned(c, a.id);
     SendCoinGem(c, a);
 }
@@ -94,11 +95,10 @@ void Server::Impl::On(Conn& c, Account& a, const shop::BuyCoinRequest& m) {
         SendCoinGem(c, a);
         return;
     }
+    const Account before = a;
     a.gems -= b.price;
     a.coins += b.count;
-    Transaction tx(store);
-    store.Save(a);
-    tx.Commit();
+    if (!SaveAccount(a)) return PurchaseFailed(c, before, "coin bundle " + std::to_string(index));
     SendCoinGem(c, a);
 }
 
@@ -120,12 +120,17 @@ void Server::Impl::On(Conn& c, Account& a, const shop::BuyGemRequest& m) {
     }
     if (gems == 0 || product.size() > 128) {
         Log("store receipt refused");
-        return;
+        // A product id the client's store does not know only takes its
+        // loading screen away; the purchase stays open with the store.
+        return Send(c, shop::BuyGem{});
     }
+    const Account before = a;
     a.gems += gems;
-    Transaction tx(store);
-    store.Save(a);
-    tx.Commit();
+    if (!SaveAccount(a)) {
+        // Not confirmed, so the store keeps the purchase and offers it again.
+        PurchaseFailed(c, before, "store purchase " + product);
+        return Send(c, shop::BuyGem{});
+    }
     Send(c, lobby::Gem{.gem = a.gems});
     Send(c, shop::BuyGem{.product = product});
 }
@@ -136,14 +141,29 @@ void Server::Impl::On(Conn& c, Account& a, const shop::BuyCultLevelRequest&) {
         Log("cult level refused for " + a.id);
         return;
     }
+    const Account before = a;
     a.gems -= price;
     ++a.cultLevel;
     a.cultExp = 0;
-    Transaction tx(store);
-    store.Save(a);
-    tx.Commit();
+    if (!SaveAccount(a)) return PurchaseFailed(c, before, "cult level");
     SendCultPass(c, a);
     Send(c, lobby::Gem{.gem = a.gems});
+}
+
+bool Server::Impl::SaveAccount(const Account& a) {
+    Transaction tx(store);
+    return tx.Begun() && store.Save(a) && tx.Commit();
+}
+
+void Server::Impl::PurchaseFailed(Conn& c, const Account& before, const std::string& what) {
+    LogLimited("storage", "purchase of " + what + " by " + before.id +
+                              " not stored, answered as failed: " + store.Error());
+    SendCoinGem(c, before);
+    Send(c, protocol::notice::CustomLanguage{
+                .text = "The purchase could not be completed and nothing was charged. Please "
+                        "try again.",
+                .turkish = "Satin alma tamamlanamadi, hicbir ucret alinmadi. Lutfen tekrar "
+                           "deneyin."});
 }
 
 }  // namespace devserver

@@ -109,6 +109,14 @@ CREATE TABLE IF NOT EXISTS match_rewards (
   credited INTEGER NOT NULL,
   PRIMARY KEY (account, room)
 );
+CREATE TABLE IF NOT EXISTS wheel_spins (
+  account TEXT PRIMARY KEY,
+  at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS ad_callbacks (
+  transaction_id TEXT PRIMARY KEY,
+  at INTEGER NOT NULL
+);
 CREATE INDEX IF NOT EXISTS accounts_rating ON accounts(rating DESC);
 )sql";
 
@@ -211,7 +219,8 @@ bool Store::Open(const std::string& path) {
         Close();
         return false;
     }
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    backing_ = false;
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
         !Exec("PRAGMA foreign_keys=ON") || !Exec(kSchema)) {
         Close();
@@ -256,11 +265,32 @@ sqlite3_stmt* Store::Prepare(const char* sql) {
 // inner one keeps its work for the outer one to commit or undo, so a helper
 // that makes its own change cannot end its caller's early.
 bool Store::Begin() {
-    if (!db_) return false;
-    const bool ok = depth_ == 0 ? Exec("BEGIN IMMEDIATE")
-                                : Exec(("SAVEPOINT s" + std::to_string(depth_)).c_str());
-    if (ok) ++depth_;
-    return ok;
+    if (!db_) {
+        error_ = "begin: no database";
+        return false;
+    }
+    if (depth_ > 0) {
+        const bool ok = Exec(("SAVEPOINT s" + std::to_string(depth_)).c_str());
+        if (ok) ++depth_;
+        return ok;
+    }
+    // Only the outermost change takes the write lock, so only it can find
+    // the file busy.
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail("begin");
+        if ((rc & 0xff) == SQLITE_BUSY && !backing_) {
+            backing_ = true;
+            sqlite3_busy_timeout(db_, 0);
+        }
+        return false;
+    }
+    if (backing_) {
+        backing_ = false;
+        sqlite3_busy_timeout(db_, kBusyWaitMs);
+    }
+    ++depth_;
+    return true;
 }
 bool Store::Commit() {
     if (!db_ || depth_ == 0) return false;
@@ -652,6 +682,30 @@ std::optional<MatchReward> Store::TakeMatchReward(std::string_view id, std::stri
     up.Bind(id).Bind(room);
     if (!up.Run() || sqlite3_changes(db_) != 1) return std::nullopt;
     return m;
+}
+
+std::int64_t Store::LastSpin(std::string_view id) {
+    Stmt st(*this, "SELECT at FROM wheel_spins WHERE account = ?");
+    if (!st) return 0;
+    st.Bind(id);
+    if (st.Step() != SQLITE_ROW) return 0;
+    return sqlite3_column_int64(st.s, 0);
+}
+
+bool Store::SaveSpin(std::string_view id, std::int64_t at) {
+    Stmt st(*this, "INSERT OR REPLACE INTO wheel_spins (account, at) VALUES (?, ?)");
+    if (!st) return false;
+    st.Bind(id).Bind(static_cast<long long>(at));
+    return st.Run();
+}
+
+bool Store::RememberCallback(std::string_view transaction, std::int64_t at, bool& wasNew) {
+    Stmt st(*this, "INSERT OR IGNORE INTO ad_callbacks (transaction_id, at) VALUES (?, ?)");
+    if (!st) return false;
+    st.Bind(transaction).Bind(static_cast<long long>(at));
+    if (!st.Run()) return false;
+    wasNew = sqlite3_changes(db_) == 1;
+    return true;
 }
 
 bool Store::ClaimSocial(std::string_view id, int page, bool& wasNew) {

@@ -88,6 +88,10 @@ class Transaction {
   public:
     explicit Transaction(Store& s);
     ~Transaction();
+    // False when the database would not start the change (busy, say): the
+    // caller answers with its failure and writes nothing, since a write made
+    // now would be stored on its own, outside any change.
+    bool Begun() const { return begun_; }
     // False when the change could not begin or be stored: nothing of it is kept.
     bool Commit();
     Transaction(const Transaction&) = delete;
@@ -163,6 +167,20 @@ class Store {
     bool Commit();
     void Rollback();
 
+    // How long a change waits for another writer of the same file. The loop
+    // is single-threaded, so every player waits with it: the first request
+    // that finds the file busy waits this long, and later ones not at all
+    // until a change begins again.
+    static constexpr int kBusyWaitMs = 200;
+
+    // Wheel spins and advertisement callbacks, kept so that neither can be
+    // repeated: the wall-clock milliseconds of the last spin (0: never).
+    std::int64_t LastSpin(std::string_view id);
+    bool SaveSpin(std::string_view id, std::int64_t at);
+    // Remembers a callback's transaction id; false when it was seen before
+    // (wasNew false) or could not be stored.
+    bool RememberCallback(std::string_view transaction, std::int64_t at, bool& wasNew);
+
   private:
     struct Stmt;
     sqlite3_stmt* Prepare(const char* sql);
@@ -170,7 +188,8 @@ class Store {
     bool Fail(const char* what);
 
     sqlite3* db_ = nullptr;
-    int depth_ = 0;  // changes open: the outermost a transaction, the rest savepoints
+    int depth_ = 0;         // changes open: the outermost a transaction, the rest savepoints
+    bool backing_ = false;  // the last begin found the file busy: the next one does not wait
     std::string error_;
     std::vector<std::pair<const char*, sqlite3_stmt*>> cache_;
 };

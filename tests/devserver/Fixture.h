@@ -12,6 +12,8 @@
 #include "devserver/Catalogue.h"
 #include "devserver/Server.h"
 #include "devserver/Store.h"
+#include "engine/Sha256.h"
+#include "voice/AccessToken.h"
 
 namespace devtest {
 
@@ -38,6 +40,21 @@ inline std::string HttpGet(int port, const std::string& request) {
     }
     ::close(fd);
     return out;
+}
+
+// A verification query as the advertising back end sends it: the fields,
+// then the signature over them.
+inline std::string SignAdQuery(const std::string& fields,
+                               const std::string& key = devserver::kDevelopmentAdsKey) {
+    return fields + "&signature=" + engine::ToHex(voice::HmacSha256(key, fields));
+}
+
+// The status code of a verification GET with this query ("?..." or empty).
+inline int AdStatus(int newsPort, const std::string& query) {
+    const std::string reply =
+        HttpGet(newsPort, "GET /ads/verify" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    if (reply.rfind("HTTP/1.1 ", 0) != 0) return 0;
+    return std::stoi(reply.substr(9, 3));
 }
 
 struct Creds {

@@ -24,12 +24,13 @@ class DevServerRewards : public DevServerFixture {
         Start(std::move(o));
     }
 
-    // The status code of a verification GET with this query.
+    // The status code of a verification GET with these fields ("?..." or
+    // empty), signed as the advertising back end signs, each with a
+    // transaction id of its own.
     int Verify(const std::string& query) {
-        const std::string reply = HttpGet(
-            S().NewsPort(), "GET /ads/verify" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        if (reply.rfind("HTTP/1.1 ", 0) != 0) return 0;
-        return std::stoi(reply.substr(9, 3));
+        std::string fields = query.empty() ? "" : query.substr(1) + "&";
+        fields += "transaction_id=t" + std::to_string(++callbacks_);
+        return AdStatus(S().NewsPort(), "?" + SignAdQuery(fields));
     }
     int Ad(const Creds& c, const std::string& placement) {
         return Verify("?user_id=" + c.id + "&custom_data=" + placement);
@@ -102,6 +103,7 @@ class DevServerRewards : public DevServerFixture {
         return out;
     }
 
+    int callbacks_ = 0;
     std::shared_ptr<std::atomic<std::int64_t>> wall_ =
         std::make_shared<std::atomic<std::int64_t>>(kSaturdayLastSecond - kDay);
 };
