@@ -4,6 +4,7 @@
 
 #include "app/DesktopMicrophone.h"
 #include "app/DesktopPlatform.h"
+#include "economy/AdCallback.h"
 
 namespace app {
 
@@ -17,6 +18,11 @@ ClientOptions DesktopClientOptions(const Options& opt) {
         client.adsVerificationUrl = url;
     if (!opt.headless) client.microphone = std::make_shared<DesktopMicrophone>();
     return client;
+}
+
+std::string AdsSigningKey() {
+    const char* key = std::getenv(economy::kAdsVerifyKeyVariable);
+    return key ? key : "";
 }
 
 void AllowSettingsPages(DesktopPlatform& platform, const ClientOptions& client) {

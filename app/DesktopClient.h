@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "app/Options.h"
 #include "session/ClientOptions.h"
 
@@ -9,6 +11,11 @@ class DesktopPlatform;
 // The environment variable that names where a watched test advertisement
 // sends its verification data; unset: nowhere.
 inline constexpr const char* kAdsVerifyUrlVariable = "QUORVIX_ADS_VERIFY_URL";
+
+// The key the test advertisement signs its verification with: the
+// environment's economy::kAdsVerifyKeyVariable, or empty for the development
+// key. Never logged.
+std::string AdsSigningKey();
 
 // What the desktop program starts the client with: the lobby of the command
 // line, the verification address of the environment, the page addresses of

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "economy/AdCallback.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Panel.h"
@@ -66,8 +67,9 @@ class DesktopRewardedAds::Ad : public engine::RewardedAd {
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-DesktopRewardedAds::DesktopRewardedAds(std::string verificationUrl)
-    : verificationUrl_(std::move(verificationUrl)) {}
+DesktopRewardedAds::DesktopRewardedAds(std::string verificationUrl, std::string signingKey)
+    : verificationUrl_(std::move(verificationUrl)),
+      signingKey_(signingKey.empty() ? economy::kDevelopmentAdsKey : std::move(signingKey)) {}
 
 // The engine (and with it the canvas and the routines) may already be gone
 // here: Detach is where the show ends.
@@ -111,6 +113,7 @@ bool DesktopRewardedAds::Start(Ad& ad, std::weak_ptr<void> alive,
         return false;
     }
     show_ = {&ad, std::move(alive), data, engine_->clock().Time() + kShowSeconds, false};
+    ++shows_;
 
     // A full-screen panel over everything: it catches every tap, so nothing
     // of the game underneath can be pressed while it plays.
@@ -160,10 +163,15 @@ bool DesktopRewardedAds::Tick() {
 void DesktopRewardedAds::Earned() {
     show_.earned = true;
     tick_ = 0;
-    countdown_->text = "Reward earned";
-    countdown_->fontSize = 80;
+    countdown_->fontSize = 64;
     close_->SetActive(true);
-    SendVerification(show_.data);
+    // Earning is the service's part; only the game's server credits.
+    if (verificationUrl_.empty()) {
+        ShowCredit("IDS_ADREWARDNONE");
+    } else {
+        ShowCredit("IDS_ADREWARDCHECKING");
+        SendVerification(show_.data);
+    }
     if (!show_.adAlive.expired()) show_.ad->OnEarned();
 }
 
@@ -183,20 +191,35 @@ void DesktopRewardedAds::Close() {
 }
 
 void DesktopRewardedAds::SendVerification(const engine::AdVerification& data) {
-    if (verificationUrl_.empty()) return;
     // The address is the operator's own; the values go only into its query.
-    engine_->http().Get(VerificationAddress(verificationUrl_, data), [](engine::HttpResponse r) {
+    const std::string address =
+        VerificationAddress(verificationUrl_, data, economy::NewAdTransactionId(), signingKey_);
+    std::weak_ptr<int> alive = alive_;
+    const int show = shows_;
+    engine_->http().Get(address, [this, alive, show](engine::HttpResponse r) {
         if (r.status >= 200 && r.status < 300) {
             engine::Log("rewarded advertisement: verification sent (status {})", r.status);
         } else {
             engine::Log("rewarded advertisement: verification not accepted (status {}{}{})",
                         r.status, r.error.empty() ? "" : ", ", r.error);
         }
+        // The overlay may have closed, or another be on show, meanwhile.
+        if (alive.expired() || show != shows_ || !overlay_) return;
+        const auto credit = economy::AdCreditOf(r.status, r.body);
+        ShowCredit(credit.key, credit.values);
     });
 }
 
+void DesktopRewardedAds::ShowCredit(const std::string& key,
+                                    const std::vector<std::string>& values) {
+    if (!countdown_) return;
+    countdown_->text = texts_ ? texts_(key, values) : key;
+}
+
 std::string DesktopRewardedAds::VerificationAddress(const std::string& base,
-                                                    const engine::AdVerification& data) {
+                                                    const engine::AdVerification& data,
+                                                    const std::string& transaction,
+                                                    const std::string& key) {
     auto encode = [](const std::string& s) {
         static const char* kHex = "0123456789ABCDEF";
         std::string out;
@@ -223,8 +246,12 @@ std::string DesktopRewardedAds::VerificationAddress(const std::string& base,
     } else if (address.back() != '?' && address.back() != '&') {
         address += '&';
     }
-    address += "user_id=" + encode(data.userId) + "&custom_data=" + encode(data.customData);
-    return address + fragment;
+    address += "user_id=" + encode(data.userId) + "&custom_data=" + encode(data.customData) +
+               "&transaction_id=" + encode(transaction);
+    // The signature covers the whole query, the operator's own parameters too.
+    const std::size_t q = address.find('?');
+    const std::string query = address.substr(q + 1);
+    return address.substr(0, q + 1) + economy::SignAdQuery(query, key) + fragment;
 }
 
 }  // namespace app

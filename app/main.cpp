@@ -22,6 +22,7 @@
 #include "client/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "services/LanguageManager.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ int RunClient(const app::Options& opt) {
     ClientOptions client = app::DesktopClientOptions(opt);
     auto platformOwned = std::make_unique<app::DesktopPlatform>(pc);
     auto httpOwned = std::make_unique<app::CurlHttp>();
-    auto adsOwned = std::make_unique<app::DesktopRewardedAds>(client.adsVerificationUrl);
+    auto adsOwned =
+        std::make_unique<app::DesktopRewardedAds>(client.adsVerificationUrl, app::AdsSigningKey());
     app::DesktopPlatform* platform = platformOwned.get();
     app::CurlHttp* http = httpOwned.get();
     app::DesktopRewardedAds* ads = adsOwned.get();
@@ -101,6 +103,9 @@ int RunClient(const app::Options& opt) {
         ads->Attach(engine);
 
         auto gm = std::make_unique<GameManager>(engine, client);
+        ads->SetTexts([&gm](const std::string& key, const std::vector<std::string>& values) {
+            return gm->language().GetText(key, values);
+        });
 
         if (opt.headless) {
             std::istream& in = script ? static_cast<std::istream&>(*script) : std::cin;
@@ -120,6 +125,7 @@ int RunClient(const app::Options& opt) {
             }
         }
         // Connections close before the engine goes; then no completion may be posted.
+        ads->SetTexts({});
         gm.reset();
         client.microphone.reset();  // recording ends while SDL is still up
         ads->Detach();

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/DesktopRewardedAds.h"
+#include "economy/AdCallback.h"
 #include "engine/Engine.h"
+#include "engine/Sha256.h"
 #include "engine/ui/HitTest.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
+#include "voice/AccessToken.h"
 
 namespace {
 
@@ -12,6 +15,17 @@ using app::DesktopRewardedAds;
 using engine::AdVerification;
 
 constexpr double kFrame = 1.0 / 60;
+
+// `address` less its signature, when the signature is the HMAC-SHA256 under
+// `key` of the query before it; empty otherwise.
+std::string Unsigned(const std::string& address, const std::string& key) {
+    const auto q = address.find('?');
+    const auto cut = address.rfind("&signature=");
+    if (q == std::string::npos || cut == std::string::npos || cut < q) return "";
+    const std::string query = address.substr(q + 1, cut - q - 1);
+    if (address.substr(cut + 11) != engine::ToHex(voice::HmacSha256(key, query))) return "";
+    return address.substr(0, cut);
+}
 
 // An engine with the desktop advertisements and a recording HTTP client, a
 // game button under where the advertisement will be, and one advertisement
@@ -98,10 +112,16 @@ TEST_F(DesktopAdsTest, PlaysOverEverythingThenReportsAndClosesOnTheButton) {
     Wait(0.6);
     EXPECT_EQ(earned, 1);
     EXPECT_TRUE(close->ActiveInTree());
-    // The data goes into the query only, encoded: it cannot add parameters.
+    // The data goes into the query only, encoded: it cannot add parameters;
+    // a transaction id of its own and the signature with the development key
+    // follow.
     ASSERT_EQ(http->requested.size(), 1u);
-    EXPECT_EQ(http->requested[0],
-              "http://127.0.0.1:8099/ssv?app=qv&user_id=acc%201&custom_data=room%26id%3D7");
+    const std::string sent = Unsigned(http->requested[0], economy::kDevelopmentAdsKey);
+    const std::string prefix =
+        "http://127.0.0.1:8099/ssv?app=qv&user_id=acc%201&custom_data=room%26id%3D7"
+        "&transaction_id=";
+    ASSERT_EQ(sent.substr(0, prefix.size()), prefix) << http->requested[0];
+    EXPECT_EQ(sent.size(), prefix.size() + 32);
     EXPECT_EQ(closed, 0);
 
     Wait(1);  // waiting longer changes nothing
@@ -115,12 +135,57 @@ TEST_F(DesktopAdsTest, PlaysOverEverythingThenReportsAndClosesOnTheButton) {
     EXPECT_EQ(failed, 0);
 }
 
-TEST_F(DesktopAdsTest, WithoutAnAddressNothingLeavesTheMachine) {
+TEST_F(DesktopAdsTest, WithoutAnAddressNothingLeavesTheMachineAndNothingIsCredited) {
     Build("");
     LoadAndShow({"acc-1", "wheel"});
     Wait(DesktopRewardedAds::kShowSeconds + 0.1);
     EXPECT_EQ(earned, 1);
     EXPECT_TRUE(http->requested.empty());
+    EXPECT_EQ(Countdown(), "IDS_ADREWARDNONE");
+}
+
+// The end of the show says what the server answered, never a reward it did
+// not credit.
+TEST_F(DesktopAdsTest, TheOverlayShowsWhatTheServerCredited) {
+    const struct {
+        engine::HttpResponse answer;
+        std::string shown;
+    } cases[] = {
+        {{200, "credited coins=100\n", ""}, "IDS_ADREWARDCOINS 100"},
+        {{200, "credited multiplier=3\n", ""}, "IDS_ADREWARDMULTIPLIER 3"},
+        {{409, "main menu reward not due yet\n", ""}, "IDS_ADREWARDNONE"},
+        {{0, "", "connection refused"}, "IDS_ADREWARDNONE"},
+    };
+    for (const auto& c : cases) {
+        Build("http://127.0.0.1:8099/ssv");
+        http->immediate = false;
+        service->SetTexts([](const std::string& key, const std::vector<std::string>& values) {
+            std::string out = key;
+            for (const auto& v : values) out += " " + v;
+            return out;
+        });
+        LoadAndShow({"acc-1", ""});
+        Wait(DesktopRewardedAds::kShowSeconds + 0.1);
+        EXPECT_EQ(Countdown(), "IDS_ADREWARDCHECKING");
+        ASSERT_EQ(http->requested.size(), 1u);
+        http->responses[http->requested[0]] = c.answer;
+        http->Flush();
+        EXPECT_EQ(Countdown(), c.shown) << c.answer.body;
+        ad.reset();
+        service->Detach();
+        service = nullptr;
+        engine.reset();
+    }
+}
+
+TEST_F(DesktopAdsTest, AnAnswerAfterTheOverlayClosedChangesNothing) {
+    Build("http://127.0.0.1:8099/ssv");
+    http->immediate = false;
+    LoadAndShow({"acc-1", ""});
+    Wait(DesktopRewardedAds::kShowSeconds + 0.1);
+    ASSERT_TRUE(engine->canvas().FindAs<ui::Button>("adOverlay/btnClose")->Click());
+    http->Flush();
+    EXPECT_EQ(Find("adOverlay"), nullptr);
 }
 
 TEST_F(DesktopAdsTest, OneAtATimeAndADroppedAdvertisementStillCloses) {
@@ -163,19 +228,29 @@ TEST(DesktopAds, VerificationAddressAddsEncodedParameters) {
         AdVerification data;
         std::string want;
     } cases[] = {
-        {"http://127.0.0.1/v", plain, "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data="},
-        {"http://127.0.0.1/v?", plain, "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data="},
+        {"http://127.0.0.1/v", plain,
+         "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data=&transaction_id=t-1"},
+        {"http://127.0.0.1/v?", plain,
+         "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data=&transaction_id=t-1"},
         {"http://127.0.0.1/v?k=1&", plain,
-         "http://127.0.0.1/v?k=1&user_id=0f3c-A_1.b~&custom_data="},
-        {"http://127.0.0.1/v#top", plain,
-         "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data=#top"},
+         "http://127.0.0.1/v?k=1&user_id=0f3c-A_1.b~&custom_data=&transaction_id=t-1"},
         {"https://127.0.0.1/v",
          {"a/b?c#d", "\xC3\xA7 +%"},
-         "https://127.0.0.1/v?user_id=a%2Fb%3Fc%23d&custom_data=%C3%A7%20%2B%25"},
+         "https://127.0.0.1/"
+         "v?user_id=a%2Fb%3Fc%23d&custom_data=%C3%A7%20%2B%25&transaction_id=t-1"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DesktopRewardedAds::VerificationAddress(c.base, c.data), c.want) << c.base;
+        const std::string signedAddress =
+            DesktopRewardedAds::VerificationAddress(c.base, c.data, "t-1", "k");
+        EXPECT_EQ(Unsigned(signedAddress, "k"), c.want) << signedAddress;
     }
+    // A fragment stays at the end, after the signature.
+    const std::string fragment =
+        DesktopRewardedAds::VerificationAddress("http://127.0.0.1/v#top", plain, "t-1", "k");
+    ASSERT_GT(fragment.size(), 4u);
+    EXPECT_EQ(fragment.substr(fragment.size() - 4), "#top");
+    EXPECT_EQ(Unsigned(fragment.substr(0, fragment.size() - 4), "k"),
+              "http://127.0.0.1/v?user_id=0f3c-A_1.b~&custom_data=&transaction_id=t-1");
 }
 
 }  // namespace

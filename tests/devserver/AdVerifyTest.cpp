@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "economy/AdCallback.h"
 
 namespace devtest {
 namespace {
@@ -94,6 +95,20 @@ TEST_F(DevServerAdVerify, TheKeyIsASettingOfTheServer) {
         AdStatus(S().NewsPort(), "?" + SignAdQuery(Fields(c, "wheel", "k-2"), "operator-key")),
         200);
     EXPECT_EQ(Load(c.id)->wheelMultiplier, 1);
+}
+
+// The desktop test advertisement signs as the back end does, with the same
+// development key and under the same setting's name.
+TEST_F(DevServerAdVerify, TheClientsTestAdvertisementIsAcceptedWithTheDefaults) {
+    EXPECT_STREQ(economy::kDevelopmentAdsKey, devserver::kDevelopmentAdsKey);
+    EXPECT_STREQ(economy::kAdsVerifyKeyVariable, devserver::kAdsVerifyKeyVariable);
+    const Creds c = Register("sig5");
+    const std::string fields = Fields(c, "", economy::NewAdTransactionId());
+    const std::string reply =
+        Reply("?" + economy::SignAdQuery(fields, economy::kDevelopmentAdsKey));
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+    const auto body = reply.substr(reply.find("\r\n\r\n") + 4);
+    EXPECT_EQ(economy::AdCreditOf(200, body).key, "IDS_ADREWARDCOINS");
 }
 
 }  // namespace
