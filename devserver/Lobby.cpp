@@ -141,13 +141,12 @@ void Server::Impl::On(Conn& c, const login::RegisterRequest& m) {
     a.gems = kStartGems;
     const std::string secret = NewSecret();
     Transaction tx(store);
-    bool ok = store.CreateAccount(a, secret);
+    bool ok = tx.Begun() && store.CreateAccount(a, secret);
     for (auto id : catalogue.Starters()) ok = ok && store.AddOwned(a.id, id);
-    if (!ok) {
-        Log("register failed: " + store.Error());
+    if (!ok || !tx.Commit()) {
+        LogLimited("storage", "register failed: " + store.Error());
         return Send(c, login::Register{.result = D::FAILED});
     }
-    tx.Commit();
     EnsureQuests(a);
     Log("connection " + std::to_string(c.id) + ": registered " + NickLong(a.nick, a.nickQueue) +
         " as " + a.id);
@@ -338,6 +337,7 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::QuestRequest& m) {
     if (m.operation != 0) return;
     int coins = 0, exp = 0;
     Transaction tx(store);
+    if (!tx.Begun()) return (void)LogLimited("storage", "quest collect: " + store.Error());
     // Quests of a day or week that has ended are no longer collectable.
     RewardDays d = store.Days(a.id);
     if (RollDays(a, d)) store.SaveDays(a.id, d);
@@ -350,8 +350,8 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::QuestRequest& m) {
     }
     a.coins += coins;
     AddExp(a, exp);
-    store.Save(a);
-    tx.Commit();
+    if (!store.Save(a) || !tx.Commit())
+        return (void)LogLimited("storage", "quest collect not stored: " + store.Error());
     Send(c, lobby::Collect{.coins = coins, .exp = exp});
     SendQuests(c, a);
     Send(c, lobby::Coin{.coin = a.coins});
@@ -396,11 +396,11 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::ChangeNameRequest& m) {
     const auto nick = CleanNick(Limit(m.nick, "nick", 64));
     if (!nick || a.coins < kNameChangePrice) return Send(c, lobby::ChangeName{.result = D::FAILED});
     Transaction tx(store);
+    if (!tx.Begun()) return Send(c, lobby::ChangeName{.result = D::FAILED});
     a.nick = *nick;
     a.nickQueue = store.NextNickQueue(*nick);
     a.coins -= kNameChangePrice;
-    if (!store.Save(a)) return Send(c, lobby::ChangeName{.result = D::FAILED});
-    tx.Commit();
+    if (!store.Save(a) || !tx.Commit()) return Send(c, lobby::ChangeName{.result = D::FAILED});
     Send(c, lobby::ChangeName{
                 .result = D::SUCCESS, .nick = a.nick, .nickQueue = a.nickQueue, .coin = a.coins});
 }
@@ -418,16 +418,16 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::LinkRequest& m) {
             if (prov == provider) return Send(c, lobby::Link{.result = 3});
         }
         Transaction tx(store);
-        if (!store.AddLink(a.id, provider, *identity)) return Send(c, lobby::Link{.result = 0});
-        tx.Commit();
+        if (!tx.Begun() || !store.AddLink(a.id, provider, *identity) || !tx.Commit())
+            return Send(c, lobby::Link{.result = 0});
     }
     Send(c, lobby::Link{.result = D::SUCCESS, .provider = m.provider, .account = *identity});
 }
 
 void Server::Impl::On(Conn& c, Account& a, const lobby::UnlinkRequest& m) {
     Transaction tx(store);
-    if (!store.RemoveLink(a.id, m.provider)) return Send(c, lobby::Unlink{.result = D::FAILED});
-    tx.Commit();
+    if (!tx.Begun() || !store.RemoveLink(a.id, m.provider) || !tx.Commit())
+        return Send(c, lobby::Unlink{.result = D::FAILED});
     Send(c, lobby::Unlink{.result = D::SUCCESS, .provider = m.provider});
 }
 
@@ -437,11 +437,10 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::CultPassRequest&) {
         Log("cult pass refused for " + a.id);
         return;
     }
+    const Account before = a;
     a.gems -= kCultPassPrice;
     a.cultPass = true;
-    Transaction tx(store);
-    store.Save(a);
-    tx.Commit();
+    if (!SaveAccount(a)) return PurchaseFailed(c, before, "cult pass");
     SendCultPass(c, a);
     Send(c, lobby::Gem{.gem = a.gems});
 }
@@ -451,12 +450,13 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::SocialRequest& m) {
     if (page < D::SOCIAL_DISCORD || page > D::SOCIAL_YOUTUBE) Refuse("page", "unknown page");
     bool fresh = false;
     Transaction tx(store);
-    store.ClaimSocial(a.id, page, fresh);
-    if (fresh) {
+    bool ok = tx.Begun() && store.ClaimSocial(a.id, page, fresh);
+    if (ok && fresh) {
         a.coins += kSocialReward;
-        store.Save(a);
+        ok = store.Save(a);
     }
-    tx.Commit();
+    if (!ok || !tx.Commit())
+        return (void)LogLimited("storage", "social reward not stored: " + store.Error());
     Send(c, lobby::Social{.page = m.page});
     if (fresh) Send(c, lobby::Coin{.coin = a.coins});
 }
