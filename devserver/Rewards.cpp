@@ -92,29 +92,6 @@ bool IsRoomName(std::string_view s) {
     return true;
 }
 
-std::array<std::uint8_t, 32> HmacSha256(std::string_view key, std::string_view message) {
-    std::array<std::uint8_t, 64> block{};
-    if (key.size() > block.size()) {
-        engine::Sha256 h;
-        h.Update(key);
-        const auto d = h.Final();
-        std::copy(d.begin(), d.end(), block.begin());
-    } else {
-        std::copy(key.begin(), key.end(), block.begin());
-    }
-    std::array<std::uint8_t, 64> pad{};
-    for (std::size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x36;
-    engine::Sha256 inner;
-    inner.Update(pad);
-    inner.Update(message);
-    const auto innerHash = inner.Final();
-    for (std::size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x5c;
-    engine::Sha256 outer;
-    outer.Update(pad);
-    outer.Update(innerHash);
-    return outer.Final();
-}
-
 // True when `hex` is the signature of `text`, in time that does not say how
 // much of it was right.
 bool SignatureMatches(std::string_view key, std::string_view text, std::string_view hex) {
@@ -125,7 +102,7 @@ bool SignatureMatches(std::string_view key, std::string_view text, std::string_v
         if (hi < 0 || lo < 0) return false;
         given[i] = static_cast<std::uint8_t>(hi * 16 + lo);
     }
-    return engine::ConstantTimeEqual(HmacSha256(key, text), given);
+    return engine::ConstantTimeEqual(engine::HmacSha256(key, text), given);
 }
 
 struct AdCallback {

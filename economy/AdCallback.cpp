@@ -8,28 +8,6 @@ namespace economy {
 
 namespace {
 
-std::array<std::uint8_t, 32> HmacSha256(std::string_view key, std::string_view message) {
-    std::array<std::uint8_t, 64> block{};
-    if (key.size() > block.size()) {
-        const auto d =
-            engine::Sha256::Hash({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
-        std::copy(d.begin(), d.end(), block.begin());
-    } else {
-        std::copy(key.begin(), key.end(), block.begin());
-    }
-    std::array<std::uint8_t, 64> pad{};
-    for (std::size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x36;
-    engine::Sha256 inner;
-    inner.Update(pad);
-    inner.Update(message);
-    const auto innerHash = inner.Final();
-    for (std::size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x5c;
-    engine::Sha256 outer;
-    outer.Update(pad);
-    outer.Update(innerHash);
-    return outer.Final();
-}
-
 // A count the server could have written: digits only, short enough for an int.
 bool IsCount(std::string_view v) {
     if (v.empty() || v.size() > 9) return false;
@@ -42,7 +20,7 @@ bool IsCount(std::string_view v) {
 }  // namespace
 
 std::string SignAdQuery(const std::string& query, std::string_view key) {
-    return query + "&signature=" + engine::ToHex(HmacSha256(key, query));
+    return query + "&signature=" + engine::ToHex(engine::HmacSha256(key, query));
 }
 
 std::string NewAdTransactionId() {

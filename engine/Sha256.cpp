@@ -1,5 +1,6 @@
 #include "engine/Sha256.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -110,6 +111,29 @@ std::array<std::uint8_t, 32> Sha256::Hash(std::span<const std::uint8_t> data) {
     Sha256 s;
     s.Update(data);
     return s.Final();
+}
+
+std::array<std::uint8_t, 32> HmacSha256(std::string_view key, std::string_view message) {
+    std::array<std::uint8_t, 64> block{};
+    if (key.size() > block.size()) {
+        Sha256 h;
+        h.Update(key);
+        const auto d = h.Final();
+        std::copy(d.begin(), d.end(), block.begin());
+    } else {
+        std::copy(key.begin(), key.end(), block.begin());
+    }
+    std::array<std::uint8_t, 64> pad{};
+    for (std::size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x36;
+    Sha256 inner;
+    inner.Update(pad);
+    inner.Update(message);
+    const auto innerHash = inner.Final();
+    for (std::size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x5c;
+    Sha256 outer;
+    outer.Update(pad);
+    outer.Update(innerHash);
+    return outer.Final();
 }
 
 std::string ToHex(std::span<const std::uint8_t> bytes) {

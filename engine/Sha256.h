@@ -26,6 +26,10 @@ class Sha256 {
     std::uint64_t total_ = 0;
 };
 
+// HMAC-SHA256 (RFC 2104): what the voice tokens and the advertisement callbacks
+// are signed with.
+std::array<std::uint8_t, 32> HmacSha256(std::string_view key, std::string_view message);
+
 std::string ToHex(std::span<const std::uint8_t> bytes);
 
 // Equal length and equal bytes, in time that depends only on the length.

@@ -32,35 +32,6 @@ std::array<uint8_t, 32> Sha256(std::string_view data) {
     return s.Final();
 }
 
-std::array<uint8_t, 32> HmacSha256(std::string_view key, std::string_view message) {
-    std::string k(key);
-    if (k.size() > 64) k = std::string(AsText(Sha256(k)));
-    k.resize(64, '\0');
-    std::string ipad(64, '\0'), opad(64, '\0');
-    for (size_t i = 0; i < 64; ++i) {
-        ipad[i] = char(k[i] ^ 0x36);
-        opad[i] = char(k[i] ^ 0x5c);
-    }
-    engine::Sha256 inner;
-    inner.Update(ipad);
-    inner.Update(message);
-    auto innerDigest = inner.Final();
-    engine::Sha256 outer;
-    outer.Update(opad);
-    outer.Update(AsText(innerDigest));
-    return outer.Final();
-}
-
-std::string ToHex(const std::array<uint8_t, 32>& digest) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : digest) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out;
-}
-
 std::string Base64Url(std::string_view bytes) {
     std::string out;
     size_t i = 0;

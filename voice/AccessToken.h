@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Sha256.h"
+
 // Access tokens of the voice service. A token names what it allows (log in as
 // an account, join a channel), who asks, the issuer and when it expires, and
 // is signed with the token key: base64url(payload) "." base64url(HMAC-SHA256).
@@ -13,8 +15,8 @@
 namespace voice {
 
 std::array<uint8_t, 32> Sha256(std::string_view data);
-std::array<uint8_t, 32> HmacSha256(std::string_view key, std::string_view message);
-std::string ToHex(const std::array<uint8_t, 32>& digest);
+using engine::HmacSha256;
+using engine::ToHex;
 std::string Base64Url(std::string_view bytes);
 std::optional<std::string> FromBase64Url(std::string_view text);
 
