@@ -59,6 +59,7 @@ PopUpLevelUpPanel::PopUpLevelUpPanel(const LobbyContext& lobby)
     sliderLevel->fillAmount = 0;
     btnClaim = &ClaimButton(box, lobby.language);
     btnClaim->AddListener([this] { Claim(); });
+    lobby.engine.SetBackLayer(*this, [this] { Claim(); });
 }
 
 void PopUpLevelUpPanel::LoadLevel(std::int32_t level, std::int32_t exp, std::int32_t levelExp) {
@@ -102,6 +103,7 @@ PopUpCultLevelUpPanel::PopUpCultLevelUpPanel(const LobbyContext& lobby)
     imgReward->preserveAspect = true;
     btnClaim = &ClaimButton(box, lobby.language);
     btnClaim->AddListener([this] { Claim(); });
+    lobby.engine.SetBackLayer(*this, [this] { Claim(); });
 }
 
 void PopUpCultLevelUpPanel::LoadLevel(std::int32_t level) {
