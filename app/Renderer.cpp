@@ -66,6 +66,19 @@ struct Renderer::LaidOutText {
     float width = 0, height = 0;
 };
 
+// A node's last layout with what it was made from. A node at the address of
+// one that is gone is compared like any other, so it can never be shown a
+// layout of a different text.
+struct Renderer::CachedLayout {
+    bool valid = false;
+    std::string text;
+    float size = 0, maxW = 0, k = 0;
+    bool bold = false, wrap = false, parse = false;
+    ui::Color color;
+    LaidOutText lay;
+    uint64_t lastUsed = 0;
+};
+
 namespace {
 
 size_t Utf8Len(unsigned char c) {
@@ -450,6 +463,12 @@ void Renderer::Trim() {
             ++it;
         }
     }
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+        if (frame_ - it->second->lastUsed > 120)
+            it = layouts_.erase(it);
+        else
+            ++it;
+    }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 120) {
             SDL_DestroyTexture(it->second.info.tex);
@@ -476,7 +495,7 @@ void Renderer::DrawTextNode(const ui::Text& t, const Xform& xf, float alpha) {
     ui::Color c = t.color;
     c.a = alpha;
     DrawRich(t.text, t.WorldRect(), t.fontSize, t.bold, c, t.halign, t.valign, t.wrap,
-             t.WorldScale().y, xf);
+             t.WorldScale().y, xf, true, &t);
 }
 
 void Renderer::DrawLabel(const std::string& richText, const ui::Rect& r, float size, ui::Color c,
@@ -500,12 +519,9 @@ void Tokens(const std::string& s, const std::function<void(std::string, bool spa
 
 }  // namespace
 
-void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold,
-                        ui::Color color, ui::HAlign halign, ui::VAlign valign, bool wrap,
-                        float worldScale, const Xform& xf, bool parse) {
-    if (!fonts_ || text.empty()) return;
-    const float k = scale_ * (worldScale > 0 ? worldScale : 1.0f);  // canvas units -> output pixels
-    const float maxW = r.w * scale_;
+Renderer::LaidOutText Renderer::LayOut(const std::string& text, float size, bool bold,
+                                       ui::Color color, bool wrap, float maxW, float k,
+                                       bool parse) {
     std::vector<RichRun> runs;
     if (parse) {
         runs = ParseRichText(text, size, bold);
@@ -622,6 +638,48 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
         lay.width = std::max(lay.width, line.width);
         lay.height += line.height;
     }
+    return lay;
+}
+
+void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold,
+                        ui::Color color, ui::HAlign halign, ui::VAlign valign, bool wrap,
+                        float worldScale, const Xform& xf, bool parse, const void* owner) {
+    if (!fonts_ || text.empty()) return;
+    const float k = scale_ * (worldScale > 0 ? worldScale : 1.0f);  // canvas units -> output pixels
+    const float maxW = r.w * scale_;
+    using Piece = LaidOutText::Piece;
+    // Laying a text out measures every word of it: a node whose text, size
+    // and style did not change since it was last drawn keeps its layout (a
+    // full match chat took most of a frame to lay out again every frame).
+    LaidOutText fresh;
+    const LaidOutText* shown = &fresh;
+    if (owner != nullptr) {
+        auto& slot = layouts_[owner];
+        if (!slot) slot = std::make_unique<CachedLayout>();
+        CachedLayout& c = *slot;
+        const bool same = c.valid && c.text == text && c.size == size && c.bold == bold &&
+                          c.color == color && c.wrap == wrap && c.maxW == maxW && c.k == k &&
+                          c.parse == parse;
+        if (!same) {
+            c.lay = LayOut(text, size, bold, color, wrap, maxW, k, parse);
+            c.text = text;
+            c.size = size;
+            c.bold = bold;
+            c.color = color;
+            c.wrap = wrap;
+            c.maxW = maxW;
+            c.k = k;
+            c.parse = parse;
+            c.valid = true;
+            ++layoutsMade_;
+        }
+        c.lastUsed = frame_;
+        shown = &c.lay;
+    } else {
+        fresh = LayOut(text, size, bold, color, wrap, maxW, k, parse);
+        ++layoutsMade_;
+    }
+    const LaidOutText& lay = *shown;
 
     // Placement in output pixels from the rectangle's top-left corner.
     const float boxH = r.h * scale_;
@@ -696,7 +754,7 @@ void Renderer::DrawInput(const ui::TextInput& in, const Xform& xf, float alpha, 
     if (!clipStack_.empty()) SDL_IntersectRect(&clip, &clipStack_.back(), &clip);
     SDL_RenderSetClipRect(sdl_, &clip);
     if (!shown.empty())
-        DrawRich(shown, inner, size, false, c, h, ui::VAlign::Middle, false, 1.0f, xf, false);
+        DrawRich(shown, inner, size, false, c, h, ui::VAlign::Middle, false, 1.0f, xf, false, &in);
     if (in.focused && std::fmod(time, 1.0) < 0.5) {
         float caretX = inner.x + (empty ? 0 : std::min(textW, inner.w)) + 2;
         FillRect({caretX, r.y + r.h * 0.2f, 3, r.h * 0.6f}, ink);

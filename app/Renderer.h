@@ -51,6 +51,8 @@ class Renderer {
 
     // Drops cached textures not used for a while (called once per drawn frame).
     void Trim();
+    // Texts laid out so far (a cached layout drawn again does not count).
+    uint64_t LayoutsMade() const { return layoutsMade_; }
 
     struct TextureInfo {
         SDL_Texture* tex = nullptr;
@@ -76,9 +78,12 @@ class Renderer {
     void DrawInput(const ui::TextInput& in, const Xform& xf, float alpha, double time);
     void DrawDropdown(const ui::Dropdown& d, const Xform& xf, float alpha);
     void DrawToggle(const ui::Toggle& t, const Xform& xf, float alpha);
+    // `owner` (a node) keeps the layout until its text, size or style changes.
     void DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold,
                   ui::Color color, ui::HAlign h, ui::VAlign v, bool wrap, float worldScale,
-                  const Xform& xf, bool parse = true);
+                  const Xform& xf, bool parse = true, const void* owner = nullptr);
+    LaidOutText LayOut(const std::string& text, float size, bool bold, ui::Color color, bool wrap,
+                       float maxW, float k, bool parse);
     // dst in canvas units (unrotated), src in texture pixels (null: all).
     void Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, ui::Color c,
               const Xform& xf);
@@ -102,6 +107,9 @@ class Renderer {
     std::unordered_map<std::string, Cached> sprites_;
     std::unordered_map<std::string, Cached> texts_;
     std::unordered_map<std::string, float> widths_;
+    struct CachedLayout;
+    std::unordered_map<const void*, std::unique_ptr<CachedLayout>> layouts_;
+    uint64_t layoutsMade_ = 0;
 
     // The software renderer stretches slowly, so there a picture drawn at the
     // same size frame after frame is kept ready at that size. Needs the
@@ -137,6 +145,7 @@ class Offscreen {
     SDL_Surface* surface() const { return surface_; }
     // The colour of a canvas pixel of the last render (0..255), y counted from the top.
     SDL_Color PixelAt(int x, int y) const;
+    uint64_t LayoutsMade() const { return renderer_ ? renderer_->LayoutsMade() : 0; }
 
   private:
     SDL_Surface* surface_ = nullptr;

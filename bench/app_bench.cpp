@@ -113,4 +113,41 @@ void BM_BusyMatchFrameSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyMatchFrameSoftware)->Unit(benchmark::kMillisecond);
 
+// The match screen's chat as it draws it: one text of every kept line (the
+// log keeps 300; 5,000 is the unbounded log that took most of a second),
+// unchanged from frame to frame, as between two chat lines.
+void BM_FullChatLogFrameSoftware(benchmark::State& state) {
+    engine::Engine engine;
+    std::string err;
+    auto files = app::FindFonts("", err);
+    if (!files) {
+        state.SkipWithError("no font");
+        return;
+    }
+    if (!TTF_WasInit()) TTF_Init();
+    app::Fonts fonts(*files);
+    auto& chat = engine.canvas().Add<ui::ScrollList>("chatPanel");
+    chat.size = {826, 600};
+    chat.anchor = {0.5f, 0.2f};
+    chat.cellSize = {826, 600};
+    auto& log = chat.content().Add<ui::Text>("testBottomPanel", "", 30);
+    log.halign = ui::HAlign::Left;
+    log.valign = ui::VAlign::Bottom;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        log.text += "\n<color=#00CDFFFF>Player" + std::to_string(i % 10) +
+                    "</color>: <noparse>message number " + std::to_string(i) + "</noparse>";
+    app::Offscreen off(engine.resources(), &fonts);
+    if (!off.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    for (auto _ : state) {
+        engine.RunFrame(1.0 / 60);
+        off.Render(engine.canvas(), engine.clock().Time());
+    }
+    state.counters["layouts"] = static_cast<double>(off.LayoutsMade());
+    state.counters["budget_ms"] = 1000.0 / 60;
+}
+BENCHMARK(BM_FullChatLogFrameSoftware)->Arg(300)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -111,6 +111,28 @@ void Engine::RunNodes(bool fixed, double dt) {
     }
 }
 
+void Engine::SetBackLayer(ui::Node& layer, std::function<void()> close) {
+    std::erase_if(backLayers_,
+                  [&layer](const BackLayer& b) { return b.life.expired() || b.layer == &layer; });
+    backLayers_.push_back({&layer, layer.Lifetime(), std::move(close)});
+}
+
+bool Engine::CloseTopBackLayer() {
+    std::erase_if(backLayers_, [](const BackLayer& b) { return b.life.expired(); });
+    if (backLayers_.empty()) return false;
+    // The tree is drawn in visiting order, so the last shown layer visited is
+    // the one on top.
+    const BackLayer* top = nullptr;
+    canvas_->VisitActive([&](ui::Node& n) {
+        for (const BackLayer& b : backLayers_)
+            if (b.layer == &n) top = &b;
+    });
+    if (top == nullptr) return false;
+    auto close = top->close;  // the close may give layers of its own
+    if (close) Guarded("back layer", close);
+    return true;
+}
+
 void Engine::RunFrame(double dt) {
     // The order of a frame is the one documented on the class.
     if (!(dt > 0) || !std::isfinite(dt)) dt = 0;

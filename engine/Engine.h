@@ -104,6 +104,12 @@ class Engine {
         backDown_ = false;
         return true;
     }
+    // A pop-up, or a panel over a screen, that the back key closes before it
+    // reaches any screen. `close` runs while the layer is the topmost shown
+    // one (drawn last); a layer that is gone is forgotten.
+    void SetBackLayer(ui::Node& layer, std::function<void()> close);
+    // Closes the topmost shown layer; false when none is on show.
+    bool CloseTopBackLayer();
 
   private:
     EngineConfig config_;
@@ -120,6 +126,12 @@ class Engine {
     double fixedAccumulator_ = 0;
     bool backPending_ = false;
     bool backDown_ = false;
+    struct BackLayer {
+        ui::Node* layer;
+        std::weak_ptr<void> life;
+        std::function<void()> close;
+    };
+    std::vector<BackLayer> backLayers_;
 
     struct Hook {
         const void* owner;

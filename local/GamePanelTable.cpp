@@ -249,3 +249,8 @@ void GamePanelTable::ChangeColorGray() {
 void GamePanelTable::OpenMatch() {
     host_.OpenPanel(&panel_, false);
 }
+
+const char* GamePanelTable::LeaveQuestion() const {
+    const bool seated = game_ != nullptr && !game_->isGameStarted && game_->localLastPlayerID > 0;
+    return seated ? "IDS_LOCALLEAVESEATED" : nullptr;
+}

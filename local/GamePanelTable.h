@@ -59,6 +59,7 @@ class GamePanelTable : public local::LocalTable, public match::MatchInput {
     void Kill() override;
     void ActionsClosed() override;
     void Leave() override {}
+    const char* LeaveQuestion() const override;
 
     ui::Button* LocalStartButton = nullptr;
     ui::Button* LocalAddSecondButton = nullptr;

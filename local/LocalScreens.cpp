@@ -117,6 +117,8 @@ LocalGameCustomizePlayer::LocalGameCustomizePlayer(LocalGame& game)
     btnAddPlayer->AddListener([this] { AddPlayer(); });
     btnBack = &MakeButton(*this, game.host(), "btnBack", "IDS_LOCALBACK", {0, -700}, {400, 130});
     btnBack->AddListener([this] { BackButton(); });
+    // Not a lobby screen: the back key finds it as the panel on top.
+    engine().SetBackLayer(*this, [this] { BackButton(); });
 }
 
 void LocalGameCustomizePlayer::OnShow() {

@@ -143,10 +143,10 @@ void GamePanel::Build() {
     // The exit confirmation: confirming leaves, cancelling closes it.
     ExitPanel = &Add<ui::Node>("ExitPanel");
     ui::AddPopUpBackdrop(*ExitPanel, ui::theme().popUp.dimStrong);
-    auto& question = ExitPanel->Add<services::LanguageLabel>(
+    exitQuestion = &ExitPanel->Add<services::LanguageLabel>(
         "txtExit", host_.language(), "IDS_EXITMATCH", ui::theme().font.popUpMessage);
-    question.size = {900, 200};
-    question.position = {0, 100};
+    exitQuestion->size = {900, 200};
+    exitQuestion->position = {0, 100};
     auto& yes = button(*ExitPanel, "btnExitConfirm", {0.5f, 0.5f}, {-160, -100}, {260, 110});
     yes.AddListener([this] { ExitConfirm(); });
     yes.Add<ui::Text>("label", host_.GetText("IDS_OK"), ui::theme().font.body).size = {250, 100};
@@ -154,6 +154,7 @@ void GamePanel::Build() {
     no.AddListener([this] { ExitCancel(); });
     no.Add<ui::Text>("label", "X", ui::theme().font.body).size = {250, 100};
     ExitPanel->SetActive(false);
+    engine().SetBackLayer(*ExitPanel, [this] { ExitCancel(); });
 
     // The screen's tinted parts follow the colour scheme.
     changeColorItems = {exitButton, btnRoles, btnGameSettings, bottomFrameImage};
@@ -171,11 +172,12 @@ void GamePanel::BuildPopUps() {
     popUpReportPanel = &Add<PopUpReportPanel>(host_, *this);
     popUpGameEndPanel = &Add<PopUpGameEndPanel>("popUpGameEndPanel", host_, *this, false);
     popUpGameEndRankPanel = &Add<PopUpGameEndPanel>("popUpGameEndRankPanel", host_, *this, true);
-    (void)e;
     for (ui::Panel* p :
          std::initializer_list<ui::Panel*>{RolesPanel, popUpGameSettingsPanel, popUpReportPanel,
                                            popUpGameEndPanel, popUpGameEndRankPanel})
         p->SetActive(false);
+    for (ui::Panel* p : std::initializer_list<ui::Panel*>{popUpGameSettingsPanel, popUpReportPanel})
+        e.SetBackLayer(*p, [p] { p->SetActive(false); });
 }
 
 // ---------------------------------------------------------------- room
@@ -247,7 +249,9 @@ void GamePanel::OpenSelf() {
 
 void GamePanel::BackButton2() {
     if (!exitButton->interactable) return;
-    if (model.started) {
+    const char* question = model.started ? "IDS_EXITMATCH" : input_->LeaveQuestion();
+    if (question != nullptr) {
+        exitQuestion->SetKey(question);
         ExitPanel->SetActive(true);
         return;
     }
@@ -403,5 +407,7 @@ void GamePanel::FixedUpdate() {
         SwitchToMiniChat();
     }
     const bool menuShown = host_.LobbyShown();
-    if (!menuShown && engine().TakeBackKey()) BackButton2();
+    // A pop-up over the table closes first (the client's navigator already
+    // does so before the fixed step; this screen also runs without one).
+    if (!menuShown && engine().TakeBackKey() && !engine().CloseTopBackLayer()) BackButton2();
 }

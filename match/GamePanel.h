@@ -22,6 +22,9 @@ class RolePanel;
 class PopUpGameSettingsPanel;
 class PopUpReportPanel;
 class PopUpGameEndPanel;
+namespace services {
+class LanguageLabel;
+}
 namespace economy {
 class ContentTables;
 class AdsBuilder;
@@ -130,6 +133,8 @@ class GamePanel : public ui::Panel {
     ui::Node* skipPanel = nullptr;
     std::array<ui::Image*, kSeats> skipVotes{};
     ui::Node* ExitPanel = nullptr;
+    services::LanguageLabel* exitQuestion =
+        nullptr;  // txtExit: the match's or local play's question
     ui::Image* MicDisable = nullptr;
     ui::Button* micButton = nullptr;     // node btnM2: MuteButton
     ui::Button* btnEmotePage = nullptr;  // OpenEmotePage

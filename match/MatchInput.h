@@ -20,6 +20,10 @@ class MatchInput {
     virtual void ActionsClosed() = 0;
     // The player leaves the match, before the screen resets for the lobby.
     virtual void Leave() = 0;
+    // The question (a text key) to ask before leaving a match that has not
+    // started, or none: local play asks before it throws the seated players
+    // away. A started match always asks its own exit question.
+    virtual const char* LeaveQuestion() const { return nullptr; }
 };
 
 }  // namespace match

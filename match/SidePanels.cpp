@@ -51,6 +51,13 @@ RolePanel::RolePanel(match::MatchHost& host, const economy::ContentTables& table
         SetActive(false);
     });
     Reset();
+    // A role's page goes back to the list first, the list closes the panel.
+    host.engine().SetBackLayer(*this, [this] {
+        if (RoleDetails->active())
+            Reset();
+        else
+            SetActive(false);
+    });
 }
 
 void RolePanel::Reset() {

@@ -104,7 +104,7 @@ void WheelPanel::OnShow() {
 
     const int balance = Balance();
     chaliceCount->text = std::to_string(balance);
-    if (balance >= 1) Own(tw.Move(*chalicesAll, vChalices, 1.0));
+    if (balance >= 1) chaliceSlide_ = Own(tw.Move(*chalicesAll, vChalices, 1.0));
 
     Own(tw.Rotate(*wheelCircle, -360, 2.0))->SetEase(easeWheel);
     Own(tw.Rotate(*wheelMid, -720, 4.0))->SetEase(easeMid);
@@ -171,8 +171,12 @@ void WheelPanel::ShowRoleCard() {
 }
 
 void WheelPanel::WithdrawChalices() {
+    if (sentChalice) return;
     sentChalice = true;
-    Own(engine().tweens().Move(*chalicesAll, Times(vChalices, -1.5f), 0.5));
+    // A chalice spent while the selector still slides in: the slide-in would
+    // otherwise outlast the withdrawal and leave the selector on screen.
+    if (chaliceSlide_) chaliceSlide_->Kill();
+    chaliceSlide_ = Own(engine().tweens().Move(*chalicesAll, Times(vChalices, -1.5f), 0.5));
 }
 
 void WheelPanel::SelectChalice(int bChalice) {

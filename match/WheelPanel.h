@@ -69,6 +69,7 @@ class WheelPanel : public ui::Panel {
     void WithdrawChalices();
     int Balance() const { return chaliceBalance ? chaliceBalance() : 0; }
 
+    engine::TweenPtr chaliceSlide_;  // the selector's slide in or out
     std::unique_ptr<match::MatchHost> ownHost_;
     match::MatchHost& host_;
     GamePanel& game_;

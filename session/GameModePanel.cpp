@@ -188,6 +188,9 @@ GameModePanel::GameModePanel(const LobbyContext& lobby, VoiceSession& voice)
 
     FilterPanel->SetActive(false);
     popRequestMicPermission->SetActive(false);
+    lobby.engine.SetBackLayer(*FilterPanel, [this] { CloseFilter(); });
+    lobby.engine.SetBackLayer(*popRequestMicPermission,
+                              [this] { popRequestMicPermission->SetActive(false); });
     lobby.navigator.SetBackKey(*this, [this] { BackClick(); });
 }
 

@@ -69,6 +69,7 @@ const protocol::Table<LobbyPacketHandler>& LobbyPacketHandler::FriendTable() {
 
 void LobbyPacketHandler::On(const lobby::MyInfo& m) {
     PlayerProfile n = lobby_.account.profile;
+    const std::int32_t beforeLevel = n.Level, beforeExp = n.Exp, beforeLevelExp = n.LevelExp;
     n.Nick = m.nick;
     n.NickQueue = m.nickQueue;
     n.Level = m.level;
@@ -117,6 +118,8 @@ void LobbyPacketHandler::On(const lobby::MyInfo& m) {
         prefs.SetInt(kHasRated, 1);
         prefs.Save();
     }
+    if (PopUpLevelUpPanel* up = Screen<PopUpLevelUpPanel>())
+        up->ShowGainedSince(beforeLevel, beforeExp, beforeLevelExp);
 }
 
 // The main menu's and the profile screen's share of a new profile.

@@ -137,6 +137,7 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
         lobby_.navigator.Open<TutorialGamePanel>();
     });
     popUpTutorial->SetActive(false);
+    lobby.engine.SetBackLayer(*popUpTutorial, [this] { popUpTutorial->SetActive(false); });
 
     maskTemp = &maskAnchor;
 }

@@ -46,6 +46,12 @@ void Navigator::SetBackKey(ui::Panel& screen, std::function<void()> back) {
 
 void Navigator::HandleBackKey() {
     if (!engine_.BackKeyDown()) return;
+    // The pop-up or panel on top goes first, also over the main menu and the
+    // match screen: the key leaves a screen only when nothing covers it.
+    if (engine_.CloseTopBackLayer()) {
+        engine_.TakeBackKey();
+        return;
+    }
     // The screens shown when the key went down, each asked again when its
     // turn comes: an earlier one's back may have opened the main menu or
     // closed it. A screen an earlier back opened waits for the next press.

@@ -99,11 +99,14 @@ class Navigator {
 
     // ---- the back key
     // From now on the back key is this navigator's: in every frame it is down,
-    // each shown screen that has a back action runs it, in the order they were
-    // given one, unless the main menu is on show, where the key does nothing
-    // (it is as far back as the client goes). Pop-ups take no part: the key
-    // goes past them to the screen below. The client starts it after its main
-    // loop, so a screen that this frame's message opened is the one it leaves.
+    // the topmost shown back layer (a pop-up or a panel over a screen, given
+    // with engine::Engine::SetBackLayer) closes, and nothing else happens.
+    // With no layer shown, each shown screen that has a back action runs it,
+    // in the order they were given one, unless the main menu is on show,
+    // where the key does nothing (it is as far back as the client goes). A
+    // pop-up without a layer takes no part: the key goes past it. The client
+    // starts it after its main loop, so a screen that this frame's message
+    // opened is the one it leaves.
     void StartBackKey();
     // `screen`'s answer to the back key (the action of its back button).
     void SetBackKey(ui::Panel& screen, std::function<void()> back);

@@ -20,4 +20,7 @@ PopUpContinuePanel::PopUpContinuePanel(engine::Engine& engine, services::Languag
     btnDecline->AddListener([this] {
         if (continueRoom) continueRoom(false);
     });
+    // Not an answer: "No" gives the running match up for good, so the key
+    // only puts the question away (the next sign-in asks again).
+    engine.SetBackLayer(*this, [this] { SetActive(false); });
 }

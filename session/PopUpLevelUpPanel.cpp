@@ -59,6 +59,7 @@ PopUpLevelUpPanel::PopUpLevelUpPanel(const LobbyContext& lobby)
     sliderLevel->fillAmount = 0;
     btnClaim = &ClaimButton(box, lobby.language);
     btnClaim->AddListener([this] { Claim(); });
+    lobby.engine.SetBackLayer(*this, [this] { Claim(); });
 }
 
 void PopUpLevelUpPanel::LoadLevel(std::int32_t level, std::int32_t exp, std::int32_t levelExp) {
@@ -79,6 +80,42 @@ void PopUpLevelUpPanel::LoadLevel(std::int32_t level, std::int32_t exp, std::int
 
     SetActive(true);
     lobby_.sounds.PlayOneShot(audioLevelUp);
+
+    auto& prefs = engine().prefs();
+    if (Level > LastShown()) {
+        prefs.SetInt(ShownKey(), Level);
+        prefs.Save();
+    }
+}
+
+std::string PopUpLevelUpPanel::ShownKey() const {
+    std::string id, hash;
+    lobby_.account.LoadID(id, hash);
+    return "LevelShown_" + id;
+}
+
+std::int32_t PopUpLevelUpPanel::LastShown() const {
+    const int shown = engine().prefs().GetInt(ShownKey(), -1);
+    return shown < 0 ? -1 : shown;
+}
+
+void PopUpLevelUpPanel::ShowGainedSince(std::int32_t beforeLevel, std::int32_t beforeExp,
+                                        std::int32_t beforeLevelExp) {
+    const std::int32_t level = lobby_.account.profile.Level;
+    const std::int32_t shown = LastShown();
+    if (shown < 0) {
+        // Not every level of the account's past: only those gained from now on.
+        auto& prefs = engine().prefs();
+        prefs.SetInt(ShownKey(), level);
+        prefs.Save();
+        return;
+    }
+    if (level <= shown) return;
+    // The bar starts where the player last saw it when this client saw it.
+    if (beforeLevel == shown)
+        LoadLevel(shown, beforeExp, beforeLevelExp);
+    else
+        LoadLevel(shown, 0, 1);
 }
 
 void PopUpLevelUpPanel::Claim() {
@@ -102,6 +139,7 @@ PopUpCultLevelUpPanel::PopUpCultLevelUpPanel(const LobbyContext& lobby)
     imgReward->preserveAspect = true;
     btnClaim = &ClaimButton(box, lobby.language);
     btnClaim->AddListener([this] { Claim(); });
+    lobby.engine.SetBackLayer(*this, [this] { Claim(); });
 }
 
 void PopUpCultLevelUpPanel::LoadLevel(std::int32_t level) {

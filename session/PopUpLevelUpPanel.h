@@ -15,8 +15,22 @@ class PopUpLevelUpPanel : public ui::Panel {
     explicit PopUpLevelUpPanel(const LobbyContext& lobby);
 
     // Opens for the level after `level`; the bar starts at exp / levelExp.
+    // The level shown is remembered on the phone for the signed-in account.
     void LoadLevel(std::int32_t level, std::int32_t exp, std::int32_t levelExp);
     void Claim();
+
+    // The experience update comes only on the lobby connection, which is
+    // closed during a match: a sign-in's profile opens the pop-up for the
+    // levels gained since the last one shown, each once. `before` is the
+    // profile as it was before this one (same account, or zeros). A first
+    // profile of the account on this phone shows nothing and is remembered.
+    void ShowGainedSince(std::int32_t beforeLevel, std::int32_t beforeExp,
+                         std::int32_t beforeLevelExp);
+    // The stored preference with the last level shown: "LevelShown_" and
+    // the saved account id (never the hash).
+    std::string ShownKey() const;
+    // The last level shown for the signed-in account, -1 for none yet.
+    std::int32_t LastShown() const;
 
     ui::Image* imgReward = nullptr;
     ui::Text* txtLevel = nullptr;

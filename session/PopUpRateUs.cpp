@@ -16,6 +16,7 @@ PopUpRateUs::PopUpRateUs(engine::Engine& engine, services::LanguageManager& lang
     btnRate->AddListener([this] { RateClick(); });
     btnClose = &ui::MakeDialogButton(box, "btnClose", lang, "IDS_LATER", 1);
     btnClose->AddListener([this] { CloseClick(); });
+    engine.SetBackLayer(*this, [this] { CloseClick(); });
 }
 
 void PopUpRateUs::RateClick() {

@@ -115,6 +115,11 @@ RegisterPanel::RegisterPanel(const LobbyContext& lobby, SocialLogins& socialLogi
     btnSignIn->anchor = {0.5f, 0};
     btnSignIn->AddListener([this] { SignIn(); });
     SyncForm();
+    // The first screen has nowhere to go back to; only the nick form closes,
+    // and not while its nick is on its way to the server.
+    lobby.navigator.SetBackKey(*this, [this] {
+        if (formShown_ && txtNickName->interactable) BackToLogin();
+    });
 }
 
 void RegisterPanel::SyncForm() {
@@ -136,6 +141,7 @@ void RegisterPanel::OnShow() {
     SocialLogin->position.y = kHidden;
     SocialRegister->position.y = kHidden;
     SyncForm();
+    formShown_ = false;
 
     auto& lang = lobby_.language;
     LanguageList->options.clear();
@@ -164,6 +170,20 @@ void RegisterPanel::SwitchToRegister() {
         ->SetOwner(this)
         ->OnUpdate([this] { SyncForm(); })
         ->OnComplete([this] { SyncForm(); });
+    formShown_ = true;
+}
+
+void RegisterPanel::BackToLogin() {
+    auto& tweens = engine().tweens();
+    tweens.KillTarget(*SocialLogin);
+    tweens.KillTarget(*SocialRegister);
+    tweens.MoveY(*SocialRegister, kHidden, 0.25)
+        ->SetDelay(0.1)
+        ->SetOwner(this)
+        ->OnUpdate([this] { SyncForm(); })
+        ->OnComplete([this] { SyncForm(); });
+    tweens.MoveY(*SocialLogin, kShown, 0.25)->SetDelay(0.3)->SetOwner(this);
+    formShown_ = false;
 }
 
 void RegisterPanel::SignIn() {

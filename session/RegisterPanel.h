@@ -31,6 +31,10 @@ class RegisterPanel : public ui::Panel {
     void SigninFacebook();
     void SwitchToLogin();
     void SwitchToRegister();
+    // The back key's way out of the nick form: the form slides down and the
+    // social sign-in buttons come back, as SwitchToRegister in reverse.
+    void BackToLogin();
+    bool FormShown() const { return formShown_; }
 
     ui::Dropdown* LanguageList = nullptr;
     ui::Node* SocialLogin = nullptr;
@@ -55,4 +59,5 @@ class RegisterPanel : public ui::Panel {
     void ShowLogo(SocialProvider p);
     LobbyContext lobby_;
     SocialLogins& socialLogins_;
+    bool formShown_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "net/Define.h"
 #include "protocol/Login.h"
@@ -29,6 +30,10 @@ const protocol::Table<RoomPacketHandler>& RoomPacketHandler::Table() {
     return table;
 }
 
+RoomPacketHandler::~RoomPacketHandler() {
+    lobby_.engine.routines().CancelOwner(this);
+}
+
 void RoomPacketHandler::Normal(RoomPacketHandler& h, const room::Normal& m) {
     h.MoveToGameServer(m.host, m.port, h.lobby_.account.LastSelectedCoin);
 }
@@ -50,6 +55,11 @@ void RoomPacketHandler::Continue(RoomPacketHandler& h, const room::Continue&) {
 // Other reasons change nothing.
 void RoomPacketHandler::Refused(RoomPacketHandler& h, const room::Refused& m) {
     const LobbyContext& lobby = h.lobby_;
+    // Whatever the server refused, the match asked back for is not there.
+    if (h.EndContinueWait()) {
+        lobby.navigator.Notice(lobby.language.GetText("IDS_MATCHOVER"));
+        return;
+    }
     GameModePanel* modes = lobby.navigator.Find<GameModePanel>();
     auto refuse = [&](const char* notice, void (GameModePanel::*reset)()) {
         lobby.navigator.Notice(lobby.language.GetText(notice));
@@ -71,6 +81,7 @@ void RoomPacketHandler::Refused(RoomPacketHandler& h, const room::Refused& m) {
 
 void RoomPacketHandler::MoveToGameServer(const std::string& host, std::uint16_t port,
                                          std::int16_t coinOption) {
+    EndContinueWait();
     FTServerCore::FSocket& game = lobby_.link.NewGame(host, port);
     // An unreachable game server drops the opening message below; the player
     // stays on the game-mode screen and may ask again.
@@ -87,4 +98,24 @@ void RoomPacketHandler::ContinueRoom(bool val) {
         offer->SetActive(false);
     lobby_.link.SendLobby(
         protocol::Encode(room::ContinueRequest{.answer = std::uint8_t(val ? 1 : 2)}));
+    EndContinueWait();
+    if (!val) return;
+    continueWait_ = lobby_.engine.routines().After(
+        kContinueWait,
+        [this] {
+            continueWait_ = 0;
+            lobby_.navigator.Notice(lobby_.language.GetText("IDS_MATCHOVER"));
+        },
+        this);
+}
+
+bool RoomPacketHandler::ContinueWaiting() const {
+    return continueWait_ != 0 && lobby_.engine.routines().Pending(continueWait_);
+}
+
+bool RoomPacketHandler::EndContinueWait() {
+    const bool waiting = ContinueWaiting();
+    if (continueWait_ != 0) lobby_.engine.routines().Cancel(continueWait_);
+    continueWait_ = 0;
+    return waiting;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Routines.h"
 #include "net/FPacket.h"
 #include "protocol/Room.h"
 #include "protocol/Table.h"
@@ -14,6 +15,13 @@
 class RoomPacketHandler {
   public:
     explicit RoomPacketHandler(const LobbyContext& lobby) : lobby_(lobby) {}
+    ~RoomPacketHandler();
+    RoomPacketHandler(const RoomPacketHandler&) = delete;
+    RoomPacketHandler& operator=(const RoomPacketHandler&) = delete;
+
+    // How long a "yes" to the continue offer waits for its room reply: a
+    // match that ended meanwhile gets none, and the player is told so.
+    static constexpr double kContinueWait = 5.0;
 
     // One FT_ROOM message with the cursor on its sub-code; ROOM_FACE and
     // the rest carry nothing for the client and are ignored.
@@ -21,7 +29,10 @@ class RoomPacketHandler {
     static const protocol::Table<RoomPacketHandler>& Table();
 
     // The answer to ROOM_CONTINUE: 1 returns to the running match, 2 does not.
+    // After a 1, a room reply takes the player into the match; a refusal, or
+    // no reply within kContinueWait, is the notice that the match is over.
     void ContinueRoom(bool val);
+    bool ContinueWaiting() const;
     // Closes the lobby connection, connects to the game server and
     // introduces the player (login::GameOpen).
     void MoveToGameServer(const std::string& host, std::uint16_t port, std::int16_t coinOption);
@@ -33,5 +44,9 @@ class RoomPacketHandler {
     static void Refused(RoomPacketHandler& h, const protocol::room::Refused& m);
     static void Continue(RoomPacketHandler& h, const protocol::room::Continue& m);
 
+    // The answer came (a room reply or a refusal): the wait for it ends.
+    bool EndContinueWait();
+
     LobbyContext lobby_;
+    engine::Routines::Handle continueWait_ = 0;
 };

@@ -24,6 +24,8 @@ PopUpNoticePanel::PopUpNoticePanel(engine::Engine& engine, services::LanguageMan
 
     banText->SetActive(false);
     imgTimer->SetActive(false);
+    // The back key closes a notice as its button does, action included.
+    engine.SetBackLayer(*this, [this] { Close(); });
 }
 
 void PopUpNoticePanel::Notice(const std::string& Text, std::function<void()> action, bool isBan) {

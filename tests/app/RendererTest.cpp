@@ -162,6 +162,40 @@ TEST_F(RendererTest, WrapsAndAlignsText) {
     EXPECT_EQ(Inked({580, 1600, 400, 300}), 0);
 }
 
+TEST_F(RendererTest, AnUnchangedTextIsNotLaidOutAgain) {
+    auto& chat = Place<ui::Text>({0, 0, 1000, 1900}, "chat", "", 30);
+    for (int i = 0; i < 200; ++i)
+        chat.text += "<color=#00CDFFFF>P" + std::to_string(i) + "</color> hi\n";
+    auto& other = Place<ui::Text>({0, 0, 200, 100}, "other", "x", 30);
+    Shot();
+    const uint64_t first = off->LayoutsMade();
+    const int ink = Inked({0, 0, 1000, 1900});
+    Shot();
+    Shot();
+    EXPECT_EQ(off->LayoutsMade(), first);
+    EXPECT_EQ(Inked({0, 0, 1000, 1900}), ink);  // drawn from the kept layout all the same
+
+    // Each change is laid out once: the text, its size, its colour, its box.
+    const std::function<void()> changes[] = {
+        [&] { chat.text += "new line"; },
+        [&] { chat.fontSize = 32; },
+        [&] { chat.color = ui::Color::FromBytes(255, 0, 0); },
+        [&] { chat.size.x = 900; },
+    };
+    uint64_t made = first;
+    for (const auto& change : changes) {
+        change();
+        Shot();
+        EXPECT_EQ(off->LayoutsMade(), made + 1);
+        Shot();
+        EXPECT_EQ(off->LayoutsMade(), made + 1);
+        made = off->LayoutsMade();
+    }
+    other.text = "y";
+    Shot();
+    EXPECT_EQ(off->LayoutsMade(), made + 1);
+}
+
 TEST_F(RendererTest, MalformedTextsAndSpritesDrawWithoutFailing) {
     const char* texts[] = {
         "<color=#zz>", "<size=0>x",  "<sprite name=\"GHOST\">", "<sprite name=\"no/such/id\">",

@@ -219,10 +219,26 @@ TEST(GameModeScreen, BackButtonAndBackKeyReturnToTheMainMenu) {
     s.modes->btnNormal->Click();
     s.modes->btnFindGame->Click();  // the searching notice
     ASSERT_TRUE(s.c.NoticeShown());
+    // The back key closes what is on top first: the notice, then the options.
+    s.c.engine->PressBack();
+    s.c.Wait(0.3);
+    EXPECT_FALSE(s.c.NoticeShown());
+    EXPECT_TRUE(s.modes->FilterPanel->active());
+    s.c.engine->PressBack();
+    s.c.Wait(0.3);
+    EXPECT_FALSE(s.modes->FilterPanel->active());
+    EXPECT_EQ(s.c.gm->navigator.curPanel, static_cast<ui::Panel*>(s.modes));
     s.c.engine->PressBack();
     s.c.Wait(0.3);
     EXPECT_EQ(s.c.gm->navigator.curPanel, static_cast<ui::Panel*>(s.c.gm->mainPanel));
-    EXPECT_FALSE(s.c.NoticeShown());  // leaving the screen hides it
+
+    // Leaving the screen hides a notice still on show.
+    s.c.gm->navigator.OpenPanel(s.modes, false);
+    s.c.Wait(0.3);
+    s.modes->btnBack->Click();
+    s.c.gm->navigator.Notice("late");
+    s.c.Wait(0.3);
+    EXPECT_FALSE(s.c.NoticeShown());
 }
 
 TEST(GameModeScreen, TheLeaderboardOpensFromThePodium) {

@@ -6,6 +6,7 @@
 #include "session/FakeServer.h"
 #include "session/GameModePanel.h"
 #include "session/PopUpContinuePanel.h"
+#include "session/RoomPacketHandler.h"
 
 using namespace lobbytest;
 
@@ -137,6 +138,46 @@ TEST(RoomContinue, ThePopUpAnswersOnTheLobby) {
     const auto frames = s.lobby.Frames(0);
     EXPECT_EQ(frames[1], (std::vector<uint8_t>{4, 6, 1}));
     EXPECT_EQ(frames[2], (std::vector<uint8_t>{4, 6, 2}));
+}
+
+TEST(RoomContinue, YesToAMatchThatEndedMeanwhileSaysSo) {
+    const std::string over = Client().gm->GetText("IDS_MATCHOVER");
+    auto yes = [](InLobby& s) {
+        s.c.Feed(qvtest::Msg({Define::FT_ROOM, Define::ROOM_CONTINUE}));
+        s.c.gm->popUpContinuePanel->btnAccept->Click();
+    };
+    {
+        // No room reply comes: after the wait, the notice.
+        InLobby s;
+        yes(s);
+        s.c.Wait(RoomPacketHandler::kContinueWait - 0.5);
+        EXPECT_FALSE(s.c.NoticeShown());
+        s.c.Wait(1);
+        ASSERT_TRUE(s.c.NoticeShown());
+        EXPECT_EQ(s.c.gm->popUpNoticePanel->NoticeText->text, over);
+    }
+    {
+        // A refusal says it at once, in place of the refusal's own text.
+        InLobby s;
+        yes(s);
+        s.c.Feed(qvtest::Msg({Define::FT_ROOM, Define::ROOM_REFUSED, Define::REFUSE_NOTEXIST}));
+        ASSERT_TRUE(s.c.NoticeShown());
+        EXPECT_EQ(s.c.gm->popUpNoticePanel->NoticeText->text, over);
+        s.c.gm->popUpNoticePanel->Close();
+        s.c.Wait(RoomPacketHandler::kContinueWait + 1);
+        EXPECT_FALSE(s.c.NoticeShown());  // told once
+    }
+    {
+        // The match still runs: its room reply ends the wait, and "no" never waits.
+        InLobby s;
+        yes(s);
+        s.c.Feed(RoomReply(Define::ROOM_NORMAL, "127.0.0.1", s.game.port()));
+        EXPECT_TRUE(s.game.WaitConnections(1));
+        s.c.Feed(qvtest::Msg({Define::FT_ROOM, Define::ROOM_CONTINUE}));
+        s.c.gm->popUpContinuePanel->btnDecline->Click();
+        s.c.Wait(RoomPacketHandler::kContinueWait + 1);
+        EXPECT_FALSE(s.c.NoticeShown());
+    }
 }
 
 TEST(RoomReplies, OtherSubCodesAndCutRepliesChangeNothing) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "local/RealTable.h"
+#include "services/LanguageLabel.h"
 #include "session/GameModePanel.h"
 
 using namespace qvtest;
@@ -51,4 +52,45 @@ TEST(LocalScreens, WholeMatchOnTheMatchScreenFromTheGameModeButton) {
             EXPECT_FALSE(t.panel->model.started);
         }
     }
+}
+
+TEST(LocalScreens, BackKeyAsksBeforeTheSeatedPlayersAreThrownAway) {
+    RealTable t;
+    auto back = [&t] {
+        t.c.engine->PressBack();
+        t.Wait(0.3);
+    };
+    t.c.gm->navigator.OpenPanel(t.c.gm->gameModePanel, false);
+    ASSERT_TRUE(t.Tap("gameModePanel/btnFace"));
+    t.Wait(0.3);
+    ASSERT_EQ(t.c.gm->navigator.curPanel, t.panel);
+    back();  // nobody seated: nothing to lose, the key leaves at once
+    EXPECT_FALSE(t.game->Table().StillLocal());
+    EXPECT_FALSE(t.panel->ExitPanel->active());
+
+    t.c.gm->navigator.OpenPanel(t.c.gm->gameModePanel, false);
+    ASSERT_TRUE(t.Tap("gameModePanel/btnFace"));
+    t.Wait(0.3);
+    t.Seat("Ada");
+    // The seating screen's key is its back button: nobody more is seated.
+    ASSERT_TRUE(t.Tap("gamePanel/players/9/EmptyAdd"));
+    t.Wait(0.3);
+    back();
+    EXPECT_EQ(t.c.gm->navigator.curPanel, t.panel);
+    EXPECT_EQ(t.game->localLastPlayerID, 1);
+
+    // On the table the key asks; the key again (or the cancel) keeps the seats.
+    back();
+    EXPECT_EQ(t.c.gm->navigator.curPanel, t.panel);
+    ASSERT_TRUE(t.panel->ExitPanel->active());
+    EXPECT_EQ(t.panel->exitQuestion->text, t.T("IDS_LOCALLEAVESEATED"));
+    back();
+    EXPECT_FALSE(t.panel->ExitPanel->active());
+    EXPECT_EQ(t.c.gm->navigator.curPanel, t.panel);
+    EXPECT_EQ(t.panel->players[0]->GetName(false), "Ada");
+    back();
+    EXPECT_TRUE(t.game->Table().StillLocal());
+    ASSERT_TRUE(t.Tap("gamePanel/ExitPanel/btnExitConfirm"));
+    t.Wait(0.3);
+    EXPECT_FALSE(t.game->Table().StillLocal());
 }

@@ -1,5 +1,6 @@
 #include "MatchFixture.h"
 #include "match/SidePanels.h"
+#include "services/LanguageLabel.h"
 #include "ui/PopUpNoticePanel.h"
 #include "voice/MicrophoneSource.h"
 
@@ -55,6 +56,39 @@ TEST_F(SidePanels, RolesPanelOpensOnTheListAndDescribesARole) {
     EXPECT_TRUE(r.RolesPanel->active());
     EXPECT_FALSE(r.RoleDetails->active());
     EXPECT_EQ(r.textLabel->text, Text("IDS_ROLES"));
+}
+
+TEST_F(SidePanels, BackKeyClosesWhatCoversTheTableBeforeItAsksToLeave) {
+    Feed(Login(D::ROOM_NORMAL));
+    c.Wait(8);  // the exit control answers after its first seconds
+    auto back = [this] {
+        c.engine->PressBack();
+        c.Wait(0.1);
+    };
+    RolePanel& r = *g->RolesPanel;
+    g->OpenRoles();
+    r.OpenRoleDetail(D::ROLE_HAND);
+    back();  // a role's page goes back to the list
+    EXPECT_TRUE(r.active());
+    EXPECT_TRUE(r.RolesPanel->active());
+    back();
+    EXPECT_FALSE(r.active());
+    g->OpenGameSettings();
+    g->popUpReportPanel->ShowReport(3);
+    back();  // the report, drawn over the settings, first
+    EXPECT_FALSE(g->popUpReportPanel->active());
+    EXPECT_TRUE(g->popUpGameSettingsPanel->active());
+    back();
+    EXPECT_FALSE(g->popUpGameSettingsPanel->active());
+    EXPECT_EQ(c.gm->navigator.curPanel, g);  // nothing left the match yet
+
+    g->model.started = true;
+    back();
+    ASSERT_TRUE(g->ExitPanel->active());
+    EXPECT_EQ(g->exitQuestion->text, Text("IDS_EXITMATCH"));
+    back();  // the question put away, still at the table
+    EXPECT_FALSE(g->ExitPanel->active());
+    EXPECT_EQ(c.gm->navigator.curPanel, g);
 }
 
 TEST_F(SidePanels, SettingsMeterRecordsOnlyWhileShown) {

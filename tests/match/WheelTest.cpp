@@ -118,6 +118,20 @@ TEST_F(WheelTest, ChalicesOnlyWithABalanceAndOnlyBeforeTheRole) {
     EXPECT_TRUE(SentNow().empty());
 }
 
+TEST_F(WheelTest, SelectorLeavesOnceAChaliceIsSpentEvenWhileItSlidesIn) {
+    wheel->chaliceBalance = [] { return 3; };
+    const ui::Vec2 away = {wheel->vChalices.x * -1.5f, wheel->vChalices.y * -1.5f};
+    for (double tapAfter : {0.2, 1.5}) {  // during the one-second slide-in, and after it
+        c.gm->navigator.OpenPanel(g, false);
+        c.Wait(0.3);
+        c.gm->navigator.OpenPanel(wheel, false);
+        c.Wait(tapAfter);
+        static_cast<ui::Button*>(wheel->Find("chalicesAll/btnChalice2"))->Click();
+        c.Wait(1.5);
+        EXPECT_EQ(wheel->chalicesAll->position, away) << "tapped after " << tapAfter << " s";
+    }
+}
+
 TEST_F(WheelTest, TallScreensLiftTheSelector) {
     c.platform->safeArea = {0, 0, 900, 1950};  // 9:19.5
     WheelPanel& w = c.gm->AddScreen<WheelPanel>(match::HostOn(*c.gm), *g);

@@ -151,11 +151,19 @@ TEST_F(BackKey, RunsTheShownScreensBackOnlyInTheFrameTheKeyIsDown) {
     engine.RunFrame(kFrame);
     EXPECT_EQ(backs.size(), 1u);
 
-    // A pop-up over the screen takes no part: the key reaches the screen.
+    // A notice over the screen closes first; the next press reaches the screen.
     notice->Notice("over a");
     PressBack();
+    EXPECT_EQ(backs.size(), 1u);
+    EXPECT_FALSE(notice->active());
+    PressBack();
     EXPECT_EQ(backs, (std::vector<std::string>{"a", "a"}));
-    EXPECT_TRUE(notice->active());
+
+    // A pop-up that gave the key no layer takes no part.
+    auto& plain = engine.canvas().Add<ui::Panel>("plainPopUp", engine);
+    PressBack();
+    EXPECT_EQ(backs.size(), 3u);
+    EXPECT_TRUE(plain.active());
 }
 
 TEST_F(BackKey, DoesNothingWhileTheMainMenuIsOnShow) {
@@ -206,6 +214,37 @@ TEST_F(BackKey, AScreenThatIsGoneIsSkipped) {
     Show(*b);
     PressBack();
     EXPECT_EQ(backs, std::vector<std::string>{"b"});
+}
+
+TEST_F(BackKey, ClosesTheTopLayerFirstWhereverItIsAndOnlyIt) {
+    // A panel inside the screen, and two pop-ups over it, the later one on top.
+    Show(*a);
+    auto& inner = a->Add<ui::Node>("inner");
+    auto& low = engine.canvas().Add<ui::Panel>("low", engine);
+    auto& high = engine.canvas().Add<ui::Panel>("high", engine);
+    std::vector<std::string> closed;
+    for (ui::Node* n : {static_cast<ui::Node*>(&high), static_cast<ui::Node*>(&low), &inner})
+        engine.SetBackLayer(*n, [n, &closed] {
+            closed.push_back(n->name());
+            n->SetActive(false);
+        });
+    PressBack();
+    EXPECT_EQ(closed, std::vector<std::string>{"high"});
+    PressBack();
+    PressBack();
+    EXPECT_EQ(closed, (std::vector<std::string>{"high", "low", "inner"}));
+    EXPECT_TRUE(backs.empty());  // each press did one thing
+    PressBack();
+    EXPECT_EQ(backs, std::vector<std::string>{"a"});
+
+    // Over the main menu a layer still closes; a layer that is gone is skipped.
+    Show(*menu);
+    low.SetActive(true);
+    high.SetActive(true);
+    engine.canvas().RemoveChild(&high);
+    PressBack();
+    EXPECT_FALSE(low.active());
+    EXPECT_EQ(backs.size(), 1u);
 }
 
 }  // namespace

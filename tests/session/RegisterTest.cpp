@@ -149,6 +149,39 @@ TEST(Register, SwitchToRegisterRightAfterShowWins) {
     EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kShown - 400);
 }
 
+TEST(Register, BackKeyTakesTheNickFormBackToTheSocialButtons) {
+    TestClient c;
+    c.Frame();
+    auto& reg = *c.gm->registerPanel;
+    c.Wait(0.6);
+    c.engine->PressBack();  // the first screen: nowhere to go back to
+    c.Wait(0.6);
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(&reg));
+    EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kShown);
+
+    reg.SwitchToRegister();
+    c.Wait(0.6);
+    c.gm->navigator.Notice("over the form");
+    c.engine->PressBack();  // the notice on top goes first
+    c.Wait(0.6);
+    EXPECT_FALSE(c.gm->popUpNoticePanel->active());
+    EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kShown);
+    c.engine->PressBack();
+    c.Wait(0.6);
+    EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kHidden);
+    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kHidden - 400);
+    EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kShown);
+    EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(&reg));
+
+    // While a nick is on its way the form stays.
+    reg.SwitchToRegister();
+    c.Wait(0.6);
+    reg.txtNickName->interactable = false;
+    c.engine->PressBack();
+    c.Wait(0.6);
+    EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kShown);
+}
+
 TEST(Register, AppleDoesNothingAndClearEmptiesTheForm) {
     FakeServer server;
     TestClient c(server.port());
