@@ -36,10 +36,14 @@ using devserver::ConnKind;
 using Impl = devserver::Server::Impl;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Frame(std::span<const std::uint8_t> payload) {
-    Bytes out{0xAA, 0x55, static_cast<std::uint8_t>(payload.size()),
-              static_cast<std::uint8_t>(payload.size() >> 8)};
-    out.insert(out.end(), payload.begin(), payload.end());
+inline Bytes Frame(std::span<const std::uint8_t> payload) {
+    Bytes out;
+    out.reserve(payload.size() + 6);
+    out.push_back(0xAA);
+    out.push_back(0x55);
+    out.push_back(static_cast<std::uint8_t>(payload.size()));
+    out.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
+    for (std::uint8_t b : payload) out.push_back(b);
     out.push_back(0x55);
     out.push_back(0xAA);
     return out;

@@ -47,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write(Dir() / "Language" / "en-gb.txt", lang);
     Write(Dir() / "BlackList.txt", banned);
 
-    static engine::Engine engine(engine::EngineConfig{.contentDir = Dir()});
+    static engine::Engine engine([] {
+        engine::EngineConfig config;
+        config.contentDir = Dir();
+        return config;
+    }());
     services::LanguageManager manager(engine);
     if (!manager.Start()) return 0;
     // Every key of the file, with parameters for its placeholders, and every
