@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DQV_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz fuzz-run clean
 
 all: build
 
@@ -30,8 +30,13 @@ bench: build
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQV_FUZZ=ON -DQV_BUILD_BENCH=OFF \
-		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $$(cd fuzz && ls *.cpp | grep -v replay_main | sed 's/\.cpp$$//;s/^/fuzz_/')
+
+# Each target for SECONDS (default 600), or the ones named in TARGETS, FUZZ_JOBS at
+# a time; what they find is merged into fuzz/corpus/<target>/.
+fuzz-run: fuzz
+	@FUZZ_SECONDS=$(or $(SECONDS),600) TARGETS="$(TARGETS)" JOBS=$(or $(FUZZ_JOBS),4) bash scripts/fuzz-run.sh
 
 clean:
 	rm -rf $(BUILD)

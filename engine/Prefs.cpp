@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -89,7 +91,14 @@ bool Prefs::Load() {
                 Log("prefs: {}: key '{}' is out of range, ignored", path_, it.key());
             }
         } else if (v.is_number_float()) {
-            values_[it.key()] = float(v.get<double>());
+            // Nor a number beyond float: it would be stored as infinity and
+            // written back as null.
+            const double d = v.get<double>();
+            if (std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max())) {
+                values_[it.key()] = float(d);
+            } else {
+                Log("prefs: {}: key '{}' is out of range, ignored", path_, it.key());
+            }
         } else {
             Log("prefs: {}: key '{}' has an unsupported type, ignored", path_, it.key());
         }

@@ -1,5 +1,6 @@
 #include "voice/AccessToken.h"
 
+#include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -98,8 +99,16 @@ std::optional<TokenClaims> VerifyToken(std::string_view token, std::string_view 
         c.action = j.at("act").get<std::string>();
         c.subject = j.at("sub").get<std::string>();
         c.target = j.at("tgt").get<std::string>();
-        c.expiresUtcSec = j.at("exp").get<int64_t>();
-        c.serial = j.at("vxi").get<uint64_t>();
+        // A number with a fraction or beyond 64 bits cannot be converted
+        // (undefined behaviour): only whole numbers that fit are claims.
+        const auto& exp = j.at("exp");
+        const auto& serial = j.at("vxi");
+        if (!exp.is_number_integer() ||
+            (exp.is_number_unsigned() && exp.get<uint64_t>() > uint64_t(INT64_MAX)) ||
+            !serial.is_number_unsigned())
+            return std::nullopt;
+        c.expiresUtcSec = exp.get<int64_t>();
+        c.serial = serial.get<uint64_t>();
         return c;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;

@@ -104,12 +104,17 @@ TEST(PrefsStore, CorruptFileIsSetAsideAndTreatedAsEmpty) {
 TEST(PrefsStore, OddValuesAreSkippedNotFatal) {
     TempDir dir;
     const std::string path = dir / "prefs.json";
-    WriteFile(path, R"({"ok": 5, "flag": true, "big": 99999999999, "nested": {"a": 1}})");
+    WriteFile(path, R"({"ok": 5, "flag": true, "big": 99999999999, "nested": {"a": 1},
+                        "huge": 1e300, "tiny": -1e39, "half": 0.5})");
     engine::LogCapture capture;
     engine::Prefs p(path);
     EXPECT_TRUE(p.Load());
-    EXPECT_EQ(p.All().size(), 1u);
+    EXPECT_EQ(p.All().size(), 2u);
     EXPECT_EQ(p.GetInt("ok"), 5);
+    // A float beyond float's range would be kept as infinity and saved as null.
+    EXPECT_FALSE(p.HasKey("huge"));
+    EXPECT_FALSE(p.HasKey("tiny"));
+    EXPECT_FLOAT_EQ(p.GetFloat("half"), 0.5f);
 }
 
 TEST(PrefsStore, WithoutAPathLivesInMemory) {

@@ -73,7 +73,24 @@ TEST(VoiceToken, SignedClaimsVerifyOnlyWithTheSameKeyAndUntouched) {
     std::string forged = MakeToken(later, "k2");
     forged = forged.substr(0, forged.find('.')) + t.substr(t.find('.'));
     EXPECT_FALSE(VerifyToken(forged, "k1"));
-    // A signed payload that is not a claims object is refused too.
+    // A signed payload that is not a claims object is refused too, and so is
+    // one whose expiry or serial is not a whole number that fits.
+    auto sign = [](const std::string& json) {
+        const std::string payload = Base64Url(json);
+        return payload + "." +
+               Base64Url(std::string(
+                   reinterpret_cast<const char*>(HmacSha256("k1", payload).data()), 32));
+    };
+    for (const char* numbers :
+         {R"("exp":1e300,"vxi":1)", R"("exp":1.5,"vxi":1)", R"("exp":18446744073709551615,"vxi":1)",
+          R"("exp":1,"vxi":-1)", R"("exp":1,"vxi":1e30)"}) {
+        EXPECT_FALSE(VerifyToken(
+            sign(std::string(R"({"iss":"q","act":"login","sub":"s","tgt":"",)") + numbers + "}"),
+            "k1"))
+            << numbers;
+    }
+    EXPECT_TRUE(VerifyToken(
+        sign(R"({"iss":"q","act":"login","sub":"s","tgt":"","exp":-5,"vxi":0})"), "k1"));
     std::string junk = Base64Url("[1,2]");
     EXPECT_FALSE(
         VerifyToken(junk + "." +

@@ -1,0 +1,50 @@
+// Arbitrary bytes as the headless driver's commands, one a line, run on the
+// shared headless client (see ClientHarness.h): taps, typing, drop-downs,
+// queries of any path, the back key. Every line gets exactly one JSON answer
+// (none for a comment) and nothing may crash or hang. Waiting is kept short
+// (at most ten frames a command) so an input costs milliseconds, not the
+// minutes a script may ask for.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "ClientHarness.h"
+#include "app/HeadlessDriver.h"
+
+namespace {
+
+// The waits of a line cut short; every other command as given.
+std::string Bounded(std::string line) {
+    std::istringstream words(line);
+    std::string cmd, first;
+    words >> cmd >> first;
+    if (cmd == "frames") return "frames " + std::to_string(std::atoi(first.c_str()) % 11);
+    if (cmd == "wait") return "wait 0.15";
+    if (cmd == "until") return "until " + first + " 0.15";
+    return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto& client = fuzzclient::Client::Shared();
+    client.Reset();
+    std::istringstream none;
+    std::ostringstream answers;
+    app::HeadlessDriver driver(client.engine(), none, answers);
+    driver.realTimePacing = false;
+    const std::string_view in(reinterpret_cast<const char*>(data), size);
+    std::size_t at = 0;
+    for (std::size_t count = 0; at < in.size() && count < fuzzclient::kMaxMessages; ++count) {
+        const std::size_t end = std::min(in.find('\n', at), in.size());
+        const auto answer = driver.Execute(Bounded(std::string(in.substr(at, end - at))));
+        if (!answer.is_null() && !answer.is_object()) std::abort();
+        at = end + 1;
+        if (driver.QuitRequested()) break;
+    }
+    client.Settle();
+    return 0;
+}
