@@ -157,14 +157,19 @@ void Engine::RunFrame(double dt) {
     // A small tolerance, so that frames of exactly 1/50 s give one step each
     // despite rounding in the sum.
     fixedAccumulator_ += dt;
-    bool fixedRan = false;
+    int steps = 0;
     while (fixedAccumulator_ + 1e-9 >= kFixedStep) {
+        if (steps == kMaxFixedStepsPerFrame) {
+            fixedAccumulator_ = 0;
+            break;
+        }
         fixedAccumulator_ -= kFixedStep;
-        fixedRan = true;
+        ++steps;
         RunHooks(true, dt);
         RunNodes(true, dt);
     }
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    const bool fixedRan = steps > 0;
 
     routines_.RunDue();
     tweens_.Step(dt);

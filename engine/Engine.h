@@ -23,6 +23,11 @@ namespace engine {
 constexpr float kCanvasWidth = 1080;
 constexpr float kCanvasHeight = 1920;
 constexpr double kFixedStep = 1.0 / 50.0;
+// A late frame (a window dragged or asleep, a test's long jump of the clock)
+// catches up at most a third of a second of fixed steps; the rest is let go,
+// as the per-step work polls state and a backlog of thousands of polls would
+// only stall the frame.
+constexpr int kMaxFixedStepsPerFrame = 17;
 
 // The outside world of one client. Any back end left empty is replaced by its
 // fake, so a test names only what it wants to script.

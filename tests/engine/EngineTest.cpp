@@ -64,6 +64,16 @@ TEST(EngineFrame, FixedStepsComeFromAccumulatedFrameTime) {
     e.RunFrame(0.1);
     EXPECT_EQ(steps, 55);
     EXPECT_NEAR(e.clock().Time(), 1.1, 1e-9);
+
+    // A frame an hour late catches up a third of a second of steps, not
+    // 180,000; the clock still moves the whole hour and the next frame is
+    // ordinary again.
+    steps = 0;
+    e.RunFrame(3600);
+    EXPECT_EQ(steps, engine::kMaxFixedStepsPerFrame);
+    EXPECT_NEAR(e.clock().Time(), 3601.1, 1e-6);
+    e.RunFrame(0.02);
+    EXPECT_EQ(steps, engine::kMaxFixedStepsPerFrame + 1);
 }
 
 TEST(EngineFrame, BackKeyIsHeldForExactlyOneFrame) {
