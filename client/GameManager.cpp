@@ -1,6 +1,7 @@
 #include "client/GameManager.h"
 
 #include <exception>
+#include <tuple>
 
 #include "client/MatchHost.h"
 #include "economy/AdsBuilder.h"
@@ -128,6 +129,12 @@ void GameManager::BuildLobby() {
     popUpConnectionLostPanel = &RegisterPopUp<PopUpConnectionLostPanel>(engine_, language());
     popUpConnectionLostPanel->reConnect = [this] { ReConnect(); };
     popUpConnectionLostPanel->exitGame = [this] { ExitGame(); };
+    popUpConPanel->reConnect = [this] { ReConnect(); };
+    popUpConPanel->exitGame = [this] { ExitGame(); };
+    // The back key leaves either pop-up: the wait is given up, and from the
+    // lost connection, where the client has nothing behind it, it quits.
+    engine_.SetBackLayer(*popUpConPanel, [this] { GiveUpConnecting(); });
+    engine_.SetBackLayer(*popUpConnectionLostPanel, [this] { ExitGame(); });
     popUpNoticePanel = &RegisterPopUp<PopUpNoticePanel>(engine_, language());
     navigator.SetNotice(*popUpNoticePanel);
 }
@@ -280,8 +287,9 @@ void GameManager::StartUp() {
 
 void GameManager::Update() {
     // One pass, in this order: start-up (first frame only), the advertising
-    // failure notice, a lost connection, the keep-alive, then at most one
-    // received message. One message per frame spreads a burst over frames.
+    // failure notice, the connection attempts and the answers' deadlines, a
+    // lost connection, the keep-alive, then at most one received message.
+    // One message per frame spreads a burst over frames.
     if (!started_) {
         started_ = true;
         StartUp();
@@ -293,24 +301,42 @@ void GameManager::Update() {
         });
     }
 
-    if (link.disconnected.load()) {
-        LogDrop("lobby", link.ServerLobby.get());
-        LogDrop("game", link.ServerGame.get());
-        // The sockets keep no diagnostic worth showing a player: the error
-        // line of the pop-up stays empty.
-        popUpConnectionLostPanel->Error->text.clear();
-        popUpConnectionLostPanel->SetAsLastSibling();
-        popUpConnectionLostPanel->SetActive(true);
-        ui::Panel* shown = navigator.curPanel;
-        const bool inMatch = shown != nullptr && (shown == navigator.Panel<GamePanel>() ||
-                                                  shown == navigator.Panel<WheelPanel>());
-        if (inMatch && hooks.onMatchConnectionLost) hooks.onMatchConnectionLost();
-        navigator.OpenPanel(nullptr, false);
-        link.disconnected.store(false);
-    }
+    link.Poll();
+    if (link.disconnected.load()) HandleLostConnection();
 
     link.KeepAlive();
     link.Dispatch();
+}
+
+// A connection dropped, failed or went silent past its deadline. Whatever
+// it still had queued belongs to a session that is over (a chat line or a
+// phase would land on the emptied match screen), except a server notice,
+// which is shown over the pop-up: the server may have said why it closed.
+void GameManager::HandleLostConnection() {
+    for (auto [which, socket, handled] :
+         {std::tuple{"lobby", link.ServerLobby.get(), &lobbyDropHandled_},
+          std::tuple{"game", link.ServerGame.get(), &gameDropHandled_}}) {
+        if (socket == nullptr || !socket->Dropped() || socket->Id() == *handled) continue;
+        *handled = socket->Id();
+        LogDrop(which, socket);
+        link.DropLeftovers(*socket);
+    }
+    link.StopWaiting();
+    // Nothing is on its way any more: the sign-in screens are given back.
+    popUpConPanel->SetActive(false);
+    LoadingScreen->SetActive(false);
+    registerPanel->CancelSignIn();
+    // The sockets keep no diagnostic worth showing a player: the error
+    // line of the pop-up stays empty.
+    popUpConnectionLostPanel->Error->text.clear();
+    popUpConnectionLostPanel->SetAsLastSibling();
+    popUpConnectionLostPanel->SetActive(true);
+    ui::Panel* shown = navigator.curPanel;
+    const bool inMatch = shown != nullptr && (shown == navigator.Panel<GamePanel>() ||
+                                              shown == navigator.Panel<WheelPanel>());
+    if (inMatch && hooks.onMatchConnectionLost) hooks.onMatchConnectionLost();
+    navigator.OpenPanel(nullptr, false);
+    link.disconnected.store(false);
 }
 
 // One line for a connection that dropped by itself: which one, where to,
@@ -325,15 +351,31 @@ void GameManager::LogDrop(const char* which, const FTServerCore::FSocket* socket
 
 // ---------------------------------------------------------------- quitting
 
+// From either pop-up: whatever attempt was under way is dropped with what it
+// left queued, and the client starts over, in sight of the connecting pop-up.
 void GameManager::ReConnect() {
     popUpConnectionLostPanel->SetActive(false);
+    popUpConPanel->SetActive(false);
+    if (link.ServerLobby) {
+        link.ServerLobby->Disconnect();
+        link.DropLeftovers(*link.ServerLobby);
+    }
+    link.StopWaiting();
     std::string id, hash;
     account.LoadID(id, hash);
     if (id.empty() || hash.empty()) {
+        registerPanel->CancelSignIn();
         navigator.Open<RegisterPanel>();
         return;
     }
+    popUpConPanel->SetAsLastSibling();
+    popUpConPanel->SetActive(true);
     Login(id, hash);
+}
+
+// The back key on the connecting pop-up: stop waiting, and choose.
+void GameManager::GiveUpConnecting() {
+    link.Lobby().Abandon("given up by the player");
 }
 
 void GameManager::ExitGame() {

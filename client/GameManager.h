@@ -189,6 +189,8 @@ class GameManager {
     // One pass of the main loop (the engine's first Update hook runs it).
     void Update();
 
+    // Signs in again with the saved account (the connecting pop-up on show),
+    // or opens the registration screen; the answer of both connection pop-ups.
     void ReConnect();
     void ExitGame();
 
@@ -216,6 +218,8 @@ class GameManager {
     void StartLocalGame();
 
   private:
+    void HandleLostConnection();
+    void GiveUpConnecting();
     void LogDrop(const char* which, const FTServerCore::FSocket* socket);
     void StartUp();
     void BuildMatch();
@@ -225,6 +229,10 @@ class GameManager {
     void BuildScene();
 
     bool started_ = false;
+    // The connection ids whose loss has been handled, so an old loss is not
+    // logged again with the next.
+    std::uint64_t lobbyDropHandled_ = 0;
+    std::uint64_t gameDropHandled_ = 0;
     std::vector<ui::Node*> screens_;
     std::vector<ui::Node*> popUps_;
     std::vector<ui::Node*> sceneNodes_;

@@ -4,10 +4,10 @@
 
 namespace FTServerCore {
 
-void PacketQueue::Enqueue(FPacket packet) {
+void PacketQueue::Enqueue(FPacket packet, std::uint64_t source) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(packet));
+        queue_.push_back({std::move(packet), source});
     }
     added_.notify_one();
 }
@@ -15,7 +15,7 @@ void PacketQueue::Enqueue(FPacket packet) {
 std::optional<FPacket> PacketQueue::TryDequeue() {
     std::lock_guard lock(mutex_);
     if (queue_.empty()) return std::nullopt;
-    FPacket p = std::move(queue_.front());
+    FPacket p = std::move(queue_.front().packet);
     queue_.pop_front();
     return p;
 }
@@ -23,7 +23,7 @@ std::optional<FPacket> PacketQueue::TryDequeue() {
 std::optional<FPacket> PacketQueue::WaitDequeue(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     if (!added_.wait_for(lock, timeout, [&] { return !queue_.empty(); })) return std::nullopt;
-    FPacket p = std::move(queue_.front());
+    FPacket p = std::move(queue_.front().packet);
     queue_.pop_front();
     return p;
 }
@@ -41,6 +41,13 @@ std::size_t PacketQueue::Size() const {
 void PacketQueue::Clear() {
     std::lock_guard lock(mutex_);
     queue_.clear();
+}
+
+std::size_t PacketQueue::DropFrom(std::uint64_t source,
+                                  const std::function<bool(const FPacket&)>& keep) {
+    std::lock_guard lock(mutex_);
+    return std::erase_if(
+        queue_, [&](const Entry& e) { return e.source == source && !(keep && keep(e.packet)); });
 }
 
 }  // namespace FTServerCore

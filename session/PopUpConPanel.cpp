@@ -8,8 +8,21 @@ PopUpConPanel::PopUpConPanel(engine::Engine& engine, services::LanguageManager& 
     : ui::Panel("popUpConPanel", engine) {
     ui::AddPopUpBackdrop(*this, ui::theme().popUp.dim);
     // The frame; the fields sit on the pop-up itself.
-    ui::MakePanel(*this, "box", ui::theme().popUp.boxSmall);
+    ui::MakePanel(*this, "box", ui::theme().popUp.box);
     txtConnecting = &Add<services::LanguageLabel>("txtConnecting", lang, "IDS_CONNECTING",
                                                   ui::theme().font.popUpMessage);
     txtConnecting->size = {760, 200};
+    txtConnecting->position = {0, 120};
+
+    // The same two answers as the connection-lost pop-up, so waiting is
+    // never the only choice.
+    btnReConnect = &ui::MakeDialogButton(*this, "btnReConnect", lang, "IDS_RECONNECT", -1);
+    btnReConnect->AddListener([this] {
+        if (reConnect) reConnect();
+    });
+    btnExitGame = &ui::MakeDialogButton(*this, "btnExitGame", lang, "IDS_EXITGAME", 1,
+                                        ui::theme().buttonDialogDanger);
+    btnExitGame->AddListener([this] {
+        if (exitGame) exitGame();
+    });
 }

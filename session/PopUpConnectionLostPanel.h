@@ -11,7 +11,9 @@ namespace services {
 class LanguageManager;
 }
 
-// Shown when a connection dropped. Stays until the player reconnects or quits.
+// Shown when a connection dropped, could not be made, or left a request
+// unanswered past its deadline. Stays until the player reconnects or quits
+// (the back key quits too).
 class PopUpConnectionLostPanel : public ui::Panel {
   public:
     PopUpConnectionLostPanel(engine::Engine& engine, services::LanguageManager& lang);

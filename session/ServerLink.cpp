@@ -60,6 +60,56 @@ void ServerLink::SetHandler(uint8_t category, Handler handler) {
                           }};
 }
 
+void ServerLink::Watch(FTServerCore::FSocket& socket, bool game) {
+    socket.onSend = [this, &socket, game](const FPacket& p) { Sent(socket, game, p); };
+}
+
+void ServerLink::Sent(FTServerCore::FSocket& socket, bool game, const FPacket& p) {
+    if (p.Packet.empty()) return;
+    const std::uint8_t category = p.Packet[0];
+    const int sub = p.Packet.size() > 1 ? p.Packet[1] : -1;
+    Wait w{nullptr, &socket, category, engine_.clock().Time()};
+    if (game && category == Define::FT_LOGIN) {
+        w = {"game sign-in", &socket, Define::FT_GAME, w.since};
+    } else if (!game && category == Define::FT_LOGIN) {
+        w.what = "sign-in";
+    } else if (!game && category == Define::FT_ROOM &&
+               (sub == Define::ROOM_NORMAL || sub == Define::ROOM_RANKED ||
+                sub == Define::ROOM_CUSTOM)) {
+        w.what = "room request";
+    }
+    if (w.what != nullptr) wait_ = w;
+}
+
+void ServerLink::Poll() {
+    const double now = engine_.clock().Time();
+    if (ServerLobby) ServerLobby->Poll(now);
+    if (ServerGame) ServerGame->Poll(now);
+    if (wait_.what == nullptr) return;
+    FTServerCore::FSocket* s = wait_.socket;
+    const bool ours = (s == ServerLobby.get() || s == ServerGame.get()) && s != nullptr;
+    // A connection closed or lost meanwhile answers for itself.
+    if (!ours || (!s->IsConnected() && !s->IsConnecting())) {
+        wait_ = {};
+        return;
+    }
+    if (s->IsConnecting()) {
+        wait_.since = now;
+        return;
+    }
+    if (now - wait_.since < kAnswerSeconds) return;
+    const std::string why = std::string("no answer to the ") + wait_.what + " in " +
+                            std::to_string(static_cast<int>(kAnswerSeconds)) + " s";
+    wait_ = {};
+    s->Abandon(why);
+}
+
+std::size_t ServerLink::DropLeftovers(const FTServerCore::FSocket& lost) {
+    return PacketQueue.DropFrom(lost.Id(), [](const FPacket& p) {
+        return !p.Packet.empty() && p.Packet[0] == Define::FT_NOTICE;
+    });
+}
+
 void ServerLink::KeepAlive() {
     const double now = engine_.clock().Time();
     if (now - lastAliveCheck <= kAliveSeconds) return;
@@ -77,7 +127,11 @@ void ServerLink::Dispatch() {
         engine::Log("dropped message: failed on 'category'");
         return;
     }
-    const Entry& e = entries_[p.ReadByte()];
+    const std::uint8_t category = p.ReadByte();
+    // Before the handler runs: its own request (the sign-in after a
+    // registration) starts a new wait.
+    if (wait_.what != nullptr && category == wait_.category) wait_ = {};
+    const Entry& e = entries_[category];
     // The one place where unknown categories end: taken off, ignored.
     if (!e.read) return;
     // Only this message is lost; nothing is rolled back.
@@ -95,16 +149,20 @@ void ServerLink::Dispatch() {
 }
 
 FTServerCore::FSocket& ServerLink::Lobby() {
-    if (!ServerLobby)
+    if (!ServerLobby) {
         ServerLobby = std::make_unique<FTServerCore::FSocket>(ServerIP, ServerPort, PacketQueue,
                                                               disconnected);
+        Watch(*ServerLobby, false);
+    }
     return *ServerLobby;
 }
 
 FTServerCore::FSocket& ServerLink::NewGame(const std::string& host, int port) {
     if (ServerLobby) ServerLobby->Disconnect();
     if (ServerGame) ServerGame->Disconnect();
+    if (wait_.socket == ServerGame.get()) wait_ = {};
     ServerGame = std::make_unique<FTServerCore::FSocket>(host, port, PacketQueue, disconnected);
+    Watch(*ServerGame, true);
     return *ServerGame;
 }
 

@@ -19,6 +19,14 @@ class Engine;
 // receive queue they share, the lost-connection flag their receive threads
 // raise, the keep-alive and the table of message handlers by category.
 //
+// Nothing waits without a deadline on the frame clock: Poll carries the
+// connection attempts on (each has FSocket::kConnectSeconds), and a request
+// the client cannot go on without (a sign-in, registration or social sign-in,
+// a room request, the opening message to a game server) gives its
+// connection kAnswerSeconds, counted from when it works, to answer with a
+// message of the reply's category; a connection that stays silent is
+// abandoned, which the client handles as a lost connection.
+//
 // Dispatch is the one place where a message that fails to read ends: it
 // writes the one line that names category, sub-code and field
 // ("dropped lobby message 5: failed on 'cultLevel'") and goes on with the
@@ -52,6 +60,21 @@ class ServerLink {
                               [&table, &ctx](FPacket& p) { return table.Dispatch(ctx, p); }};
     }
     bool HasHandler(uint8_t category) const { return static_cast<bool>(entries_[category].read); }
+
+    static constexpr double kAnswerSeconds = 15.0;
+
+    // Carries the connection attempts on and abandons a connection whose
+    // answer is overdue. Once a frame, before the lost connection is handled.
+    void Poll();
+    // What the client waits for, if anything: "sign-in", "room request",
+    // "game sign-in" (for tests and the log).
+    const char* Awaiting() const { return wait_.what; }
+    // Forgets the answer waited for (a loss has been handled).
+    void StopWaiting() { wait_ = {}; }
+    // Takes off what a lost connection left in the queue, but for the server
+    // notices: a notice sent just before the server closed (a ban, say) is
+    // still shown. Gives the number taken off.
+    std::size_t DropLeftovers(const FTServerCore::FSocket& lost);
 
     // Every 10 s of frame time, one FT_ALIVETIMER on each working connection.
     void KeepAlive();
@@ -87,8 +110,19 @@ class ServerLink {
         TableHandler read;
     };
 
+    // A request that needs an answer, of `category`, on `socket`.
+    struct Wait {
+        const char* what = nullptr;
+        FTServerCore::FSocket* socket = nullptr;
+        std::uint8_t category = 0;
+        double since = 0;  // frame time the connection last worked without answering
+    };
+    void Watch(FTServerCore::FSocket& socket, bool game);
+    void Sent(FTServerCore::FSocket& socket, bool game, const FPacket& p);
+
     engine::Engine& engine_;
     std::array<Entry, 256> entries_{};
+    Wait wait_;
 };
 
 // A table for ServerLink::SetTable: its own sink stays quiet, since the link

@@ -5,6 +5,7 @@
 #include "protocol/Room.h"
 #include "session/FakeServer.h"
 #include "session/GameModePanel.h"
+#include "session/PopUpConnectionLostPanel.h"
 #include "session/PopUpContinuePanel.h"
 #include "session/RoomPacketHandler.h"
 
@@ -70,14 +71,16 @@ TEST(RoomReplies, NormalAndRankedRepliesCarryTheLastSelectedCoin) {
     }
 }
 
-TEST(RoomReplies, AnUnreachableGameServerLeavesThePlayerWhereHeIs) {
+// With the lobby already left, only the connection-lost pop-up leads on
+// (its reconnect signs in to the lobby again).
+TEST(RoomReplies, AnUnreachableGameServerEndsInTheConnectionLostPopUp) {
     InLobby s;
     s.c.gm->navigator.OpenPanel(s.c.gm->gameModePanel, false);
     s.c.Feed(RoomReply(Define::ROOM_NORMAL, "127.0.0.1", 1));
     s.c.Frames(3);
     EXPECT_FALSE(s.c.gm->link.ServerGame->IsConnected());
-    EXPECT_FALSE(s.c.ActiveInTree("popUpConnectionLostPanel"));
-    EXPECT_EQ(s.c.gm->navigator.curPanel, static_cast<ui::Panel*>(s.c.gm->gameModePanel));
+    EXPECT_TRUE(s.c.ActiveInTree("popUpConnectionLostPanel"));
+    EXPECT_TRUE(s.c.gm->popUpConnectionLostPanel->btnReConnect->interactable);
 }
 
 TEST(RoomRefusals, EachReasonHasItsNotice) {

@@ -9,6 +9,7 @@
 #include "local/RealTable.h"
 #include "services/LanguageLabel.h"
 #include "session/GameModePanel.h"
+#include "session/PopUpConnectionLostPanel.h"
 
 using namespace qvtest;
 
@@ -67,6 +68,10 @@ TEST(LocalScreens, BackKeyAsksBeforeTheSeatedPlayersAreThrownAway) {
     back();  // nobody seated: nothing to lose, the key leaves at once
     EXPECT_FALSE(t.game->Table().StillLocal());
     EXPECT_FALSE(t.panel->ExitPanel->active());
+    // Leaving signs in again, to a lobby that is not there: the player puts
+    // its lost-connection pop-up away before going on.
+    t.Wait(1);
+    t.c.gm->popUpConnectionLostPanel->SetActive(false);
 
     t.c.gm->navigator.OpenPanel(t.c.gm->gameModePanel, false);
     ASSERT_TRUE(t.Tap("gameModePanel/btnFace"));

@@ -15,6 +15,7 @@
 #include "local/LocalPlay.h"
 #include "match/GamePanel.h"
 #include "rules/Random.h"
+#include "session/PopUpConnectionLostPanel.h"
 #include "session/TestClient.h"
 
 namespace qvtest {
@@ -25,6 +26,10 @@ struct RealTable {
 
     RealTable() {
         c.Frame();
+        // The lobby this client names is not there; a player reaches local
+        // play signed in, so the lost connection's pop-up is not on top here.
+        for (int i = 0; i < 10 && !c.gm->popUpConnectionLostPanel->active(); ++i) c.Frame();
+        c.gm->popUpConnectionLostPanel->SetActive(false);
         if (c.gm->navigator.PanelSlot<GamePanel>() == nullptr)
             c.gm->navigator.PanelSlot<GamePanel>() =
                 &c.gm->AddScreen<GamePanel>(match::HostOn(*c.gm), c.gm->tables);

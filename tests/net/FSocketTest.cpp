@@ -31,6 +31,15 @@ FPacket Message(const Bytes& payload) {
     return p;
 }
 
+// Polls an attempt on until it works (a loopback peer answers at once, a
+// name takes the resolver's thread a moment).
+bool Connected(FSocket& s) {
+    return WaitFor([&] {
+        s.Poll(0);
+        return s.IsConnected();
+    });
+}
+
 }  // namespace
 
 class FSocketLoopback : public ::testing::Test {
@@ -39,8 +48,8 @@ class FSocketLoopback : public ::testing::Test {
         ASSERT_TRUE(server.Ok());
         sock = std::make_unique<FSocket>("127.0.0.1", server.Port(), queue, disconnected);
         ASSERT_TRUE(sock->Connect()) << sock->LastError();
+        ASSERT_TRUE(Connected(*sock));
         ASSERT_TRUE(server.Accept());
-        EXPECT_TRUE(sock->IsConnected());
     }
     void TearDown() override { sock.reset(); }
 
@@ -261,8 +270,8 @@ TEST_F(FSocketLoopback, ReconnectOnTheSameObject) {
     ASSERT_TRUE(WaitLost());
     disconnected = false;
     ASSERT_TRUE(sock->Connect());
+    ASSERT_TRUE(Connected(*sock));
     ASSERT_TRUE(server.Accept());
-    EXPECT_TRUE(sock->IsConnected());
     ASSERT_TRUE(server.Write(Frame({7})));
     auto p = queue.WaitDequeue(5s);
     ASSERT_TRUE(p);
@@ -272,7 +281,7 @@ TEST_F(FSocketLoopback, ReconnectOnTheSameObject) {
 
 TEST_F(FSocketLoopback, ConnectWhileConnectedClosesTheOldConnection) {
     ASSERT_TRUE(sock->Connect());
-    EXPECT_TRUE(sock->IsConnected());
+    ASSERT_TRUE(Connected(*sock));
     bool eof = false;
     // The first accepted connection is closed by the client.
     EXPECT_TRUE(server.ReadToEnd(eof).empty());
@@ -319,9 +328,14 @@ TEST(FSocket, ConnectRefusedReturnsFalse) {
     EXPECT_FALSE(s.Connect());
     EXPECT_FALSE(s.ConnectAsync());
     EXPECT_FALSE(s.IsConnected());
-    EXPECT_FALSE(flag.load());
+    EXPECT_FALSE(s.IsConnecting());
+    // The owner learns of it as of a lost connection, with the reason.
+    EXPECT_TRUE(flag.load());
+    EXPECT_TRUE(s.Dropped());
+    EXPECT_EQ(s.DropReason().rfind("connect: ", 0), 0u) << s.DropReason();
     EXPECT_FALSE(s.LastError().empty());
     EXPECT_TRUE(s.Send(Message({1})));
+    EXPECT_EQ(s.SentFrames(), 0u);
 }
 
 TEST(FSocket, BadPortReturnsFalse) {
@@ -340,9 +354,77 @@ TEST(FSocket, ResolvesAHostName) {
     std::atomic<bool> flag{false};
     FSocket s("localhost", server.Port(), q, flag);
     ASSERT_TRUE(s.Connect()) << s.LastError();
-    ASSERT_TRUE(server.Accept());
+    // Sent while the name is looked up: held, then written in order.
+    EXPECT_TRUE(s.Send(Message({1})));
     EXPECT_TRUE(s.Send(Message({254})));
-    EXPECT_EQ(server.Read(7), (Bytes{0xAA, 0x55, 0x01, 0x00, 0xFE, 0x55, 0xAA}));
+    ASSERT_TRUE(Connected(s)) << s.LastError();
+    ASSERT_TRUE(server.Accept());
+    EXPECT_EQ(server.Read(14), (Bytes{0xAA, 0x55, 0x01, 0x00, 0x01, 0x55, 0xAA, 0xAA, 0x55, 0x01,
+                                      0x00, 0xFE, 0x55, 0xAA}));
+    EXPECT_EQ(s.SentFrames(), 2u);
+    EXPECT_FALSE(flag.load());
+}
+
+TEST(FSocket, AnUnknownNameFailsOnThePollerWithoutBlockingIt) {
+    PacketQueue q;
+    std::atomic<bool> flag{false};
+    FSocket s("no-such-host.invalid", 11867, q, flag);
+    ASSERT_TRUE(s.Connect());
+    EXPECT_TRUE(s.IsConnecting());
+    // However long the resolver takes, the deadline ends it.
+    s.Poll(0);
+    s.Poll(FSocket::kConnectSeconds);
+    EXPECT_FALSE(s.IsConnecting());
+    EXPECT_TRUE(flag.load());
+    EXPECT_FALSE(s.IsConnected());
+    EXPECT_FALSE(s.DropReason().empty());
+}
+
+// The handshake is never answered: Connect returns at once, the attempt
+// lives exactly until its deadline on the poller's clock, and what was sent
+// meanwhile is never written anywhere.
+TEST(FSocket, AnUnansweredHandshakeEndsAtTheDeadlineOfThePollersClock) {
+    nettest::FullBacklog lobby;
+    ASSERT_TRUE(lobby.Ok());
+    PacketQueue q;
+    std::atomic<bool> flag{false};
+    FSocket s("127.0.0.1", lobby.Port(), q, flag);
+    ASSERT_TRUE(s.Connect()) << s.LastError();
+    ASSERT_TRUE(s.IsConnecting()) << "the backlog was not full";
+    EXPECT_TRUE(s.Send(Message({1, 2})));
+    s.Poll(100.0);  // the deadline counts from here
+    s.Poll(100.0 + FSocket::kConnectSeconds - 0.01);
+    EXPECT_TRUE(s.IsConnecting());
+    EXPECT_FALSE(flag.load());
+    s.Poll(100.0 + FSocket::kConnectSeconds);
+    EXPECT_FALSE(s.IsConnecting());
+    EXPECT_FALSE(s.IsConnected());
+    EXPECT_TRUE(flag.load());
+    EXPECT_EQ(s.DropReason(), "connect: no answer in 5 s");
+    EXPECT_EQ(s.SentFrames(), 0u);
+    // A new attempt is a new connection, with a new id.
+    const auto first = s.Id();
+    flag = false;
+    ASSERT_TRUE(s.Connect());
+    EXPECT_NE(s.Id(), first);
+    EXPECT_FALSE(s.Dropped());
+    s.Disconnect();
+    EXPECT_FALSE(flag.load());
+}
+
+TEST_F(FSocketLoopback, MessagesCarryTheConnectionsIdAndAnAbandonedOneReportsWhy) {
+    ASSERT_TRUE(server.Write(Frame({1})));
+    ASSERT_TRUE(server.Write(Frame({2})));
+    ASSERT_TRUE(WaitFor([&] { return queue.Size() == 2; }));
+    EXPECT_EQ(queue.DropFrom(sock->Id() + 1), 0u);
+    EXPECT_EQ(queue.DropFrom(sock->Id()), 2u);
+    sock->Abandon("no answer to the sign-in in 15 s");
+    EXPECT_TRUE(disconnected.load());
+    EXPECT_FALSE(sock->IsConnected());
+    EXPECT_EQ(sock->DropReason(), "no answer to the sign-in in 15 s");
+    bool eof = false;
+    server.ReadToEnd(eof);
+    EXPECT_TRUE(eof);
 }
 
 TEST(FSocket, Markers) {

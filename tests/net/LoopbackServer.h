@@ -144,4 +144,42 @@ class LoopbackServer {
     bool ok_ = false;
 };
 
+// A listening socket on 127.0.0.1 that never accepts, its backlog filled by
+// two connections of its own: a further handshake is never answered, as a
+// lobby behind a dead link would not answer (only loopback is allowed here).
+class FullBacklog {
+  public:
+    FullBacklog() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ok_ = listen_ >= 0 && ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+              ::listen(listen_, 0) == 0;
+        socklen_t len = sizeof(a);
+        if (ok_ && ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+        for (int& f : fillers_) {
+            f = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (f >= 0) (void)::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        }
+    }
+    ~FullBacklog() {
+        for (int f : fillers_)
+            if (f >= 0) ::close(f);
+        if (listen_ >= 0) ::close(listen_);
+    }
+    FullBacklog(const FullBacklog&) = delete;
+    FullBacklog& operator=(const FullBacklog&) = delete;
+
+    bool Ok() const { return ok_ && port_ > 0; }
+    int Port() const { return port_; }
+
+  private:
+    int listen_ = -1;
+    int port_ = 0;
+    bool ok_ = false;
+    int fillers_[2] = {-1, -1};
+};
+
 }  // namespace nettest

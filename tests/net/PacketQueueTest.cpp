@@ -26,6 +26,22 @@ TEST(PacketQueue, FirstInFirstOut) {
     EXPECT_TRUE(q.Empty());
 }
 
+TEST(PacketQueue, DropFromTakesOneConnectionsMessagesButThoseKept) {
+    PacketQueue q;
+    q.Enqueue(FPacket(Bytes{1}), 7);
+    q.Enqueue(FPacket(Bytes{2}), 8);
+    q.Enqueue(FPacket(Bytes{3, 0}), 7);
+    q.Enqueue(FPacket(Bytes{4}), 7);
+    q.Enqueue(FPacket(Bytes{5}));
+    EXPECT_EQ(q.DropFrom(7, [](const FPacket& p) { return p.Packet[0] == 3; }), 2u);
+    for (std::uint8_t want : {2, 3, 5}) {
+        auto p = q.TryDequeue();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->Packet[0], want);
+    }
+    EXPECT_TRUE(q.Empty());
+}
+
 TEST(PacketQueue, ClearEmpties) {
     PacketQueue q;
     q.Enqueue(FPacket(Bytes{1}));

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "match/MatchHost.h"
 #include "net/Define.h"
+#include "protocol/Login.h"
 #include "session/FakeServer.h"
 #include "session/LoadingScreenPanel.h"
 #include "session/MainPanel.h"
@@ -177,6 +178,10 @@ TEST(GameManager, ElevenSecondsAfterSignInExactlyOneKeepAliveOnTheLobby) {
     TestClient c(server.port(), {{"UserID", "id-1"}, {"UserHash", "h-1"}});
     c.Frame();
     ASSERT_TRUE(c.gm->link.ServerLobby->IsConnected());
+    // Answered, the sign-in leaves a connection that stays.
+    ASSERT_TRUE(server.WaitFrames(0, 1));
+    ASSERT_TRUE(server.Send(0, protocol::Encode(protocol::login::SignIn{
+                                   .result = Define::SUCCESS, .version = Define::VERSION})));
     c.Wait(11.0);
     ASSERT_TRUE(server.WaitFrames(0, 2));
     EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(), 2u);  // Sign in, then one keep-alive

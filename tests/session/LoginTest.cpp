@@ -50,7 +50,8 @@ void ExpectSignIn(const std::vector<std::uint8_t>& payload, const std::string& i
 }  // namespace
 
 TEST(Login, SignInReplyVersion16OpensMainMenuUnderTheLoadingScreen) {
-    TestClient c(1, kSaved);
+    FakeServer server;  // the connecting pop-up waits for a lobby that is there
+    TestClient c(server.port(), kSaved);
     int reminders = 0, emotes = 0;
     c.gm->hooks.scheduleReminders = [&] { ++reminders; };
     c.gm->hooks.loadEmoteBar = [&] { ++emotes; };
