@@ -2,6 +2,7 @@
 // each seat its round, the announcements of what a resolution did, and the
 // result when someone wins.
 #include <algorithm>
+#include <cmath>
 
 #include "devserver/Game.h"
 #include "devserver/ServerImpl.h"
@@ -229,11 +230,19 @@ void Server::Impl::EnterTour(Room& r, std::uint8_t tour) {
 
 void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, std::int64_t base) {
     using rules::EventKind;
+    // The rules' seconds become told seconds; a message lasts from its point
+    // to its end on that scale, and the room stays quiet until it has.
+    const auto toldAt = [&](double s) -> std::int64_t { return base + 1000LL * ToldSecs(s); };
+    const auto told = [&](double from, int duration) {
+        const int t = ToldSecs(from + duration) - ToldSecs(from);
+        r.quietUntil = std::max<std::int64_t>(r.quietUntil, toldAt(from) + 1000LL * t);
+        return static_cast<std::uint8_t>(t);
+    };
     std::vector<bool> used(events.size(), false);
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (used[i]) continue;
         const rules::Event& e = events[i];
-        const std::int64_t at = base + Ms(e.announce);
+        const std::int64_t at = toldAt(e.announce);
         switch (e.kind) {
             case EventKind::Death: {
                 game::Dead m;
@@ -257,7 +266,7 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
                         m.lover = static_cast<std::uint8_t>(lover);
                     }
                 }
-                m.duration = Secs(duration);
+                m.duration = told(e.announce, duration);
                 Later(r, at, -1, protocol::Encode(m));
                 break;
             }
@@ -265,13 +274,13 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
             case EventKind::Unhanged: {
                 const game::Dead m{
                     .reason = e.kind == EventKind::Healed ? D::DEAD_HEALER : D::DEAD_UNHANG,
-                    .duration = Secs(e.duration)};
+                    .duration = told(e.announce, e.duration)};
                 Later(r, at, -1, protocol::Encode(m));
                 break;
             }
             case EventKind::Revival: {
                 const game::Alive m{.seat = static_cast<std::uint8_t>(e.seat),
-                                    .duration = Secs(e.duration)};
+                                    .duration = told(e.announce, e.duration)};
                 Later(r, at, -1, protocol::Encode(m));
                 break;
             }
@@ -284,7 +293,7 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
                                    : protocol::Encode(game::ShowTeam{
                                          .seat = seat,
                                          .role = static_cast<std::uint8_t>(r.st.RoleOf(e.seat))});
-                Later(r, base + Ms(e.at), e.by, m);
+                Later(r, toldAt(e.at), e.by, m);
                 break;
             }
             case EventKind::Lovers: {
@@ -292,14 +301,14 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
                 const auto m =
                     protocol::Encode(game::ShowLove{.first = static_cast<std::uint8_t>(e.seat),
                                                     .second = static_cast<std::uint8_t>(e.other)});
-                Later(r, base + Ms(e.at), e.seat, m);
-                Later(r, base + Ms(e.at), e.other, m);
+                Later(r, toldAt(e.at), e.seat, m);
+                Later(r, toldAt(e.at), e.other, m);
                 const int eros = r.st.SeatOf(Role::Eros);
-                if (eros != e.seat && eros != e.other) Later(r, base + Ms(e.at), eros, m);
+                if (eros != e.seat && eros != e.other) Later(r, toldAt(e.at), eros, m);
                 break;
             }
             case EventKind::Blocked:
-                Later(r, base + Ms(e.at), e.seat, protocol::Encode(game::RoleBlocked{}));
+                Later(r, toldAt(e.at), e.seat, protocol::Encode(game::RoleBlocked{}));
                 break;
             default:
                 break;  // the client derives texts, vote marks and leader marks itself
@@ -347,7 +356,7 @@ void Server::Impl::DealRoles(Room& r) {
 void Server::Impl::Resolve(Room& r, const rules::Resolution& res, std::int64_t now,
                            int extraSeconds) {
     PlayEvents(r, res.events, now);
-    r.stageEnds = now + Ms(res.delay + extraSeconds);
+    r.stageEnds = now + 1000LL * ToldSecs(res.delay) + Ms(extraSeconds);
     r.resolving = true;
 }
 
@@ -546,7 +555,13 @@ void Server::Impl::PlayBots(Room& r, std::int64_t now) {
             BotPick(r, i);
         }
     }
-    if (!r.resolving && TurnsDone(r)) EndTour(r);
+    if (!r.resolving && TurnsDone(r) && now >= r.quietUntil) EndTour(r);
+}
+
+std::int64_t Server::Impl::BotWaitMs(const Room& r) const {
+    if (r.type == D::ROOM_CUSTOM)
+        return static_cast<std::int64_t>(std::llround(opt.customBotWaitSeconds * 1000));
+    return Ms(opt.botWaitSeconds);
 }
 
 void Server::Impl::TickRoom(Room& r, std::int64_t now) {
@@ -570,7 +585,7 @@ void Server::Impl::TickRoom(Room& r, std::int64_t now) {
     }
     switch (r.stage) {
         case RoomStage::Waiting:
-            if (r.Humans() > 0 && now >= r.firstJoin + Ms(opt.botWaitSeconds)) {
+            if (r.Humans() > 0 && now >= r.firstJoin + BotWaitMs(r)) {
                 FillBots(r);
                 if (r.Used() >= rules::kMinPlayers) {
                     r.stage = RoomStage::Starting;
@@ -586,7 +601,8 @@ void Server::Impl::TickRoom(Room& r, std::int64_t now) {
         case RoomStage::Running:
             PlayBots(r, now);
             // EndTour may move several steps; guard against a loop that never waits.
-            for (int guard = 0; guard < 8 && r.stage == RoomStage::Running && now >= r.stageEnds;
+            for (int guard = 0; guard < 8 && r.stage == RoomStage::Running &&
+                                now >= std::max(r.stageEnds, r.quietUntil);
                  ++guard) {
                 EndTour(r);
             }
