@@ -564,25 +564,35 @@ std::int64_t Server::Impl::BotWaitMs(const Room& r) const {
     return Ms(opt.botWaitSeconds);
 }
 
-void Server::Impl::TickRoom(Room& r, std::int64_t now) {
-    // Timed messages first, in the order they were queued.
-    if (!r.outbox.empty()) {
-        std::vector<Outgoing> keep;
-        for (auto& o : r.outbox) {
-            if (o.at > now) {
-                keep.push_back(std::move(o));
-                continue;
-            }
-            FPacket p(std::move(o.payload));
-            p.iOffset = static_cast<std::int32_t>(p.Packet.size());
-            if (o.toSeat < 0) {
-                Broadcast(r, p);
-            } else {
-                ToSeat(r, o.toSeat, p);
-            }
+void Server::Impl::SendDue(Room& r, std::int64_t now) {
+    if (r.outbox.empty()) return;
+    std::vector<Outgoing> keep;
+    for (auto& o : r.outbox) {
+        if (o.at > now) {
+            keep.push_back(std::move(o));
+            continue;
         }
-        r.outbox = std::move(keep);
+        FPacket p(std::move(o.payload));
+        p.iOffset = static_cast<std::int32_t>(p.Packet.size());
+        if (o.toSeat < 0) {
+            Broadcast(r, p);
+        } else {
+            ToSeat(r, o.toSeat, p);
+        }
     }
+    r.outbox = std::move(keep);
+}
+
+void Server::Impl::TickRoom(Room& r, std::int64_t now) {
+    // Timed messages first, in the order they were queued; those a step
+    // below queues for now go out in this tick too, not a tick late, since
+    // their durations are counted from now.
+    SendDue(r, now);
+    StepRoom(r, now);
+    SendDue(r, now);
+}
+
+void Server::Impl::StepRoom(Room& r, std::int64_t now) {
     switch (r.stage) {
         case RoomStage::Waiting:
             if (r.Humans() > 0 && now >= r.firstJoin + BotWaitMs(r)) {

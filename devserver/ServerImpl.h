@@ -328,6 +328,9 @@ struct Server::Impl {
 
     // ---- the match: bots and the tour driver (Match.cpp) ----
     void TickRoom(Room& r, std::int64_t now);
+    void StepRoom(Room& r, std::int64_t now);
+    // Sends the room's timed messages that are due.
+    void SendDue(Room& r, std::int64_t now);
     void FillBots(Room& r);
     // How long a room with people in it waits before bots sit down.
     std::int64_t BotWaitMs(const Room& r) const;
