@@ -20,32 +20,34 @@ TEST_F(DevServerResources, SilentConnectionsCloseAtTheirDeadlinesOnEveryPort) {
     partialNews.Write("GET /news HTTP/1.1\r\n");
     DevClient talker(Port());
     talker.Send(protocol::keepalive::KeepAlive{});
-    Settle();
-    ASSERT_EQ(S().Connections(), 7u);  // the six and the test's own lobby connection
+    Settle();                          // its first message goes out at once
+    ASSERT_EQ(S().Connections(), 8u);  // the six and the test's own two
 
     Advance(4999);
-    EXPECT_EQ(S().Connections(), 7u);
+    EXPECT_EQ(S().Connections(), 8u);
     Advance(1);
-    EXPECT_EQ(S().Connections(), 2u);
+    EXPECT_EQ(S().Connections(), 3u);
     for (RawConn* c : {&lobby, &game, &news, &partial, &partialNews}) EXPECT_TRUE(c->Closed());
     EXPECT_TRUE(LogHas("no whole message within 5 s"));
 
     // A connection that has spoken is closed only after a silence longer than
     // the client's keep-alive period, counted from its last message.
     Advance(39000);
+    // A small message may wait in the sender's socket for the last one's
+    // acknowledgement: an answer on the same connection proves it was read.
     talker.Send(protocol::keepalive::KeepAlive{});
-    Settle();
+    ASSERT_TRUE(NothingMoreThan(talker));
     Advance(44999);
-    EXPECT_EQ(S().Connections(), 2u);
+    EXPECT_EQ(S().Connections(), 3u);
     Advance(1);
-    EXPECT_EQ(S().Connections(), 1u);
+    EXPECT_EQ(S().Connections(), 2u);
     EXPECT_TRUE(talker.ClosedByPeer());
     EXPECT_TRUE(LogHas("silent for 45 s"));
 }
 
 TEST_F(DevServerResources, EachKindOfPortAndEachAddressHasItsOwnCap) {
     auto o = Virtual();
-    o.maxLobbyConnections = 3;  // the test's own lobby connection is one
+    o.maxLobbyConnections = 4;  // the test's own two lobby connections among them
     o.maxGameConnections = 2;   // both game ports together
     o.maxNewsConnections = 2;
     o.maxConnectionsPerAddress = 100;
@@ -59,7 +61,7 @@ TEST_F(DevServerResources, EachKindOfPortAndEachAddressHasItsOwnCap) {
     const int lobby = Port(), game0 = S().GamePort(0), game1 = S().GamePort(1),
               news = S().NewsPort();
     const Case cases[] = {
-        {{lobby, lobby}, lobby, {game1, news}, "limit of 3 lobby connections"},
+        {{lobby, lobby}, lobby, {game1, news}, "limit of 4 lobby connections"},
         {{game0, game1}, game0, {lobby, news}, "limit of 2 game connections"},
         {{news, news}, news, {lobby, game0}, "limit of 2 news connections"},
     };
@@ -80,12 +82,12 @@ TEST_F(DevServerResources, EachKindOfPortAndEachAddressHasItsOwnCap) {
         held.clear();
         others.clear();
         Settle();
-        ASSERT_EQ(S().Connections(), 1u);
+        ASSERT_EQ(S().Connections(), 2u);
     }
 
     auto one = Virtual();
     one.maxConnectionsPerAddress = 3;
-    StartVirtual(one);  // the test's own connection comes from 127.0.0.1
+    StartVirtual(one);  // the test's own two come from 127.0.0.1
     RawConn a(Port(), "127.0.0.2"), b(S().GamePort(0), "127.0.0.2"), c(S().NewsPort(), "127.0.0.2");
     ASSERT_TRUE(a.Connected());
     Settle();  // the three are in before the fourth knocks
@@ -94,7 +96,7 @@ TEST_F(DevServerResources, EachKindOfPortAndEachAddressHasItsOwnCap) {
     EXPECT_TRUE(LogHas("limit of 3 connections from one address"));
     RawConn local(Port()), other(Port(), "127.0.0.3");
     Settle();
-    EXPECT_EQ(S().Connections(), 6u);
+    EXPECT_EQ(S().Connections(), 7u);
 }
 
 // Idle sockets hold every port up to their address's cap while a player on
@@ -120,7 +122,7 @@ TEST_F(DevServerResources, IdleSocketsOnEveryPortDoNotKeepAPlayerOut) {
         EXPECT_TRUE(refused.Closed()) << from;
     }
     Settle();
-    ASSERT_EQ(S().Connections(), 61u);
+    ASSERT_EQ(S().Connections(), 62u);
 
     const Creds creds = Register("ivy1");
     ASSERT_FALSE(creds.id.empty());
@@ -128,7 +130,7 @@ TEST_F(DevServerResources, IdleSocketsOnEveryPortDoNotKeepAPlayerOut) {
     const int seat = SitDown(game, AskRoom(creds, protocol::Encode(room::NormalRequest{})), creds);
     ASSERT_GE(seat, 0);
     EXPECT_TRUE(StepUntil(game, seat, D::GAME_DONE, 5, 20000));
-    EXPECT_EQ(S().Connections(), 62u) << "every idle socket is still held";
+    EXPECT_EQ(S().Connections(), 63u) << "every idle socket is still held";
 }
 
 }  // namespace

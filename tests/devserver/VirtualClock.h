@@ -63,35 +63,45 @@ class VirtualClockFixture : public DevServerFixture {
         return o;
     }
     void StartVirtual(devserver::Options o) {
-        pulse_.reset();
+        for (auto& p : pulse_) p.reset();
         Start(std::move(o));
-        pulse_ = std::make_unique<DevClient>(Port());
+        for (auto& p : pulse_) p = std::make_unique<DevClient>(Port());
         Settle();
     }
     std::int64_t Now() const { return now_->load(); }
 
-    // Two round trips on the lobby: the second request is read in a later
-    // turn of the server's loop than the one that answered the first, so the
-    // deadlines, room timers and closes due at the clock's time are done.
+    // A round trip on each of the test's two lobby connections. The second
+    // request is sent after the first answer, so the server's loop reads it
+    // in a later turn than the one that answered the first (that turn had
+    // already polled); the deadlines, room timers and closes due at the
+    // clock's time in that turn are done when the second answer comes. (Two
+    // requests on one connection can both be read in the same turn.)
     void Settle() {
-        for (int i = 0; i < 2; ++i) ASSERT_TRUE(NothingMoreThan(*pulse_));
+        for (auto& p : pulse_) ASSERT_TRUE(NothingMoreThan(*p));
     }
     void Advance(std::int64_t ms) {
         *now_ += ms;
         Settle();
     }
 
-    // The same on a seated game connection (a report of one's own seat is
-    // refused and changes nothing); what arrived before the answers is kept,
-    // with the clock's time, in `seen`.
-    void SettleGame(DevClient& game, int seat) {
+    // The same through a seated game connection (a report of one's own seat
+    // is refused and changes nothing): its round trip, the test's lobby's,
+    // and its own again, which brings in what the room sent in between. What
+    // arrived before the answers is kept, with the clock's time, in `seen`
+    // (or dropped, when not `keep`).
+    void SettleGame(DevClient& game, int seat, bool keep = true) {
         protocol::report::Report own{.seat = static_cast<std::uint8_t>(seat)};
         own.causes.fill(true);
         for (int i = 0; i < 2; ++i) {
+            if (i == 1) {
+                ASSERT_TRUE(NothingMoreThan(*pulse_[0]));
+            }
             game.Send(own);
             ASSERT_TRUE(game.Expect(D::FT_NOTICE, D::NOTICE_REPORTFAIL));
         }
-        for (auto& m : game.skipped) seen.emplace_back(Now(), std::move(m));
+        if (keep) {
+            for (auto& m : game.skipped) seen.emplace_back(Now(), std::move(m));
+        }
         game.skipped.clear();
     }
     // Steps the clock until `game` has received FT_GAME `sub`; false when it
@@ -135,7 +145,7 @@ class VirtualClockFixture : public DevServerFixture {
 
     std::shared_ptr<std::atomic<std::int64_t>> now_ =
         std::make_shared<std::atomic<std::int64_t>>(1000000);
-    std::unique_ptr<DevClient> pulse_;
+    std::unique_ptr<DevClient> pulse_[2];
     std::vector<std::pair<std::int64_t, Bytes>> seen;
 };
 
