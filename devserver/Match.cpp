@@ -36,6 +36,17 @@ constexpr double kDoneCountdown = 10;
 // results), but not for ever. Real seconds: --speed does not shorten it.
 constexpr std::int64_t kFinishedRoomMs = 10 * 60 * 1000;
 
+// The Legend's victim and the lover who dies of grief with it are told as
+// one message: the lover's death among the events after `i`, or the end.
+std::size_t LoverOfLegendVictim(const std::vector<rules::Event>& events, std::size_t i) {
+    if (events[i].reason != rules::DeathReason::Legend) return events.size();
+    for (std::size_t j = i + 1; j < events.size(); ++j) {
+        const auto& o = events[j];
+        if (o.kind == rules::EventKind::Death && o.reason == rules::DeathReason::Love) return j;
+    }
+    return events.size();
+}
+
 const char* kBotNames[] = {"Ayla",  "Bora",  "Cemre", "Deniz", "Efe",
                            "Ferda", "Gizem", "Harun", "Ilgaz", "Jale"};
 
@@ -250,21 +261,12 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
                 m.victim = static_cast<std::uint8_t>(e.seat);
                 m.count = 1;
                 int duration = e.duration;
-                if (e.reason == rules::DeathReason::Legend) {
-                    int lover = -1;
-                    for (std::size_t j = i + 1; j < events.size(); ++j) {
-                        const auto& o = events[j];
-                        if (o.kind == EventKind::Death && o.reason == rules::DeathReason::Love) {
-                            lover = o.seat;
-                            used[j] = true;
-                            duration = o.announce + o.duration - e.announce;
-                            break;
-                        }
-                    }
-                    if (lover >= 0) {
-                        m.count = 2;
-                        m.lover = static_cast<std::uint8_t>(lover);
-                    }
+                if (const std::size_t j = LoverOfLegendVictim(events, i); j < events.size()) {
+                    const auto& o = events[j];
+                    used[j] = true;
+                    duration = o.announce + o.duration - e.announce;
+                    m.count = 2;
+                    m.lover = static_cast<std::uint8_t>(o.seat);
                 }
                 m.duration = told(e.announce, duration);
                 Later(r, at, -1, protocol::Encode(m));
