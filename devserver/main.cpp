@@ -37,8 +37,9 @@ int Usage(const char* argv0) {
                  " [--content DIR] [--game-servers N] [--moderator NICK[#N]]...\n"
                  "    [--max-lobby N] [--max-game N] [--max-news N] [--max-per-address N]"
                  " [--idle-seconds X] [--custom-rooms N] [--custom-bot-wait SECONDS]\n"
-                 "Idle and silent connections are closed; custom rooms wait for their players\n"
-                 "this many real seconds before bots sit down (default 180).\n"
+                 "Connections silent for --idle-seconds (default 45) are closed. A custom room\n"
+                 "waits --custom-bot-wait real seconds (default 180) for its players before bots\n"
+                 "sit down; an account holds at most --custom-rooms (default 2) open.\n"
                  "Game servers listen on the ports after the lobby's, and must stay below 32768.\n"
                  "Rewarded advertisements are verified at http://127.0.0.1:NEWS_PORT/ads/verify:\n"
                  "set QUORVIX_ADS_VERIFY_URL to that address for the client.\n";
