@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "devserver/Nick.h"
 #include "devserver/ServerImpl.h"
 #include "net/Define.h"
@@ -415,9 +419,20 @@ void Server::Impl::Tick() {
             CloseRoom(r);
             it = rooms.erase(it);
             roomCount = rooms.size();
+            trimDue = true;
         } else {
             ++it;
         }
+    }
+    // The allocator keeps what closed rooms freed for the process (measured:
+    // a hundred megabytes of closed rooms stayed resident); hand it back, at
+    // most once a second.
+    if (trimDue && now - lastTrim >= 1000) {
+        trimDue = false;
+        lastTrim = now;
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
 }
 

@@ -167,6 +167,8 @@ struct Server::Impl {
     std::atomic<std::uint64_t> keepAlives{0};
     std::atomic<std::size_t> connCount{0};
     std::atomic<std::size_t> roomCount{0};
+    bool trimDue = false;  // rooms closed since the memory was last handed back
+    std::int64_t lastTrim = 0;
 
     explicit Impl(Options o);
 
