@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "devserver/Nick.h"
 #include "devserver/ServerImpl.h"
 #include "net/Define.h"
@@ -33,6 +37,27 @@ Room* Server::Impl::RoomOf(const Conn& c) {
     return it == rooms.end() ? nullptr : it->second.get();
 }
 
+std::string Server::Impl::NewRoomCode() {
+    // A small alphabet without look-alikes; unique among open rooms.
+    static constexpr char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    for (;;) {
+        std::string code;
+        for (int i = 0; i < 6; ++i) code.push_back(alphabet[codeRng.Below(sizeof alphabet - 1)]);
+        bool taken = false;
+        for (const auto& [id, o] : rooms) taken = taken || o->code == code;
+        if (!taken) return code;
+    }
+}
+
+int Server::Impl::CustomRoomsOf(const std::string& account) const {
+    int n = 0;
+    for (const auto& [id, o] : rooms) {
+        n +=
+            o->type == D::ROOM_CUSTOM && o->owner == account && o->stage != RoomStage::Done ? 1 : 0;
+    }
+    return n;
+}
+
 Room& Server::Impl::NewRoom(std::uint8_t type, int stakeIndex, int stake) {
     auto r = std::make_unique<Room>();
     r->id = nextRoomId++;
@@ -42,24 +67,10 @@ Room& Server::Impl::NewRoom(std::uint8_t type, int stakeIndex, int stake) {
     r->created = Now();
     r->rng = rules::Random(opt.seed + static_cast<std::uint64_t>(r->id));
     r->gameServer = (r->id - 1) % opt.gameServers;
-    if (type == D::ROOM_CUSTOM) {
-        // Codes from a small alphabet without look-alikes; unique among open rooms.
-        static constexpr char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-        for (;;) {
-            std::string code;
-            for (int i = 0; i < 6; ++i) code.push_back(alphabet[r->rng.Below(sizeof alphabet - 1)]);
-            bool taken = false;
-            for (const auto& [id, o] : rooms) taken = taken || o->code == code;
-            if (!taken) {
-                r->code = code;
-                break;
-            }
-        }
-    } else {
-        r->code = "R" + std::to_string(r->id);
-    }
+    r->code = type == D::ROOM_CUSTOM ? NewRoomCode() : "R" + std::to_string(r->id);
     Room& ref = *r;
     rooms.emplace(r->id, std::move(r));
+    roomCount = rooms.size();
     return ref;
 }
 
@@ -140,7 +151,16 @@ void Server::Impl::FindRoom(Conn& c, const Account& a, std::uint8_t type, int op
 void Server::Impl::On(Conn& c, const Account& a, const room::CustomRequest& m) {
     if (m.action == D::ROOM_CREATE) {
         if (RunningRoomOf(a)) return Send(c, room::Refused{.reason = D::REFUSE_INGAME});
+        // Every room is kept until its players come or its reservations
+        // lapse, so rooms made one per request are capped per account.
+        if (CustomRoomsOf(a.id) >= opt.maxCustomRoomsPerAccount) {
+            LogLimited("room refused", "custom room refused: " + a.id + " holds " +
+                                           std::to_string(opt.maxCustomRoomsPerAccount) +
+                                           " open already");
+            return Send(c, room::Refused{.reason = D::REFUSE_INGAME});
+        }
         Room& created = NewRoom(D::ROOM_CUSTOM, 0, 0);
+        created.owner = a.id;
         created.voice = m.voice;
         SendRoomReply(c, created);
         return;
@@ -387,8 +407,9 @@ void Server::Impl::Tick() {
         bool anyone = false;
         for (const auto& s : r.seats) anyone = anyone || (s.used && !s.bot && s.connId);
         const bool idle = !pending && !anyone;
+        // A room nobody came to closes once the seats named to it lapse.
         const bool expired = (r.stage == RoomStage::Done && (now >= r.stageEnds || idle)) ||
-                             (r.stage == RoomStage::Waiting && idle && now - r.created > 60000) ||
+                             (r.stage == RoomStage::Waiting && idle) ||
                              (r.stage != RoomStage::Running && r.stage != RoomStage::Done && idle &&
                               r.humansEverSeated);
         bool everyoneGone = r.stage == RoomStage::Running;
@@ -397,9 +418,21 @@ void Server::Impl::Tick() {
             LogLimited("room closed", "room " + r.code + " closed");
             CloseRoom(r);
             it = rooms.erase(it);
+            roomCount = rooms.size();
+            trimDue = true;
         } else {
             ++it;
         }
+    }
+    // The allocator keeps what closed rooms freed for the process (measured:
+    // a hundred megabytes of closed rooms stayed resident); hand it back, at
+    // most once a second.
+    if (trimDue && now - lastTrim >= 1000) {
+        trimDue = false;
+        lastTrim = now;
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
 }
 

@@ -83,7 +83,7 @@ void Server::Impl::On(Conn& c, Room& r, const game::VoteRequest& m) {
     } else {
         Broadcast(r, echo);
     }
-    if (!r.resolving && TurnsDone(r)) EndTour(r);
+    if (!r.resolving && TurnsDone(r) && Now() >= r.quietUntil) EndTour(r);
 }
 
 void Server::Impl::On(Conn& c, Room& r, const game::SkipRequest&) {
@@ -102,7 +102,7 @@ void Server::Impl::On(Conn& c, Room& r, const game::SkipRequest&) {
     } else {
         Broadcast(r, echo);
     }
-    if (!r.resolving && TurnsDone(r)) EndTour(r);
+    if (!r.resolving && TurnsDone(r) && Now() >= r.quietUntil) EndTour(r);
 }
 
 void Server::Impl::On(Conn& c, Room& r, const game::LegendKillRequest& m) {

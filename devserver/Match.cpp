@@ -2,6 +2,7 @@
 // each seat its round, the announcements of what a resolution did, and the
 // result when someone wins.
 #include <algorithm>
+#include <cmath>
 
 #include "devserver/Game.h"
 #include "devserver/ServerImpl.h"
@@ -34,6 +35,17 @@ constexpr double kDoneCountdown = 10;
 // client leaves through its exit button, whenever the player is done with the
 // results), but not for ever. Real seconds: --speed does not shorten it.
 constexpr std::int64_t kFinishedRoomMs = 10 * 60 * 1000;
+
+// The Legend's victim and the lover who dies of grief with it are told as
+// one message: the lover's death among the events after `i`, or the end.
+std::size_t LoverOfLegendVictim(const std::vector<rules::Event>& events, std::size_t i) {
+    if (events[i].reason != rules::DeathReason::Legend) return events.size();
+    for (std::size_t j = i + 1; j < events.size(); ++j) {
+        const auto& o = events[j];
+        if (o.kind == rules::EventKind::Death && o.reason == rules::DeathReason::Love) return j;
+    }
+    return events.size();
+}
 
 const char* kBotNames[] = {"Ayla",  "Bora",  "Cemre", "Deniz", "Efe",
                            "Ferda", "Gizem", "Harun", "Ilgaz", "Jale"};
@@ -229,11 +241,19 @@ void Server::Impl::EnterTour(Room& r, std::uint8_t tour) {
 
 void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, std::int64_t base) {
     using rules::EventKind;
+    // The rules' seconds become told seconds; a message lasts from its point
+    // to its end on that scale, and the room stays quiet until it has.
+    const auto toldAt = [&](double s) -> std::int64_t { return base + 1000LL * ToldSecs(s); };
+    const auto told = [&](double from, int duration) {
+        const int t = ToldSecs(from + duration) - ToldSecs(from);
+        r.quietUntil = std::max<std::int64_t>(r.quietUntil, toldAt(from) + 1000LL * t);
+        return static_cast<std::uint8_t>(t);
+    };
     std::vector<bool> used(events.size(), false);
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (used[i]) continue;
         const rules::Event& e = events[i];
-        const std::int64_t at = base + Ms(e.announce);
+        const std::int64_t at = toldAt(e.announce);
         switch (e.kind) {
             case EventKind::Death: {
                 game::Dead m;
@@ -241,23 +261,14 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
                 m.victim = static_cast<std::uint8_t>(e.seat);
                 m.count = 1;
                 int duration = e.duration;
-                if (e.reason == rules::DeathReason::Legend) {
-                    int lover = -1;
-                    for (std::size_t j = i + 1; j < events.size(); ++j) {
-                        const auto& o = events[j];
-                        if (o.kind == EventKind::Death && o.reason == rules::DeathReason::Love) {
-                            lover = o.seat;
-                            used[j] = true;
-                            duration = o.announce + o.duration - e.announce;
-                            break;
-                        }
-                    }
-                    if (lover >= 0) {
-                        m.count = 2;
-                        m.lover = static_cast<std::uint8_t>(lover);
-                    }
+                if (const std::size_t j = LoverOfLegendVictim(events, i); j < events.size()) {
+                    const auto& o = events[j];
+                    used[j] = true;
+                    duration = o.announce + o.duration - e.announce;
+                    m.count = 2;
+                    m.lover = static_cast<std::uint8_t>(o.seat);
                 }
-                m.duration = Secs(duration);
+                m.duration = told(e.announce, duration);
                 Later(r, at, -1, protocol::Encode(m));
                 break;
             }
@@ -265,13 +276,13 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
             case EventKind::Unhanged: {
                 const game::Dead m{
                     .reason = e.kind == EventKind::Healed ? D::DEAD_HEALER : D::DEAD_UNHANG,
-                    .duration = Secs(e.duration)};
+                    .duration = told(e.announce, e.duration)};
                 Later(r, at, -1, protocol::Encode(m));
                 break;
             }
             case EventKind::Revival: {
                 const game::Alive m{.seat = static_cast<std::uint8_t>(e.seat),
-                                    .duration = Secs(e.duration)};
+                                    .duration = told(e.announce, e.duration)};
                 Later(r, at, -1, protocol::Encode(m));
                 break;
             }
@@ -284,7 +295,7 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
                                    : protocol::Encode(game::ShowTeam{
                                          .seat = seat,
                                          .role = static_cast<std::uint8_t>(r.st.RoleOf(e.seat))});
-                Later(r, base + Ms(e.at), e.by, m);
+                Later(r, toldAt(e.at), e.by, m);
                 break;
             }
             case EventKind::Lovers: {
@@ -292,14 +303,14 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
                 const auto m =
                     protocol::Encode(game::ShowLove{.first = static_cast<std::uint8_t>(e.seat),
                                                     .second = static_cast<std::uint8_t>(e.other)});
-                Later(r, base + Ms(e.at), e.seat, m);
-                Later(r, base + Ms(e.at), e.other, m);
+                Later(r, toldAt(e.at), e.seat, m);
+                Later(r, toldAt(e.at), e.other, m);
                 const int eros = r.st.SeatOf(Role::Eros);
-                if (eros != e.seat && eros != e.other) Later(r, base + Ms(e.at), eros, m);
+                if (eros != e.seat && eros != e.other) Later(r, toldAt(e.at), eros, m);
                 break;
             }
             case EventKind::Blocked:
-                Later(r, base + Ms(e.at), e.seat, protocol::Encode(game::RoleBlocked{}));
+                Later(r, toldAt(e.at), e.seat, protocol::Encode(game::RoleBlocked{}));
                 break;
             default:
                 break;  // the client derives texts, vote marks and leader marks itself
@@ -347,7 +358,7 @@ void Server::Impl::DealRoles(Room& r) {
 void Server::Impl::Resolve(Room& r, const rules::Resolution& res, std::int64_t now,
                            int extraSeconds) {
     PlayEvents(r, res.events, now);
-    r.stageEnds = now + Ms(res.delay + extraSeconds);
+    r.stageEnds = now + 1000LL * ToldSecs(res.delay) + Ms(extraSeconds);
     r.resolving = true;
 }
 
@@ -546,31 +557,47 @@ void Server::Impl::PlayBots(Room& r, std::int64_t now) {
             BotPick(r, i);
         }
     }
-    if (!r.resolving && TurnsDone(r)) EndTour(r);
+    if (!r.resolving && TurnsDone(r) && now >= r.quietUntil) EndTour(r);
+}
+
+std::int64_t Server::Impl::BotWaitMs(const Room& r) const {
+    if (r.type == D::ROOM_CUSTOM)
+        return static_cast<std::int64_t>(std::llround(opt.customBotWaitSeconds * 1000));
+    return Ms(opt.botWaitSeconds);
+}
+
+void Server::Impl::SendDue(Room& r, std::int64_t now) {
+    if (r.outbox.empty()) return;
+    std::vector<Outgoing> keep;
+    for (auto& o : r.outbox) {
+        if (o.at > now) {
+            keep.push_back(std::move(o));
+            continue;
+        }
+        FPacket p(std::move(o.payload));
+        p.iOffset = static_cast<std::int32_t>(p.Packet.size());
+        if (o.toSeat < 0) {
+            Broadcast(r, p);
+        } else {
+            ToSeat(r, o.toSeat, p);
+        }
+    }
+    r.outbox = std::move(keep);
 }
 
 void Server::Impl::TickRoom(Room& r, std::int64_t now) {
-    // Timed messages first, in the order they were queued.
-    if (!r.outbox.empty()) {
-        std::vector<Outgoing> keep;
-        for (auto& o : r.outbox) {
-            if (o.at > now) {
-                keep.push_back(std::move(o));
-                continue;
-            }
-            FPacket p(std::move(o.payload));
-            p.iOffset = static_cast<std::int32_t>(p.Packet.size());
-            if (o.toSeat < 0) {
-                Broadcast(r, p);
-            } else {
-                ToSeat(r, o.toSeat, p);
-            }
-        }
-        r.outbox = std::move(keep);
-    }
+    // Timed messages first, in the order they were queued; those a step
+    // below queues for now go out in this tick too, not a tick late, since
+    // their durations are counted from now.
+    SendDue(r, now);
+    StepRoom(r, now);
+    SendDue(r, now);
+}
+
+void Server::Impl::StepRoom(Room& r, std::int64_t now) {
     switch (r.stage) {
         case RoomStage::Waiting:
-            if (r.Humans() > 0 && now >= r.firstJoin + Ms(opt.botWaitSeconds)) {
+            if (r.Humans() > 0 && now >= r.firstJoin + BotWaitMs(r)) {
                 FillBots(r);
                 if (r.Used() >= rules::kMinPlayers) {
                     r.stage = RoomStage::Starting;
@@ -586,7 +613,8 @@ void Server::Impl::TickRoom(Room& r, std::int64_t now) {
         case RoomStage::Running:
             PlayBots(r, now);
             // EndTour may move several steps; guard against a loop that never waits.
-            for (int guard = 0; guard < 8 && r.stage == RoomStage::Running && now >= r.stageEnds;
+            for (int guard = 0; guard < 8 && r.stage == RoomStage::Running &&
+                                now >= std::max(r.stageEnds, r.quietUntil);
                  ++guard) {
                 EndTour(r);
             }

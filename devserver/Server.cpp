@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <random>
 
 #include "devserver/ContentLoader.h"
 #include "devserver/ServerImpl.h"
@@ -118,6 +119,11 @@ Server::Impl::Impl(Options o) : opt(std::move(o)) {
     if (opt.bots > 9) opt.bots = 9;
     if (opt.gameServers < 1) opt.gameServers = 1;
     lobbyRng = rules::Random(opt.seed);
+    std::random_device entropy;
+    const auto ticks =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    codeRng = rules::Random((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy() ^ ticks ^
+                            static_cast<std::uint64_t>(::getpid()));
 }
 
 void Server::Impl::Log(const std::string& line) const {
@@ -159,6 +165,11 @@ std::uint8_t Server::Impl::Secs(double seconds) const {
     if (seconds <= 0) return 0;
     const double s = std::ceil(seconds / opt.speed);
     return static_cast<std::uint8_t>(std::clamp(s, 1.0, 255.0));
+}
+
+int Server::Impl::ToldSecs(double seconds) const {
+    if (seconds <= 0) return 0;
+    return static_cast<int>(std::clamp<long long>(std::llround(seconds / opt.speed), 0, 255));
 }
 
 bool Server::Impl::OpenStorage() {
@@ -227,6 +238,7 @@ void Server::Impl::CloseAll() {
     if (wakeWrite >= 0) close(wakeWrite);
     wakeRead = wakeWrite = -1;
     rooms.clear();
+    roomCount = 0;
     store.Close();
 }
 
@@ -235,13 +247,38 @@ Conn* Server::Impl::Find(int connId) {
     return it == conns.end() ? nullptr : it->second.get();
 }
 
+std::optional<std::string> Server::Impl::Refusal(ConnKind kind, std::uint32_t address) const {
+    int ofKind = 0, ofAddress = 0;
+    for (const auto& [id, c] : conns) {
+        ofKind += c->kind == kind ? 1 : 0;
+        ofAddress += c->address == address ? 1 : 0;
+    }
+    const auto limit = [](int n, const char* what) {
+        return "limit of " + std::to_string(n) + what + " reached";
+    };
+    if (static_cast<int>(conns.size()) >= opt.maxConnections) return limit(opt.maxConnections, "");
+    const int kindCap = kind == ConnKind::Lobby  ? opt.maxLobbyConnections
+                        : kind == ConnKind::Game ? opt.maxGameConnections
+                                                 : opt.maxNewsConnections;
+    const char* kindName = kind == ConnKind::Lobby  ? " lobby connections"
+                           : kind == ConnKind::Game ? " game connections"
+                                                    : " news connections";
+    if (ofKind >= kindCap) return limit(kindCap, kindName);
+    if (ofAddress >= opt.maxConnectionsPerAddress)
+        return limit(opt.maxConnectionsPerAddress, " connections from one address");
+    return std::nullopt;
+}
+
 void Server::Impl::Accept(const Listener& l) {
     for (;;) {
-        const int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t peerLen = sizeof peer;
+        const int fd = accept4(l.fd, reinterpret_cast<sockaddr*>(&peer), &peerLen,
+                               SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        if (static_cast<int>(conns.size()) >= opt.maxConnections) {
-            LogLimited("connection refused", "connection refused: limit of " +
-                                                 std::to_string(opt.maxConnections) + " reached");
+        const std::uint32_t address = ntohl(peer.sin_addr.s_addr);
+        if (auto why = Refusal(l.kind, address)) {
+            LogLimited("connection refused", "connection refused: " + *why);
             close(fd);
             continue;
         }
@@ -251,13 +288,27 @@ void Server::Impl::Accept(const Listener& l) {
         c->id = nextConnId++;
         c->fd = fd;
         c->kind = l.kind;
+        c->address = address;
         c->roomId = 0;
-        c->windowStart = Now();
+        c->opened = c->windowStart = Now();
         if (l.kind == ConnKind::Game) c->seat = -1;
         // The game server a connection came in on is only a hint; rooms are
         // found by the reservation of the account that signs in.
         conns.emplace(c->id, std::move(c));
         connCount = conns.size();
+    }
+}
+
+void Server::Impl::ExpireConnections(std::int64_t now) {
+    const auto first = static_cast<std::int64_t>(opt.firstMessageSeconds * 1000);
+    const auto idle = static_cast<std::int64_t>(opt.idleSeconds * 1000);
+    for (auto& [id, c] : conns) {
+        if (c->closing) continue;
+        if (c->lastHeard == 0 && now - c->opened >= first) {
+            Drop(*c, "no whole message within " + std::to_string(first / 1000) + " s");
+        } else if (c->lastHeard != 0 && now - c->lastHeard >= idle) {
+            Drop(*c, "silent for " + std::to_string(idle / 1000) + " s");
+        }
     }
 }
 
@@ -341,6 +392,7 @@ void Server::Impl::Receive(Conn& c, std::span<const std::uint8_t> in) {
         in = in.subspan(used);
         while (auto payload = c.reader.Next()) {
             if (c.closing) break;
+            c.lastHeard = std::max<std::int64_t>(Now(), 1);
             FPacket p(std::move(*payload));
             Handle(c, p);
         }
@@ -477,6 +529,7 @@ void Server::Impl::Loop() {
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) Read(*c);
             if (fds[i].revents & POLLOUT) Flush(*c);
         }
+        ExpireConnections(Now());
         Tick();
         Reap();
     }
@@ -572,6 +625,9 @@ const Catalogue& Server::GetCatalogue() const {
 }
 std::size_t Server::Connections() const {
     return impl_->connCount.load();
+}
+std::size_t Server::Rooms() const {
+    return impl_->roomCount.load();
 }
 std::uint64_t Server::MatchesFinished() const {
     return impl_->matchesFinished.load();

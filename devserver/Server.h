@@ -24,10 +24,28 @@ struct Options {
     std::uint64_t seed = 0;  // seeds every room's random source (room n uses seed + n)
     int newsPort = -1;       // -1: no news server; 0: a free port
     std::string content;     // the client's content folder
-    int maxConnections = 256;
+    // Connections are capped on every port together, per kind of port (the
+    // game ports count together) and per remote address; one kind filling up
+    // never locks players out of another.
+    int maxConnections = 1024;
+    int maxLobbyConnections = 256;
+    int maxGameConnections = 512;
+    int maxNewsConnections = 64;
+    int maxConnectionsPerAddress = 128;
+    // Real seconds, not shortened by --speed: a connection that has not sent
+    // one whole message this long after it opened is closed, and so is one
+    // that has been silent for idleSeconds since (the client sends a
+    // keep-alive every 10 s; a news request must be complete by the first).
+    double firstMessageSeconds = 5.0;
+    double idleSeconds = 45.0;
     std::size_t maxOutBuffer = 1 << 20;  // bytes queued for a slow reader before it is dropped
     int maxMessagesPerSecond = 200;      // beyond this a connection's messages are dropped
     double botWaitSeconds = 5.0;         // a room waits this long for people before bots sit down
+    // A custom room waits for the friends its creator invited: bots sit down
+    // only after this many real seconds (--speed does not shorten a walk to
+    // the phone). Each account may hold this many custom rooms open at once.
+    double customBotWaitSeconds = 180.0;
+    int maxCustomRoomsPerAccount = 2;
     // Accounts that count as moderators for this run, as "NICK" (every
     // account of that nick) or "NICK#N" (the one with nick queue N).
     std::vector<std::string> moderators;
@@ -73,6 +91,7 @@ class Server {
     const Catalogue& GetCatalogue() const;
     // Counters for tests and the log.
     std::size_t Connections() const;
+    std::size_t Rooms() const;  // rooms open now, of every kind
     std::uint64_t MatchesFinished() const;
     std::uint64_t MessagesDropped() const;
     std::uint64_t KeepAlives() const;  // keep-alive messages received

@@ -55,8 +55,12 @@ struct Conn {
     FTServerCore::FrameReader reader;
     std::vector<std::uint8_t> out;
     std::size_t outPos = 0;
-    bool closing = false;  // close once `out` is written
-    std::string account;   // signed-in account id, empty before
+    bool closing = false;       // close once `out` is written
+    std::string account;        // signed-in account id, empty before
+    std::uint32_t address = 0;  // the peer's IPv4 address, host order
+    // The first and idle deadlines run from these (the server's clock).
+    std::int64_t opened = 0;
+    std::int64_t lastHeard = 0;  // the last whole message, 0 before the first
     // Message rate window.
     std::int64_t windowStart = 0;
     int windowCount = 0;
@@ -101,7 +105,8 @@ struct Room {
     int stake = 0;
     int language = 0;
     bool voice = false;
-    std::string code;  // room password (custom) or room id text
+    std::string code;   // room password (custom) or room id text
+    std::string owner;  // the account that created a custom room
     int gameServer = 0;
     std::array<Seat, 10> seats;
     RoomStage stage = RoomStage::Waiting;
@@ -112,7 +117,10 @@ struct Room {
     rules::Random rng;
     std::array<std::int64_t, 10> botActAt{};  // when each bot makes its pick (0: nothing due)
     std::vector<Outgoing> outbox;
-    bool resolving = false;        // waiting for a resolution's announcements to finish
+    bool resolving = false;  // waiting for a resolution's announcements to finish
+    // Until then a message told to the seats is still playing out (its second
+    // half or the restored message comes later): the phase may not move on.
+    std::int64_t quietUntil = 0;
     bool morningElection = false;  // the election running now falls after a night
     int seatCount = 0;             // seats in play once the match runs
     bool humansEverSeated = false;
@@ -150,11 +158,17 @@ struct Server::Impl {
     int nextRoomId = 1;
     std::unordered_map<std::string, int> playingIn;  // account -> room of a running match
     rules::Random lobbyRng{0};                       // the reward wheel
+    // Custom room codes; seeded from the run, not --seed, so a restart does
+    // not hand out the codes of the last run again.
+    rules::Random codeRng{0};
 
     std::atomic<std::uint64_t> matchesFinished{0};
     std::atomic<std::uint64_t> dropped{0};
     std::atomic<std::uint64_t> keepAlives{0};
     std::atomic<std::size_t> connCount{0};
+    std::atomic<std::size_t> roomCount{0};
+    bool trimDue = false;  // rooms closed since the memory was last handed back
+    std::int64_t lastTrim = 0;
 
     explicit Impl(Options o);
 
@@ -165,6 +179,11 @@ struct Server::Impl {
     void Loop();
     void CloseAll();
     void Accept(const Listener& l);
+    // Why a new connection from `address` on a port of `kind` is refused, or
+    // nothing when it may stay.
+    std::optional<std::string> Refusal(ConnKind kind, std::uint32_t address) const;
+    // Closes connections past their first-message or idle deadline.
+    void ExpireConnections(std::int64_t now);
     void Read(Conn& c);
     // Bytes received on `c`: framed, and each message handled in order.
     void Receive(Conn& c, std::span<const std::uint8_t> in);
@@ -200,6 +219,11 @@ struct Server::Impl {
     std::int64_t Ms(double seconds) const;
     // A countdown byte the client shows, after --speed.
     std::uint8_t Secs(double seconds) const;
+    // A point `seconds` into a resolution, on the whole seconds the seats are
+    // told after --speed: durations told are differences of these, and the
+    // server waits for exactly them, so what the seats were told has played
+    // out before anything follows it.
+    int ToldSecs(double seconds) const;
     Conn* Find(int connId);
 
     // The handlers of each category by sub-code (Login.cpp, Lobby.cpp, Shop.cpp,
@@ -282,6 +306,8 @@ struct Server::Impl {
     void Tick();
     Room* RoomOf(const Conn& c);
     Room& NewRoom(std::uint8_t type, int stakeIndex, int stake);
+    std::string NewRoomCode();
+    int CustomRoomsOf(const std::string& account) const;
     void SendRoomReply(Conn& c, Room& r);
     void SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool returning);
     void Broadcast(Room& r, const FTServerCore::FPacket& p, int exceptSeat = -1);
@@ -304,7 +330,12 @@ struct Server::Impl {
 
     // ---- the match: bots and the tour driver (Match.cpp) ----
     void TickRoom(Room& r, std::int64_t now);
+    void StepRoom(Room& r, std::int64_t now);
+    // Sends the room's timed messages that are due.
+    void SendDue(Room& r, std::int64_t now);
     void FillBots(Room& r);
+    // How long a room with people in it waits before bots sit down.
+    std::int64_t BotWaitMs(const Room& r) const;
     void StartMatch(Room& r);
     void EnterTour(Room& r, std::uint8_t tour);
     void EndTour(Room& r);

@@ -35,10 +35,23 @@ int Usage(const char* argv0) {
     std::cerr << "usage: " << argv0
               << " [--port N] [--db FILE] [--bots N] [--speed X] [--seed N] [--news-port N]"
                  " [--content DIR] [--game-servers N] [--moderator NICK[#N]]...\n"
+                 "    [--max-lobby N] [--max-game N] [--max-news N] [--max-per-address N]"
+                 " [--idle-seconds X] [--custom-rooms N] [--custom-bot-wait SECONDS]\n"
+                 "Connections silent for --idle-seconds (default 45) are closed. A custom room\n"
+                 "waits --custom-bot-wait real seconds (default 180) for its players before bots\n"
+                 "sit down; an account holds at most --custom-rooms (default 2) open.\n"
                  "Game servers listen on the ports after the lobby's, and must stay below 32768.\n"
                  "Rewarded advertisements are verified at http://127.0.0.1:NEWS_PORT/ads/verify:\n"
                  "set QUORVIX_ADS_VERIFY_URL to that address for the client.\n";
     return 2;
+}
+
+bool ParseSeconds(const char* s, double lo, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(s, &end);
+    if (!s[0] || *end || !(v >= lo) || v > 1e7) return false;
+    out = v;
+    return true;
 }
 
 bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
@@ -79,6 +92,19 @@ int main(int argc, char** argv) {
             opt.content = v;
         } else if (a == "--game-servers" && ParseInt(v, 1, 16, n)) {
             opt.gameServers = static_cast<int>(n);
+        } else if (a == "--max-lobby" && ParseInt(v, 1, 100000, n)) {
+            opt.maxLobbyConnections = static_cast<int>(n);
+        } else if (a == "--max-game" && ParseInt(v, 1, 100000, n)) {
+            opt.maxGameConnections = static_cast<int>(n);
+        } else if (a == "--max-news" && ParseInt(v, 1, 100000, n)) {
+            opt.maxNewsConnections = static_cast<int>(n);
+        } else if (a == "--max-per-address" && ParseInt(v, 1, 100000, n)) {
+            opt.maxConnectionsPerAddress = static_cast<int>(n);
+        } else if (a == "--idle-seconds" && ParseSeconds(v, 11, opt.idleSeconds)) {
+            // longer than the client's keep-alive period, or every player drops
+        } else if (a == "--custom-rooms" && ParseInt(v, 1, 100, n)) {
+            opt.maxCustomRoomsPerAccount = static_cast<int>(n);
+        } else if (a == "--custom-bot-wait" && ParseSeconds(v, 0, opt.customBotWaitSeconds)) {
         } else if (a == "--moderator" && v[0] != '\0') {
             opt.moderators.emplace_back(v);  // may be given more than once
         } else {

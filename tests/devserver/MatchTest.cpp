@@ -204,6 +204,9 @@ TEST_F(DevServerMatch, ABotMatchRunsToItsEndAndPaysTheRewards) {
 TEST_F(DevServerMatch, AFinishedMatchKeepsItsPlayerUntilTheyLeave) {
     auto jump = std::make_shared<std::atomic<std::int64_t>>(0);
     auto o = Defaults();
+    // The clock jumps past the idle deadline, which a real client's keep-alive
+    // would reset; this is about the finished room, not silent connections.
+    o.idleSeconds = 3600;
     o.clockMs = [jump] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
