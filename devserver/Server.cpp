@@ -269,13 +269,21 @@ std::optional<std::string> Server::Impl::Refusal(ConnKind kind, std::uint32_t ad
     return std::nullopt;
 }
 
-void Server::Impl::Accept(const Listener& l) {
+void Server::Impl::Accept(Listener& l) {
     for (;;) {
         sockaddr_in peer{};
         socklen_t peerLen = sizeof peer;
         const int fd = accept4(l.fd, reinterpret_cast<sockaddr*>(&peer), &peerLen,
                                SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                LogLimited("accept failed", std::string("accept: ") + std::strerror(errno) +
+                                                "; port " + std::to_string(l.port) +
+                                                " rests for 250 ms");
+                l.restUntil = Now() + 250;
+            }
+            return;
+        }
         const std::uint32_t address = ntohl(peer.sin_addr.s_addr);
         if (auto why = Refusal(l.kind, address)) {
             LogLimited("connection refused", "connection refused: " + *why);
@@ -493,7 +501,9 @@ void Server::Impl::Loop() {
             std::lock_guard lock(mu);
             fds.push_back({wakeRead, POLLIN, 0});
             ids.push_back(0);
+            const std::int64_t now = Now();
             for (const auto& l : listeners) {
+                if (l.restUntil > now) continue;
                 fds.push_back({l.fd, POLLIN, 0});
                 ids.push_back(0);
             }
@@ -519,7 +529,7 @@ void Server::Impl::Loop() {
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if (!fds[i].revents) continue;
             if (ids[i] == 0) {
-                for (const auto& l : listeners) {
+                for (auto& l : listeners) {
                     if (l.fd == fds[i].fd) Accept(l);
                 }
                 continue;

@@ -136,6 +136,9 @@ struct Listener {
     int port = 0;
     ConnKind kind = ConnKind::Lobby;
     int gameServer = 0;
+    // Out of descriptors, a listener stays readable while nothing can be
+    // accepted: it is left out of the poll until then, so the loop sleeps.
+    std::int64_t restUntil = 0;
 };
 
 struct Server::Impl {
@@ -178,7 +181,7 @@ struct Server::Impl {
     bool Open();
     void Loop();
     void CloseAll();
-    void Accept(const Listener& l);
+    void Accept(Listener& l);
     // Why a new connection from `address` on a port of `kind` is refused, or
     // nothing when it may stay.
     std::optional<std::string> Refusal(ConnKind kind, std::uint32_t address) const;

@@ -1,6 +1,8 @@
 // Connections that hold a socket and say nothing, and floods of them: each
 // kind of port and each address has its own cap, and nobody keeps a socket
 // without talking.
+#include <sys/resource.h>
+
 #include "VirtualClock.h"
 #include "protocol/KeepAlive.h"
 
@@ -131,6 +133,36 @@ TEST_F(DevServerResources, IdleSocketsOnEveryPortDoNotKeepAPlayerOut) {
     ASSERT_GE(seat, 0);
     EXPECT_TRUE(StepUntil(game, seat, D::GAME_DONE, 5, 20000));
     EXPECT_EQ(S().Connections(), 63u) << "every idle socket is still held";
+}
+
+TEST_F(DevServerResources, OutOfDescriptorsAListenerRestsAndThenTakesPlayersAgain) {
+    StartVirtual(Virtual());
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    // A few descriptors above the lowest free one, then every one of them
+    // taken by a connection the server has yet to accept.
+    const int lowest = ::dup(0);
+    ::close(lowest);
+    rlimit low = old;
+    low.rlim_cur = static_cast<rlim_t>(lowest + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<std::unique_ptr<RawConn>> waiting;
+    for (int i = 0; i < 64; ++i) {
+        auto c = std::make_unique<RawConn>(Port());
+        if (!c->Connected()) break;
+        waiting.push_back(std::move(c));
+    }
+    Settle();
+    Settle();
+    EXPECT_TRUE(LogHas("accept: Too many open files"));
+    EXPECT_TRUE(LogHas("rests for 250 ms"));
+
+    waiting.clear();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    Advance(250);
+    DevClient player(Port());
+    player.Send(protocol::keepalive::KeepAlive{});
+    EXPECT_TRUE(NothingMoreThan(player));
 }
 
 }  // namespace
