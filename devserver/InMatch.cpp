@@ -120,9 +120,7 @@ void Server::Impl::On(Conn& c, Room& r, const game::ChaliceRequest& m) {
     auto a = store.Load(s.account);
     if (!a || a->chalices <= 0) return;
     --a->chalices;
-    Transaction tx(store);
-    store.Save(*a);
-    tx.Commit();
+    if (!Stored(*a, "spent chalice")) return;
     s.chaliceRole = role;
 }
 
@@ -144,9 +142,7 @@ void Server::Impl::On(Conn& c, Room& r, const game::GiftRequest& m) {
     const int price = prices[m.gift];
     if (!a || a->coins < price) return;
     a->coins -= price;
-    Transaction tx(store);
-    store.Save(*a);
-    tx.Commit();
+    if (!Stored(*a, "gift")) return Send(c, game::Coin{.coins = a->coins + price});
     r.seats[static_cast<std::size_t>(c.seat)].profile.coins = a->coins;
     Broadcast(
         r, protocol::Encode(game::Gift{
@@ -190,8 +186,11 @@ void Server::Impl::On(Conn& c, const protocol::report::Report& m) {
         return;
     }
     Transaction tx(store);
-    store.AddReport(c.account, s->account, flags);
-    tx.Commit();
+    if (!tx.Begun() || !store.AddReport(c.account, s->account, flags) || !tx.Commit()) {
+        LogLimited("storage", "report by " + c.account + " not stored: " + store.Error());
+        Send(c, protocol::notice::ReportFail{});
+        return;
+    }
     Send(c, protocol::notice::ReportSuccess{});
 }
 

@@ -256,8 +256,11 @@ void Server::Impl::EnsureQuests(const Account& a) {
                         {2, 3, 0, 1, D::ROLE_GHOST, false},
                         {3, 1, 0, 20, D::ROLE_PHILOSOPHER, false}};
     Transaction tx(store);
-    for (const auto& q : qs) store.SaveQuest(a.id, q);
-    tx.Commit();
+    bool ok = tx.Begun();
+    for (const auto& q : qs) ok = ok && store.SaveQuest(a.id, q);
+    // Without them the quest page is empty; the next sign-in tries again.
+    if (!(ok && tx.Commit()))
+        LogLimited("storage", "quests of " + a.id + " not stored: " + store.Error());
 }
 
 void Server::Impl::SendQuests(Conn& c, const Account& a) {
@@ -386,9 +389,7 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::ItemSelectRequest& m) {
             Log("equip refused: item " + std::to_string(id) + " is not worn");
             return;
     }
-    Transaction tx(store);
-    store.Save(a);
-    tx.Commit();
+    if (!Stored(a, "equipped item")) return;
     Send(c, lobby::ItemSelect{.itemId = id});
 }
 
@@ -463,24 +464,18 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::SocialRequest& m) {
 
 void Server::Impl::On(Conn& c, Account& a, const lobby::TutorialRequest& m) {
     a.tutorialDone = true;
-    Transaction tx(store);
-    store.Save(a);
-    tx.Commit();
+    if (!Stored(a, "finished tutorial")) return;
     Send(c, lobby::Tutorial{.tutorial = m.tutorial});
 }
 
 void Server::Impl::On(Conn&, Account& a, const lobby::ProfileShowRankRequest& m) {
     a.showRank = m.showRank != 0;
-    Transaction tx(store);
-    store.Save(a);
-    tx.Commit();
+    Stored(a, "rank shown");
 }
 
 void Server::Impl::On(Conn& c, Account& a, const lobby::ProfileAboutRequest& m) {
     a.about = Limit(m.about, "about", 255);
-    Transaction tx(store);
-    store.Save(a);
-    tx.Commit();
+    if (!Stored(a, "about text")) return;
     Send(c, lobby::ProfileAbout{.about = a.about});
 }
 

@@ -467,18 +467,26 @@ void Server::Impl::Finish(Room& r, rules::Winner w) {
         // The result reports the match alone; the day's reward follows in the lobby.
         const int newLevel = a.level, newExp = a.exp;
         Transaction tx(store);
-        const bool dailyNew = CreditMatch(a, r.code, coins, exp);
-        store.Save(a);
-        for (auto q : store.Quests(a.id)) {
+        bool stored = tx.Begun();
+        const bool dailyNew = stored && CreditMatch(a, r.code, coins, exp);
+        stored = stored && store.Save(a);
+        for (auto q : stored ? store.Quests(a.id) : std::vector<Quest>{}) {
             if (q.collected || q.current >= q.target) continue;
             const bool counts = q.type == 1 || (q.type == 2 && won) ||
                                 (q.type == 3 && q.role == static_cast<int>(role));
             if (!counts) continue;
             ++q.current;
-            store.SaveQuest(a.id, q);
+            stored = stored && store.SaveQuest(a.id, q);
         }
-        tx.Commit();
-        SendMatchUpdates(a, dailyNew);
+        stored = stored && tx.Commit();
+        if (stored) {
+            SendMatchUpdates(a, dailyNew);
+        } else {
+            // The result still ends the match, but says that nothing was won
+            // or lost rather than a credit the database does not hold.
+            LogLimited("storage", "result of room " + r.code + " for " + a.id +
+                                      " not stored: " + store.Error());
+        }
 
         game::Done m;
         m.winner = static_cast<std::uint8_t>(w);
@@ -486,18 +494,18 @@ void Server::Impl::Finish(Room& r, rules::Winner w) {
         for (int j = 0; j < r.seatCount; ++j)
             m.roles.push_back(static_cast<std::uint8_t>(st.RoleOf(j)));
         m.isWin = won;
-        m.coins = coins;
-        m.exp = exp;
+        m.coins = stored ? coins : 0;
+        m.exp = stored ? exp : 0;
         m.oldLevel = oldLevel;
         m.oldExp = oldExp;
         m.oldLevelExp = oldLevelExp;
-        m.newLevel = newLevel;
-        m.newExp = newExp;
-        m.newLevelExp = LevelExp(newLevel);
+        m.newLevel = stored ? newLevel : oldLevel;
+        m.newExp = stored ? newExp : oldExp;
+        m.newLevelExp = LevelExp(m.newLevel);
         m.kind = ranked ? game::Done::kRanked : 1;
         m.oldRating = oldRating;
-        m.newRating = a.rating;
-        m.rank = static_cast<std::uint8_t>(RankOf(a.rating));
+        m.newRating = stored ? a.rating : oldRating;
+        m.rank = static_cast<std::uint8_t>(RankOf(m.newRating));
         ToSeat(r, i, protocol::Encode(m));
     }
     ++matchesFinished;

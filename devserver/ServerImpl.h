@@ -379,6 +379,8 @@ struct Server::Impl {
     // ---- storage that fails loudly, signed advertisements (Shop.cpp, Rewards.cpp) ----
     // Saves `a` in a change of its own; false when it was not stored.
     bool SaveAccount(const Account& a);
+    // The same, with a log line naming `what` when it was not stored.
+    bool Stored(const Account& a, const std::string& what);
     // Answers a purchase that was not stored: the balances of `before`, a
     // notice, a log line.
     void PurchaseFailed(Conn& c, const Account& before, const std::string& what);

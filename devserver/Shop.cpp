@@ -155,6 +155,12 @@ bool Server::Impl::SaveAccount(const Account& a) {
     return tx.Begun() && store.Save(a) && tx.Commit();
 }
 
+bool Server::Impl::Stored(const Account& a, const std::string& what) {
+    if (SaveAccount(a)) return true;
+    LogLimited("storage", what + " of " + a.id + " not stored: " + store.Error());
+    return false;
+}
+
 void Server::Impl::PurchaseFailed(Conn& c, const Account& before, const std::string& what) {
     LogLimited("storage", "purchase of " + what + " by " + before.id +
                               " not stored, answered as failed: " + store.Error());

@@ -50,6 +50,23 @@ struct WriteLock {
     }
 };
 
+// A change of the profile the database would not take is not confirmed:
+// the client keeps showing what is stored.
+TEST_F(DevServerStorage, ABusyDatabaseConfirmsNoProfileChange) {
+    const Creds creds = Register("busy3");
+    DevClient c(Port());
+    SignIn(c, creds);
+    WriteLock lock(dbPath_);
+    c.Send(lobby::ProfileAboutRequest{.about = "first"});
+    EXPECT_TRUE(NothingMoreThan(c));
+    EXPECT_TRUE(LogHas("about text of", "not stored"));
+    lock.Release();
+    c.Send(lobby::ProfileAboutRequest{.about = "second"});
+    auto about = c.Expect(D::FT_LOBBY, D::LOBBY_PROFILEABOUT);
+    ASSERT_TRUE(about);
+    EXPECT_EQ(Read(*about).ReadStr16(), "second");
+}
+
 TEST_F(DevServerStorage, ABusyDatabaseFailsAPurchaseCleanlyAndTheNextOneGoesThrough) {
     const Creds creds = Register("busy1");
     DevClient c(Port());
