@@ -134,6 +134,8 @@ bool FSocket::Established() {
     // adds latency to the keep-alive and the votes.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    const timeval wait{sendTimeoutMs / 1000, (sendTimeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
 
     connecting_ = false;
     lastFrameError_ = FrameError::None;
@@ -238,7 +240,10 @@ bool FSocket::WriteAll(const std::vector<std::uint8_t>& bytes) {
             ::send(_clientSocket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
-            lastError_ = ErrnoText("send", errno);
+            lastError_ =
+                errno == EAGAIN || errno == EWOULDBLOCK
+                    ? "send: the server took nothing for " + std::to_string(sendTimeoutMs) + " ms"
+                    : ErrnoText("send", errno);
             return false;
         }
         sent += static_cast<std::size_t>(n);

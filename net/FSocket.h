@@ -32,6 +32,9 @@ class FSocket {
     static constexpr std::uint8_t PACKET_END2 = FPacket::PACKET_END2;
     // How long an attempt may take on the poller's clock, resolving included.
     static constexpr double kConnectSeconds = 5.0;
+    // How long one Send may wait for a server that reads nothing before the
+    // connection is given up (the frames wait with it, so it stays short).
+    int sendTimeoutMs = 2000;
 
     // Stores host and port; nothing is opened.
     FSocket(std::string IP, int Port, PacketQueue& queue, std::atomic<bool>& disconnected);

@@ -265,6 +265,27 @@ TEST_F(FSocketLoopback, WritingToAClosedPeerNeverKillsTheProcess) {
     EXPECT_TRUE(sock->Send(Message({1})));
 }
 
+TEST(FSocketSend, AServerThatReadsNothingEndsTheConnectionInsteadOfHoldingTheFrames) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.Ok());
+    PacketQueue queue;
+    std::atomic<bool> disconnected{false};
+    FSocket sock("127.0.0.1", server.Port(), queue, disconnected);
+    sock.sendTimeoutMs = 50;
+    ASSERT_TRUE(sock.Connect());
+    ASSERT_TRUE(Connected(sock));
+    ASSERT_TRUE(server.Accept());
+    // The server never reads: once both sides' buffers are full a send
+    // waits no longer than its bound, and the connection is given up.
+    bool ok = true;
+    for (int i = 0; i < 10000 && ok; ++i) ok = sock.Send(Message(Bytes(30000, 0x22)));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(disconnected.load());
+    EXPECT_FALSE(sock.IsConnected());
+    EXPECT_NE(sock.LastError().find("took nothing for 50 ms"), std::string::npos)
+        << sock.LastError();
+}
+
 TEST_F(FSocketLoopback, ReconnectOnTheSameObject) {
     server.CloseClient();
     ASSERT_TRUE(WaitLost());
