@@ -98,6 +98,7 @@ void SignIn(GameManager& gm, const login::SignIn& m) {
             if (gm.hooks.loadEmoteBar) gm.hooks.loadEmoteBar();
             gm.navigator.Open<MainPanel>();
             gm.LoadingScreen->Show(false);
+            gm.link.AwaitLobbyDone();
         }
     } else {
         // The saved account stays as it is.

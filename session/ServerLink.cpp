@@ -81,6 +81,12 @@ void ServerLink::Sent(FTServerCore::FSocket& socket, bool game, const FPacket& p
     if (w.what != nullptr) wait_ = w;
 }
 
+void ServerLink::AwaitLobbyDone() {
+    if (!ServerLobby) return;
+    wait_ = {"lobby's profile", ServerLobby.get(), Define::FT_LOBBY, engine_.clock().Time(),
+             Define::LOBBY_DONE};
+}
+
 void ServerLink::Poll() {
     const double now = engine_.clock().Time();
     if (ServerLobby) ServerLobby->Poll(now);
@@ -130,7 +136,9 @@ void ServerLink::Dispatch() {
     const std::uint8_t category = p.ReadByte();
     // Before the handler runs: its own request (the sign-in after a
     // registration) starts a new wait.
-    if (wait_.what != nullptr && category == wait_.category) wait_ = {};
+    if (wait_.what != nullptr && category == wait_.category &&
+        (wait_.sub < 0 || (p.Packet.size() > 1 && p.Packet[1] == wait_.sub)))
+        wait_ = {};
     const Entry& e = entries_[category];
     // The one place where unknown categories end: taken off, ignored.
     if (!e.read) return;

@@ -71,6 +71,9 @@ class ServerLink {
     const char* Awaiting() const { return wait_.what; }
     // Forgets the answer waited for (a loss has been handled).
     void StopWaiting() { wait_ = {}; }
+    // After a sign-in the lobby sends the profile and ends with LOBBY_DONE,
+    // which takes the loading screen away: that end is waited for too.
+    void AwaitLobbyDone();
     // Takes off what a lost connection left in the queue, but for the server
     // notices: a notice sent just before the server closed (a ban, say) is
     // still shown. Gives the number taken off.
@@ -115,7 +118,9 @@ class ServerLink {
         const char* what = nullptr;
         FTServerCore::FSocket* socket = nullptr;
         std::uint8_t category = 0;
-        double since = 0;  // frame time the connection last worked without answering
+        double since = 0;
+        int sub = -1;  // any message of the category, or only this one  // frame time the
+                       // connection last worked without answering
     };
     void Watch(FTServerCore::FSocket& socket, bool game);
     void Sent(FTServerCore::FSocket& socket, bool game, const FPacket& p);

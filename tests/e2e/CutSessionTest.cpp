@@ -158,6 +158,24 @@ TEST_F(CutSession, ASilentLobbyEndsInThePopUpAfterTheDeadlineAndTheRetryWorksMea
     ReconnectAndReachTheMainMenu(c, lobby);
 }
 
+// A lobby that takes the sign-in but never ends its profile: the loading
+// screen does not stay for ever, the deadline ends in the lost pop-up.
+TEST_F(CutSession, AProfileThatNeverEndsEndsInThePopUpAfterTheDeadline) {
+    FakeServer lobby;
+    Client c(lobby.port(), kSaved);
+    ASSERT_TRUE(Sent(c, lobby, 0, 1));
+    ASSERT_TRUE(lobby.Send(0, SignedIn()));
+    ASSERT_TRUE(lobby.Send(0, protocol::Encode(protocol::lobby::CoinGem{.coin = 5, .gem = 1})));
+    ASSERT_TRUE(c.Until([&] { return c.Shown("LoadingScreen"); }, kSettle));
+    EXPECT_STREQ(c.gm->link.Awaiting(), "lobby's profile");
+    c.Wait(ServerLink::kAnswerSeconds - 0.5);
+    EXPECT_TRUE(c.Shown("LoadingScreen"));
+    c.Wait(1);
+    EXPECT_TRUE(LostWithAWayOn(c));
+    EXPECT_FALSE(c.Shown("LoadingScreen"));
+    ReconnectAndReachTheMainMenu(c, lobby);
+}
+
 // A lobby whose handshake is never answered: the frames go on, the driver
 // answers, and after the connect deadline the lost pop-up shows. The back
 // key gives up on the connecting pop-up, and quits from the lost one.

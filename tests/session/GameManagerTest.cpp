@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "match/MatchHost.h"
 #include "net/Define.h"
+#include "protocol/Lobby.h"
 #include "protocol/Login.h"
 #include "session/FakeServer.h"
 #include "session/LoadingScreenPanel.h"
@@ -182,6 +183,7 @@ TEST(GameManager, ElevenSecondsAfterSignInExactlyOneKeepAliveOnTheLobby) {
     ASSERT_TRUE(server.WaitFrames(0, 1));
     ASSERT_TRUE(server.Send(0, protocol::Encode(protocol::login::SignIn{
                                    .result = Define::SUCCESS, .version = Define::VERSION})));
+    ASSERT_TRUE(server.Send(0, protocol::Encode(protocol::lobby::Done{})));
     c.Wait(11.0);
     ASSERT_TRUE(server.WaitFrames(0, 2));
     EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(), 2u);  // Sign in, then one keep-alive
