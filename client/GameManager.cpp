@@ -322,6 +322,7 @@ void GameManager::HandleLostConnection() {
         link.DropLeftovers(*socket);
     }
     link.StopWaiting();
+    roomHandler->EndContinueWait();
     // Nothing is on its way any more: the sign-in screens are given back.
     popUpConPanel->SetActive(false);
     LoadingScreen->SetActive(false);

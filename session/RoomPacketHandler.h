@@ -33,6 +33,9 @@ class RoomPacketHandler {
     // no reply within kContinueWait, is the notice that the match is over.
     void ContinueRoom(bool val);
     bool ContinueWaiting() const;
+    // The answer came (a room reply or a refusal), or the lobby it was to
+    // come on was lost: the wait for it ends.
+    bool EndContinueWait();
     // Closes the lobby connection, connects to the game server and
     // introduces the player (login::GameOpen).
     void MoveToGameServer(const std::string& host, std::uint16_t port, std::int16_t coinOption);
@@ -43,9 +46,6 @@ class RoomPacketHandler {
     static void Custom(RoomPacketHandler& h, const protocol::room::Custom& m);
     static void Refused(RoomPacketHandler& h, const protocol::room::Refused& m);
     static void Continue(RoomPacketHandler& h, const protocol::room::Continue& m);
-
-    // The answer came (a room reply or a refusal): the wait for it ends.
-    bool EndContinueWait();
 
     LobbyContext lobby_;
     engine::Routines::Handle continueWait_ = 0;

@@ -171,6 +171,17 @@ TEST(RoomContinue, YesToAMatchThatEndedMeanwhileSaysSo) {
         EXPECT_FALSE(s.c.NoticeShown());  // told once
     }
     {
+        // The lobby drops while the answer is awaited: the lost pop-up is the
+        // player's answer, and no notice comes over it later.
+        InLobby s;
+        yes(s);
+        s.lobby.Close(0);
+        for (int i = 0; i < 2000 && !s.c.gm->popUpConnectionLostPanel->active(); ++i) s.c.Frame();
+        ASSERT_TRUE(s.c.gm->popUpConnectionLostPanel->active());
+        s.c.Wait(RoomPacketHandler::kContinueWait + 1);
+        EXPECT_FALSE(s.c.NoticeShown());
+    }
+    {
         // The match still runs: its room reply ends the wait, and "no" never waits.
         InLobby s;
         yes(s);
