@@ -176,7 +176,8 @@ TEST(RoomContinue, YesToAMatchThatEndedMeanwhileSaysSo) {
         InLobby s;
         yes(s);
         s.lobby.Close(0);
-        for (int i = 0; i < 2000 && !s.c.gm->popUpConnectionLostPanel->active(); ++i) s.c.Frame();
+        ASSERT_TRUE(s.c.WaitDisconnected());  // before the clock moves on
+        s.c.Frame();
         ASSERT_TRUE(s.c.gm->popUpConnectionLostPanel->active());
         s.c.Wait(RoomPacketHandler::kContinueWait + 1);
         EXPECT_FALSE(s.c.NoticeShown());

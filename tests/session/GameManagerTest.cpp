@@ -184,6 +184,7 @@ TEST(GameManager, ElevenSecondsAfterSignInExactlyOneKeepAliveOnTheLobby) {
     ASSERT_TRUE(server.Send(0, protocol::Encode(protocol::login::SignIn{
                                    .result = Define::SUCCESS, .version = Define::VERSION})));
     ASSERT_TRUE(server.Send(0, protocol::Encode(protocol::lobby::Done{})));
+    ASSERT_TRUE(c.WaitQueued(2));  // both answered before the clock moves on
     c.Wait(11.0);
     ASSERT_TRUE(server.WaitFrames(0, 2));
     EXPECT_EQ(c.gm->link.ServerLobby->SentFrames(), 2u);  // Sign in, then one keep-alive
