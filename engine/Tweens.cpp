@@ -259,20 +259,22 @@ void Tweens::Compact() {
 }
 
 void Tweens::KillMatching(const std::function<bool(Tween&)>& match, bool complete) {
-    // From a copy: completions may start new tweens.
-    std::vector<TweenPtr> all = tweens_;
-    all.insert(all.end(), added_.begin(), added_.end());
+    // Found first, ended after: a completion may start new tweens. Most calls
+    // find nothing, so the lists are read in place rather than copied.
     std::vector<TweenPtr> hit;
-    for (auto& t : all) {
-        if (!t->active_) continue;
-        if (match(*t)) {
-            hit.push_back(t);
-            continue;
+    for (const auto* list : {&tweens_, &added_}) {
+        for (const auto& t : *list) {
+            if (!t->active_) continue;
+            if (match(*t)) {
+                hit.push_back(t);
+                continue;
+            }
+            t->ForEachNested([&](Tween& n) {
+                if (n.active_ && match(n)) hit.push_back(n.shared_from_this());
+            });
         }
-        t->ForEachNested([&](Tween& n) {
-            if (n.active_ && match(n)) hit.push_back(n.shared_from_this());
-        });
     }
+    if (hit.empty()) return;
     for (auto& t : hit) {
         if (complete) {
             t->Complete();
