@@ -10,6 +10,9 @@
 #   RUNS=10000000 scripts/fuzz-run.sh     (a number of inputs instead of a time)
 set -u
 cd "$(dirname "$0")/.."
+# The file targets write their input to a scratch folder: in memory it costs
+# a quarter of what a disk does.
+[ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && export TMPDIR=/dev/shm
 BUILD=${BUILD:-build-fuzz}
 WORK=${WORK:-$BUILD/fuzz-work}
 DURATION=${FUZZ_SECONDS:-600}
@@ -29,7 +32,11 @@ run_one() {
     fi
     local limit=(-max_total_time="$DURATION")
     [ -n "$RUNS" ] && limit=(-runs="$RUNS")
-    "$bin" "${limit[@]}" -entropic=0 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    # The client and server targets keep one instance across inputs, so what
+    # an input allocates is not freed within it: the per-input leak check
+    # would only cry wolf, and costs more than the input (the rebuilds every
+    # few thousand inputs, and the replay under the sanitizers, find leaks).
+    "$bin" "${limit[@]}" -entropic=0 -detect_leaks=0 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$crashes/" "$corpus" "fuzz/corpus/$t" >"$log" 2>&1
     local rc=$?
     # Keep only what adds coverage to the seeds already kept.
