@@ -1,6 +1,8 @@
 #include "match/ChatLog.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 
 namespace match {
@@ -14,7 +16,51 @@ bool StartsNoCase(const std::string& s, size_t at, std::string_view what) {
     return true;
 }
 
+double Linear(double channel) {
+    const double c = channel / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(double r, double g, double b) {
+    return 0.2126 * Linear(r) + 0.7152 * Linear(g) + 0.0722 * Linear(b);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (l >= 'a' && l <= 'f') return l - 'a' + 10;
+    return -1;
+}
+
 }  // namespace
+
+std::string ChatLog::ReadableOnPanel(const std::string& colour) {
+    if ((colour.size() != 7 && colour.size() != 9) || colour[0] != '#') return colour;
+    int ch[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i * 2 + 1 < colour.size(); ++i) {
+        const int hi = HexDigit(colour[1 + 2 * i]), lo = HexDigit(colour[2 + 2 * i]);
+        if (hi < 0 || lo < 0) return colour;
+        ch[i] = hi * 16 + lo;
+    }
+    const double panel = Luminance(kPanel[0], kPanel[1], kPanel[2]);
+    double r = ch[0], g = ch[1], b = ch[2];
+    auto contrast = [&] { return (Luminance(r, g, b) + 0.05) / (panel + 0.05); };
+    if (contrast() >= 4.5) return colour;
+    // A tenth of the way to white at a time keeps the seat's hue.
+    for (int step = 0; step < 10 && contrast() < 4.5; ++step) {
+        r += (255 - r) * 0.1;
+        g += (255 - g) * 0.1;
+        b += (255 - b) * 0.1;
+    }
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out = "#";
+    for (double c : {r, g, b, double(ch[3])}) {
+        const int v = std::clamp(static_cast<int>(std::lround(c)), 0, 255);
+        out += kHex[v / 16];
+        out += kHex[v % 16];
+    }
+    return out;
+}
 
 std::string ChatLine::Rich() const {
     switch (kind) {
@@ -23,7 +69,8 @@ std::string ChatLine::Rich() const {
         case Kind::Phase:
             return "<i><color=" + colour + ">" + text + "</color></i>";
         case Kind::Said:
-            return "<color=" + colour + ">" + sender + " </color>: " + ChatLog::Literal(text);
+            return "<color=" + ChatLog::ReadableOnPanel(colour) + ">" + sender +
+                   " </color>: " + ChatLog::Literal(text);
     }
     return text;
 }

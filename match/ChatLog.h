@@ -29,7 +29,12 @@ class ChatLog {
     // The colour of a sender the seats do not know, and the ink of the
     // central message's copy in the chat.
     static constexpr const char* kUnseated = "#FFFFFFFF";
-    static constexpr const char* kPhaseInk = "black";
+    static constexpr const char* kPhaseInk = "#F2D675FF";
+    // The chat's panel (dark), which a sender's colour must read on.
+    static constexpr unsigned char kPanel[3] = {16, 14, 22};
+    // `colour` (#RRGGBB or #RRGGBBAA), lifted toward white until it reads
+    // on the panel (a contrast of 4.5); any other text as it is.
+    static std::string ReadableOnPanel(const std::string& colour);
 
     void Notice(std::string richText);
     void Phase(std::string message);

@@ -20,7 +20,14 @@ using FTServerCore::FPacket;
 namespace {
 constexpr double kCoolDown = 5.0;
 constexpr float kMiniWidth = 826, kMiniTop = -1515;
-const ui::Vec2 kCoinRest{500, 57}, kCoinGiftStart{300, 57}, kCoinGift{35, 57};
+// The coin bar rests in the chat's bottom row, right of the input, so it
+// covers no line of the log.
+const ui::Vec2 kCoinRest{706, 14}, kCoinGiftStart{300, 57}, kCoinGift{35, 57};
+const ui::Vec2 kCoinSize{240, 66};
+// The mini chat: the log over the input row; the input leaves the row's
+// right end to the coin bar.
+const ui::Vec2 kMiniLog{800, 290}, kMiniInput{560, 70};
+constexpr float kInputRow = 14;
 
 std::string Trim(const std::string& s) {
     const char* ws = " \t\r\n\v\f";
@@ -150,21 +157,22 @@ void GamePanel::BuildBottom() {
     chatScroll = &ChatView->Add<ui::ScrollList>("chatScroll");
     chatScroll->anchor = {0.5f, 1};
     chatScroll->pivot = {0.5f, 1};
-    chatScroll->size = {800, 290};
+    chatScroll->size = kMiniLog;
     chatScroll->position = {0, -10};
-    chatScroll->cellSize = {790, 290};
-    // Opaque, since a list's alpha would carry to the lines it holds; a middle
-    // grey, since the table's own lines are black and the seat colours of the
-    // names run from dark grey to white.
-    chatScroll->color = ui::theme().color.chatLog;
+    chatScroll->cellSize = {kMiniLog.x - 10, kMiniLog.y};
+    // Opaque, since a list's alpha would carry to the lines it holds; dark,
+    // with light lines, and the senders' seat colours lifted where they would
+    // not read on it (match::ChatLog).
+    chatScroll->color = ui::Color::FromBytes(match::ChatLog::kPanel[0], match::ChatLog::kPanel[1],
+                                             match::ChatLog::kPanel[2]);
     chatLog = &chatScroll->content().Add<ui::Text>("testBottomPanel", "", ui::theme().font.chat);
-    chatLog->color = ui::theme().color.chatInputBar;
+    chatLog->color = ui::theme().color.textOnDark;
     chatLog->halign = ui::HAlign::Left;
     chatLog->valign = ui::VAlign::Bottom;
     chatInput = &ChatView->Add<ui::TextInput>("chatInput");
-    chatInput->anchor = {0.5f, 0};
-    chatInput->size = {800, 80};
-    chatInput->position = {0, 50};
+    chatInput->anchor = {0, 0};
+    chatInput->size = kMiniInput;
+    chatInput->position = {13 + kMiniInput.x / 2, kInputRow + kMiniInput.y / 2};
     chatInput->characterLimit = 120;
 
     EmoteView = &bottomFrameImage->Add<ui::ScrollList>("EmoteView");
@@ -207,7 +215,7 @@ void GamePanel::BuildBottom() {
     barCoin = &BottomFrameOnline->Add<ui::Image>("barCoin", "barCoin");
     barCoin->anchor = {0, 0};
     barCoin->pivot = {0, 0};
-    barCoin->size = {260, 70};
+    barCoin->size = kCoinSize;
     barCoin->position = kCoinRest;
     txtCoin = &barCoin->Add<ui::Text>("txtCoin", "0", ui::theme().font.small);
     txtCoin->size = {200, 60};
@@ -374,6 +382,15 @@ void GamePanel::SwitchToFullChat() {
     if (tweenChatOpacity) tweenChatOpacity->Kill();
     bottomFrameImage->size = {engine::kCanvasWidth, engine::kCanvasHeight - h};
     bottomFrameImage->position = {0, h};
+    // The log takes the frame above the input, which takes the whole row:
+    // the coin bar stays below, by the keyboard.
+    const float logHeight = bottomFrameImage->size.y - kMiniInput.y - 2 * kInputRow - 20;
+    chatScroll->size = {engine::kCanvasWidth - 26, logHeight};
+    chatScroll->cellSize = {engine::kCanvasWidth - 36, logHeight};
+    chatInput->size = {engine::kCanvasWidth - 26, kMiniInput.y};
+    chatInput->position = {13 + chatInput->size.x / 2, kInputRow + kMiniInput.y / 2};
+    chatScroll->LayoutRows();
+    chatScroll->ScrollBy(chatScroll->ContentLength());
     tweenChatOpacity = Own(engine().tweens().Alpha(*bottomFrameImage, 0.7f, 0.25));
 }
 
@@ -383,6 +400,12 @@ void GamePanel::SwitchToMiniChat() {
     if (tweenChatOpacity) tweenChatOpacity->Kill();
     bottomFrameImage->size = {kMiniWidth, engine::kCanvasHeight + kMiniTop};
     bottomFrameImage->position = {0, 0};
+    chatScroll->size = kMiniLog;
+    chatScroll->cellSize = {kMiniLog.x - 10, kMiniLog.y};
+    chatInput->size = kMiniInput;
+    chatInput->position = {13 + kMiniInput.x / 2, kInputRow + kMiniInput.y / 2};
+    chatScroll->LayoutRows();
+    chatScroll->ScrollBy(chatScroll->ContentLength());
     // The next keyboard, even of the same height, lays the full chat out again.
     lastChatFullHeight = -1;
     tweenChatOpacity = Own(engine().tweens().Alpha(*bottomFrameImage, 1.0f, 0.25));

@@ -1,12 +1,14 @@
 // The central message and the countdown that go with every phase. Both are
 // delayed routines of the match screen, so even a delay of 0 lands on a later
 // frame; the local match uses them the same way.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
 #include "net/Define.h"
+#include "ui/Theme.h"
 
 namespace Define = FTServerCore::Define;
 
@@ -44,28 +46,41 @@ void GamePanel::ChangePanelTimer(int32_t time, float delay) {
     After(delay, [this, time] {
         if (tweenTimer) tweenTimer->Kill();
         midCounter->text.clear();
+        timerTrack->SetActive(time > 0);
+        timerBar->fillAmount = 1;
+        timerBar->color = ui::theme().color.barLevel;
         auto& clock = engine().clock();
         const int64_t end = clock.WallUtcMs() + int64_t(time) * 1000;
         auto played = std::make_shared<bool>(false);
         // The number shown comes from the wall clock, not from the counter,
         // so a slow frame never makes the countdown lag behind the server.
-        tweenTimer = Own(engine()
-                             .tweens()
-                             .Value(time, 0, time, [](double) {})
-                             ->SetEase(engine::Ease::Linear)
-                             ->OnUpdate([this, end, played] {
-                                 const int64_t leftMs = end - engine().clock().WallUtcMs();
-                                 const int64_t left = leftMs <= 0 ? 0 : (leftMs + 999) / 1000;
-                                 midCounter->text = std::to_string(left);
-                                 const bool voting = model.tour == Define::TOUR_LEADER_VOTING ||
-                                                     model.tour == Define::TOUR_BRIGHT_VOTING ||
-                                                     model.tour == Define::TOUR_DEFEND_VOTING;
-                                 if (voting && left == 3 && !*played) {
-                                     *played = true;
-                                     host_.PlayOneShot(audioLastThreeSec);
-                                 }
-                             })
-                             ->OnComplete([this] { midCounter->text.clear(); }));
+        tweenTimer =
+            Own(engine()
+                    .tweens()
+                    .Value(time, 0, time, [](double) {})
+                    ->SetEase(engine::Ease::Linear)
+                    ->OnUpdate([this, end, played, time] {
+                        const int64_t leftMs = end - engine().clock().WallUtcMs();
+                        const int64_t left = leftMs <= 0 ? 0 : (leftMs + 999) / 1000;
+                        midCounter->text = std::to_string(left);
+                        const double whole = double(time) * 1000;
+                        timerBar->fillAmount =
+                            whole > 0
+                                ? static_cast<float>(std::clamp(double(leftMs) / whole, 0.0, 1.0))
+                                : 0.0f;
+                        if (left <= 3) timerBar->color = ui::theme().color.textWarning;
+                        const bool voting = model.tour == Define::TOUR_LEADER_VOTING ||
+                                            model.tour == Define::TOUR_BRIGHT_VOTING ||
+                                            model.tour == Define::TOUR_DEFEND_VOTING;
+                        if (voting && left == 3 && !*played) {
+                            *played = true;
+                            host_.PlayOneShot(audioLastThreeSec);
+                        }
+                    })
+                    ->OnComplete([this] {
+                        midCounter->text.clear();
+                        timerTrack->SetActive(false);
+                    }));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "match/GamePanel.h"
 
+#include <cctype>
 #include <exception>
 
 #include "economy/tables/ContentTables.h"
@@ -28,6 +29,17 @@ const ui::Color kMicTint = ui::theme().color.microphoneMuted;
 // buttons and the chat, and the columns hug the edges to leave the middle
 // free for the central message.
 constexpr float kTableScale = 0.8f;
+// The middle of the table on the canvas, from the screen's top (the seats'
+// columns leave kCentreWidth free between their vote marks).
+constexpr float kCentreWidth = 520;
+const ui::Vec2 kMidPlatePos{0, -810};
+const ui::Vec2 kMidPlateSize{540, 540};
+const ui::Vec2 kSelfPos{0, -222};
+const ui::Vec2 kTimerSize{460, 26};
+constexpr float kNoticeFont = 46;
+constexpr float kCounterFont = 104;
+constexpr float kSkipMark = 30;
+const ui::Color kCentrePlate = ui::Color::FromBytes(14, 12, 20, 200);
 ui::Vec2 SeatPosition(int i) {
     const float x = (i % 2 == 0) ? -500.0f : 500.0f;
     const float y = 662.0f - 331.0f * static_cast<float>(i / 2);
@@ -57,6 +69,26 @@ void GamePanel::DrawSeat(int seat) {
 
 void GamePanel::DrawSeats() {
     for (int s = 0; s < kSeats; ++s) DrawSeat(s);
+    DrawSelfLine();
+}
+
+void GamePanel::DrawSelfLine() {
+    const int role = model.selfRole;
+    const economy::RoleCard* card = Define::IsRole(role) ? tables_.RoleCardAt(role) : nullptr;
+    const bool shown = card != nullptr && !BottomFrameLocal->active();
+    selfPlate->SetActive(shown);
+    selfLine->SetActive(shown);
+    if (!shown) return;
+    // The card's name is the table's upper-case key: shown as a word.
+    std::string name = card->RoleName;
+    for (size_t i = 1; i < name.size(); ++i)
+        name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    const char* key = role == Define::ROLE_POLITICIAN ? "IDS_SELFPOLITICIAN"
+                      : Define::IsEvilRole(role)      ? "IDS_SELFCHAOS"
+                                                      : "IDS_SELFCOSMOS";
+    selfLine->text = host_.GetText(key, {name});
+    const Define::Rgba camp = Define::IsEvilRole(role) ? Define::RedTeam : Define::BlueTeam;
+    selfPlate->color = ui::Color::FromBytes(camp.r, camp.g, camp.b, 230);
 }
 
 PlayerFrame* GamePanel::Seat(int seat) const {
@@ -86,9 +118,42 @@ void GamePanel::Build() {
         t.size = size;
         return t;
     };
-    midNotice = &text("midNotice", {0, -230}, {560, 200}, ui::theme().font.body);
-    midCounter = &text("midCounter", {0, -370}, {200, 70}, ui::theme().font.counter);
-    midClass = &text("midClass", {0, -440}, {560, 50}, ui::theme().font.detail);
+    // The middle of the table, between the two columns of seats, holds the
+    // phase: its message, the countdown in large figures over a bar that
+    // empties with it, and the player's own note of the turn; all on one
+    // dark plate, so they read over every colour scheme.
+    auto plate = [this](const char* name, ui::Vec2 pos, ui::Vec2 size) -> ui::Image& {
+        auto& p = Add<ui::Image>(name);
+        p.anchor = {0.5f, 1};
+        p.position = pos;
+        p.size = size;
+        p.color = kCentrePlate;
+        return p;
+    };
+    plate("midPlate", kMidPlatePos, kMidPlateSize);
+    midNotice = &text("midNotice", {0, kMidPlatePos.y + 150}, {kCentreWidth, 220}, kNoticeFont);
+    midNotice->bold = true;
+    midCounter = &text("midCounter", {0, kMidPlatePos.y - 40}, {320, 120}, kCounterFont);
+    midCounter->bold = true;
+    timerTrack = &Add<ui::Image>("timerTrack");
+    timerTrack->anchor = {0.5f, 1};
+    timerTrack->position = {0, kMidPlatePos.y - 130};
+    timerTrack->size = kTimerSize;
+    timerTrack->color = ui::theme().color.barTrack;
+    timerBar = &timerTrack->Add<ui::Image>("timerBar");
+    timerBar->size = kTimerSize;
+    timerBar->color = ui::theme().color.barLevel;
+    timerBar->fillMethod = ui::FillMethod::Horizontal;
+    timerBar->fillAmount = 0;
+    timerTrack->SetActive(false);
+    midClass =
+        &text("midClass", {0, kMidPlatePos.y - 205}, {kCentreWidth, 70}, ui::theme().font.detail);
+    // The player's own role, camp and goal in one line, at the top middle.
+    selfPlate = &plate("selfPlate", kSelfPos, {kCentreWidth + 20, 110});
+    selfLine = &text("selfLine", kSelfPos, {kCentreWidth, 100}, ui::theme().font.detail);
+    selfLine->bold = true;
+    selfPlate->SetActive(false);
+    selfLine->SetActive(false);
 
     auto button = [](ui::Node& parent, const char* name, ui::Vec2 anchor, ui::Vec2 pos,
                      ui::Vec2 size) -> ui::Button& {
@@ -130,9 +195,16 @@ void GamePanel::Build() {
     skipPanel->position = {0, 770};
     skipPanel->size = {600, 40};
     for (int i = 0; i < kSeats; ++i) {
+        // Seat-coloured like the marks on the seats, with the voter's number.
         auto& m = skipPanel->Add<ui::Image>("skipVote" + std::to_string(i));
-        m.size = {30, 30};
-        m.position = {-270.0f + 60.0f * static_cast<float>(i), 0};
+        m.size = {kSkipMark, kSkipMark};
+        m.position = {-225.0f + 50.0f * static_cast<float>(i), 0};
+        auto& number = m.Add<ui::Text>("txtVoter", "", 22);
+        number.size = m.size;
+        number.bold = true;
+        number.text = std::to_string(i + 1);
+        if (auto c = Define::SeatColor(i))
+            number.color = PlayerFrame::InkOn(ui::Color::FromBytes(c->r, c->g, c->b));
         m.SetActive(false);
         skipVotes[static_cast<size_t>(i)] = &m;
     }
@@ -192,6 +264,7 @@ void GamePanel::CancelMatchRoutines() {
     if (tweenTimer) tweenTimer->Kill();
     tweenMid.reset();
     tweenTimer.reset();
+    timerTrack->SetActive(false);
 }
 
 void GamePanel::PrepareRoomOnline(bool isRanked) {
@@ -211,6 +284,7 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
     // The phase's tour stays until the actions are closed: closing them in
     // the night turn puts the Philosopher's line up.
     model.Reset(isRanked);
+    DrawSelfLine();
 
     btnSkip->SetActive(false);
     btnKill->SetActive(false);

@@ -104,6 +104,9 @@ class GamePanel : public ui::Panel {
     // Draws the seats' values of the model (only what changed).
     void DrawSeat(int seat);
     void DrawSeats();
+    // The own role's line from the model: hidden before the deal and in
+    // local play.
+    void DrawSelfLine();
 
     // ---- match state: the model the online match and local play write
     match::OnlineMatch model;
@@ -120,6 +123,13 @@ class GamePanel : public ui::Panel {
     ui::Text* midNotice = nullptr;
     ui::Text* midCounter = nullptr;
     ui::Text* midClass = nullptr;
+    // The countdown's bar under the figures: it empties with the time left.
+    ui::Image* timerTrack = nullptr;
+    ui::Image* timerBar = nullptr;
+    // The player's own role, camp and goal (online only: at a passed phone
+    // it would tell every role to the table).
+    ui::Image* selfPlate = nullptr;
+    ui::Text* selfLine = nullptr;
     ui::Button* exitButton = nullptr;  // node btnE: BackButton2
     ui::Button* btnCode = nullptr;
     ui::Text* txtCode = nullptr;

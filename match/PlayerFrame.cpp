@@ -15,6 +15,23 @@ constexpr double kSpeakerFade = 0.1;
 constexpr double kColorStrip = 3.0;
 const std::string kModeratorMark = "\xE2\x97\x8F";  // ●
 const ui::Color kDemonRed = ui::theme().color.demonMark;
+// The plate behind the name; a light one while the name shows a camp or the
+// demon in its own colour, which would not read on the dark one.
+const ui::Color kPlate = ui::Color::FromBytes(14, 12, 20, 235);
+const ui::Color kPlateLight = ui::Color::FromBytes(245, 242, 250);
+
+// The seat's layout, in the seat's own units (the table scales it).
+constexpr ui::Vec2 kMaskCentre{0, 40};
+constexpr ui::Vec2 kMaskSize{150, 150};
+constexpr ui::Vec2 kRoleCentre{0, 46};
+constexpr ui::Vec2 kRoleSize{210, 160};
+constexpr float kNameY = -62;
+constexpr ui::Vec2 kPlateSize{246, 50};
+constexpr float kBadge = 40;
+constexpr float kStripY = -93;
+constexpr float kActionY = -132;
+constexpr float kActionH = 62;
+constexpr float kVoteFont = 24;
 
 ui::Color ToColor(Define::Rgba c) {
     return ui::Color::FromBytes(c.r, c.g, c.b, c.a);
@@ -32,45 +49,56 @@ T& Part(ui::Node& parent, const char* name, ui::Vec2 pos, ui::Vec2 size) {
 PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
                          const economy::ContentTables& tables, GamePanel* owner, int seat)
     : ui::Node(std::move(name)), engine_(engine), tables_(tables), owner_(owner), seat_(seat) {
-    size = {250, 330};
+    size = {kSeatSize.x, kSeatSize.y};
     FrontSide = &Part<ui::Image>(*this, "FrontSide", {0, 0}, size);
     FrontSide->color = ui::theme().color.seatFront;
     btnFront = &Part<ui::Button>(*this, "btnFront", {0, 0}, size);
     btnFront->color = ui::theme().color.invisible;
     btnFront->AddListener([this] { FrontClick(true); });
-    frameBG = &Part<ui::Image>(*this, "frameBG", {0, 20}, {230, 230});
-    MaskArea3D = &Part<ui::Image>(*this, "MaskArea3D", {0, 20}, {200, 200});
+    frameBG = &Part<ui::Image>(*this, "frameBG", kMaskCentre, {170, 170});
+    MaskArea3D = &Part<ui::Image>(*this, "MaskArea3D", kMaskCentre, kMaskSize);
     MaskArea3D->preserveAspect = true;
-    EmoteArea = &Part<ui::Image>(*this, "EmoteArea", {0, 20}, {200, 200});
+    EmoteArea = &Part<ui::Image>(*this, "EmoteArea", kMaskCentre, kMaskSize);
     EmoteArea->preserveAspect = true;
     EmoteArea->SetActive(false);
-    frameOut = &Part<ui::Image>(*this, "frameOut", {0, 20}, {240, 240});
-    imgPlayerColor = &Part<ui::Image>(*this, "imgPlayerColor", {0, -140}, {240, 12});
-    txtName = &Part<ui::Text>(*this, "txtName", {0, -115}, {240, 44});
-    txtName->fontSize = 30;
-    MidFlag = &Part<ui::Image>(*this, "MidFlag", {0, 140}, {60, 60});
-    LeftFlag = &Part<ui::Image>(*this, "LeftFlag", {-95, 140}, {50, 50});
+    frameOut = &Part<ui::Image>(*this, "frameOut", kMaskCentre, {178, 178});
+    MidFlag = &Part<ui::Image>(*this, "MidFlag", {0, 140}, {48, 48});
+    MidFlag->preserveAspect = true;
+    LeftFlag = &Part<ui::Image>(*this, "LeftFlag", {-95, 140}, {48, 48});
     LeftFlag->sprite = "imgLove";
-    RightFlag = &Part<ui::Image>(*this, "RightFlag", {95, 140}, {50, 50});
+    LeftFlag->preserveAspect = true;
+    RightFlag = &Part<ui::Image>(*this, "RightFlag", {95, 140}, {48, 48});
     RightFlag->preserveAspect = true;
     speaker = &Part<ui::Image>(*this, "speaker", {95, 80}, {40, 40});
     speaker->sprite = "imgSpeaker";
     speaker->color.a = 0;
-    auto& votes = Part<ui::Node>(*this, "Votes", {0, -160}, {240, 20});
+    // The marks of the votes on this seat run down the side that faces the
+    // middle of the table, clear of the mask, the name and the buttons; each
+    // is the voter's colour with the voter's number, so it reads without the
+    // colour too.
+    const float inner = seat % 2 == 0 ? 1.0f : -1.0f;
+    auto& votes = Part<ui::Node>(*this, "Votes", {inner * kVoteColumnX, 0},
+                                 {kVoteMark, kVoteStep * kVoteSlots});
     for (int i = 0; i < kVoteSlots; ++i) {
         auto& v = Part<ui::Image>(votes, ("Vote" + std::to_string(i)).c_str(),
-                                  {-108.0f + 24.0f * i, 0}, {20, 20});
+                                  {0, kVoteTop - kVoteStep * static_cast<float>(i)},
+                                  {kVoteMark, kVoteMark});
+        auto& number = Part<ui::Text>(v, "txtVoter", {0, 0}, {kVoteMark, kVoteMark});
+        number.fontSize = kVoteFont;
+        number.bold = true;
         v.SetActive(false);
         Votes[static_cast<size_t>(i)] = &v;
     }
+    // A dead or disconnected player's shade darkens the front; the name
+    // plate lies above it and stays readable.
     FrameDCDie = &Part<ui::Image>(*this, "FrameDCDie", {0, 0}, size);
     FrameDCDie->color = ui::theme().color.seatShade;
-    imgDC = &Part<ui::Image>(*this, "imgDC", {0, 20}, {80, 80});
+    imgDC = &Part<ui::Image>(*this, "imgDC", kMaskCentre, {80, 80});
     imgDC->sprite = "imgDC";
-    EmptyMid = &Part<ui::Node>(*this, "EmptyMid", {0, 20}, {100, 100});
+    EmptyMid = &Part<ui::Node>(*this, "EmptyMid", kMaskCentre, {100, 100});
     Empty = &Part<ui::Image>(*this, "Empty", {0, 0}, size);
     Empty->sprite = "imgEmptySeat";
-    EmptyAdd = &Part<ui::Button>(*this, "EmptyAdd", {0, 20}, {120, 120});
+    EmptyAdd = &Part<ui::Button>(*this, "EmptyAdd", kMaskCentre, {120, 120});
     EmptyAdd->sprite = "imgAddPlayer";
     EmptyAdd->AddListener([this] { Action_NewPlayer(); });
     btnProfile = &Part<ui::Button>(*this, "btnProfile", {-95, 80}, {50, 50});
@@ -80,30 +108,60 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     BackSide = &Part<ui::Image>(*this, "BackSide", {0, 0}, size);
     BackSide->color = ui::theme().color.seatBack;
     BackSide->raycastTarget = true;
-    roleCard = &Part<ui::Image>(*BackSide, "roleCard", {0, 0}, {230, 310});
+    // The role card keeps above the name plate, so a turned seat still
+    // shows whose role it is.
+    roleCard = &Part<ui::Image>(*BackSide, "roleCard", kRoleCentre, kRoleSize);
     roleCard->preserveAspect = true;
     btnBack = &Part<ui::Button>(*BackSide, "btnBack", {0, 0}, size);
     btnBack->color = ui::theme().color.invisible;
     btnBack->AddListener([this] { BackClick(true); });
     BackSide->SetActive(false);
 
-    // The action buttons lie over both sides: a turned card still votes.
-    btnAction0 = &Part<ui::Button>(*this, "btnAction0", {0, -40}, {200, 80});
+    // The name lies over both sides: on a plate so every seat colour reads,
+    // behind the seat's number in its colour.
+    namePlate = &Part<ui::Image>(*this, "namePlate", {0, kNameY}, kPlateSize);
+    namePlate->color = kPlate;
+    seatBadge = &Part<ui::Image>(*this, "seatBadge", {-kPlateSize.x / 2 + kBadge / 2 + 4, kNameY},
+                                 {kBadge, kBadge});
+    txtSeat = &Part<ui::Text>(*seatBadge, "txtSeat", {0, 0}, {kBadge, kBadge});
+    txtSeat->text = std::to_string(seat + 1);
+    txtSeat->fontSize = kVoteFont;
+    txtSeat->bold = true;
+    // The seat's number and colour are the seat's own, seated or not.
+    if (auto c = Define::SeatColor(seat)) seatBadge->color = ToColor(*c);
+    txtSeat->color = InkOn(seatBadge->color);
+    txtName = &Part<ui::Text>(*this, "txtName", {kBadge / 2 + 2, kNameY},
+                              {kPlateSize.x - kBadge - 12, kPlateSize.y});
+    txtName->fontSize = 30;
+    txtName->bold = true;
+    imgPlayerColor = &Part<ui::Image>(*this, "imgPlayerColor", {0, kStripY}, {kPlateSize.x, 8});
+
+    // The action buttons lie over both sides (a turned card still votes),
+    // below the name.
+    btnAction0 = &Part<ui::Button>(*this, "btnAction0", {0, kActionY}, {236, kActionH});
     btnAction0->color = ui::theme().color.actionPrimary;
-    txtAction0 = &Part<ui::Text>(*btnAction0, "txtAction0", {0, 0}, {190, 70});
+    txtAction0 = &Part<ui::Text>(*btnAction0, "txtAction0", {0, 0}, {226, kActionH - 6});
     btnAction0->AddListener([this] { Action0_Click(); });
-    btnTwo = &Part<ui::Node>(*this, "btnTwo", {0, -40}, {240, 80});
-    btnAction1 = &Part<ui::Button>(*btnTwo, "btnAction1", {-60, 0}, {115, 80});
+    btnTwo = &Part<ui::Node>(*this, "btnTwo", {0, kActionY}, {240, kActionH});
+    btnAction1 = &Part<ui::Button>(*btnTwo, "btnAction1", {-61, 0}, {116, kActionH});
     btnAction1->color = ui::theme().color.actionPrimary;
-    txtAction1 = &Part<ui::Text>(*btnAction1, "txtAction1", {0, 0}, {110, 70});
+    txtAction1 = &Part<ui::Text>(*btnAction1, "txtAction1", {0, 0}, {110, kActionH - 6});
     btnAction1->AddListener([this] { Action1_Click(); });
-    btnAction2 = &Part<ui::Button>(*btnTwo, "btnAction2", {60, 0}, {115, 80});
+    btnAction2 = &Part<ui::Button>(*btnTwo, "btnAction2", {61, 0}, {116, kActionH});
     btnAction2->color = ui::theme().color.actionAlternative;
-    txtAction2 = &Part<ui::Text>(*btnAction2, "txtAction2", {0, 0}, {110, 70});
+    txtAction2 = &Part<ui::Text>(*btnAction2, "txtAction2", {0, 0}, {110, kActionH - 6});
     btnAction2->AddListener([this] { Action2_Click(); });
-    for (ui::Text* t : {txtAction0, txtAction1, txtAction2}) t->fontSize = 28;
+    for (ui::Text* t : {txtAction0, txtAction1, txtAction2}) {
+        t->fontSize = 28;
+        t->bold = true;
+    }
     HideActions();
     ResetState(false);
+}
+
+ui::Color PlayerFrame::InkOn(ui::Color back) {
+    const float luma = 0.2126f * back.r + 0.7152f * back.g + 0.0722f * back.b;
+    return luma > 0.45f ? ui::Color::FromBytes(10, 10, 14) : ui::Color::FromBytes(255, 255, 255);
 }
 
 PlayerFrame::~PlayerFrame() {
@@ -158,13 +216,20 @@ void PlayerFrame::ResetState(bool offline) {
 void PlayerFrame::ChangeName(const std::string& name, int32_t nickqueue, bool isModerator) {
     plainName_ = name;
     txtName->text = isModerator ? kModeratorMark + name + kModeratorMark : name;
-    txtName->color = ui::theme().color.textOnDark;
+    ShowNameInk(ui::theme().color.textOnDark, false);
     nickQueue = nickqueue;
 }
 
 void PlayerFrame::ChangeColor(int color) {
     if (auto c = Define::SeatColor(color)) playerColor = ToColor(*c);
     playerID = color;
+    seatBadge->color = playerColor;
+    txtSeat->color = InkOn(playerColor);
+}
+
+void PlayerFrame::ShowNameInk(ui::Color ink, bool lightPlate) {
+    txtName->color = ink;
+    namePlate->color = lightPlate ? kPlateLight : kPlate;
 }
 
 void PlayerFrame::OpenFrame(bool open) {
@@ -236,6 +301,10 @@ void PlayerFrame::ShowVote(int voter) {
     if (!c || LastVote >= kVoteSlots) return;
     ui::Image* mark = Votes[LastVote];
     mark->color = ToColor(*c);
+    if (auto* number = static_cast<ui::Text*>(mark->Find("txtVoter"))) {
+        number->text = std::to_string(voter + 1);
+        number->color = InkOn(mark->color);
+    }
     mark->SetActive(true);
     ++LastVote;
 }
@@ -251,10 +320,10 @@ void PlayerFrame::ShowLove(bool state) {
 
 void PlayerFrame::ShowDemon(bool state) {
     if (state) {
-        txtName->color = kDemonRed;
+        ShowNameInk(kDemonRed, true);
         ShowSide(1);
     } else {
-        txtName->color = ui::theme().color.textOnDark;
+        ShowNameInk(ui::theme().color.textOnDark, false);
         HideRole();
     }
 }
@@ -392,10 +461,10 @@ void PlayerFrame::LocalShowSide(bool state) {
     if (state) {
         const bool good = BackClass > 3;
         const Define::Rgba team = good ? Define::BlueTeam : Define::RedTeam;
-        txtName->color = ToColor(team);
+        ShowNameInk(ToColor(team), true);
         roleCard->sprite = good ? tables_.ImgRoleCosmos : tables_.ImgRoleChaos;
     } else {
-        txtName->color = ui::theme().color.textOnDark;
+        ShowNameInk(ui::theme().color.textOnDark, false);
         HideSide();
     }
 }

@@ -30,6 +30,14 @@ class GamePanel;
 class PlayerFrame : public ui::Node {
   public:
     static constexpr int kVoteSlots = 10;
+    // The seat's size and its vote marks, in the seat's own units: the marks
+    // run in one column beside the card, on the side facing the table's
+    // middle (right of an even seat, left of an odd one).
+    static constexpr ui::Vec2 kSeatSize{250, 330};
+    static constexpr float kVoteMark = 31;
+    static constexpr float kVoteStep = 32;
+    static constexpr float kVoteTop = 144;
+    static constexpr float kVoteColumnX = kSeatSize.x / 2 + 4 + kVoteMark / 2;
 
     PlayerFrame(std::string name, engine::Engine& engine, const economy::ContentTables& tables,
                 GamePanel* owner, int seat);
@@ -44,6 +52,9 @@ class PlayerFrame : public ui::Node {
     ui::Image* imgDC = nullptr;
     ui::Node* EmptyMid = nullptr;
     ui::Text* txtName = nullptr;
+    ui::Image* namePlate = nullptr;  // behind the name
+    ui::Image* seatBadge = nullptr;  // the seat's number on its colour
+    ui::Text* txtSeat = nullptr;
     ui::Image* MidFlag = nullptr;
     ui::Image* LeftFlag = nullptr;
     ui::Image* RightFlag = nullptr;
@@ -55,6 +66,7 @@ class PlayerFrame : public ui::Node {
     ui::Text* txtAction0 = nullptr;
     ui::Text* txtAction1 = nullptr;
     ui::Text* txtAction2 = nullptr;
+    // Each mark holds the voter's number as its child text txtVoter.
     std::array<ui::Image*, kVoteSlots> Votes{};
     ui::Image* MaskArea3D = nullptr;
     ui::Image* EmoteArea = nullptr;
@@ -93,6 +105,8 @@ class PlayerFrame : public ui::Node {
     ui::Vec2 vec1, vec2;
 
     int seat() const { return seat_; }
+    // Black or white, whichever reads on `back` (a number on a seat colour).
+    static ui::Color InkOn(ui::Color back);
 
     // ---- filling and state
     // Draws the seat's value: only what changed since the last drawing, so a
@@ -165,6 +179,8 @@ class PlayerFrame : public ui::Node {
     void LocalShowSide(bool state);
     void LocalShowRole();
     void TurnTo(bool front, bool playSound);
+    // The name's colour, on the light plate where that colour needs it.
+    void ShowNameInk(ui::Color ink, bool lightPlate);
     // The middle flag: the leader's mark, with a tick once the seat voted.
     void ShowMidFlag(bool leader, bool voted);
     void FadeSpeaker(float to);

@@ -102,11 +102,13 @@ TEST_F(ChatTest, ReceivedLinesShowTheTextExactlyAsTyped) {
         EXPECT_EQ(LiteralText(line), text) << line;
     }
     const std::string coloured = g->ChatLine("P22", "hey");
-    EXPECT_EQ(coloured, "<color=#3A3A3AFF>P2 </color>: <noparse>hey</noparse>");
+    // Seat 2's dark grey is lifted to read on the dark chat; seat 0's red reads as it is.
+    const std::string grey = match::ChatLog::ReadableOnPanel("#3A3A3AFF");
+    EXPECT_EQ(coloured, "<color=" + grey + ">P2 </color>: <noparse>hey</noparse>");
     EXPECT_EQ(g->ChatLine("Me0", "x").rfind("<color=#FF073AFF>Me </color>", 0), 0u);
     // A line break cannot start a forged chat line.
     EXPECT_EQ(g->ChatLine("P22", "a\nP3 : b"),
-              "<color=#3A3A3AFF>P2 </color>: <noparse>a P3 : b</noparse>");
+              "<color=" + grey + ">P2 </color>: <noparse>a P3 : b</noparse>");
     g->AddReceivedChat("P33", "ok");
     EXPECT_NE(g->chatLog->text.find("\n<color=#FF6700FF>P3 </color>: <noparse>ok</noparse>"),
               std::string::npos);
@@ -120,9 +122,9 @@ TEST_F(ChatTest, TheChatShowsTheModelsLinesAfterAClear) {
     g->model.chat.Notice("first");
     g->model.chat.Phase("second");
     g->DrawChat();
-    EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=black>second</color></i>");
+    EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=#F2D675FF>second</color></i>");
     g->DrawChat();
-    EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=black>second</color></i>") << "drawn once";
+    EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=#F2D675FF>second</color></i>") << "drawn once";
 }
 
 TEST_F(ChatTest, AFloodedChatKeepsItsLastLinesAndAControlCharacterHidesNothing) {
@@ -252,7 +254,7 @@ TEST_F(ChatTest, PagesSwitchAndTheCoinBarSlides) {
     g->OpenGiftPage();
     EXPECT_TRUE(g->ChatView->active());
     c.Wait(0.6);
-    EXPECT_EQ(g->barCoin->position, (ui::Vec2{500, 57}));
+    EXPECT_EQ(g->barCoin->position, (ui::Vec2{706, 14}));
     g->OpenEmotePage();
     EXPECT_TRUE(g->EmoteView->active());
     g->CloseBottomPage();

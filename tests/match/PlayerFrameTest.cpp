@@ -156,9 +156,9 @@ TEST_F(PlayerFrameTest, AnEmptySeatShowsOnlyTheWaitingCard) {
     Seat(2, 3);  // seats 2 to 5 taken
     // What an empty seat may show: the face-down front with the default
     // cosmetics, the name "Waiting" and the waiting overlay.
-    const std::set<std::string> allowed = {"FrontSide", "btnFront", "frameBG",
-                                           "frameOut",  "txtName",  "speaker",
-                                           "Votes",     "EmptyMid", "Empty"};
+    const std::set<std::string> allowed = {"FrontSide", "btnFront",  "frameBG",  "frameOut",
+                                           "txtName",   "speaker",   "Votes",    "EmptyMid",
+                                           "Empty",     "namePlate", "seatBadge"};
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         PlayerFrame& s = S(i);

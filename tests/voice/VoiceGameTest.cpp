@@ -210,7 +210,8 @@ TEST_F(VoiceGame, SeatBindingUsesTheLastDigitAndTheShownName) {
 
 TEST_F(VoiceGame, ReceivedTextBecomesAChatLineOnceAndUnchanged) {
     SeatBoth();
-    const std::string colour = D::ColorHexFromColor(*D::SeatColor(1));
+    const std::string colour =
+        match::ChatLog::ReadableOnPanel(D::ColorHexFromColor(*D::SeatColor(1)));
     bob->SendTextMessage("a {0} b");
     Frames();
     EXPECT_NE(Chat().find("<color=" + colour + ">Bob </color>: "), std::string::npos) << Chat();
