@@ -33,7 +33,7 @@ constexpr float kTableScale = 0.8f;
 // columns leave kCentreWidth free between their vote marks).
 constexpr float kCentreWidth = 520;
 const ui::Vec2 kMidPlatePos{0, -810};
-const ui::Vec2 kMidPlateSize{540, 540};
+const ui::Vec2 kMidPlateSize{540, 520};
 const ui::Vec2 kSelfPos{0, -222};
 const ui::Vec2 kTimerSize{460, 26};
 constexpr float kNoticeFont = 46;
@@ -202,6 +202,7 @@ void GamePanel::Build() {
         auto& number = m.Add<ui::Text>("txtVoter", "", 22);
         number.size = m.size;
         number.bold = true;
+        number.wrap = false;
         number.text = std::to_string(i + 1);
         if (auto c = Define::SeatColor(i))
             number.color = PlayerFrame::InkOn(ui::Color::FromBytes(c->r, c->g, c->b));

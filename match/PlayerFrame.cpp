@@ -31,7 +31,7 @@ constexpr float kBadge = 40;
 constexpr float kStripY = -93;
 constexpr float kActionY = -132;
 constexpr float kActionH = 62;
-constexpr float kVoteFont = 24;
+constexpr float kVoteFont = 21;
 
 ui::Color ToColor(Define::Rgba c) {
     return ui::Color::FromBytes(c.r, c.g, c.b, c.a);
@@ -86,6 +86,7 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
         auto& number = Part<ui::Text>(v, "txtVoter", {0, 0}, {kVoteMark, kVoteMark});
         number.fontSize = kVoteFont;
         number.bold = true;
+        number.wrap = false;
         v.SetActive(false);
         Votes[static_cast<size_t>(i)] = &v;
     }
