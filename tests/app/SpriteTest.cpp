@@ -183,4 +183,33 @@ TEST_F(SpriteTest, RoleCardsGetTheirNameWrittenOnTheLowerBand) {
     EXPECT_EQ(inked(600), 0);    // the face-down card names nothing
 }
 
+// Every drawing shipped loads, declares a sane size and shows something at a
+// seat's size; a broken file would fall back to its placeholder unnoticed.
+TEST(ShippedSprites, EveryDrawingLoadsAndDrawsSomething) {
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QV_CONTENT_DIR) / "sprites")) {
+        if (entry.path().extension() != ".svg") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        app::VectorPicture pic;
+        std::string error;
+        ASSERT_TRUE(pic.Load(entry.path(), error)) << error;
+        SDL_Surface* s = pic.Rasterise(96, 96);
+        ASSERT_NE(s, nullptr);
+        int shown = 0;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < s->w; ++x) {
+                uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
+                uint8_t r, g, b, a;
+                SDL_GetRGBA(px, s->format, &r, &g, &b, &a);
+                if (a > 128) ++shown;
+            }
+        }
+        SDL_FreeSurface(s);
+        EXPECT_GT(shown, 96 * 96 / 10);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 }  // namespace
