@@ -21,6 +21,10 @@ constexpr int kMaxSide = 4096;
 constexpr size_t kMaxSizesPerId = 8;
 // Frames a size is kept after it was last drawn.
 constexpr uint64_t kKeepFrames = 120;
+// Pixels a frame may rasterise for pictures it already holds at another size:
+// a picture scaled by a tween asks for a new size every frame, and drawing
+// the one it has stretched for a frame beats a frame that stalls.
+constexpr int64_t kResizePixelsPerFrame = 1 << 20;
 
 // Files larger than this are not art of this game.
 constexpr std::uintmax_t kMaxFileBytes = 4 << 20;
@@ -189,8 +193,17 @@ SDL_Texture* VectorSprites::Get(const std::string& id, int w, int h, uint64_t fr
         it->second.lastUsed = frame;
         return it->second.tex;
     }
+    auto first = rasters_.lower_bound(std::make_tuple(id, 0, 0));
+    const bool resize = first != rasters_.end() && std::get<0>(first->first) == id;
+    if (frame != budgetFrame_) {
+        budgetFrame_ = frame;
+        resizePixels_ = 0;
+    }
+    const int64_t pixels = static_cast<int64_t>(w) * h;
+    if (resize && resizePixels_ + pixels > kResizePixelsPerFrame) return nullptr;
     SDL_Surface* s = Make(id, *pic->second, w, h);
     if (!s) return nullptr;
+    if (resize) resizePixels_ += pixels;
     Raster r;
     r.tex = SDL_CreateTextureFromSurface(sdl_, s);
     SDL_FreeSurface(s);
@@ -200,7 +213,7 @@ SDL_Texture* VectorSprites::Get(const std::string& id, int w, int h, uint64_t fr
     ++made_;
     // A picture that keeps changing size (a pulse that never settles) holds
     // only its latest few.
-    auto first = rasters_.lower_bound(std::make_tuple(id, 0, 0));
+    first = rasters_.lower_bound(std::make_tuple(id, 0, 0));
     size_t count = 0;
     auto oldest = rasters_.end();
     for (auto it = first; it != rasters_.end() && std::get<0>(it->first) == id; ++it) {

@@ -55,7 +55,9 @@ class VectorSprites {
     // first time, and the file is not tried again.
     SDL_Surface* Open(const std::string& id, const std::filesystem::path& file);
     // The texture of an opened id at exactly w x h pixels, kept while it is
-    // drawn; null when the id is not open or the raster cannot be made.
+    // drawn; null when the id is not open, the raster cannot be made, or the
+    // frame has rasterised its share of new sizes of pictures it already
+    // holds (the caller stretches what it has; the size is made later).
     SDL_Texture* Get(const std::string& id, int w, int h, uint64_t frame);
     // Drops the rasters not drawn for a while (sizes a tween passed through).
     void Trim(uint64_t frame);
@@ -78,6 +80,8 @@ class VectorSprites {
     std::map<std::string, std::optional<VectorPicture>> pictures_;
     Rasters rasters_;
     uint64_t made_ = 0;
+    uint64_t budgetFrame_ = 0;
+    int64_t resizePixels_ = 0;
 };
 
 }  // namespace app

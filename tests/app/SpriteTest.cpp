@@ -113,6 +113,12 @@ TEST_F(SpriteTest, AnSvgSpriteIsDrawnAtTwoSizesFromOneRasterPerSize) {
         EXPECT_NE(vectors.Get("disc", 30, 30, 201), nullptr);
         EXPECT_EQ(vectors.RastersMade(), 3u);
         EXPECT_EQ(vectors.Get("nothing", 30, 30, 201), nullptr);
+        // A picture growing frame by frame (a tween) gets a share of new sizes
+        // a frame; the rest come on later frames.
+        EXPECT_NE(vectors.Get("disc", 700, 700, 300), nullptr);
+        EXPECT_NE(vectors.Get("disc", 701, 701, 300), nullptr);
+        EXPECT_EQ(vectors.Get("disc", 702, 702, 300), nullptr);
+        EXPECT_NE(vectors.Get("disc", 702, 702, 301), nullptr);
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surf);
