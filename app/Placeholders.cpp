@@ -354,4 +354,14 @@ SDL_Surface* MakePlaceholder(std::string_view id, Fonts* fonts) {
     return s;
 }
 
+void WriteCardName(SDL_Surface* s, std::string_view id, Fonts* fonts) {
+    if (!s || !fonts) return;
+    PlaceholderInfo info = ClassifySprite(id);
+    if (info.kind != PlaceholderKind::RoleCard || info.index == 0 || info.label.empty()) return;
+    const float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
+    const int px = static_cast<int>(h * 0.075f);
+    if (px < 9) return;
+    Label(s, fonts, info.label, w / 2, h * 0.885f, w * 0.84f, px, {1, 1, 1, 1});
+}
+
 }  // namespace app

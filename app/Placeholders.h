@@ -39,4 +39,10 @@ ui::Color IndexColor(int index);
 // sliced placeholder comes without its label.
 SDL_Surface* MakePlaceholder(std::string_view id, Fonts* fonts);
 
+// Role cards are drawn without words, so that one drawing serves every
+// language and size: the role's name is written on the dark band along the
+// card's foot (centred at 88.5% of its height) once it is rasterised. Other
+// ids, the face-down card and pictures too small to read are left as they are.
+void WriteCardName(SDL_Surface* s, std::string_view id, Fonts* fonts);
+
 }  // namespace app

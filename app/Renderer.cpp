@@ -109,7 +109,7 @@ uint8_t Byte(float v) {
 // ---------------------------------------------------------------- renderer
 
 Renderer::Renderer(SDL_Renderer* sdl, const engine::Resources& resources, Fonts* fonts)
-    : sdl_(sdl), resources_(resources), fonts_(fonts) {
+    : sdl_(sdl), resources_(resources), fonts_(fonts), vectors_(sdl, fonts) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
     if (s) {
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
@@ -324,14 +324,18 @@ void Renderer::FillRect(const ui::Rect& r, ui::Color c) {
     Blit(white_, nullptr, r, c, Xform{});
 }
 
-Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
+Renderer::TextureInfo Renderer::Sprite(const std::string& id, int w, int h) {
     auto it = sprites_.find(id);
     if (it != sprites_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.info;
+        return AtSize(id, it->second.info, w, h);
     }
     SDL_Surface* surf = nullptr;
-    if (auto file = resources_.SpriteFile(id)) {
+    bool vector = false;
+    if (auto svg = VectorSpriteFile(resources_, id)) {
+        surf = vectors_.Open(id, *svg);
+        vector = surf != nullptr;
+    } else if (auto file = resources_.SpriteFile(id)) {
         surf = IMG_Load(file->string().c_str());
         if (!surf)
             engine::Log("sprite {}: picture {} unreadable ({}), drawing a placeholder", id,
@@ -377,8 +381,21 @@ Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
             SDL_FreeSurface(surf);
         }
     }
+    info.vector = vector && info.tex;
     // Kept for the whole run: sprites are few and reloading them is what costs.
     sprites_[id] = {info, frame_};
+    return AtSize(id, info, w, h);
+}
+
+Renderer::TextureInfo Renderer::AtSize(const std::string& id, TextureInfo info, int w, int h) {
+    if (!info.vector || w <= 0 || h <= 0) return info;
+    // Failing at one size, the picture at its own size is stretched instead.
+    if (SDL_Texture* tex = vectors_.Get(id, w, h, frame_)) {
+        info.tex = tex;
+        info.w = w;
+        info.h = h;
+        info.opaque = false;
+    }
     return info;
 }
 
@@ -391,7 +408,6 @@ void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
     if (!img.sprite.empty()) {
         TextureInfo t = Sprite(img.sprite);
         if (!t.tex) return;
-        tex = t.tex;
         tw = static_cast<float>(t.w);
         th = static_cast<float>(t.h);
         if (img.preserveAspect && t.w > 0 && t.h > 0 && r.w > 0 && r.h > 0) {
@@ -399,6 +415,13 @@ void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
             float w = tw * k, h = th * k;
             r = {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
         }
+        if (t.vector) {
+            t = Sprite(img.sprite, static_cast<int>(std::lround(r.w * scale_)),
+                       static_cast<int>(std::lround(r.h * scale_)));
+            tw = static_cast<float>(t.w);
+            th = static_cast<float>(t.h);
+        }
+        tex = t.tex;
     }
     float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
     if (img.fillMethod == ui::FillMethod::None || fill >= 1.0f) {
@@ -455,6 +478,7 @@ Renderer::TextureInfo Renderer::TextTexture(void* fontPtr, const std::string& s)
 }
 
 void Renderer::Trim() {
+    vectors_.Trim(frame_);
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (frame_ - it->second.lastUsed > 30) {
             if (it->second.tex) SDL_DestroyTexture(it->second.tex);
@@ -700,7 +724,8 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
         for (size_t i = 0; i < line.pieces.size();) {
             const Piece& p = line.pieces[i];
             if (p.type == Piece::Picture) {
-                TextureInfo t = Sprite(p.s);
+                TextureInfo t = Sprite(p.s, static_cast<int>(std::lround(p.w)),
+                                       static_cast<int>(std::lround(p.h)));
                 Blit(t.tex, nullptr, toCanvas(x0 + p.x, baseline - p.ascent, p.w, p.h), p.color,
                      xf);
                 ++i;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/RichText.h"
+#include "app/Sprites.h"
 #include "engine/Resources.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/Widgets.h"
@@ -63,10 +64,13 @@ class Renderer {
         std::string label;
         ui::Color color;  // the box's own colour, to pick a readable label ink
         bool opaque = false;
+        bool vector = false;  // drawn from an SVG file: ask again with the drawn size
     };
     // The texture of a sprite id: its file when there is a good one, else the
-    // generated placeholder. Missing and broken files are logged once.
-    TextureInfo Sprite(const std::string& id);
+    // generated placeholder. Missing and broken files are logged once. A
+    // vector sprite asked for at w x h output pixels comes rasterised at
+    // exactly that size; without a size, at its own.
+    TextureInfo Sprite(const std::string& id, int w = 0, int h = 0);
 
   private:
     struct Xform;  // the rotation of the ancestors, as an affine map on the canvas
@@ -91,10 +95,12 @@ class Renderer {
     TextureInfo TextTexture(void* font, const std::string& s);
     float Width(void* font, const std::string& s);
     SDL_Rect ToPixels(const ui::Rect& r) const;
+    TextureInfo AtSize(const std::string& id, TextureInfo info, int w, int h);
 
     SDL_Renderer* sdl_;
     const engine::Resources& resources_;
     Fonts* fonts_;
+    VectorSprites vectors_;
     int outW_ = 1080, outH_ = 1920;
     float scale_ = 1, offX_ = 0, offY_ = 0;
     SDL_Texture* white_ = nullptr;
