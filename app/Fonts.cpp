@@ -34,7 +34,37 @@ std::string Match(const char* pattern, const char* family) {
     return result;
 }
 
+bool EndsWith(const std::string& s, const char* tail) {
+    std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
 }  // namespace
+
+std::string FindIconFont() {
+    if (!FcInit()) return {};
+    // The family comes in several containers (TrueType, web fonts); SDL_ttf
+    // reads the TrueType one for certain, so that one is asked for by name.
+    std::string result;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("Material Icons"));
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_FAMILY, nullptr);
+    FcFontSet* set = pat && os ? FcFontList(nullptr, pat, os) : nullptr;
+    for (int i = 0; set && i < set->nfont && result.empty(); ++i) {
+        FcChar8* file = nullptr;
+        FcChar8* fam = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch)
+            continue;
+        std::string path = reinterpret_cast<char*>(file);
+        if (std::string(reinterpret_cast<char*>(fam)) == "Material Icons" &&
+            (EndsWith(path, ".ttf") || EndsWith(path, ".otf")))
+            result = path;
+    }
+    if (set) FcFontSetDestroy(set);
+    if (os) FcObjectSetDestroy(os);
+    if (pat) FcPatternDestroy(pat);
+    return result;
+}
 
 std::optional<FontFiles> FindFonts(const std::string& override, std::string& error) {
     if (!override.empty()) {
@@ -43,7 +73,7 @@ std::optional<FontFiles> FindFonts(const std::string& override, std::string& err
             error = "font file not found: " + override;
             return std::nullopt;
         }
-        return FontFiles{override, "", "", ""};
+        return FontFiles{override, "", "", "", FindIconFont()};
     }
     if (!FcInit()) {
         error = "fontconfig could not be initialised";
@@ -61,6 +91,7 @@ std::optional<FontFiles> FindFonts(const std::string& override, std::string& err
     f.bold = same(Match("DejaVu Sans:bold", "DejaVu Sans"));
     f.italic = same(Match("DejaVu Sans:oblique", "DejaVu Sans"));
     f.boldItalic = same(Match("DejaVu Sans:bold:oblique", "DejaVu Sans"));
+    f.icons = FindIconFont();
     return f;
 }
 
@@ -68,6 +99,25 @@ Fonts::~Fonts() {
     for (auto& [key, font] : open_) {
         if (font) TTF_CloseFont(font);
     }
+    if (icon_) TTF_CloseFont(icon_);
+}
+
+TTF_Font* Fonts::Icon(int px) {
+    px = std::clamp(px, 4, 512);
+    if (!icon_ && !iconFailedLogged_) {
+        if (!files_.icons.empty()) icon_ = TTF_OpenFont(files_.icons.c_str(), px);
+        if (!icon_ && files_.icons.empty()) {
+            engine::Log(
+                "no icon font: the Material Icons font is not installed (Debian: apt-get install "
+                "fonts-material-design-icons-iconfont); controls show their placeholders");
+        } else if (!icon_) {
+            engine::Log("icon font {} could not be opened ({}); controls show their placeholders",
+                        files_.icons, TTF_GetError());
+        }
+        iconFailedLogged_ = !icon_;
+    }
+    if (icon_ && TTF_SetFontSize(icon_, px) != 0) return nullptr;
+    return icon_;
 }
 
 TTF_Font* Fonts::Get(int px, bool bold, bool italic, bool underline, bool strike) {

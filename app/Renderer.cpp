@@ -109,7 +109,11 @@ uint8_t Byte(float v) {
 // ---------------------------------------------------------------- renderer
 
 Renderer::Renderer(SDL_Renderer* sdl, const engine::Resources& resources, Fonts* fonts)
-    : sdl_(sdl), resources_(resources), fonts_(fonts), vectors_(sdl, fonts) {
+    : sdl_(sdl),
+      resources_(resources),
+      fonts_(fonts),
+      vectors_(sdl, fonts),
+      icons_(IconTable::Load(resources)) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
     if (s) {
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
@@ -325,6 +329,7 @@ void Renderer::FillRect(const ui::Rect& r, ui::Color c) {
 }
 
 Renderer::TextureInfo Renderer::Sprite(const std::string& id, int w, int h) {
+    if (auto icon = IconSprite(id, 0)) return *icon;
     auto it = sprites_.find(id);
     if (it != sprites_.end()) {
         it->second.lastUsed = frame_;
@@ -400,6 +405,7 @@ Renderer::TextureInfo Renderer::AtSize(const std::string& id, TextureInfo info, 
 }
 
 void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
+    if (DrawIcon(img, xf, alpha)) return;
     ui::Rect r = img.WorldRect();
     ui::Color c = img.color;
     c.a = alpha;

@@ -3,10 +3,12 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/Icons.h"
 #include "app/RichText.h"
 #include "app/Sprites.h"
 #include "engine/Resources.h"
@@ -66,7 +68,8 @@ class Renderer {
         bool opaque = false;
         bool vector = false;  // drawn from an SVG file: ask again with the drawn size
     };
-    // The texture of a sprite id: its file when there is a good one, else the
+    // The texture of a sprite id: its glyph when the icon table names it and
+    // the icon font has it, else its file when there is a good one, else the
     // generated placeholder. Missing and broken files are logged once. A
     // vector sprite asked for at w x h output pixels comes rasterised at
     // exactly that size; without a size, at its own.
@@ -78,6 +81,12 @@ class Renderer {
 
     void DrawNode(ui::Node& n, const Xform& parent, double time);
     void DrawImage(const ui::Image& img, const Xform& xf, float alpha);
+    // An image whose sprite is an icon: its glyph at the size of the box,
+    // centred and tinted. False when it is not one (or cannot be drawn so).
+    bool DrawIcon(const ui::Image& img, const Xform& xf, float alpha);
+    // The glyph texture of an icon id drawn `px` pixels high (0: a size that
+    // suits inline pictures); none when the id is no icon or there is no font.
+    std::optional<TextureInfo> IconSprite(const std::string& id, int px);
     void DrawTextNode(const ui::Text& t, const Xform& xf, float alpha);
     void DrawInput(const ui::TextInput& in, const Xform& xf, float alpha, double time);
     void DrawDropdown(const ui::Dropdown& d, const Xform& xf, float alpha);
@@ -101,6 +110,7 @@ class Renderer {
     const engine::Resources& resources_;
     Fonts* fonts_;
     VectorSprites vectors_;
+    IconTable icons_;
     int outW_ = 1080, outH_ = 1920;
     float scale_ = 1, offX_ = 0, offY_ = 0;
     SDL_Texture* white_ = nullptr;

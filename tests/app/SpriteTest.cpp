@@ -36,6 +36,8 @@ class SpriteTest : public ::testing::Test {
                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "sprites");
+        // No icons here: these ids are drawings and placeholders.
+        std::ofstream(dir / "icons.json") << R"({"icons": {}})";
         resources = std::make_unique<engine::Resources>(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
