@@ -146,7 +146,7 @@ TEST(Register, SwitchToRegisterRightAfterShowWins) {
     c.Wait(1.0);
     EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kHidden);
     EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kShown);
-    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kShown - 400);
+    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kShown - 430);
 }
 
 TEST(Register, BackKeyTakesTheNickFormBackToTheSocialButtons) {
@@ -169,7 +169,7 @@ TEST(Register, BackKeyTakesTheNickFormBackToTheSocialButtons) {
     c.engine->PressBack();
     c.Wait(0.6);
     EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kHidden);
-    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kHidden - 400);
+    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kHidden - 430);
     EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kShown);
     EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(&reg));
 
