@@ -207,7 +207,8 @@ void GamePanel::BuildBottom() {
         auto& v = bottomFrameImage->Add<ui::ScrollList>(name);
         v.anchor = {0.5f, 0};
         v.pivot = {0.5f, 0};
-        v.size = {kMiniWidth - 10, engine::kCanvasHeight + kMiniTop - 10 - top};
+        // Five whole cells of 150 and their spacing, centred in the frame.
+        v.size = {790, engine::kCanvasHeight + kMiniTop - 10 - top};
         v.position = {0, 5};
         v.layout = ui::ScrollList::Layout::Grid;
         v.cellSize = cell;

@@ -63,10 +63,10 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
     txTitle = &text("txTitle", {0, 480}, ui::theme().font.resultTitle);
     txCoin = &text("txCoin", {-150, 250}, ui::theme().font.resultAmount);
     txExp = &text("txExp", {150, 250}, ui::theme().font.resultAmount);
-    WinCoinRecover = &image("WinCoinRecover", {-250, -300}, {60, 60});
-    WinExpRecover = &image("WinExpRecover", {50, -300}, {60, 60});
-    txCoinRec = &text("txCoinRec", {-150, -300}, ui::theme().font.caption);
-    txExpRec = &text("txExpRec", {150, -300}, ui::theme().font.caption);
+    WinCoinRecover = &image("WinCoinRecover", {-250, -220}, {60, 60});
+    WinExpRecover = &image("WinExpRecover", {50, -220}, {60, 60});
+    txCoinRec = &text("txCoinRec", {-150, -220}, ui::theme().font.caption);
+    txExpRec = &text("txExpRec", {150, -220}, ui::theme().font.caption);
     // The level and the badge sit inside the box, before their bars.
     lvBackground = &image("lvBackground", {40, 80}, {620, 60});
     lvSlider = &lvBackground->Add<ui::Image>("lvSlider");
@@ -78,7 +78,7 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
     // The offer is a button of its own under the amounts it would give: the
     // advertisement's picture and the caption that says what it does.
     btnDoubleReward = &background->Add<ui::Button>("btnDoubleReward");
-    btnDoubleReward->position = {0, -390};
+    btnDoubleReward->position = {0, -320};
     btnDoubleReward->size = {640, 100};
     btnDoubleReward->color = ui::theme().color.buttonPrimary;
     btnDoubleReward->AddListener([this] { game_.DoubleReward(); });
@@ -122,7 +122,9 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
     background->sprite = isWin ? WinBG : LoseBG;
     closeButton->color = isWin ? kWinClose : kLoseClose;
     txExp->color = isWin ? kWinExp : kLoseExp;
-    txTitle->color = txLevel->color = isWin ? kWinTitle : kLoseTitle;
+    // The amounts take the title's ink: the pop-up's face is light.
+    txTitle->color = txLevel->color = txCoin->color = txCoinRec->color = txExpRec->color =
+        isWin ? kWinTitle : kLoseTitle;
     lvBackground->sprite = isWin ? WinLvFrame : LoseLvFrame;
     lvSlider->sprite = isWin ? WinLvBar : LoseLvBar;
     if (rankBackground != nullptr) rankBackground->sprite = isWin ? WinLvFrame : LoseLvFrame;

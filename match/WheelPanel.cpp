@@ -32,18 +32,29 @@ WheelPanel::WheelPanel(std::unique_ptr<match::MatchHost> host, GamePanel& game)
     wheelAll = &Add<ui::Node>("wheelAll");
     wheelAll->size = {900, 900};
     wheelAll->position = {0, 200};
+    // The ring draws nothing itself (a transparent node would make its
+    // segments transparent too): it has no size, only its turn.
     wheelCircle = &wheelAll->Add<ui::Image>("wheelCircle");
-    wheelCircle->size = {900, 900};
-    wheelCircle->color = ui::theme().color.invisible;
+    wheelCircle->size = {0, 0};
     BuildSegments();
-    wheelMid = &wheelAll->Add<ui::Image>("wheelMid", "wheelMid");
-    wheelMid->size = {200, 200};
+    // The hub: an eight-pointed star of two squares, which turns on its own.
+    wheelMid = &wheelAll->Add<ui::Image>("wheelMid");
+    wheelMid->size = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        auto& star = wheelMid->Add<ui::Image>("star" + std::to_string(k));
+        star.size = {170, 170};
+        star.rotation = 45.0f * static_cast<float>(k);
+        star.color = ui::theme().color.buttonPrimary;
+    }
+    auto& hub = wheelMid->Add<ui::Image>("hub");
+    hub.size = {70, 70};
+    hub.rotation = 45;
+    hub.color = ui::theme().color.textOnDark;
     // The pointer: a diamond over the ring's top edge whose lower point marks
     // the segment; its inner mark is what ticks as the segments pass.
     wheelArrow = &Add<ui::Image>("wheelArrow");
-    wheelArrow->size = {120, 160};
+    wheelArrow->size = {0, 0};
     wheelArrow->position = {0, 700};
-    wheelArrow->color = ui::theme().color.invisible;
     auto& pointer = wheelArrow->Add<ui::Image>("pointer");
     pointer.size = {110, 110};
     pointer.rotation = 45;
@@ -107,7 +118,7 @@ WheelPanel::~WheelPanel() = default;
 // every two. Segment i sits 36 * i degrees clockwise from the top, so that the
 // ring turned to 36 * i degrees (counter-clockwise) brings it under the pointer.
 void WheelPanel::BuildSegments() {
-    constexpr float kRadius = 450, kPicture = 300, kPictureSize = 170;
+    constexpr float kRadius = 450, kPicture = 265, kPictureSize = 160, kName = 385;
     constexpr int kRoleOf[10] = {9, 3, 4, 8, 1, 7, 9, 5, 2, 6};
     const auto& t = ui::theme();
     // The rim as a ring of beads: a picture-free wheel is round, not square.
@@ -140,6 +151,16 @@ void WheelPanel::BuildSegments() {
             seg.sprite = e->EmoteImg;
         else if (const economy::RoleCard* card = game_.tables().RoleCardAt(role))
             seg.sprite = card->RoleCardImage;
+        // The role's name on the rim side, so a segment reads before its picture loads.
+        if (const economy::RoleCard* card = game_.tables().RoleCardAt(role)) {
+            auto& name = wheelCircle->Add<ui::Text>("segmentName" + std::to_string(i),
+                                                    card->RoleName, t.font.chat);
+            name.size = {240, 44};
+            name.wrap = false;
+            name.position = {std::sin(rad) * kName, std::cos(rad) * kName};
+            name.rotation = -deg;
+            name.color = t.color.textOnDark;
+        }
     }
 }
 
@@ -165,6 +186,9 @@ void WheelPanel::OnShow() {
     wheelArrow->position = Times(vArrow, 2);
     chalicesAll->position = Times(vChalices, -1.5f);
     roleInfo->position = Times(vRoleInfo, -1.5f);
+    // Until the role is known there is no picture to show: an empty picture
+    // would be a blank square under the wheel.
+    roleInfo->SetActive(false);
 
     const int balance = Balance();
     chaliceCount->text = std::to_string(balance);
@@ -231,6 +255,7 @@ void WheelPanel::ShowRoleCard() {
         roleInfoImg->sprite = e->EmoteImg;
         roleInfoText->text = e->EmoteName;
     }
+    roleInfo->SetActive(true);
     Own(engine().tweens().Move(*roleInfo, vRoleInfo, 0.5));
 }
 

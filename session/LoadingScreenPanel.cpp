@@ -20,10 +20,11 @@ LoadingScreenPanel::LoadingScreenPanel(engine::Engine& engine, services::Languag
     ui::AddPopUpBackdrop(*this, ui::theme().popUp.dimLoading);
     // A ring of dots, each fainter than the one before it, that turns while
     // the screen is up: it reads as "working" without a picture file.
+    // The ring itself has no size, so it draws nothing but its dots (a
+    // transparent ring would make them transparent too).
     imgSpinner = &Add<ui::Image>("imgSpinner");
-    imgSpinner->size = {160, 160};
+    imgSpinner->size = {0, 0};
     imgSpinner->position = {0, 80};
-    imgSpinner->color = ui::theme().color.invisible;
     for (int i = 0; i < kDots; ++i) {
         const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kDots;
         auto& dot = imgSpinner->Add<ui::Image>("dot" + std::to_string(i));

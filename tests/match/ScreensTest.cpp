@@ -123,3 +123,20 @@ TEST_F(MatchScreens, HowToPlayTellsTheRolesAndTheToursInTheGamesWords) {
                             "IDS_WHOISLEADER", "IDS_DARK", "IDS_VOTEFORSUSPECT", "IDS_WHOWILLDIE1"})
         EXPECT_NE(all.find(Text(key)), std::string::npos) << key;
 }
+
+TEST_F(MatchScreens, TheRoomCodeAndTheInvitationCoverNeitherTheSettingsNorASeat) {
+    Feed(Login(D::ROOM_CUSTOM));
+    ASSERT_TRUE(g->btnCode->active());
+    ASSERT_TRUE(g->btnInvite->active());
+    auto overlap = [](const ui::Node& a, const ui::Node& b) {
+        const ui::Rect r = a.WorldRect(), s = b.WorldRect();
+        return r.x < s.x + s.w && s.x < r.x + r.w && r.y < s.y + s.h && s.y < r.y + r.h;
+    };
+    std::vector<const ui::Node*> others = {g->btnGameSettings, g->btnRoles, g->exitButton};
+    for (int i = 0; i < 10; ++i) others.push_back(&S(i));
+    for (const ui::Node* top : std::vector<const ui::Node*>{g->btnCode, g->btnInvite}) {
+        for (const ui::Node* o : others)
+            EXPECT_FALSE(overlap(*top, *o)) << top->name() << " " << o->name();
+    }
+    EXPECT_FALSE(overlap(*g->btnCode, *g->btnInvite));
+}
