@@ -11,7 +11,7 @@
 
 namespace {
 constexpr int kDots = 8;
-constexpr float kRadius = 60;
+constexpr float kRadius = 80;
 constexpr double kTurnSeconds = 1.2;
 }  // namespace
 
@@ -28,7 +28,7 @@ LoadingScreenPanel::LoadingScreenPanel(engine::Engine& engine, services::Languag
     for (int i = 0; i < kDots; ++i) {
         const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kDots;
         auto& dot = imgSpinner->Add<ui::Image>("dot" + std::to_string(i));
-        dot.size = {26, 26};
+        dot.size = {32, 32};
         dot.position = {kRadius * std::sin(a), kRadius * std::cos(a)};
         dot.rotation = 45;
         dot.color = ui::theme().color.textOnDark;
