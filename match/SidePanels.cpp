@@ -265,21 +265,31 @@ void PopUpGameSettingsPanel::HowToPlayClick() {
 PopUpReportPanel::PopUpReportPanel(match::MatchHost& host, GamePanel& game)
     : ui::Panel("popUpReportPanel", host.engine()), host_(host), game_(game) {
     Backdrop(*this);
-    float y = 400;
+    const auto& t = ui::theme();
+    auto& lang = host.language();
+    ui::MakePanel(*this, "frame", {900, 1160});
+    ui::MakeLabel(*this, "txtTitle", lang, "IDS_REPORT", t.font.popUpHeading, {820, 90}, {0, 470});
+    // Each cause is a box that shows its tick, with its name beside it.
     const char* const names[] = {"abbuse",  "sabotage",     "spam",
                                  "leaving", "inappopriate", "cheating"};
+    const char* const keys[] = {"IDS_REPORTABUSE",         "IDS_REPORTSABOTAGE",
+                                "IDS_REPORTSPAM",          "IDS_REPORTLEAVING",
+                                "IDS_REPORTINAPPROPRIATE", "IDS_REPORTCHEATING"};
     ui::Toggle** fields[] = {&abbuse, &sabotage, &spam, &leaving, &inappopriate, &cheating};
+    float y = 330;
     for (size_t i = 0; i < 6; ++i) {
-        auto& t = Add<ui::Toggle>(names[i]);
-        t.size = {600, 100};
-        t.position = {0, y};
-        t.Add<ui::Text>("label", names[i], ui::theme().font.small).size = {500, 90};
-        *fields[i] = &t;
+        auto& box = Add<ui::Toggle>(names[i]);
+        box.size = {96, 96};
+        box.position = {-330, y};
+        auto& label = ui::MakeLabel(*this, std::string("txt") + names[i], lang, keys[i],
+                                    t.font.caption, {600, 96}, {80, y});
+        label.halign = ui::HAlign::Left;
+        *fields[i] = &box;
         y -= 120;
     }
-    PanelButton(*this, "btnSendReport", {-160, -400}, {280, 100}, host_.GetText("IDS_OK"))
+    PanelButton(*this, "btnSendReport", {-160, -440}, {280, 100}, host_.GetText("IDS_OK"))
         .AddListener([this] { SendReport(); });
-    PanelButton(*this, "btnClose", {160, -400}, {280, 100}, "X").AddListener([this] {
+    PanelButton(*this, "btnClose", {160, -440}, {280, 100}, "X").AddListener([this] {
         SetActive(false);
     });
 }

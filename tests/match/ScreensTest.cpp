@@ -140,3 +140,21 @@ TEST_F(MatchScreens, TheRoomCodeAndTheInvitationCoverNeitherTheSettingsNorASeat)
     }
     EXPECT_FALSE(overlap(*g->btnCode, *g->btnInvite));
 }
+
+TEST_F(MatchScreens, TheReportFormNamesEachCauseInTheLanguage) {
+    PopUpReportPanel& r = *g->popUpReportPanel;
+    r.ShowReport(2);
+    const std::pair<const char*, const char*> causes[] = {
+        {"txtabbuse", "IDS_REPORTABUSE"},
+        {"txtsabotage", "IDS_REPORTSABOTAGE"},
+        {"txtspam", "IDS_REPORTSPAM"},
+        {"txtleaving", "IDS_REPORTLEAVING"},
+        {"txtinappopriate", "IDS_REPORTINAPPROPRIATE"},
+        {"txtcheating", "IDS_REPORTCHEATING"}};
+    for (const auto& [name, key] : causes) {
+        auto* label = r.FindAs<ui::Text>(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text, Text(key));
+        EXPECT_NE(label->text, key) << "a key without a text";
+    }
+}
