@@ -88,6 +88,11 @@ TEST_F(MatchScreens, EverySegmentShowsTheRoleTheWheelStopsOnThere) {
     EXPECT_NEAR(seg3->rotation + 3 * wheel->angle, 0, 1e-3);
     EXPECT_GT(seg3->position.x, 0) << "segment 3 lies clockwise of the top";
     EXPECT_NE(wheel->chalicesAll->Find("txtChalices"), nullptr);
+    // Before the role is known there is no picture to show under the wheel.
+    g->model.selfRole = 255;
+    c.gm->navigator.OpenPanel(wheel, false);
+    c.Wait(3);
+    EXPECT_FALSE(wheel->roleInfo->active());
 }
 
 TEST_F(MatchScreens, SwitchesSayWhetherTheyAreOn) {
