@@ -59,6 +59,33 @@ bool ParseInt32(const std::string& s, int32_t& out) {
     return ec == std::errc() && ptr == v.data() + v.size();
 }
 
+// Over the gift page while a chosen gift waits for its seat: the choice alone
+// does not say that the next tap on a player sends it.
+class GiftPrompt : public ui::Node {
+  public:
+    GiftPrompt(std::string name, GamePanel& game, const ui::Node& page)
+        : ui::Node(std::move(name)), game_(game), page_(page) {
+        plate_ = &Add<ui::Image>("plate");
+        plate_->stretch = true;
+        plate_->color = ui::theme().color.panelDark;
+        text_ = &plate_->Add<ui::Text>("text", "", ui::theme().font.chat);
+        text_->stretch = true;
+        text_->color = ui::theme().color.textOnDark;
+        plate_->SetActive(false);
+    }
+    void Update(double) override {
+        const bool waiting = page_.active() && game_.selectedGift != -1;
+        if (waiting) text_->text = game_.host().GetText("IDS_GIFTTAPPLAYER");
+        plate_->SetActive(waiting);
+    }
+
+  private:
+    GamePanel& game_;
+    const ui::Node& page_;
+    ui::Image* plate_ = nullptr;
+    ui::Text* text_ = nullptr;
+};
+
 void StartCoolDown(GamePanel& game, ui::Button& button, ui::Image& overlay) {
     overlay.fillAmount = 1;
     button.interactable = false;
@@ -112,12 +139,18 @@ GiftItemInGame::GiftItemInGame(std::string name, GamePanel& game)
     size = {150, 190};
     color = ui::theme().color.chatPanel;
     image = &Add<ui::Image>("image");
-    image->size = {130, 130};
-    image->position = {0, 20};
+    image->size = {120, 120};
+    image->position = {0, 25};
     image->preserveAspect = true;
+    // The price with the coin it is paid in.
+    auto& coin = Add<ui::Image>("imgCoin", "iconCoin");
+    coin.size = {36, 36};
+    coin.position = {-45, -65};
+    coin.preserveAspect = true;
     text = &Add<ui::Text>("text", "", ui::theme().font.chat);
-    text->size = {140, 40};
-    text->position = {0, -70};
+    text->size = {100, 40};
+    text->position = {15, -65};
+    text->color = ui::theme().color.textOnDark;
     buttonimage = &Add<ui::Image>("buttonimage");
     buttonimage->size = size;
     buttonimage->color = ui::theme().color.chatButtonShade;
@@ -178,18 +211,31 @@ void GamePanel::BuildBottom() {
     // Light, so it stands out of the frame whatever the scheme tints it.
     chatInput->color = kInputFace;
 
-    EmoteView = &bottomFrameImage->Add<ui::ScrollList>("EmoteView");
-    EmoteView->stretch = true;
-    EmoteView->layout = ui::ScrollList::Layout::Grid;
-    EmoteView->cellSize = {150, 150};
+    // The pages are grids: a grid counts its columns from its own width, so
+    // each has the frame's size (a stretched list would have none and stack
+    // every item in one column). The gift page leaves room above for its prompt.
+    auto page = [this](const char* name, ui::Vec2 cell, float top) -> ui::ScrollList& {
+        auto& v = bottomFrameImage->Add<ui::ScrollList>(name);
+        v.anchor = {0.5f, 0};
+        v.pivot = {0.5f, 0};
+        // Five whole cells of 150 and their spacing, centred in the frame.
+        v.size = {790, engine::kCanvasHeight + kMiniTop - 10 - top};
+        v.position = {0, 5};
+        v.layout = ui::ScrollList::Layout::Grid;
+        v.cellSize = cell;
+        v.color = ui::theme().color.panelDark;  // the items take the lighter chat face
+        v.SetActive(false);
+        return v;
+    };
+    EmoteView = &page("EmoteView", {150, 150}, 0);
     EmoteGroupView = &EmoteView->content();
-    EmoteView->SetActive(false);
-    GiftView = &bottomFrameImage->Add<ui::ScrollList>("GiftView");
-    GiftView->stretch = true;
-    GiftView->layout = ui::ScrollList::Layout::Grid;
-    GiftView->cellSize = {150, 190};
+    GiftView = &page("GiftView", {150, 190}, 60);
     GiftGroupView = &GiftView->content();
-    GiftView->SetActive(false);
+    auto& prompt = bottomFrameImage->Add<GiftPrompt>("txtGiftPrompt", *this, *GiftView);
+    prompt.anchor = {0.5f, 1};
+    prompt.pivot = {0.5f, 1};
+    prompt.size = {kMiniWidth - 10, 60};
+    prompt.position = {0, -5};
 
     auto side = [this](const char* name, float x) -> ui::Node& {
         auto& n = BottomFrameOnline->Add<ui::Node>(name);

@@ -167,13 +167,15 @@ void GamePanel::Build() {
     exitButton = &button(*this, "btnE", {0, 1}, {70, -70}, {110, 110});
     exitButton->sprite = "btnExit";
     exitButton->AddListener([this] { BackButton2(); });
-    btnCode = &button(*this, "btnCode", {1, 1}, {-200, -70}, {300, 90});
+    // The code and the invitation share the top row between the roles and the
+    // settings buttons, above the seats.
+    btnCode = &button(*this, "btnCode", {1, 1}, {-650, -70}, {300, 90});
     txtCode = &btnCode->Add<ui::Text>("txtCode", "", ui::theme().font.small);
     txtCode->size = {290, 80};
     btnCode->AddListener([this] { CopyCodeClipboard(); });
-    btnInvite = &button(*this, "btnInvite", {1, 1}, {-200, -170}, {300, 90});
+    btnInvite = &button(*this, "btnInvite", {1, 1}, {-320, -70}, {260, 90});
     btnInvite->Add<ui::Text>("label", host_.GetText("IDS_INVITE"), ui::theme().font.small).size = {
-        290, 80};
+        250, 80};
     btnInvite->AddListener([this] { ShowInviteFriends(); });
     btnRoles = &button(*this, "btnRoles", {0, 1}, {200, -70}, {110, 110});
     btnRoles->sprite = "btnRoles";

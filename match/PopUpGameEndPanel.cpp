@@ -31,6 +31,13 @@ int64_t Round(double v) {
 std::string LevelText(int64_t level) {
     return std::to_string(level) + "<size=32>lv";
 }
+
+// A change with its sign; nothing gained or lost has none, since "-0" reads
+// as a loss that did not happen.
+std::string Signed(bool gain, int64_t n) {
+    if (n == 0) return "0";
+    return (gain ? "+" : "-") + std::to_string(n);
+}
 }  // namespace
 
 PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, GamePanel& game,
@@ -56,23 +63,32 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
     txTitle = &text("txTitle", {0, 480}, ui::theme().font.resultTitle);
     txCoin = &text("txCoin", {-150, 250}, ui::theme().font.resultAmount);
     txExp = &text("txExp", {150, 250}, ui::theme().font.resultAmount);
-    WinCoinRecover = &image("WinCoinRecover", {-250, -300}, {60, 60});
-    WinExpRecover = &image("WinExpRecover", {50, -300}, {60, 60});
-    txCoinRec = &text("txCoinRec", {-150, -300}, ui::theme().font.caption);
-    txExpRec = &text("txExpRec", {150, -300}, ui::theme().font.caption);
-    lvBackground = &image("lvBackground", {0, 80}, {700, 60});
+    WinCoinRecover = &image("WinCoinRecover", {-250, -220}, {60, 60});
+    WinExpRecover = &image("WinExpRecover", {50, -220}, {60, 60});
+    txCoinRec = &text("txCoinRec", {-150, -220}, ui::theme().font.caption);
+    txExpRec = &text("txExpRec", {150, -220}, ui::theme().font.caption);
+    // The level and the badge sit inside the box, before their bars.
+    lvBackground = &image("lvBackground", {40, 80}, {620, 60});
     lvSlider = &lvBackground->Add<ui::Image>("lvSlider");
-    lvSlider->size = {700, 60};
+    lvSlider->size = {620, 60};
     lvSlider->fillMethod = ui::FillMethod::Horizontal;
-    txLevel = &text("txLevel", {-420, 80}, ui::theme().font.resultLevel);
+    txLevel = &text("txLevel", {-350, 80}, ui::theme().font.resultLevel);
     txLevel->size = {150, 80};
-    txLevelPct = &text("txLevelPct", {0, 80}, ui::theme().font.small);
-    txAds = &text("txAds", {0, -380}, ui::theme().font.body);
+    txLevelPct = &text("txLevelPct", {40, 80}, ui::theme().font.small);
+    // The offer is a button of its own under the amounts it would give: the
+    // advertisement's picture and the caption that says what it does.
     btnDoubleReward = &background->Add<ui::Button>("btnDoubleReward");
-    btnDoubleReward->position = {0, -300};
-    btnDoubleReward->size = {600, 110};
-    btnDoubleReward->color = ui::theme().color.invisible;
+    btnDoubleReward->position = {0, -320};
+    btnDoubleReward->size = {640, 100};
+    btnDoubleReward->color = ui::theme().color.buttonPrimary;
     btnDoubleReward->AddListener([this] { game_.DoubleReward(); });
+    auto& adIcon = btnDoubleReward->Add<ui::Image>("imgAds", "iconAds");
+    adIcon.size = {70, 70};
+    adIcon.position = {-270, 0};
+    adIcon.preserveAspect = true;
+    txAds = &btnDoubleReward->Add<ui::Text>("txAds", "", ui::theme().font.body);
+    txAds->size = {500, 90};
+    txAds->position = {40, 0};
     closeButton = &background->Add<ui::Button>("closeButton");
     closeButton->position = {0, -540};
     closeButton->size = {300, 100};
@@ -85,12 +101,14 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
         rankSlider = &rankBackground->Add<ui::Image>("rankSlider");
         rankSlider->size = {700, 60};
         rankSlider->fillMethod = ui::FillMethod::Horizontal;
-        rankImage = &image("rankImage", {-420, -80}, {1500, 1500});
+        rankBackground->position = {40, -80};
+        rankBackground->size = rankSlider->size = {620, 60};
+        rankImage = &image("rankImage", {-350, -80}, {1500, 1500});
         rankImage->preserveAspect = true;
         rankImage->scale = {kBadgeScale, kBadgeScale};
-        txtRank = &text("txtRank", {420, -80}, ui::theme().font.body);
-        txtRank->size = {160, 80};
-        txRankPct = &text("txRankPct", {0, -80}, ui::theme().font.small);
+        txtRank = &text("txtRank", {40, -150}, ui::theme().font.body);
+        txtRank->size = {300, 60};
+        txRankPct = &text("txRankPct", {40, -80}, ui::theme().font.small);
     }
 }
 
@@ -104,7 +122,9 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
     background->sprite = isWin ? WinBG : LoseBG;
     closeButton->color = isWin ? kWinClose : kLoseClose;
     txExp->color = isWin ? kWinExp : kLoseExp;
-    txTitle->color = txLevel->color = isWin ? kWinTitle : kLoseTitle;
+    // The amounts take the title's ink: the pop-up's face is light.
+    txTitle->color = txLevel->color = txCoin->color = txCoinRec->color = txExpRec->color =
+        isWin ? kWinTitle : kLoseTitle;
     lvBackground->sprite = isWin ? WinLvFrame : LoseLvFrame;
     lvSlider->sprite = isWin ? WinLvBar : LoseLvBar;
     if (rankBackground != nullptr) rankBackground->sprite = isWin ? WinLvFrame : LoseLvFrame;
@@ -112,17 +132,17 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
     if (txtRank != nullptr) txtRank->color = isWin ? kWinTitle : kLoseTitle;
     Frame1->sprite = Frame2->sprite = isWin ? WinFrame : LoseFrame;
     txTitle->text = isWin ? "WIN" : "LOSE";
-    txAds->text = isWin ? "KAZANCINI KATLA" : "KAYBINI GER\xC4\xB0 AL";
+    txAds->text = host_.GetText(isWin ? "IDS_DOUBLEREWARD" : "IDS_RECOVERLOSS");
     WinCoinRecover->sprite = WinExpRecover->sprite = isWin ? Plus : Recover;
 
     Own(tw.Value(0, exp, kCount, [this](double v) {
         const int64_t n = Round(v);
-        txExp->text = "+" + std::to_string(n);
+        txExp->text = Signed(true, n);
         txExpRec->text = std::to_string(n / 4);
     }))->SetEase(engine::Ease::Linear);
     Own(tw.Value(0, coin, kCount, [this, isWin](double v) {
         const int64_t n = Round(v);
-        txCoin->text = (isWin ? "+" : "-") + std::to_string(n);
+        txCoin->text = Signed(isWin, n);
         txCoinRec->text = std::to_string(n / 4);
     }))->SetEase(engine::Ease::Linear);
 
@@ -132,7 +152,7 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
         Own(tw.Value(eloOld, eloNew, kCount, [this, isWin, up, eloOld](double v) {
             const int64_t value = Round(v);
             rankSlider->fillAmount = static_cast<float>(value % 400) / 400.0f;
-            txtRank->text = (isWin ? "+" : "-") + std::to_string(std::llabs(value - eloOld));
+            txtRank->text = Signed(isWin, std::llabs(value - eloOld));
             const auto& ranks = game_.tables().Ranks;
             const int64_t last = ranks.empty() ? 0 : static_cast<int64_t>(ranks.size()) - 1;
             const int64_t r = std::clamp<int64_t>(
@@ -155,7 +175,7 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
     if (newLevelExp <= 0) {
         // No requirement to measure against: show the new level as it stands.
         txLevel->text = LevelText(newLevel);
-        txLevelPct->text = "%0";
+        txLevelPct->text = Percent(0);
         return;
     }
     const double need = newLevelExp;
@@ -165,8 +185,13 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
         const double f = progress / need - levels;
         lvSlider->fillAmount = static_cast<float>(f);
         txLevel->text = LevelText(oldLevel + static_cast<int64_t>(levels));
-        txLevelPct->text = "%" + std::to_string(static_cast<int64_t>(f * 100));
+        txLevelPct->text = Percent(static_cast<int64_t>(f * 100));
     }));
+}
+
+std::string PopUpGameEndPanel::Percent(int64_t n) const {
+    // Where the sign stands is the language's: "%10" in Turkish, "10%" in English.
+    return host_.GetText("IDS_PERCENT", {std::to_string(n)});
 }
 
 // ---------------------------------------------------------------- match screen

@@ -57,6 +57,7 @@ class PopUpGameEndPanel : public ui::Panel {
     std::string audioRankUp = "audioRankUp", audioRankDown = "audioRankDown";
 
   private:
+    std::string Percent(int64_t n) const;
     match::MatchHost& host_;
     GamePanel& game_;
 };

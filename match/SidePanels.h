@@ -51,6 +51,9 @@ class PopUpGameSettingsPanel : public ui::Panel {
     ui::Node* howToPlay = nullptr;
     ui::Image* imgMusic = nullptr;
     ui::Image* imgSound = nullptr;
+    ui::Text* txtMusicState = nullptr;  // "On" or "Off" on the switch
+    ui::Text* txtSoundState = nullptr;
+    ui::ScrollList* howToPlayList = nullptr;  // the roles, then the tours
     ui::Button* btnCode = nullptr;
     ui::Text* txtCode = nullptr;
     // The microphone level meter, so a player can see the microphone hears them
@@ -62,6 +65,7 @@ class PopUpGameSettingsPanel : public ui::Panel {
 
   private:
     void RefreshIcons();
+    void FillHowToPlay();
     match::MatchHost& host_;
     GamePanel& game_;
 };

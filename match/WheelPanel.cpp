@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
 #include "net/Define.h"
+#include "services/LanguageLabel.h"
 #include "ui/Theme.h"
 
 namespace Define = FTServerCore::Define;
@@ -30,24 +32,57 @@ WheelPanel::WheelPanel(std::unique_ptr<match::MatchHost> host, GamePanel& game)
     wheelAll = &Add<ui::Node>("wheelAll");
     wheelAll->size = {900, 900};
     wheelAll->position = {0, 200};
-    wheelCircle = &wheelAll->Add<ui::Image>("wheelCircle", "wheelCircle");
-    wheelCircle->size = {900, 900};
-    wheelMid = &wheelAll->Add<ui::Image>("wheelMid", "wheelMid");
-    wheelMid->size = {200, 200};
-    wheelArrow = &Add<ui::Image>("wheelArrow", "wheelArrow");
-    wheelArrow->size = {120, 160};
+    // The ring draws nothing itself (a transparent node would make its
+    // segments transparent too): it has no size, only its turn.
+    wheelCircle = &wheelAll->Add<ui::Image>("wheelCircle");
+    wheelCircle->size = {0, 0};
+    BuildSegments();
+    // The hub: an eight-pointed star of two squares, which turns on its own.
+    wheelMid = &wheelAll->Add<ui::Image>("wheelMid");
+    wheelMid->size = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        auto& star = wheelMid->Add<ui::Image>("star" + std::to_string(k));
+        star.size = {170, 170};
+        star.rotation = 45.0f * static_cast<float>(k);
+        star.color = ui::theme().color.buttonPrimary;
+    }
+    auto& hub = wheelMid->Add<ui::Image>("hub");
+    hub.size = {70, 70};
+    hub.rotation = 45;
+    hub.color = ui::theme().color.textOnDark;
+    // The pointer: a diamond over the ring's top edge whose lower point marks
+    // the segment; its inner mark is what ticks as the segments pass.
+    wheelArrow = &Add<ui::Image>("wheelArrow");
+    wheelArrow->size = {0, 0};
     wheelArrow->position = {0, 700};
-    wheelArrowIn = &wheelArrow->Add<ui::Image>("wheelArrowIn", "wheelArrowIn");
-    wheelArrowIn->size = {60, 100};
+    auto& pointer = wheelArrow->Add<ui::Image>("pointer");
+    pointer.size = {110, 110};
+    pointer.rotation = 45;
+    pointer.color = ui::theme().color.actionPrimary;
+    wheelArrowIn = &wheelArrow->Add<ui::Image>("wheelArrowIn");
+    wheelArrowIn->size = {24, 90};
     wheelArrowIn->position = {0, -40};
+    wheelArrowIn->color = ui::theme().color.textOnDark;
 
     chalicesAll = &Add<ui::Node>("chalicesAll");
     chalicesAll->anchor = {0.5f, 0};
     chalicesAll->size = {1000, 300};
     chalicesAll->position = {0, 300};
+    // What the buttons are for, and how many chalices there are to spend.
+    auto& lang = host_.language();
+    auto& wish = chalicesAll->Add<services::LanguageLabel>(
+        "txtChaliceWish", lang, "IDS_CHALICEWISH", ui::theme().font.body);
+    wish.size = {1000, 60};
+    wish.position = {0, 200};
+    auto& label = chalicesAll->Add<services::LanguageLabel>("txtChalices", lang, "IDS_CHALICES",
+                                                            ui::theme().font.body);
+    label.size = {300, 60};
+    label.position = {-90, 120};
+    label.halign = ui::HAlign::Right;
     chaliceCount = &chalicesAll->Add<ui::Text>("chaliceCount", "0", ui::theme().font.body);
-    chaliceCount->size = {300, 60};
-    chaliceCount->position = {0, 120};
+    chaliceCount->size = {160, 60};
+    chaliceCount->position = {150, 120};
+    chaliceCount->halign = ui::HAlign::Left;
     for (int role = 1; role <= 9; ++role) {
         auto& b = chalicesAll->Add<ui::Button>("btnChalice" + std::to_string(role));
         b.size = {100, 100};
@@ -79,6 +114,56 @@ WheelPanel::WheelPanel(std::unique_ptr<match::MatchHost> host, GamePanel& game)
 
 WheelPanel::~WheelPanel() = default;
 
+// Ten segments on the ring, each with its role's picture, and a spoke between
+// every two. Segment i sits 36 * i degrees clockwise from the top, so that the
+// ring turned to 36 * i degrees (counter-clockwise) brings it under the pointer.
+void WheelPanel::BuildSegments() {
+    constexpr float kRadius = 450, kPicture = 265, kPictureSize = 160, kName = 385;
+    constexpr int kRoleOf[10] = {9, 3, 4, 8, 1, 7, 9, 5, 2, 6};
+    const auto& t = ui::theme();
+    // The rim as a ring of beads: a picture-free wheel is round, not square.
+    constexpr int kBeads = 60;
+    for (int b = 0; b < kBeads; ++b) {
+        const float a = 2 * 3.14159265f * static_cast<float>(b) / kBeads;
+        auto& bead = wheelCircle->Add<ui::Image>("bead" + std::to_string(b));
+        bead.size = {22, 22};
+        bead.position = {std::sin(a) * kRadius * 0.97f, std::cos(a) * kRadius * 0.97f};
+        bead.rotation = 45;
+        bead.color = b % 6 == 3 ? t.color.textOnDark : t.color.buttonPrimary;
+    }
+    for (int i = 0; i < 10; ++i) {
+        const float deg = angle * static_cast<float>(i);
+        const float rad = deg * 3.14159265f / 180.0f;
+        auto& spoke = wheelCircle->Add<ui::Image>("spoke" + std::to_string(i));
+        spoke.size = {6, kRadius * 0.95f};
+        const float half = (deg + angle / 2) * 3.14159265f / 180.0f;
+        spoke.position = {std::sin(half) * kRadius * 0.475f, std::cos(half) * kRadius * 0.475f};
+        spoke.rotation = -(deg + angle / 2);
+        spoke.color = t.color.textOnDark;
+        auto& seg = wheelCircle->Add<ui::Image>("segment" + std::to_string(i));
+        seg.size = {kPictureSize, kPictureSize};
+        seg.position = {std::sin(rad) * kPicture, std::cos(rad) * kPicture};
+        seg.rotation = -deg;
+        seg.preserveAspect = true;
+        const int role = kRoleOf[i];
+        if (const economy::Emote* e =
+                game_.tables().EmoteAt(economy::ContentTables::RolePicturePack, role - 1))
+            seg.sprite = e->EmoteImg;
+        else if (const economy::RoleCard* card = game_.tables().RoleCardAt(role))
+            seg.sprite = card->RoleCardImage;
+        // The role's name on the rim side, so a segment reads before its picture loads.
+        if (const economy::RoleCard* card = game_.tables().RoleCardAt(role)) {
+            auto& name = wheelCircle->Add<ui::Text>("segmentName" + std::to_string(i),
+                                                    card->RoleName, t.font.chat);
+            name.size = {240, 44};
+            name.wrap = false;
+            name.position = {std::sin(rad) * kName, std::cos(rad) * kName};
+            name.rotation = -deg;
+            name.color = t.color.textOnDark;
+        }
+    }
+}
+
 int WheelPanel::SegmentOf(int role) {
     if (!Define::IsRole(role)) return -1;
     if (role == Define::ROLE_PHILOSOPHER) {
@@ -101,6 +186,9 @@ void WheelPanel::OnShow() {
     wheelArrow->position = Times(vArrow, 2);
     chalicesAll->position = Times(vChalices, -1.5f);
     roleInfo->position = Times(vRoleInfo, -1.5f);
+    // Until the role is known there is no picture to show: an empty picture
+    // would be a blank square under the wheel.
+    roleInfo->SetActive(false);
 
     const int balance = Balance();
     chaliceCount->text = std::to_string(balance);
@@ -167,6 +255,7 @@ void WheelPanel::ShowRoleCard() {
         roleInfoImg->sprite = e->EmoteImg;
         roleInfoText->text = e->EmoteName;
     }
+    roleInfo->SetActive(true);
     Own(engine().tweens().Move(*roleInfo, vRoleInfo, 0.5));
 }
 

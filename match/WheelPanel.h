@@ -61,6 +61,7 @@ class WheelPanel : public ui::Panel {
     std::function<int()> chaliceBalance;
 
   private:
+    void BuildSegments();
     void Spin();
     void Turn(std::function<void()> then);
     void Final();

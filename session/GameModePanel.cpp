@@ -215,13 +215,37 @@ ui::Node& GameModePanel::BuildVoiceChoice(ui::Node& parent, const char* name) {
     auto& group = parent.Add<ui::Node>(name);
     group.size = {800, 140};
     group.position = {0, -40};
-    MakeButton(group, "btnVoice", lang, "IDS_VOICECHAT", {-210, 0}, {380, 120}).AddListener([this] {
-        SetVoiceChat(true);
-    });
-    MakeButton(group, "btnText", lang, "IDS_TEXTCHAT", {210, 0}, {380, 120}).AddListener([this] {
-        SetVoiceChat(false);
-    });
+    auto& voice = MakeButton(group, "btnVoice", lang, "IDS_VOICECHAT", {-210, 0}, {380, 120});
+    voice.AddListener([this] { SetVoiceChat(true); });
+    auto& text = MakeButton(group, "btnText", lang, "IDS_TEXTCHAT", {210, 0}, {380, 120});
+    text.AddListener([this] { SetVoiceChat(false); });
+    for (ui::Button* b : {&voice, &text}) {
+        auto& tick = b->Add<ui::Image>("imgChosen", "imgVoteTic");
+        tick.size = {56, 56};
+        tick.position = {-150, 0};
+        tick.preserveAspect = true;
+    }
+    voiceChoices_.push_back({&voice, &text});
+    ShowVoiceChoice();
     return group;
+}
+
+void GameModePanel::SetVoiceChat(bool on) {
+    isVoiceChat_ = on;
+    ShowVoiceChoice();
+}
+
+// Two buttons alone do not say which one is chosen: the chosen one takes the
+// primary face and a tick, the other the dimmer face of a choice not taken.
+void GameModePanel::ShowVoiceChoice() {
+    const auto& t = ui::theme();
+    for (const auto& [voice, text] : voiceChoices_) {
+        for (ui::Button* b : {voice, text}) {
+            const bool chosen = (b == voice) == isVoiceChat_;
+            b->color = chosen ? t.color.buttonPrimary : t.color.buttonSecondary;
+            if (ui::Image* tick = b->FindAs<ui::Image>("imgChosen")) tick->SetActive(chosen);
+        }
+    }
 }
 
 ui::Button& GameModePanel::BuildSend(ui::Node& parent, const char* name, const char* key) {
@@ -431,5 +455,6 @@ void GameModePanel::SetPodium(int place, const std::string& name, std::int32_t p
     ui::Text* pts[] = {txRankPoint1, txRankPoint2, txRankPoint3};
     if (place < 1 || place > 3) return;
     names[place - 1]->text = name;
-    pts[place - 1]->text = std::to_string(points);
+    // An empty place (no nick) shows no points either.
+    pts[place - 1]->text = name.empty() ? "" : std::to_string(points);
 }

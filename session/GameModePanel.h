@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Routines.h"
@@ -71,7 +72,8 @@ class GameModePanel : public ui::Panel {
     void SetPodium(int place, const std::string& name, std::int32_t points);
 
     bool isVoiceChat() const { return isVoiceChat_; }
-    void SetVoiceChat(bool on) { isVoiceChat_ = on; }
+    // Also shows the choice on the voice-or-text buttons of every option panel.
+    void SetVoiceChat(bool on);
 
     ui::Button* btnNormal = nullptr;
     ui::Button* btnRanked = nullptr;
@@ -121,10 +123,12 @@ class GameModePanel : public ui::Panel {
     void ShowFilter(ui::Node* panel);
     // Sends once the voice service is signed out, polling every 0.2 s.
     void DelayedSend(const FTServerCore::FPacket& p);
+    void ShowVoiceChoice();
     void Searching();
 
     LobbyContext lobby_;
     VoiceSession& voice_;
     bool isVoiceChat_ = false;
+    std::vector<std::pair<ui::Button*, ui::Button*>> voiceChoices_;  // voice, text
     engine::Routines::Handle sendRoutine_ = 0;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Tweens.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Widgets.h"
 
@@ -18,6 +19,11 @@ class LoadingScreenPanel : public ui::Panel {
     // Shows the screen, with or without its caption.
     void Show(bool withCaption);
     void Hide() { SetActive(false); }
-    ui::Image* imgSpinner = nullptr;
-    ui::Text* txtLoading = nullptr;  // the caption
+    void OnShow() override;
+    void OnHide() override;
+    ui::Image* imgSpinner = nullptr;  // turns while the screen is up
+    ui::Text* txtLoading = nullptr;   // the caption
+
+  private:
+    engine::TweenPtr spin_;
 };

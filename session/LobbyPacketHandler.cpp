@@ -159,7 +159,8 @@ void LobbyPacketHandler::On(const lobby::Rank& m) {
     GameModePanel* modes = Screen<GameModePanel>();
     for (std::size_t i = 0; i < m.places.size(); ++i) {
         const lobby::RankEntry& e = m.places[i];
-        const std::string name = MakeNickLong(e.nick, e.nickQueue);
+        // An empty nick is a place nobody holds yet.
+        const std::string name = e.nick.empty() ? "" : MakeNickLong(e.nick, e.nickQueue);
         const int place = static_cast<int>(i) + 1;
         if (rankRows.place) rankRows.place(place, e.points, name);
         if (place <= 3 && modes != nullptr) modes->SetPodium(place, name, e.points);

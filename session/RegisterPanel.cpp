@@ -89,7 +89,12 @@ RegisterPanel::RegisterPanel(const LobbyContext& lobby, SocialLogins& socialLogi
     btnSigninFacebook->AddListener([this] { SigninFacebook(); });
     // Sign in with Apple is not offered on this platform.
     btnAppleLogin->AddListener([] {});
-    btnSwitchToRegister->AddListener([this] { SwitchToRegister(); });
+    // Choosing a nick here uses no provider, unless an earlier sign-in is
+    // still to be linked after the registration.
+    btnSwitchToRegister->AddListener([this] {
+        ShowLogo(socialLogins_.regToken ? std::optional(socialLogins_.regProvider) : std::nullopt);
+        SwitchToRegister();
+    });
 
     SocialRegister = &makeGroup("SocialRegister");
     auto& formTitle = SocialRegister->Add<services::LanguageLabel>(
@@ -110,6 +115,11 @@ RegisterPanel::RegisterPanel(const LobbyContext& lobby, SocialLogins& socialLogi
     txtNickName = &Add<ui::TextInput>("txtNickName");
     txtNickName->size = {760, 120};
     txtNickName->anchor = {0.5f, 0};
+    // The rule the form holds a nick to, before the first refusal says it.
+    txtNickRule =
+        &Add<services::LanguageLabel>("txtNickRule", lang, "IDS_NICKRULE", ui::theme().font.small);
+    txtNickRule->size = {860, 100};
+    txtNickRule->anchor = {0.5f, 0};
     RefreshPlaceholder();
     btnSignIn = &MakeButton(*this, "btnSignIn", lang, "IDS_SIGNIN", {}, ui::theme().buttonForm);
     btnSignIn->anchor = {0.5f, 0};
@@ -124,8 +134,9 @@ RegisterPanel::RegisterPanel(const LobbyContext& lobby, SocialLogins& socialLogi
 
 void RegisterPanel::SyncForm() {
     // The form's controls sit where they would inside SocialRegister.
-    txtNickName->position = {0, SocialRegister->position.y - 220};
-    btnSignIn->position = {0, SocialRegister->position.y - 400};
+    txtNickName->position = {0, SocialRegister->position.y - 200};
+    txtNickRule->position = {0, SocialRegister->position.y - 310};
+    btnSignIn->position = {0, SocialRegister->position.y - 430};
 }
 
 void RegisterPanel::RefreshPlaceholder() {
@@ -236,7 +247,7 @@ void RegisterPanel::Clear() {
     CancelSignIn();
 }
 
-void RegisterPanel::ShowLogo(SocialProvider p) {
+void RegisterPanel::ShowLogo(std::optional<SocialProvider> p) {
     logoApple->SetActive(p == SocialProvider::Apple);
     logoFacebook->SetActive(p == SocialProvider::Facebook);
     logoGoogle->SetActive(p == SocialProvider::Google);

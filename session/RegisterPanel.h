@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "engine/ui/Panel.h"
@@ -49,6 +50,7 @@ class RegisterPanel : public ui::Panel {
     ui::Image* logoGoogle = nullptr;
     ui::TextInput* txtNickName = nullptr;
     ui::Button* btnSignIn = nullptr;
+    ui::Text* txtNickRule = nullptr;  // the nick rule, under the nick field
 
     static constexpr float kHidden = -600;
     static constexpr float kShown = 600;
@@ -56,7 +58,8 @@ class RegisterPanel : public ui::Panel {
   private:
     void SyncForm();
     void RefreshPlaceholder();
-    void ShowLogo(SocialProvider p);
+    // None: no provider is used, no logo.
+    void ShowLogo(std::optional<SocialProvider> p);
     LobbyContext lobby_;
     SocialLogins& socialLogins_;
     bool formShown_ = false;

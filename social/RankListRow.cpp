@@ -20,6 +20,9 @@ RankListRow::RankListRow(std::string name) : ui::Image(std::move(name)) {
 
 void RankListRow::Build(std::int32_t num, std::int32_t point, const std::string& name) {
     txtNum->text = std::to_string(num);
-    txtPoint->text = std::to_string(point);
-    txtName->text = name;
+    // A place nobody holds yet comes as an empty nick: it stays an empty
+    // place, not a player called "#0000" with no points.
+    const bool empty = name.empty();
+    txtPoint->text = empty ? "" : std::to_string(point);
+    txtName->text = empty ? "-" : name;
 }

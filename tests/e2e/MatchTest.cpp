@@ -81,8 +81,9 @@ TEST_F(E2EMatch, ABotMatchIsPlayedToItsResultAndTheRewardsReachTheMainMenu) {
     // Reading the result for a while does not lose the connection.
     c->Wait(15);
     const int delta = a->coins - 1000;  // the account started with 1000
+    // Nothing won or lost has no sign.
     EXPECT_EQ(c->Text("gamePanel/popUpGameEndPanel/background/txCoin"),
-              (won ? "+" : "-") + std::to_string(won ? delta : -delta));
+              delta == 0 ? "0" : (won ? "+" : "-") + std::to_string(won ? delta : -delta));
     EXPECT_FALSE(c->Shown("popUpConnectionLostPanel"));
     EXPECT_TRUE(c->gm->link.ServerGame->IsConnected());
 

@@ -158,6 +158,32 @@ TEST(GameModeScreen, OnlyTurkishMatchesOfferTheVoiceOrTextChoice) {
     EXPECT_EQ(s.modes->LanguageList->value(), tr);
 }
 
+TEST(GameModeScreen, TheVoiceOrTextChoiceShowsWhichIsChosenOnEveryPanel) {
+    OnGameMode s;
+    auto chosen = [](ui::Node* group, const char* name) {
+        return group->Child(name)->FindAs<ui::Image>("imgChosen")->active();
+    };
+    for (bool voice : {true, false, true}) {
+        s.modes->SetVoiceChat(voice);
+        for (ui::Node* g :
+             {s.modes->FilterNormalVoice, s.modes->FilterRankedVoice, s.modes->FilterCustomVoice}) {
+            EXPECT_EQ(chosen(g, "btnVoice"), voice);
+            EXPECT_EQ(chosen(g, "btnText"), !voice);
+            auto* on = static_cast<ui::Button*>(g->Child(voice ? "btnVoice" : "btnText"));
+            auto* off = static_cast<ui::Button*>(g->Child(voice ? "btnText" : "btnVoice"));
+            EXPECT_NE(on->color, off->color);
+        }
+    }
+    // A tap on the other choice moves the mark.
+    auto& codes = s.c.gm->language().supportedLanguages;
+    s.modes->ChangeGameModeLanguage(
+        static_cast<int>(std::find(codes.begin(), codes.end(), "tr-tr") - codes.begin()));
+    s.modes->NormalClick();
+    ASSERT_TRUE(static_cast<ui::Button*>(s.modes->FilterNormalVoice->Child("btnText"))->Click());
+    EXPECT_FALSE(s.modes->isVoiceChat());
+    EXPECT_TRUE(chosen(s.modes->FilterRankedVoice, "btnText"));
+}
+
 TEST(GameModeScreen, RoomCodePlaceholderFollowsALanguageSwitchMadeElsewhere) {
     OnGameMode s;
     auto& lang = s.c.gm->language();

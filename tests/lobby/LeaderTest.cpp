@@ -31,6 +31,25 @@ TEST(LeaderBoard, TenPlacesAndTheOwnRowLast) {
     EXPECT_NE(c.Find("leaderPanel/rankRows/10"), nullptr);
 }
 
+TEST(LeaderBoard, PlacesNobodyHoldsStayEmpty) {
+    Client c;
+    c.Frame();
+    protocol::lobby::Rank rank;  // every place empty but the first two
+    rank.places[0] = {"ana", 7, 1200};
+    rank.places[1] = {"bo", 8, 1100};
+    c.Feed(protocol::Encode(rank));
+    LeaderPanel& l = *c.gm->leaderPanel;
+    EXPECT_EQ(l.Place(2)->txtName->text, "bo#0008");
+    for (int place : {3, 10}) {
+        EXPECT_EQ(l.Place(place)->txtNum->text, std::to_string(place));
+        EXPECT_EQ(l.Place(place)->txtName->text, "-");
+        EXPECT_EQ(l.Place(place)->txtPoint->text, "");
+    }
+    EXPECT_EQ(c.gm->gameModePanel->txRankName3->text, "");
+    EXPECT_EQ(c.gm->gameModePanel->txRankPoint3->text, "");
+    EXPECT_EQ(c.gm->gameModePanel->txRankPoint2->text, "1100");
+}
+
 TEST(LeaderBoard, RowsSlideInThenTheOwnRowThenTheBackButton) {
     Client c;
     c.Frame();

@@ -1,5 +1,6 @@
 #include "MatchFixture.h"
 #include "match/PopUpGameEndPanel.h"
+#include "services/LanguageManager.h"
 
 using namespace qvtest;
 
@@ -15,7 +16,7 @@ TEST_F(ResultsTest, CoinsAndOfferAmountsByOutcome) {
         EXPECT_EQ(p.txExp->text, "+80");
         EXPECT_EQ(p.txExpRec->text, "20");
         EXPECT_EQ(p.txTitle->text, win ? "WIN" : "LOSE");
-        EXPECT_EQ(p.txAds->text, win ? "KAZANCINI KATLA" : "KAYBINI GER\xC4\xB0 AL");
+        EXPECT_EQ(p.txAds->text, win ? "Double your winnings" : "Win back your loss");
         EXPECT_EQ(p.closeButton->color,
                   win ? ui::Color::FromBytes(57, 219, 132) : ui::Color::FromBytes(233, 81, 72));
         EXPECT_EQ(p.WinCoinRecover->sprite, win ? p.Plus : p.Recover);
@@ -79,8 +80,37 @@ TEST_F(ResultsTest, LevelBarWrapsThroughEveryLevelUp) {
     EXPECT_EQ(wraps, 2);
     EXPECT_EQ(levels.back(), "5<size=32>lv");
     EXPECT_NEAR(p.lvSlider->fillAmount, 0.2f, 1e-4);
-    EXPECT_EQ(p.txLevelPct->text.front(), '%');
-    EXPECT_TRUE(p.txLevelPct->text == "%20" || p.txLevelPct->text == "%19") << p.txLevelPct->text;
+    EXPECT_TRUE(p.txLevelPct->text == "20%" || p.txLevelPct->text == "19%") << p.txLevelPct->text;
+}
+
+TEST_F(ResultsTest, NothingWonOrLostHasNoSignAndThePercentFollowsTheLanguage) {
+    PopUpGameEndPanel& p = *g->popUpGameEndRankPanel;
+    g->ShowEndGameRankPanel(false, 0, 0, 1, 0, 100, 1, 10, 0, 900, 900, 1);
+    c.Wait(2.1);
+    EXPECT_EQ(p.txCoin->text, "0");
+    EXPECT_EQ(p.txExp->text, "0");
+    EXPECT_EQ(p.txtRank->text, "0");
+    EXPECT_EQ(p.txLevelPct->text, "0%");
+    c.gm->language().ChangeCurrentLanguage(std::string("tr-tr"));
+    g->ShowEndGamePanel(false, 30, 0, 1, 0, 0, 1, 10, 0);
+    c.Wait(2.1);
+    EXPECT_EQ(g->popUpGameEndPanel->txCoin->text, "-30");
+    EXPECT_EQ(g->popUpGameEndPanel->txLevelPct->text, "%0");
+    EXPECT_EQ(g->popUpGameEndPanel->txAds->text, "Kayb\xC4\xB1n\xC4\xB1 geri al");
+}
+
+TEST_F(ResultsTest, TheBadgeAndTheBarsStayInsideTheBox) {
+    PopUpGameEndPanel& p = *g->popUpGameEndRankPanel;
+    g->ShowEndGameRankPanel(true, 10, 10, 1, 0, 100, 1, 10, 100, 1190, 1210, 1);
+    c.Wait(2.1);
+    const ui::Rect box = p.background->WorldRect();
+    for (ui::Node* n : std::initializer_list<ui::Node*>{p.rankImage, p.txLevel, p.lvBackground,
+                                                        p.rankBackground, p.btnDoubleReward}) {
+        const ui::Rect r = n->WorldRect();
+        EXPECT_GE(r.x, box.x) << n->name();
+        EXPECT_LE(r.x + r.w, box.x + box.w) << n->name();
+    }
+    EXPECT_EQ(p.txAds->parent(), p.btnDoubleReward);
 }
 
 TEST_F(ResultsTest, DoubleRewardShowsAnAdWithAccountAndRoom) {

@@ -199,7 +199,7 @@ TEST(Login, SocialSignInWithoutAccountRegistersThenSignsInAndLinks) {
     EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kHidden);
     EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kShown);
     // The form's controls came up with the form.
-    EXPECT_FLOAT_EQ(reg.txtNickName->position.y, RegisterPanel::kShown - 220);
+    EXPECT_FLOAT_EQ(reg.txtNickName->position.y, RegisterPanel::kShown - 200);
 
     ASSERT_EQ(reg.Register("nick1"), RegisterPanel::Outcome::Sent);
     ASSERT_TRUE(server.WaitFrames(1, 1));

@@ -3,6 +3,7 @@
 #include "net/Define.h"
 #include "services/LanguageManager.h"
 #include "session/FakeServer.h"
+#include "session/LoadingScreenPanel.h"
 #include "session/MainPanel.h"
 #include "session/PopUpConPanel.h"
 #include "session/RegisterPanel.h"
@@ -146,7 +147,7 @@ TEST(Register, SwitchToRegisterRightAfterShowWins) {
     c.Wait(1.0);
     EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kHidden);
     EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kShown);
-    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kShown - 400);
+    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kShown - 430);
 }
 
 TEST(Register, BackKeyTakesTheNickFormBackToTheSocialButtons) {
@@ -169,7 +170,7 @@ TEST(Register, BackKeyTakesTheNickFormBackToTheSocialButtons) {
     c.engine->PressBack();
     c.Wait(0.6);
     EXPECT_FLOAT_EQ(reg.SocialRegister->position.y, RegisterPanel::kHidden);
-    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kHidden - 400);
+    EXPECT_FLOAT_EQ(reg.btnSignIn->position.y, RegisterPanel::kHidden - 430);
     EXPECT_FLOAT_EQ(reg.SocialLogin->position.y, RegisterPanel::kShown);
     EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(&reg));
 
@@ -197,4 +198,48 @@ TEST(Register, AppleDoesNothingAndClearEmptiesTheForm) {
     EXPECT_EQ(reg.txtNickName->text(), "");
     EXPECT_TRUE(reg.txtNickName->interactable);
     EXPECT_TRUE(reg.btnSignIn->interactable);
+}
+
+TEST(Register, TheFormShowsTheNickRuleAndALogoOnlyForAProviderInUse) {
+    FakeServer server;
+    TestClient c(server.port());
+    c.Frame();
+    auto& reg = *c.gm->registerPanel;
+    c.Wait(0.6);
+    ASSERT_NE(reg.txtNickRule, nullptr);
+    EXPECT_EQ(reg.txtNickRule->text, c.gm->language().GetText("IDS_NICKRULE"));
+    auto logos = [&reg] {
+        return std::vector<bool>{reg.logoApple->active(), reg.logoFacebook->active(),
+                                 reg.logoGoogle->active()};
+    };
+    // A Google sign-in that never finished, then a nick chosen by hand: no
+    // provider is used, so no logo.
+    reg.SigninGoogle();
+    EXPECT_EQ(logos(), (std::vector<bool>{false, false, true}));
+    ASSERT_TRUE(reg.btnSwitchToRegister->Click());
+    EXPECT_EQ(logos(), (std::vector<bool>{false, false, false}));
+    // A sign-in whose account is still to be linked keeps its logo on the form.
+    reg.BackToLogin();
+    c.gm->socialLogins->regProvider = SocialProvider::Facebook;
+    c.gm->socialLogins->regToken = "token";
+    c.Wait(0.6);
+    ASSERT_TRUE(reg.btnSwitchToRegister->Click());
+    EXPECT_EQ(logos(), (std::vector<bool>{false, true, false}));
+}
+
+TEST(LoadingScreen, TheSpinnerTurnsOnlyWhileTheScreenIsUp) {
+    TestClient c;
+    c.Frame();
+    LoadingScreenPanel& l = *c.gm->LoadingScreen;
+    l.Show(true);
+    c.Wait(0.3);
+    const float a = l.imgSpinner->rotation;
+    EXPECT_NE(a, 0.0f);
+    c.Wait(2.0);  // past a whole turn: it goes on turning
+    EXPECT_NE(l.imgSpinner->rotation, a);
+    l.Hide();
+    const float stopped = l.imgSpinner->rotation;
+    c.Wait(0.5);
+    EXPECT_EQ(l.imgSpinner->rotation, stopped);
+    EXPECT_GE(l.imgSpinner->children().size(), 8u) << "a ring of dots, not one square";
 }
