@@ -396,7 +396,7 @@ void LocalGame::OpenTurnScreen(int seat) {
     auto* turn = dynamic_cast<LocalGamePlayerTurn*>(host_.ScreenOf(match::Screen::LocalTurn));
     if (turn == nullptr) return;
     const economy::Mask* m = Tables().MaskAt(MaskOf(seat));
-    turn->ShowPlayer(NickOf(seat), m != nullptr ? m->Texture : std::string());
+    turn->ShowPlayer(seat, NickOf(seat), m != nullptr ? m->Texture : std::string());
     host_.OpenPanel(turn, false);
 }
 
@@ -408,7 +408,7 @@ void LocalGame::OpenRolePage(int seat) {
     }
     const int role = RoleNumber(match_->State().RoleOf(seat));
     const economy::RoleCard* card = Tables().RoleCardAt(role);
-    page->ShowRole(card != nullptr ? card->RoleCardImage : std::string(),
+    page->ShowRole(NickOf(seat), card != nullptr ? card->RoleCardImage : std::string(),
                    card != nullptr ? host_.GetText(card->RoleInfoKey()) : std::string());
     host_.OpenPanel(page, false);
 }

@@ -19,6 +19,9 @@ const ui::Color kDemonRed = ui::theme().color.demonMark;
 // demon in its own colour, which would not read on the dark one.
 const ui::Color kPlate = ui::Color::FromBytes(14, 12, 20, 235);
 const ui::Color kPlateLight = ui::Color::FromBytes(245, 242, 250);
+// The evil camp's red darkened for the light plate: the camp's own red reads
+// there at under 4:1, this one at 5:1. The blue reads as it is.
+const ui::Color kRedOnLight = ui::Color::FromBytes(200, 32, 34);
 
 // The seat's layout, in the seat's own units (the table scales it).
 constexpr ui::Vec2 kMaskCentre{0, 40};
@@ -461,8 +464,7 @@ void PlayerFrame::LocalShowSide(bool state) {
     ForceBackClick();
     if (state) {
         const bool good = BackClass > 3;
-        const Define::Rgba team = good ? Define::BlueTeam : Define::RedTeam;
-        ShowNameInk(ToColor(team), true);
+        ShowNameInk(good ? ToColor(Define::BlueTeam) : kRedOnLight, true);
         roleCard->sprite = good ? tables_.ImgRoleCosmos : tables_.ImgRoleChaos;
     } else {
         ShowNameInk(ui::theme().color.textOnDark, false);
