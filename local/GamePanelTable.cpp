@@ -26,6 +26,14 @@ GamePanelTable::GamePanelTable(GamePanel& panel) : host_(panel.host()), panel_(p
     LocalAddSecondButton =
         &BarButton(bar, host_, "LocalAddSecondButton", "IDS_LOCALADDSECOND", {0, 160});
     LocalAddSecondButton->SetActive(false);
+    // Only the name: the table must not tell the others what the player holds.
+    turnPlate = &ui::MakePanel(bar, "turnPlate", {760, 110});
+    turnPlate->anchor = {0.5f, 0};
+    turnPlate->position = {0, 320};
+    turnLine = &ui::MakeText(*turnPlate, "turnLine", ui::theme().font.heading, {740, 100});
+    turnLine->bold = true;
+    turnLine->wrap = false;
+    turnPlate->SetActive(false);
     host_.AttachClickSound(bar);
 }
 
@@ -49,6 +57,7 @@ void GamePanelTable::Kill() {
 }
 void GamePanelTable::ActionsClosed() {
     // A turn's reveals end with its buttons.
+    ShowTurnOf(-1);
     panel_.model.HideLocalReveals();
     for (match::SeatValue& v : panel_.model.seats) v.lover = false;
     panel_.DrawSeats();
@@ -72,6 +81,7 @@ void GamePanelTable::PrepareRoomOffline() {
     p.model.ClearSeats(true);
     p.DrawSeats();
     p.CloseActions();
+    ShowTurnOf(-1);
     p.HideSkipVote();
     p.model.chat.Clear();
     p.DrawChat();
@@ -174,6 +184,13 @@ std::string GamePanelTable::GetName(int s, bool withColor) const {
 
 void GamePanelTable::CloseActions() {
     panel_.CloseActions();
+    ShowTurnOf(-1);
+}
+
+void GamePanelTable::ShowTurnOf(int s) {
+    const bool shown = panel_.Seat(s) != nullptr && panel_.model.SeatAt(s) != nullptr;
+    turnPlate->SetActive(shown);
+    if (shown) turnLine->text = host_.GetText("IDS_LOCALTURNOF", {panel_.model.SeatName(s, false)});
 }
 void GamePanelTable::ShowSkip(bool shown) {
     panel_.btnSkip->SetActive(shown);

@@ -69,6 +69,7 @@ void LocalGame::Abandon() {
         host_.OpenPanel(nullptr, false);
     isGameStarted = false;
     timedRunning_ = false;
+    if (viewOpen_) table_.ShowTurnOf(-1);
     viewOpen_ = false;
     isKilling = false;
     turnSeat_ = -1;
@@ -331,6 +332,7 @@ void LocalGame::EndMatch(const rules::Step& step) {
     SyncMatchState();
     if (timedRunning_) host_.engine().routines().Cancel(LocalLastRoutine);
     timedRunning_ = false;
+    table_.ShowTurnOf(-1);
     viewOpen_ = false;
     isKilling = false;
     turnSeat_ = -1;
@@ -448,6 +450,7 @@ void LocalGame::LocalPrepareAction() {
     table_.OpenMatch();
     ShowView(v);
     table_.ShowSkip(v.skip && !isKilling);
+    table_.ShowTurnOf(seat);
     viewOpen_ = true;
 }
 
