@@ -1,10 +1,13 @@
 #include "local/GamePanelTable.h"
 
+#include "local/FitText.h"
 #include "local/LocalGame.h"
+#include "match/ChatLog.h"
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
 #include "match/PopUpGameEndPanel.h"
 #include "match/SidePanels.h"
+#include "net/Define.h"
 #include "services/LanguageLabel.h"
 #include "ui/Factories.h"
 
@@ -179,7 +182,16 @@ void GamePanelTable::SetActions(int s, const rules::SeatView& v) {
 }
 
 std::string GamePanelTable::GetName(int s, bool withColor) const {
-    return panel_.Seat(s) != nullptr ? panel_.model.SeatName(s, withColor) : std::string();
+    if (panel_.Seat(s) == nullptr) return {};
+    if (!withColor) return panel_.model.SeatName(s, false);
+    // The name goes into the messages on the dark centre plate and chat: a
+    // seat colour too dark to read there (seat 3's grey) is lifted, its hue kept.
+    const match::SeatValue* v = panel_.model.SeatAt(s);
+    const auto colour = FTServerCore::Define::SeatColor(s);
+    if (v == nullptr || !v->taken || !colour) return {};
+    return "<color=" +
+           match::ChatLog::ReadableOnPanel(FTServerCore::Define::ColorHexFromColor(*colour)) + ">" +
+           v->card.nick + "</color>";
 }
 
 void GamePanelTable::CloseActions() {
@@ -190,7 +202,9 @@ void GamePanelTable::CloseActions() {
 void GamePanelTable::ShowTurnOf(int s) {
     const bool shown = panel_.Seat(s) != nullptr && panel_.model.SeatAt(s) != nullptr;
     turnPlate->SetActive(shown);
-    if (shown) turnLine->text = host_.GetText("IDS_LOCALTURNOF", {panel_.model.SeatName(s, false)});
+    if (!shown) return;
+    turnLine->text = host_.GetText("IDS_LOCALTURNOF", {panel_.model.SeatName(s, false)});
+    turnLine->fontSize = local::FitFont(turnLine->text, ui::theme().font.heading, turnLine->size.x);
 }
 void GamePanelTable::ShowSkip(bool shown) {
     panel_.btnSkip->SetActive(shown);

@@ -2,6 +2,7 @@
 // the turn screen and the role page.
 #include <algorithm>
 
+#include "local/FitText.h"
 #include "local/LocalGame.h"
 #include "local/LocalGameCustomizePlayer.h"
 #include "local/LocalGamePlayerAction.h"
@@ -91,6 +92,7 @@ void LocalGamePlayerTurn::ShowPlayer(int seat, const std::string& nick,
                                      const std::string& maskSprite) {
     ShowSeat(*seatBadge, seat);
     txtNickName->text = nick;
+    txtNickName->fontSize = local::FitFont(nick, ui::theme().font.logo, txtNickName->size.x);
     MaskArea->sprite = maskSprite;
     MaskArea->SetActive(!maskSprite.empty());
 }

@@ -99,3 +99,16 @@ TEST(LocalScreens, BackKeyAsksBeforeTheSeatedPlayersAreThrownAway) {
     t.Wait(0.3);
     EXPECT_FALSE(t.game->Table().StillLocal());
 }
+
+// The names in local play's messages keep their seat's hue but read on the
+// dark centre plate and chat: the grey seat is lifted, a bright one is kept.
+TEST(LocalScreens, NamesInMessagesReadOnTheDarkPlate) {
+    RealTable t;
+    t.Start(4, 1);
+    const std::string grey = t.game->Table().GetName(2, true);
+    EXPECT_EQ(grey.find("#3A3A3A"), std::string::npos) << grey;
+    EXPECT_NE(grey.find(">N2</color>"), std::string::npos) << grey;
+    EXPECT_EQ(t.game->Table().GetName(0, true), t.panel->model.SeatName(0, true));
+    EXPECT_EQ(t.game->Table().GetName(2, false), "N2");
+    EXPECT_EQ(t.game->Table().GetName(7, true), "");  // nobody sits there
+}
