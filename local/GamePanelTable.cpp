@@ -1,10 +1,13 @@
 #include "local/GamePanelTable.h"
 
+#include "local/FitText.h"
 #include "local/LocalGame.h"
+#include "match/ChatLog.h"
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
 #include "match/PopUpGameEndPanel.h"
 #include "match/SidePanels.h"
+#include "net/Define.h"
 #include "services/LanguageLabel.h"
 #include "ui/Factories.h"
 
@@ -26,6 +29,14 @@ GamePanelTable::GamePanelTable(GamePanel& panel) : host_(panel.host()), panel_(p
     LocalAddSecondButton =
         &BarButton(bar, host_, "LocalAddSecondButton", "IDS_LOCALADDSECOND", {0, 160});
     LocalAddSecondButton->SetActive(false);
+    // Only the name: the table must not tell the others what the player holds.
+    turnPlate = &ui::MakePanel(bar, "turnPlate", {760, 110});
+    turnPlate->anchor = {0.5f, 0};
+    turnPlate->position = {0, 320};
+    turnLine = &ui::MakeText(*turnPlate, "turnLine", ui::theme().font.heading, {740, 100});
+    turnLine->bold = true;
+    turnLine->wrap = false;
+    turnPlate->SetActive(false);
     host_.AttachClickSound(bar);
 }
 
@@ -49,6 +60,7 @@ void GamePanelTable::Kill() {
 }
 void GamePanelTable::ActionsClosed() {
     // A turn's reveals end with its buttons.
+    ShowTurnOf(-1);
     panel_.model.HideLocalReveals();
     for (match::SeatValue& v : panel_.model.seats) v.lover = false;
     panel_.DrawSeats();
@@ -72,6 +84,7 @@ void GamePanelTable::PrepareRoomOffline() {
     p.model.ClearSeats(true);
     p.DrawSeats();
     p.CloseActions();
+    ShowTurnOf(-1);
     p.HideSkipVote();
     p.model.chat.Clear();
     p.DrawChat();
@@ -169,11 +182,29 @@ void GamePanelTable::SetActions(int s, const rules::SeatView& v) {
 }
 
 std::string GamePanelTable::GetName(int s, bool withColor) const {
-    return panel_.Seat(s) != nullptr ? panel_.model.SeatName(s, withColor) : std::string();
+    if (panel_.Seat(s) == nullptr) return {};
+    if (!withColor) return panel_.model.SeatName(s, false);
+    // The name goes into the messages on the dark centre plate and chat: a
+    // seat colour too dark to read there (seat 3's grey) is lifted, its hue kept.
+    const match::SeatValue* v = panel_.model.SeatAt(s);
+    const auto colour = FTServerCore::Define::SeatColor(s);
+    if (v == nullptr || !v->taken || !colour) return {};
+    return "<color=" +
+           match::ChatLog::ReadableOnPanel(FTServerCore::Define::ColorHexFromColor(*colour)) + ">" +
+           v->card.nick + "</color>";
 }
 
 void GamePanelTable::CloseActions() {
     panel_.CloseActions();
+    ShowTurnOf(-1);
+}
+
+void GamePanelTable::ShowTurnOf(int s) {
+    const bool shown = panel_.Seat(s) != nullptr && panel_.model.SeatAt(s) != nullptr;
+    turnPlate->SetActive(shown);
+    if (!shown) return;
+    turnLine->text = host_.GetText("IDS_LOCALTURNOF", {panel_.model.SeatName(s, false)});
+    turnLine->fontSize = local::FitFont(turnLine->text, ui::theme().font.heading, turnLine->size.x);
 }
 void GamePanelTable::ShowSkip(bool shown) {
     panel_.btnSkip->SetActive(shown);

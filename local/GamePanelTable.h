@@ -9,7 +9,9 @@ class GamePanel;
 class LocalGame;
 namespace ui {
 class Button;
-}
+class Image;
+class Text;
+}  // namespace ui
 
 // The shared match screen as the local engine's table: seats are the
 // screen's PlayerFrames, messages its central message and countdown. It also
@@ -39,6 +41,7 @@ class GamePanelTable : public local::LocalTable, public match::MatchInput {
     void SetActions(int s, const rules::SeatView& v) override;
     std::string GetName(int s, bool withColor) const override;
     void CloseActions() override;
+    void ShowTurnOf(int s) override;
     void ShowSkip(bool shown) override;
     void ShowKill(bool shown) override;
     void ShowAddSecond(bool shown) override;
@@ -63,6 +66,9 @@ class GamePanelTable : public local::LocalTable, public match::MatchInput {
 
     ui::Button* LocalStartButton = nullptr;
     ui::Button* LocalAddSecondButton = nullptr;
+    // Whose turn it is while a private view is open, over the bar's buttons.
+    ui::Image* turnPlate = nullptr;
+    ui::Text* turnLine = nullptr;
 
   private:
     match::MatchHost& host_;

@@ -69,6 +69,7 @@ void LocalGame::Abandon() {
         host_.OpenPanel(nullptr, false);
     isGameStarted = false;
     timedRunning_ = false;
+    if (viewOpen_) table_.ShowTurnOf(-1);
     viewOpen_ = false;
     isKilling = false;
     turnSeat_ = -1;
@@ -331,6 +332,7 @@ void LocalGame::EndMatch(const rules::Step& step) {
     SyncMatchState();
     if (timedRunning_) host_.engine().routines().Cancel(LocalLastRoutine);
     timedRunning_ = false;
+    table_.ShowTurnOf(-1);
     viewOpen_ = false;
     isKilling = false;
     turnSeat_ = -1;
@@ -396,7 +398,7 @@ void LocalGame::OpenTurnScreen(int seat) {
     auto* turn = dynamic_cast<LocalGamePlayerTurn*>(host_.ScreenOf(match::Screen::LocalTurn));
     if (turn == nullptr) return;
     const economy::Mask* m = Tables().MaskAt(MaskOf(seat));
-    turn->ShowPlayer(NickOf(seat), m != nullptr ? m->Texture : std::string());
+    turn->ShowPlayer(seat, NickOf(seat), m != nullptr ? m->Texture : std::string());
     host_.OpenPanel(turn, false);
 }
 
@@ -408,7 +410,7 @@ void LocalGame::OpenRolePage(int seat) {
     }
     const int role = RoleNumber(match_->State().RoleOf(seat));
     const economy::RoleCard* card = Tables().RoleCardAt(role);
-    page->ShowRole(card != nullptr ? card->RoleCardImage : std::string(),
+    page->ShowRole(NickOf(seat), card != nullptr ? card->RoleCardImage : std::string(),
                    card != nullptr ? host_.GetText(card->RoleInfoKey()) : std::string());
     host_.OpenPanel(page, false);
 }
@@ -448,6 +450,7 @@ void LocalGame::LocalPrepareAction() {
     table_.OpenMatch();
     ShowView(v);
     table_.ShowSkip(v.skip && !isKilling);
+    table_.ShowTurnOf(seat);
     viewOpen_ = true;
 }
 

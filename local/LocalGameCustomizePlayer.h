@@ -40,6 +40,7 @@ class LocalGameCustomizePlayer : public ui::Panel {
     std::string NickName;
     int MaskNum = 0;
 
+    ui::Image* seatBadge = nullptr;  // the seat being filled
     ui::TextInput* txtNickName = nullptr;
     ui::Image* MaskArea = nullptr;
     ui::Button* ButtonLeft = nullptr;

@@ -15,10 +15,12 @@ class LocalGamePlayerAction : public ui::Panel {
   public:
     LocalGamePlayerAction(LocalGame& game);
 
-    void ShowRole(const std::string& cardSprite, const std::string& info);
+    // `nick` names the player at the top of the page.
+    void ShowRole(const std::string& nick, const std::string& cardSprite, const std::string& info);
     // The button: the role card has been read.
     void Action();
 
+    ui::Text* txtTitle = nullptr;
     ui::Image* roleCard = nullptr;
     ui::Text* txtFrame = nullptr;
     ui::Button* btnAction = nullptr;

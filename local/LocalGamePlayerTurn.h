@@ -15,10 +15,12 @@ class LocalGamePlayerTurn : public ui::Panel {
   public:
     LocalGamePlayerTurn(LocalGame& game);
 
-    void ShowPlayer(const std::string& nick, const std::string& maskSprite);
+    // `seat` is the player's seat, shown by its number on its colour.
+    void ShowPlayer(int seat, const std::string& nick, const std::string& maskSprite);
     // The button: the named player has the phone.
     void Ready();
 
+    ui::Image* seatBadge = nullptr;
     ui::Text* txtNickName = nullptr;
     ui::Image* MaskArea = nullptr;
     ui::Button* btnReady = nullptr;

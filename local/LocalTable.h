@@ -67,6 +67,9 @@ class LocalTable {
     // Every seat's action buttons, the skip, kill and add-time buttons, and in
     // local play every seat's camp colouring and lovers' mark.
     virtual void CloseActions() = 0;
+    // Names the player whose private view is open (-1: nobody); closing the
+    // actions hides it too.
+    virtual void ShowTurnOf(int s) = 0;
     virtual void ShowSkip(bool shown) = 0;
     virtual void ShowKill(bool shown) = 0;
     virtual void ShowAddSecond(bool shown) = 0;

@@ -1,6 +1,7 @@
 #include "match/PlayerFrame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "economy/tables/ContentTables.h"
 #include "match/GamePanel.h"
@@ -19,6 +20,9 @@ const ui::Color kDemonRed = ui::theme().color.demonMark;
 // demon in its own colour, which would not read on the dark one.
 const ui::Color kPlate = ui::Color::FromBytes(14, 12, 20, 235);
 const ui::Color kPlateLight = ui::Color::FromBytes(245, 242, 250);
+// The evil camp's red darkened for the light plate: the camp's own red reads
+// there at under 4:1, this one at 5:1. The blue reads as it is.
+const ui::Color kRedOnLight = ui::Color::FromBytes(200, 32, 34);
 
 // The seat's layout, in the seat's own units (the table scales it).
 constexpr ui::Vec2 kMaskCentre{0, 40};
@@ -32,6 +36,14 @@ constexpr float kStripY = -93;
 constexpr float kActionY = -132;
 constexpr float kActionH = 62;
 constexpr float kVoteFont = 21;
+// The leader's seat: a gold ring inside the seat's edge and the crown on a
+// dark plate rimmed in gold, so the leader is found at a glance and by shape,
+// not by colour alone.
+const ui::Color kLeaderGold = ui::Color::FromBytes(240, 190, 50);
+constexpr float kRing = 6;
+constexpr ui::Vec2 kLeaderTabCentre{0, 140};
+constexpr ui::Vec2 kLeaderTab{96, 50};
+constexpr float kLeaderMark = 44;
 
 ui::Color ToColor(Define::Rgba c) {
     return ui::Color::FromBytes(c.r, c.g, c.b, c.a);
@@ -62,7 +74,18 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     EmoteArea->preserveAspect = true;
     EmoteArea->SetActive(false);
     frameOut = &Part<ui::Image>(*this, "frameOut", kMaskCentre, {178, 178});
-    MidFlag = &Part<ui::Image>(*this, "MidFlag", {0, 140}, {48, 48});
+    leaderMark = &Part<ui::Node>(*this, "leaderMark", {0, 0}, size);
+    const float edgeX = size.x / 2 - kRing / 2, edgeY = size.y / 2 - kRing / 2;
+    for (const auto& [pos, side] : {std::pair<ui::Vec2, ui::Vec2>{{0, edgeY}, {size.x, kRing}},
+                                    {{0, -edgeY}, {size.x, kRing}},
+                                    {{-edgeX, 0}, {kRing, size.y}},
+                                    {{edgeX, 0}, {kRing, size.y}}})
+        Part<ui::Image>(*leaderMark, "ring", pos, side).color = kLeaderGold;
+    Part<ui::Image>(*leaderMark, "tabRim", kLeaderTabCentre, kLeaderTab).color = kLeaderGold;
+    Part<ui::Image>(*leaderMark, "tab", kLeaderTabCentre, {kLeaderTab.x - 8, kLeaderTab.y - 8})
+        .color = kPlate;
+    leaderMark->SetActive(false);
+    MidFlag = &Part<ui::Image>(*this, "MidFlag", kLeaderTabCentre, {kLeaderMark, kLeaderMark});
     MidFlag->preserveAspect = true;
     LeftFlag = &Part<ui::Image>(*this, "LeftFlag", {-95, 140}, {48, 48});
     LeftFlag->sprite = "imgLove";
@@ -274,6 +297,7 @@ void PlayerFrame::Disconnected(bool v) {
 
 void PlayerFrame::ShowLeader(bool state) {
     isLeader = state;
+    leaderMark->SetActive(state);
     MidFlag->sprite = imgLeader;
     MidFlag->SetActive(state);
 }
@@ -290,6 +314,7 @@ void PlayerFrame::ShowVote(bool state) {
 
 void PlayerFrame::ShowMidFlag(bool leader, bool voted) {
     isLeader = leader;
+    leaderMark->SetActive(leader);
     if (leader)
         MidFlag->sprite = voted ? imgLeaderVoteTick : imgLeader;
     else if (voted)
@@ -461,8 +486,7 @@ void PlayerFrame::LocalShowSide(bool state) {
     ForceBackClick();
     if (state) {
         const bool good = BackClass > 3;
-        const Define::Rgba team = good ? Define::BlueTeam : Define::RedTeam;
-        ShowNameInk(ToColor(team), true);
+        ShowNameInk(good ? ToColor(Define::BlueTeam) : kRedOnLight, true);
         roleCard->sprite = good ? tables_.ImgRoleCosmos : tables_.ImgRoleChaos;
     } else {
         ShowNameInk(ui::theme().color.textOnDark, false);

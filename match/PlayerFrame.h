@@ -55,6 +55,7 @@ class PlayerFrame : public ui::Node {
     ui::Image* namePlate = nullptr;  // behind the name
     ui::Image* seatBadge = nullptr;  // the seat's number on its colour
     ui::Text* txtSeat = nullptr;
+    ui::Node* leaderMark = nullptr;  // the leader's ring and the plate under MidFlag
     ui::Image* MidFlag = nullptr;
     ui::Image* LeftFlag = nullptr;
     ui::Image* RightFlag = nullptr;

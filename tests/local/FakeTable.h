@@ -105,9 +105,12 @@ class FakeTable : public ui::Panel, public local::LocalTable {
             s.back = false;
         }
         skip = kill = addSecond = false;
+        turnOf = -1;
         if (onClose) onClose();
     }
     std::function<void()> onClose;
+    void ShowTurnOf(int s) override { turnOf = s; }
+    int turnOf = -1;
     void ShowSkip(bool shown) override { skip = shown; }
     void ShowKill(bool shown) override { kill = shown; }
     void ShowAddSecond(bool shown) override { addSecond = shown; }

@@ -177,8 +177,13 @@ TEST(LocalMatch, RolePhaseShowsEachPlayerTheirCardOnceInSeatOrder) {
         ASSERT_TRUE(f.UntilTurn());
         EXPECT_EQ(f.game->TurnSeat(), seat);
         EXPECT_EQ(f.turn->txtNickName->text, "P" + std::to_string(seat));
+        // The seat's number beside the name, as the table shows it.
+        auto* number = f.turn->seatBadge->FindAs<ui::Text>("txtSeat");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->text, std::to_string(seat + 1));
         f.turn->btnReady->Click();
         ASSERT_TRUE(f.page->active());
+        EXPECT_EQ(f.page->txtTitle->text, f.T("IDS_LOCALYOURROLE", {"P" + std::to_string(seat)}));
         const auto* card =
             f.game->Tables().RoleCardAt(static_cast<int>(f.game->State().RoleOf(seat)));
         ASSERT_NE(card, nullptr);
@@ -197,4 +202,10 @@ TEST(LocalMatch, RolePhaseShowsEachPlayerTheirCardOnceInSeatOrder) {
     EXPECT_TRUE(f.game->ViewOpen());
     EXPECT_TRUE(f.table->skip);
     EXPECT_EQ(f.table->Offered().size(), 4u);
+    // The table names whose view is open, and only while it is.
+    const int holder = f.game->TurnSeat();
+    EXPECT_EQ(f.table->turnOf, holder);
+    f.game->ActionSkip_Click();
+    EXPECT_FALSE(f.game->ViewOpen());
+    EXPECT_EQ(f.table->turnOf, -1);
 }

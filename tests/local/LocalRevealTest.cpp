@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "local/RealTable.h"
 
 using namespace qvtest;
@@ -118,4 +121,79 @@ TEST(LocalLeave, LeavingMidMatchLeavesNothingRunning) {
     t.Start(4, 6);
     EXPECT_TRUE(t.game->isGameStarted);
     ASSERT_TRUE(t.PlayUntil([&] { return t.game->State().tour != rules::Tour::RoleAssigning; }));
+}
+
+namespace {
+
+double Luminance(ui::Color c) {
+    auto lin = [](float v) {
+        return v <= 0.03928f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double Contrast(ui::Color a, ui::Color b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool Overlap(const ui::Rect& a, const ui::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+// An evil player's night view shows the other evil seats in their camp's
+// colour: each such name reads on its plate, and the table names only the
+// player holding the phone.
+TEST(LocalReveal, CampNamesReadOnTheirPlateAndTheTableNamesTheHolder) {
+    RealTable t;
+    t.Start(10, 5);
+    ASSERT_TRUE(t.PlayUntil([&] {
+        return t.game->State().tour == rules::Tour::DarkVoting && rules::IsEvil(t.Acting());
+    }));
+    const int holder = t.game->TurnSeat();
+    EXPECT_TRUE(t.c.ActiveInTree("gamePanel/BottomFrameLocal/turnPlate"));
+    EXPECT_EQ(t.c.Find<ui::Text>("gamePanel/BottomFrameLocal/turnPlate/turnLine")->text,
+              t.c.gm->GetText("IDS_LOCALTURNOF", {"N" + std::to_string(holder)}));
+    int coloured = 0;
+    for (const PlayerFrame* f : t.panel->players) {
+        if (!NameColoured(*f)) continue;
+        ++coloured;
+        EXPECT_GE(Contrast(f->txtName->color, f->namePlate->color), 4.5) << "seat " << f->seat();
+    }
+    EXPECT_GE(coloured, 1);
+    // Both camps' colours, whatever this deal showed.
+    for (int role : {1, 5}) {
+        t.panel->model.ShowLocalSide(holder, true, role);
+        t.panel->DrawSeat(holder);
+        const PlayerFrame& f = *t.panel->players[static_cast<size_t>(holder)];
+        EXPECT_GE(Contrast(f.txtName->color, f.namePlate->color), 4.5) << "role " << role;
+    }
+}
+
+// The leader's seat carries a gold ring and the crown on its own plate, on
+// no other seat, covering neither the mask nor the name.
+TEST(LocalReveal, TheLeaderSeatIsMarkedByRingAndCrownPlate) {
+    RealTable t;
+    t.Start(6, 3);
+    ASSERT_TRUE(t.PlayUntil([&] { return t.game->State().leader >= 0; }));
+    const int leader = t.game->State().leader;
+    for (const PlayerFrame* f : t.panel->players) {
+        SCOPED_TRACE(f->seat());
+        EXPECT_EQ(f->leaderMark->active(), f->seat() == leader);
+        if (f->seat() != leader) continue;
+        EXPECT_TRUE(f->MidFlag->active());
+        EXPECT_EQ(f->MidFlag->sprite, f->imgLeader);
+        const ui::Rect seat = f->WorldRect();
+        for (const auto& part : f->leaderMark->children()) {
+            const ui::Rect r = part->WorldRect();
+            EXPECT_TRUE(r.x >= seat.x - 0.01f && r.x + r.w <= seat.x + seat.w + 0.01f &&
+                        r.y >= seat.y - 0.01f && r.y + r.h <= seat.y + seat.h + 0.01f)
+                << part->name() << " leaves the seat";
+        }
+        const ui::Rect tab = f->leaderMark->Find("tabRim")->WorldRect();
+        EXPECT_FALSE(Overlap(tab, f->MaskArea3D->WorldRect()));
+        EXPECT_FALSE(Overlap(tab, f->namePlate->WorldRect()));
+    }
 }

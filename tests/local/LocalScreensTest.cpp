@@ -99,3 +99,54 @@ TEST(LocalScreens, BackKeyAsksBeforeTheSeatedPlayersAreThrownAway) {
     t.Wait(0.3);
     EXPECT_FALSE(t.game->Table().StillLocal());
 }
+
+// The names in local play's messages keep their seat's hue but read on the
+// dark centre plate and chat: the grey seat is lifted, a bright one is kept.
+TEST(LocalScreens, NamesInMessagesReadOnTheDarkPlate) {
+    RealTable t;
+    t.Start(4, 1);
+    const std::string grey = t.game->Table().GetName(2, true);
+    EXPECT_EQ(grey.find("#3A3A3A"), std::string::npos) << grey;
+    EXPECT_NE(grey.find(">N2</color>"), std::string::npos) << grey;
+    EXPECT_EQ(t.game->Table().GetName(0, true), t.panel->model.SeatName(0, true));
+    EXPECT_EQ(t.game->Table().GetName(2, false), "N2");
+    EXPECT_EQ(t.game->Table().GetName(7, true), "");  // nobody sits there
+}
+
+// On the seating, turn and role screens no button lies across the edge of a
+// plate or on the role card (a plate's own controls lie wholly on it), and no
+// two plates overlap: every text and picture stands free.
+TEST(LocalScreens, NoButtonOrPlateCoversAnotherOnThePassAndPlayScreens) {
+    RealTable t;
+    auto overlap = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    auto inside = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.x >= b.x && a.x + a.w <= b.x + b.w && a.y >= b.y && a.y + a.h <= b.y + b.h;
+    };
+    for (ui::Panel* screen :
+         {t.c.gm->localCustomizePlayerPanel, t.c.gm->localPlayerTurn, t.c.gm->localPlayerAction}) {
+        ASSERT_NE(screen, nullptr);
+        SCOPED_TRACE(screen->name());
+        std::vector<const ui::Node*> plates, buttons;
+        for (const auto& child : screen->children()) {
+            if (child->name().ends_with("Plate") || child->name() == "roleCard")
+                plates.push_back(child.get());
+            else if (dynamic_cast<const ui::Button*>(child.get()) != nullptr)
+                buttons.push_back(child.get());
+        }
+        EXPECT_GE(plates.size(), 2u);
+        for (size_t i = 0; i < plates.size(); ++i) {
+            const ui::Rect plate = plates[i]->WorldRect();
+            const bool card = plates[i]->name() == "roleCard";
+            for (const ui::Node* b : buttons) {
+                const ui::Rect r = b->WorldRect();
+                EXPECT_FALSE(overlap(r, plate) && (card || !inside(r, plate)))
+                    << b->name() << " on " << plates[i]->name();
+            }
+            for (size_t j = i + 1; j < plates.size(); ++j)
+                EXPECT_FALSE(overlap(plates[i]->WorldRect(), plates[j]->WorldRect()))
+                    << plates[i]->name() << " on " << plates[j]->name();
+        }
+    }
+}
