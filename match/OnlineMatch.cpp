@@ -1,5 +1,6 @@
 #include "match/OnlineMatch.h"
 
+#include "match/ChatLog.h"
 #include "net/Define.h"
 
 namespace match {
@@ -232,8 +233,10 @@ std::string OnlineMatch::SeatName(int seat, bool withColor) const {
     if (!withColor) return v->taken ? v->card.nick : "Waiting";
     const auto colour = FTServerCore::Define::SeatColor(seat);
     if (!v->taken || !colour) return "";
-    return "<color=" + FTServerCore::Define::ColorHexFromColor(*colour) + ">" + v->card.nick +
-           "</color>";
+    // The name goes into the messages on the dark centre plate and the chat:
+    // a seat colour too dark to read there (seat 3's grey) is lifted, its hue kept.
+    return "<color=" + ChatLog::ReadableOnPanel(FTServerCore::Define::ColorHexFromColor(*colour)) +
+           ">" + v->card.nick + "</color>";
 }
 
 int OnlineMatch::SeatOfDisplayName(const std::string& displayName) const {

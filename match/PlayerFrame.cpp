@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "economy/tables/ContentTables.h"
-#include "match/GamePanel.h"
+#include "economy/tables/ContentTables.h" #include "match/GamePanel.h"
 #include "match/MatchHost.h"
 #include "net/Define.h"
 
@@ -477,8 +476,10 @@ void PlayerFrame::FadeSpeaker(float to) {
 std::string PlayerFrame::GetName(bool withColor) const {
     if (!withColor) return plainName_;
     if (playerID == -1) return "";
+    // As the messages write it, on the dark plate and chat: lifted where too dark.
     return "<color=" +
-           Define::ColorHexFromColor(playerColor.r, playerColor.g, playerColor.b, playerColor.a) +
+           match::ChatLog::ReadableOnPanel(Define::ColorHexFromColor(
+               playerColor.r, playerColor.g, playerColor.b, playerColor.a)) +
            ">" + plainName_ + "</color>";
 }
 

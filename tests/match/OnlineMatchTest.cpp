@@ -2,6 +2,7 @@
 // and to the microphone, and the reset for a new room.
 #include <gtest/gtest.h>
 
+#include "match/ChatLog.h"
 #include "match/OnlineMatch.h"
 #include "net/Define.h"
 
@@ -106,7 +107,8 @@ TEST(OnlineMatch, ASeatTakesItsCardAndKeepsItsMarks) {
     EXPECT_EQ(m.SeatName(5, true), "");
     EXPECT_EQ(m.SeatName(2, false), "ada");
     EXPECT_EQ(m.SeatName(2, true),
-              "<color=" + D::ColorHexFromColor(*D::SeatColor(2)) + ">ada</color>");
+              "<color=" + match::ChatLog::ReadableOnPanel(D::ColorHexFromColor(*D::SeatColor(2))) +
+                  ">ada</color>");
     EXPECT_EQ(m.SeatName(10, false), "");
 }
 
