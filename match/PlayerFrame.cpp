@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "economy/tables/ContentTables.h" #include "match/GamePanel.h"
+#include "economy/tables/ContentTables.h"
+#include "match/ChatLog.h"
+#include "match/GamePanel.h"
 #include "match/MatchHost.h"
 #include "net/Define.h"
 
