@@ -10,6 +10,7 @@
 #include "app/Placeholders.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "ui/Theme.h"
 
 namespace app {
 
@@ -25,6 +26,8 @@ struct Renderer::Xform {
     // p' = M p + t, on canvas coordinates (y up); angle in degrees, counter-clockwise.
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     float angle = 0;
+    float k = 1;     // the uniform scale within M (a pressed button's shrink)
+    float fade = 1;  // alpha kept by everything drawn (what a disabled button carries)
 
     ui::Vec2 Apply(ui::Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
 
@@ -44,6 +47,23 @@ struct Renderer::Xform {
         out.tx = a * rtx + b * rty + tx;
         out.ty = c * rtx + d * rty + ty;
         out.angle = angle + deg;
+        out.k = k;
+        out.fade = fade;
+        return out;
+    }
+
+    // A uniform scale by `s` about `pivot`, followed by this map.
+    Xform Scaled(float s, ui::Vec2 pivot) const {
+        if (s == 1) return *this;
+        Xform out = *this;
+        out.a = a * s;
+        out.b = b * s;
+        out.c = c * s;
+        out.d = d * s;
+        const ui::Vec2 shift{pivot.x - s * pivot.x, pivot.y - s * pivot.y};
+        out.tx = a * shift.x + b * shift.y + tx;
+        out.ty = c * shift.x + d * shift.y + ty;
+        out.k = k * s;
         return out;
     }
 };
@@ -119,6 +139,7 @@ Renderer::Renderer(SDL_Renderer* sdl, const engine::Resources& resources, Fonts*
     if (white_) SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    MakeDisk();
     SetOutputSize(1080, 1920);
 }
 
@@ -128,6 +149,48 @@ Renderer::~Renderer() {
     for (auto& [k, c] : scaled_) SDL_DestroyTexture(c.tex);
     for (auto& [k, c] : sources_) SDL_FreeSurface(c.surface);
     if (white_) SDL_DestroyTexture(white_);
+    if (disk_) SDL_DestroyTexture(disk_);
+}
+
+void Renderer::MakeDisk() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDisk, kDisk, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    // A white disk with a soft rim a pixel wide; its quarters are the corners.
+    const float r = kDisk / 2.0f;
+    for (int y = 0; y < kDisk; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < kDisk; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r,
+                        dy = static_cast<float>(y) + 0.5f - r;
+            const float a = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            row[x] = (static_cast<uint32_t>(Byte(a)) << 24) | 0xFFFFFFu;
+        }
+    }
+    disk_ = SDL_CreateTextureFromSurface(sdl_, s);
+    if (disk_ && software_) {
+        sources_[disk_] = {s, false};
+    } else {
+        SDL_FreeSurface(s);
+    }
+}
+
+void Renderer::DrawRounded(const ui::Rect& r, float radius, ui::Color c, const Xform& xf) {
+    const float k = std::min({radius, r.w / 2, r.h / 2});
+    if (!disk_ || k <= 0.5f || xf.angle != 0) {
+        Blit(white_, nullptr, r, c, xf);
+        return;
+    }
+    // Three strips of plain colour and the disk's four quarters, none overlapping,
+    // so a see-through face is as even as a square one.
+    Blit(white_, nullptr, {r.x + k, r.y, r.w - 2 * k, r.h}, c, xf);
+    Blit(white_, nullptr, {r.x, r.y + k, k, r.h - 2 * k}, c, xf);
+    Blit(white_, nullptr, {r.x + r.w - k, r.y + k, k, r.h - 2 * k}, c, xf);
+    const int q = kDisk / 2;
+    const SDL_Rect tl{0, 0, q, q}, tr{q, 0, q, q}, bl{0, q, q, q}, br{q, q, q, q};
+    Blit(disk_, &tl, {r.x, r.y + r.h - k, k, k}, c, xf);
+    Blit(disk_, &tr, {r.x + r.w - k, r.y + r.h - k, k, k}, c, xf);
+    Blit(disk_, &bl, {r.x, r.y, k, k}, c, xf);
+    Blit(disk_, &br, {r.x + r.w - k, r.y, k, k}, c, xf);
 }
 
 void Renderer::SetOutputSize(int w, int h) {
@@ -175,7 +238,8 @@ void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
         if (!SDL_HasIntersection(&pr, &clipStack_.back())) return;
     }
     Xform xf = parent.Rotated(n.rotation, {r.x + n.pivot.x * r.w, r.y + n.pivot.y * r.h});
-    float alpha = n.WorldAlpha();
+    float alpha = n.WorldAlpha() * parent.fade;
+    if (n.kind() == ui::Kind::Button) xf = ButtonState(static_cast<const ui::Button&>(n), r, xf);
 
     if (alpha > 0.001f) {
         switch (n.kind()) {
@@ -225,8 +289,8 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
     if (!tex || dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
     ui::Vec2 centre = xf.Apply({dst.x + dst.w / 2, dst.y + dst.h / 2});
     SDL_FRect fr;
-    fr.w = dst.w * scale_;
-    fr.h = dst.h * scale_;
+    fr.w = dst.w * scale_ * xf.k;
+    fr.h = dst.h * scale_ * xf.k;
     fr.x = offX_ + centre.x * scale_ - fr.w / 2;
     fr.y = offY_ + (engine::kCanvasHeight - centre.y) * scale_ - fr.h / 2;
     if (tex == white_ && xf.angle == 0) {
@@ -382,9 +446,23 @@ Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
     return info;
 }
 
+Renderer::Xform Renderer::ButtonState(const ui::Button& b, const ui::Rect& r, Xform xf) {
+    const ui::ButtonStates& s = ui::theme().state;
+    if (b.pressAmount > 0) {
+        const float k = 1 - (1 - s.pressedScale) * std::clamp(b.pressAmount, 0.0f, 1.0f);
+        xf = xf.Scaled(k, {r.x + r.w / 2, r.y + r.h / 2});
+    }
+    // The face is dimmed where it is drawn; what the button carries fades.
+    if (!b.interactable) xf.fade *= s.disabledFade;
+    return xf;
+}
+
 void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
     ui::Rect r = img.WorldRect();
     ui::Color c = img.color;
+    if (img.kind() == ui::Kind::Button && !static_cast<const ui::Button&>(img).interactable) {
+        c = ui::DisabledFace(c);
+    }
     c.a = alpha;
     SDL_Texture* tex = white_;
     float tw = 1, th = 1;
@@ -413,6 +491,10 @@ void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
                 BlitSliced(t, r, c, xf);
                 return;
             }
+        }
+        if (tex == white_ && img.cornerRadius > 0) {
+            DrawRounded(r, img.cornerRadius, c, xf);
+            return;
         }
         Blit(tex, nullptr, r, c, xf);
         return;
@@ -495,7 +577,7 @@ void Renderer::DrawTextNode(const ui::Text& t, const Xform& xf, float alpha) {
     ui::Color c = t.color;
     c.a = alpha;
     DrawRich(t.text, t.WorldRect(), t.fontSize, t.bold, c, t.halign, t.valign, t.wrap,
-             t.WorldScale().y, xf, true, &t);
+             t.WorldScale().y, xf, true, &t, t.outline);
 }
 
 void Renderer::DrawLabel(const std::string& richText, const ui::Rect& r, float size, ui::Color c,
@@ -643,7 +725,8 @@ Renderer::LaidOutText Renderer::LayOut(const std::string& text, float size, bool
 
 void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold,
                         ui::Color color, ui::HAlign halign, ui::VAlign valign, bool wrap,
-                        float worldScale, const Xform& xf, bool parse, const void* owner) {
+                        float worldScale, const Xform& xf, bool parse, const void* owner,
+                        float outline) {
     if (!fonts_ || text.empty()) return;
     const float k = scale_ * (worldScale > 0 ? worldScale : 1.0f);  // canvas units -> output pixels
     const float maxW = r.w * scale_;
@@ -691,39 +774,59 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
         return ui::Rect{r.x + lx / scale_, r.y + r.h - (ly + h) / scale_, w / scale_, h / scale_};
     };
 
-    float y = top;
-    for (const auto& line : lay.lines) {
-        float x0 = 0;
-        if (halign == ui::HAlign::Center) x0 = (maxW - line.width) / 2;
-        if (halign == ui::HAlign::Right) x0 = maxW - line.width;
-        const float baseline = y + line.ascent;
-        for (size_t i = 0; i < line.pieces.size();) {
-            const Piece& p = line.pieces[i];
-            if (p.type == Piece::Picture) {
-                TextureInfo t = Sprite(p.s);
-                Blit(t.tex, nullptr, toCanvas(x0 + p.x, baseline - p.ascent, p.w, p.h), p.color,
-                     xf);
-                ++i;
-                continue;
+    // An outline is every glyph drawn first in its ring ink at eight offsets,
+    // all lines of it before any fill, so no ring lies over a neighbour's glyph.
+    const float ring = outline * k;  // output pixels
+    for (int pass = ring > 0 ? 0 : 1; pass < 2; ++pass) {
+        float y = top;
+        for (const auto& line : lay.lines) {
+            float x0 = 0;
+            if (halign == ui::HAlign::Center) x0 = (maxW - line.width) / 2;
+            if (halign == ui::HAlign::Right) x0 = maxW - line.width;
+            const float baseline = y + line.ascent;
+            for (size_t i = 0; i < line.pieces.size();) {
+                const Piece& p = line.pieces[i];
+                if (p.type == Piece::Picture) {
+                    TextureInfo t = Sprite(p.s);
+                    if (pass == 1)
+                        Blit(t.tex, nullptr, toCanvas(x0 + p.x, baseline - p.ascent, p.w, p.h),
+                             p.color, xf);
+                    ++i;
+                    continue;
+                }
+                // Neighbouring pieces of one font and colour go out as one texture.
+                std::string s = p.s;
+                size_t j = i + 1;
+                while (j < line.pieces.size() && line.pieces[j].type != Piece::Picture &&
+                       line.pieces[j].font == p.font && line.pieces[j].color == p.color) {
+                    s += line.pieces[j].s;
+                    ++j;
+                }
+                TextureInfo t = TextTexture(p.font, s);
+                if (t.tex) {
+                    const ui::Rect at = toCanvas(x0 + p.x, baseline - p.ascent,
+                                                 static_cast<float>(t.w), static_cast<float>(t.h));
+                    if (pass == 1) {
+                        Blit(t.tex, nullptr, at, p.color, xf);
+                    } else {
+                        ui::Color ink = ui::OutlineInk(p.color);
+                        ink.a = p.color.a;
+                        const float u = ring / scale_;  // back to canvas units
+                        for (int dy = -1; dy <= 1; ++dy) {
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                if (dx == 0 && dy == 0) continue;
+                                Blit(t.tex, nullptr,
+                                     {at.x + static_cast<float>(dx) * u,
+                                      at.y + static_cast<float>(dy) * u, at.w, at.h},
+                                     ink, xf);
+                            }
+                        }
+                    }
+                }
+                i = j;
             }
-            // Neighbouring pieces of one font and colour go out as one texture.
-            std::string s = p.s;
-            size_t j = i + 1;
-            while (j < line.pieces.size() && line.pieces[j].type != Piece::Picture &&
-                   line.pieces[j].font == p.font && line.pieces[j].color == p.color) {
-                s += line.pieces[j].s;
-                ++j;
-            }
-            TextureInfo t = TextTexture(p.font, s);
-            if (t.tex) {
-                Blit(t.tex, nullptr,
-                     toCanvas(x0 + p.x, baseline - p.ascent, static_cast<float>(t.w),
-                              static_cast<float>(t.h)),
-                     p.color, xf);
-            }
-            i = j;
+            y += line.height;
         }
-        y += line.height;
     }
 }
 

@@ -29,7 +29,7 @@ class ChatLog {
     // The colour of a sender the seats do not know, and the ink of the
     // central message's copy in the chat.
     static constexpr const char* kUnseated = "#FFFFFFFF";
-    static constexpr const char* kPhaseInk = "black";
+    static constexpr const char* kPhaseInk = "#C9C3DD";  // light, on the dark log
 
     void Notice(std::string richText);
     void Phase(std::string message);

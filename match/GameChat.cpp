@@ -153,12 +153,13 @@ void GamePanel::BuildBottom() {
     chatScroll->size = {800, 290};
     chatScroll->position = {0, -10};
     chatScroll->cellSize = {790, 290};
-    // Opaque, since a list's alpha would carry to the lines it holds; a middle
-    // grey, since the table's own lines are black and the seat colours of the
-    // names run from dark grey to white.
+    // Opaque, since a list's alpha would carry to the lines it holds; light
+    // text on a dark panel, and the names in seat colours (dark grey to white)
+    // outlined so each reads on it.
     chatScroll->color = ui::theme().color.chatLog;
     chatLog = &chatScroll->content().Add<ui::Text>("testBottomPanel", "", ui::theme().font.chat);
-    chatLog->color = ui::theme().color.chatInputBar;
+    chatLog->color = ui::theme().color.chatText;
+    chatLog->outline = ui::theme().space.outline;
     chatLog->halign = ui::HAlign::Left;
     chatLog->valign = ui::VAlign::Bottom;
     chatInput = &ChatView->Add<ui::TextInput>("chatInput");

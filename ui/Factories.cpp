@@ -38,6 +38,8 @@ Button& MakeButton(Node& parent, std::string name, Vec2 pos, Vec2 size, const Bu
     b.position = pos;
     b.size = size;
     b.color = style.face;
+    b.pressSeconds = theme().state.pressSeconds;
+    b.cornerRadius = theme().radius.button;
     return b;
 }
 
@@ -60,6 +62,7 @@ Image& MakePanel(Node& parent, std::string name, Vec2 size, Color color) {
     auto& p = parent.Add<Image>(std::move(name));
     p.size = size;
     p.color = color;
+    p.cornerRadius = theme().radius.panel;
     return p;
 }
 
