@@ -76,6 +76,7 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
     closeButton = &background->Add<ui::Button>("closeButton");
     closeButton->position = {0, -540};
     closeButton->size = {300, 100};
+    closeButton->color = kWinClose;
     closeButton->AddListener([this] { Close(); });
     auto& closeText = closeButton->Add<services::LanguageLabel>(
         "txtClose", host_.language(), "IDS_OK", ui::theme().font.buttonLarge);

@@ -181,6 +181,7 @@ PopUpReportPanel::PopUpReportPanel(match::MatchHost& host, GamePanel& game)
     for (size_t i = 0; i < 6; ++i) {
         auto& t = Add<ui::Toggle>(names[i]);
         t.size = {600, 100};
+        t.color = ui::theme().color.buttonSecondary;
         t.position = {0, y};
         t.Add<ui::Text>("label", names[i], ui::theme().font.small).size = {500, 90};
         *fields[i] = &t;

@@ -75,8 +75,8 @@ struct Palette {
     Color microphoneMuted = Color::FromBytes(100, 100, 100, 150);
     Color chatPanel = Color::FromBytes(50, 44, 64);
     Color chatButtonShade{0, 0, 0, 0.6f};
-    Color chatFrame = Color::FromBytes(255, 255, 255);
-    Color chatLog = Color::FromBytes(28, 24, 36);  // the log's panel: light text on dark
+    Color chatFrame = Color::FromBytes(40, 36, 52);  // around the log, dark as the table's panels
+    Color chatLog = Color::FromBytes(28, 24, 36);    // the log's panel: light text on dark
     Color chatText = Color::FromBytes(236, 234, 242);
     Color chatInputBar = Color::FromBytes(20, 20, 24);
     // The match's colour schemes, by the protocol's tint number, and the fixed
@@ -88,8 +88,9 @@ struct Palette {
     };
     Color schemeAqua = Color::FromBytes(171, 210, 239);
     // The result pop-up, won and lost.
-    Color resultWinClose = Color::FromBytes(57, 219, 132);
-    Color resultLoseClose = Color::FromBytes(233, 81, 72);
+    // Deep enough for the white caption to keep 4.5:1.
+    Color resultWinClose = Color::FromBytes(20, 128, 70);
+    Color resultLoseClose = Color::FromBytes(196, 52, 46);
     Color resultWinExp = Color::FromBytes(151, 207, 170);
     Color resultLoseExp = Color::FromBytes(145, 77, 74);
     Color resultWinTitle = Color::FromBytes(51, 67, 56);

@@ -30,6 +30,7 @@
 #include "client/GameManager.h"
 #include "engine/ui/Widgets.h"
 #include "match/GamePanel.h"
+#include "match/PopUpGameEndPanel.h"
 #include "net/Define.h"
 #include "session/GameModePanel.h"
 #include "session/TestClient.h"
@@ -219,6 +220,18 @@ TEST(Contrast, EveryTextOfEveryScreenAndPopUpIsReadable) {
         p->SetActive(true);
         c.Wait(0.6);  // past every fade-in
         check(*p);
+        // A screen's own pop-ups (the match's settings, report, result) over it.
+        std::vector<ui::Panel*> inner;
+        p->Visit([&](ui::Node& n) {
+            if (auto* q = dynamic_cast<ui::Panel*>(&n); q && q != p && !q->active())
+                inner.push_back(q);
+        });
+        for (ui::Panel* q : inner) {
+            q->SetActive(true);
+            c.Wait(0.6);
+            check(*q);
+            q->SetActive(false);
+        }
         p->SetActive(false);
     }
     // The option panels of the game-mode screen open from its buttons.
@@ -238,5 +251,14 @@ TEST(Contrast, EveryTextOfEveryScreenAndPopUpIsReadable) {
     g->DrawChat();
     c.Frame();
     check(*g->chatLog);
+    // The result pop-ups, won and lost, with what a match gave.
+    for (PopUpGameEndPanel* end : {g->popUpGameEndPanel, g->popUpGameEndRankPanel}) {
+        for (bool won : {true, false}) {
+            end->BuildNew(won, 120, 300, 3, 100, 500, 4, 50, 600, 1000, won ? 1020 : 980, 2);
+            c.Wait(3);  // past the counters
+            check(*end);
+            end->SetActive(false);
+        }
+    }
     for (const auto& line : bad) ADD_FAILURE() << line;
 }
