@@ -66,4 +66,17 @@ Image& MakePanel(Node& parent, std::string name, Vec2 size, Color color) {
     return p;
 }
 
+Text& MakePlate(Node& parent, std::string name, const std::string& caption, Vec2 size, Vec2 pos,
+                float fontSize) {
+    auto& plate = MakePanel(parent, std::move(name), size, theme().color.seatPlate);
+    plate.position = pos;
+    plate.cornerRadius = theme().radius.plate;
+    auto& t = plate.Add<Text>("label", caption, fontSize);
+    t.stretch = true;
+    t.color = theme().color.seatPlateText;
+    t.outline = theme().space.outline;
+    t.wrap = false;
+    return t;
+}
+
 }  // namespace ui

@@ -68,6 +68,10 @@ struct Palette {
     Color seatStrip{1, 1, 1, 1};      // the colour strip before it takes the seat colour
     Color seatEmpty{1, 1, 1, 1};
     Color seatEmptyOpen{1, 1, 1, 60 / 255.0f};  // the marker of a seat that is being filled
+    // The plate under a seat's number or a name, so either reads on any table
+    // tint; the number tells seats apart without their colour.
+    Color seatPlate = Color::FromBytes(16, 14, 22, 230);
+    Color seatPlateText{1, 1, 1, 1};
     // The action buttons on a seat: the one or two choices, and the second of two.
     Color actionPrimary = Color::FromBytes(170, 40, 50);
     Color actionAlternative = Color::FromBytes(40, 60, 170);
@@ -123,7 +127,8 @@ struct TextSizes {
     float buttonDialog = 40;
     float badge = 38;  // a number beside a picture (the level)
     float small = 36;
-    float chat = 30;  // a line of the match chat
+    float chat = 30;        // a line of the match chat
+    float seatNumber = 34;  // the number on a seat's plate
     float detail = 32;
 };
 
