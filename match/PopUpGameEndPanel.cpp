@@ -43,6 +43,7 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
         auto& t = background->Add<ui::Text>(name, "", font);
         t.position = pos;
         t.size = {700, 80};
+        t.outline = ui::theme().space.outline;  // on the picture, whatever its colours
         return t;
     };
     auto image = [this](const char* name, ui::Vec2 pos, ui::Vec2 size) -> ui::Image& {

@@ -252,13 +252,15 @@ TEST(Contrast, EveryTextOfEveryScreenAndPopUpIsReadable) {
     c.Frame();
     check(*g->chatLog);
     // The result pop-ups, won and lost, with what a match gave.
-    for (PopUpGameEndPanel* end : {g->popUpGameEndPanel, g->popUpGameEndRankPanel}) {
-        for (bool won : {true, false}) {
-            end->BuildNew(won, 120, 300, 3, 100, 500, 4, 50, 600, 1000, won ? 1020 : 980, 2);
-            c.Wait(3);  // past the counters
-            check(*end);
-            end->SetActive(false);
-        }
+    for (bool won : {true, false}) {
+        g->ShowEndGamePanel(won, 120, 300, 3, 100, 500, 4, 50, 600);
+        c.Wait(3);  // past the counters
+        check(*g->popUpGameEndPanel);
+        g->popUpGameEndPanel->SetActive(false);
+        g->ShowEndGameRankPanel(won, 120, 300, 3, 100, 500, 4, 50, 600, 1000, won ? 1020 : 980, 2);
+        c.Wait(3);
+        check(*g->popUpGameEndRankPanel);
+        g->popUpGameEndRankPanel->SetActive(false);
     }
     for (const auto& line : bad) ADD_FAILURE() << line;
 }
