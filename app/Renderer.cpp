@@ -115,9 +115,10 @@ float TextWidth(TTF_Font* font, const std::string& s) {
     return static_cast<float>(w);
 }
 
+// The ink a label drawn on a face of colour `c` reads best in, by contrast
+// as the theme measures it (an orange face takes black, a purple one white).
 ui::Color InkFor(ui::Color c) {
-    float lum = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    return lum > 0.6f ? ui::Color{0.1f, 0.1f, 0.12f, 1} : ui::Color{1, 1, 1, 1};
+    return ui::OutlineInk(c);
 }
 
 uint8_t Byte(float v) {
