@@ -8,6 +8,7 @@
 
 #include "app/Fonts.h"
 #include "app/Placeholders.h"
+#include "app/RendererXform.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "ui/Theme.h"
@@ -19,54 +20,6 @@ void LayoutScrollLists(ui::Node& root) {
         if (n.kind() == ui::Kind::ScrollList) static_cast<ui::ScrollList&>(n).LayoutRows();
     });
 }
-
-// ---------------------------------------------------------------- transform
-
-struct Renderer::Xform {
-    // p' = M p + t, on canvas coordinates (y up); angle in degrees, counter-clockwise.
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    float angle = 0;
-    float k = 1;     // the uniform scale within M (a pressed button's shrink)
-    float fade = 1;  // alpha kept by everything drawn (what a disabled button carries)
-
-    ui::Vec2 Apply(ui::Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
-
-    // A rotation of `deg` about `pivot`, followed by this map.
-    Xform Rotated(float deg, ui::Vec2 pivot) const {
-        if (deg == 0) return *this;
-        float rad = deg * static_cast<float>(M_PI) / 180.0f;
-        float cs = std::cos(rad), sn = std::sin(rad);
-        // R about pivot: p -> R p + (pivot - R pivot)
-        float rtx = pivot.x - (cs * pivot.x - sn * pivot.y);
-        float rty = pivot.y - (sn * pivot.x + cs * pivot.y);
-        Xform out;
-        out.a = a * cs + b * sn;
-        out.b = a * -sn + b * cs;
-        out.c = c * cs + d * sn;
-        out.d = c * -sn + d * cs;
-        out.tx = a * rtx + b * rty + tx;
-        out.ty = c * rtx + d * rty + ty;
-        out.angle = angle + deg;
-        out.k = k;
-        out.fade = fade;
-        return out;
-    }
-
-    // A uniform scale by `s` about `pivot`, followed by this map.
-    Xform Scaled(float s, ui::Vec2 pivot) const {
-        if (s == 1) return *this;
-        Xform out = *this;
-        out.a = a * s;
-        out.b = b * s;
-        out.c = c * s;
-        out.d = d * s;
-        const ui::Vec2 shift{pivot.x - s * pivot.x, pivot.y - s * pivot.y};
-        out.tx = a * shift.x + b * shift.y + tx;
-        out.ty = c * shift.x + d * shift.y + ty;
-        out.k = k * s;
-        return out;
-    }
-};
 
 // ---------------------------------------------------------------- text layout
 
@@ -151,47 +104,6 @@ Renderer::~Renderer() {
     for (auto& [k, c] : sources_) SDL_FreeSurface(c.surface);
     if (white_) SDL_DestroyTexture(white_);
     if (disk_) SDL_DestroyTexture(disk_);
-}
-
-void Renderer::MakeDisk() {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDisk, kDisk, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return;
-    // A white disk with a soft rim a pixel wide; its quarters are the corners.
-    const float r = kDisk / 2.0f;
-    for (int y = 0; y < kDisk; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < kDisk; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - r,
-                        dy = static_cast<float>(y) + 0.5f - r;
-            const float a = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-            row[x] = (static_cast<uint32_t>(Byte(a)) << 24) | 0xFFFFFFu;
-        }
-    }
-    disk_ = SDL_CreateTextureFromSurface(sdl_, s);
-    if (disk_ && software_) {
-        sources_[disk_] = {s, false};
-    } else {
-        SDL_FreeSurface(s);
-    }
-}
-
-void Renderer::DrawRounded(const ui::Rect& r, float radius, ui::Color c, const Xform& xf) {
-    const float k = std::min({radius, r.w / 2, r.h / 2});
-    if (!disk_ || k <= 0.5f || xf.angle != 0) {
-        Blit(white_, nullptr, r, c, xf);
-        return;
-    }
-    // Three strips of plain colour and the disk's four quarters, none overlapping,
-    // so a see-through face is as even as a square one.
-    Blit(white_, nullptr, {r.x + k, r.y, r.w - 2 * k, r.h}, c, xf);
-    Blit(white_, nullptr, {r.x, r.y + k, k, r.h - 2 * k}, c, xf);
-    Blit(white_, nullptr, {r.x + r.w - k, r.y + k, k, r.h - 2 * k}, c, xf);
-    const int q = kDisk / 2;
-    const SDL_Rect tl{0, 0, q, q}, tr{q, 0, q, q}, bl{0, q, q, q}, br{q, q, q, q};
-    Blit(disk_, &tl, {r.x, r.y + r.h - k, k, k}, c, xf);
-    Blit(disk_, &tr, {r.x + r.w - k, r.y + r.h - k, k, k}, c, xf);
-    Blit(disk_, &bl, {r.x, r.y, k, k}, c, xf);
-    Blit(disk_, &br, {r.x + r.w - k, r.y, k, k}, c, xf);
 }
 
 void Renderer::SetOutputSize(int w, int h) {
@@ -445,17 +357,6 @@ Renderer::TextureInfo Renderer::Sprite(const std::string& id) {
     // Kept for the whole run: sprites are few and reloading them is what costs.
     sprites_[id] = {info, frame_};
     return info;
-}
-
-Renderer::Xform Renderer::ButtonState(const ui::Button& b, const ui::Rect& r, Xform xf) {
-    const ui::ButtonStates& s = ui::theme().state;
-    if (b.pressAmount > 0) {
-        const float k = 1 - (1 - s.pressedScale) * std::clamp(b.pressAmount, 0.0f, 1.0f);
-        xf = xf.Scaled(k, {r.x + r.w / 2, r.y + r.h / 2});
-    }
-    // The face is dimmed where it is drawn; what the button carries fades.
-    if (!b.interactable) xf.fade *= s.disabledFade;
-    return xf;
 }
 
 void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
