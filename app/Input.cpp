@@ -71,6 +71,11 @@ void InputRouter::PointerDown(ui::Vec2 p) {
     ui::Node* hit = ui::HitTest(engine_.canvas(), p);
     pressed_.set(hit);
     dragList_.set(ListOf(hit));
+    Hold(hit, true);
+}
+
+void InputRouter::Hold(ui::Node* n, bool down) {
+    if (n && n->kind() == ui::Kind::Button) static_cast<ui::Button*>(n)->held = down;
 }
 
 void InputRouter::PointerMove(ui::Vec2 p) {
@@ -78,7 +83,10 @@ void InputRouter::PointerMove(ui::Vec2 p) {
     ui::ScrollList* list = dragList_.get();
     if (!dragging_ && list) {
         float dx = p.x - pressAt_.x, dy = p.y - pressAt_.y;
-        if (std::sqrt(dx * dx + dy * dy) >= kDragThreshold) dragging_ = true;
+        if (std::sqrt(dx * dx + dy * dy) >= kDragThreshold) {
+            dragging_ = true;
+            Hold(pressed_.get(), false);  // a drag presses nothing
+        }
     }
     if (dragging_ && list) {
         // The content follows the finger: up moves a vertical list on, left a horizontal one.
@@ -94,6 +102,7 @@ void InputRouter::PointerMove(ui::Vec2 p) {
 void InputRouter::PointerUp(ui::Vec2 p) {
     if (!down_) return;
     down_ = false;
+    Hold(pressed_.get(), false);
     if (ui::Dropdown* d = dropdown_.get()) {
         auto rows = DropdownRows();
         dropdown_.set(nullptr);

@@ -65,6 +65,8 @@ class InputRouter {
     };
 
     void Activate(ui::Node& n);
+    // The drawn press of a button under the finger.
+    static void Hold(ui::Node* n, bool down);
     void SetFocus(ui::TextInput* in);
     static ui::ScrollList* ListOf(ui::Node* n);
 

@@ -8,8 +8,10 @@
 
 #include "app/Fonts.h"
 #include "app/Placeholders.h"
+#include "app/RendererXform.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "ui/Theme.h"
 
 namespace app {
 
@@ -18,35 +20,6 @@ void LayoutScrollLists(ui::Node& root) {
         if (n.kind() == ui::Kind::ScrollList) static_cast<ui::ScrollList&>(n).LayoutRows();
     });
 }
-
-// ---------------------------------------------------------------- transform
-
-struct Renderer::Xform {
-    // p' = M p + t, on canvas coordinates (y up); angle in degrees, counter-clockwise.
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    float angle = 0;
-
-    ui::Vec2 Apply(ui::Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
-
-    // A rotation of `deg` about `pivot`, followed by this map.
-    Xform Rotated(float deg, ui::Vec2 pivot) const {
-        if (deg == 0) return *this;
-        float rad = deg * static_cast<float>(M_PI) / 180.0f;
-        float cs = std::cos(rad), sn = std::sin(rad);
-        // R about pivot: p -> R p + (pivot - R pivot)
-        float rtx = pivot.x - (cs * pivot.x - sn * pivot.y);
-        float rty = pivot.y - (sn * pivot.x + cs * pivot.y);
-        Xform out;
-        out.a = a * cs + b * sn;
-        out.b = a * -sn + b * cs;
-        out.c = c * cs + d * sn;
-        out.d = c * -sn + d * cs;
-        out.tx = a * rtx + b * rty + tx;
-        out.ty = c * rtx + d * rty + ty;
-        out.angle = angle + deg;
-        return out;
-    }
-};
 
 // ---------------------------------------------------------------- text layout
 
@@ -95,9 +68,10 @@ float TextWidth(TTF_Font* font, const std::string& s) {
     return static_cast<float>(w);
 }
 
+// The ink a label drawn on a face of colour `c` reads best in, by contrast
+// as the theme measures it (an orange face takes black, a purple one white).
 ui::Color InkFor(ui::Color c) {
-    float lum = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    return lum > 0.6f ? ui::Color{0.1f, 0.1f, 0.12f, 1} : ui::Color{1, 1, 1, 1};
+    return ui::OutlineInk(c);
 }
 
 uint8_t Byte(float v) {
@@ -123,6 +97,7 @@ Renderer::Renderer(SDL_Renderer* sdl, const engine::Resources& resources, Fonts*
     if (white_) SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    MakeDisk();
     SetOutputSize(1080, 1920);
 }
 
@@ -132,6 +107,7 @@ Renderer::~Renderer() {
     for (auto& [k, c] : scaled_) SDL_DestroyTexture(c.tex);
     for (auto& [k, c] : sources_) SDL_FreeSurface(c.surface);
     if (white_) SDL_DestroyTexture(white_);
+    if (disk_) SDL_DestroyTexture(disk_);
 }
 
 void Renderer::SetOutputSize(int w, int h) {
@@ -179,7 +155,8 @@ void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
         if (!SDL_HasIntersection(&pr, &clipStack_.back())) return;
     }
     Xform xf = parent.Rotated(n.rotation, {r.x + n.pivot.x * r.w, r.y + n.pivot.y * r.h});
-    float alpha = n.WorldAlpha();
+    float alpha = n.WorldAlpha() * parent.fade;
+    if (n.kind() == ui::Kind::Button) xf = ButtonState(static_cast<const ui::Button&>(n), r, xf);
 
     if (alpha > 0.001f) {
         switch (n.kind()) {
@@ -229,8 +206,8 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
     if (!tex || dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
     ui::Vec2 centre = xf.Apply({dst.x + dst.w / 2, dst.y + dst.h / 2});
     SDL_FRect fr;
-    fr.w = dst.w * scale_;
-    fr.h = dst.h * scale_;
+    fr.w = dst.w * scale_ * xf.k;
+    fr.h = dst.h * scale_ * xf.k;
     fr.x = offX_ + centre.x * scale_ - fr.w / 2;
     fr.y = offY_ + (engine::kCanvasHeight - centre.y) * scale_ - fr.h / 2;
     if (tex == white_ && xf.angle == 0) {
@@ -408,6 +385,9 @@ void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
     if (DrawIcon(img, xf, alpha)) return;
     ui::Rect r = img.WorldRect();
     ui::Color c = img.color;
+    if (img.kind() == ui::Kind::Button && !static_cast<const ui::Button&>(img).interactable) {
+        c = ui::DisabledFace(c);
+    }
     c.a = alpha;
     SDL_Texture* tex = white_;
     float tw = 1, th = 1;
@@ -442,6 +422,10 @@ void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
                 BlitSliced(t, r, c, xf);
                 return;
             }
+        }
+        if (tex == white_ && img.cornerRadius > 0) {
+            DrawRounded(r, img.cornerRadius, c, xf);
+            return;
         }
         Blit(tex, nullptr, r, c, xf);
         return;
@@ -525,7 +509,7 @@ void Renderer::DrawTextNode(const ui::Text& t, const Xform& xf, float alpha) {
     ui::Color c = t.color;
     c.a = alpha;
     DrawRich(t.text, t.WorldRect(), t.fontSize, t.bold, c, t.halign, t.valign, t.wrap,
-             t.WorldScale().y, xf, true, &t);
+             t.WorldScale().y, xf, true, &t, t.outline);
 }
 
 void Renderer::DrawLabel(const std::string& richText, const ui::Rect& r, float size, ui::Color c,
@@ -673,7 +657,8 @@ Renderer::LaidOutText Renderer::LayOut(const std::string& text, float size, bool
 
 void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold,
                         ui::Color color, ui::HAlign halign, ui::VAlign valign, bool wrap,
-                        float worldScale, const Xform& xf, bool parse, const void* owner) {
+                        float worldScale, const Xform& xf, bool parse, const void* owner,
+                        float outline) {
     if (!fonts_ || text.empty()) return;
     const float k = scale_ * (worldScale > 0 ? worldScale : 1.0f);  // canvas units -> output pixels
     const float maxW = r.w * scale_;
@@ -721,40 +706,60 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
         return ui::Rect{r.x + lx / scale_, r.y + r.h - (ly + h) / scale_, w / scale_, h / scale_};
     };
 
-    float y = top;
-    for (const auto& line : lay.lines) {
-        float x0 = 0;
-        if (halign == ui::HAlign::Center) x0 = (maxW - line.width) / 2;
-        if (halign == ui::HAlign::Right) x0 = maxW - line.width;
-        const float baseline = y + line.ascent;
-        for (size_t i = 0; i < line.pieces.size();) {
-            const Piece& p = line.pieces[i];
-            if (p.type == Piece::Picture) {
-                TextureInfo t = Sprite(p.s, static_cast<int>(std::lround(p.w)),
-                                       static_cast<int>(std::lround(p.h)));
-                Blit(t.tex, nullptr, toCanvas(x0 + p.x, baseline - p.ascent, p.w, p.h), p.color,
-                     xf);
-                ++i;
-                continue;
+    // An outline is every glyph drawn first in its ring ink at eight offsets,
+    // all lines of it before any fill, so no ring lies over a neighbour's glyph.
+    const float ring = outline * k;  // output pixels
+    for (int pass = ring > 0 ? 0 : 1; pass < 2; ++pass) {
+        float y = top;
+        for (const auto& line : lay.lines) {
+            float x0 = 0;
+            if (halign == ui::HAlign::Center) x0 = (maxW - line.width) / 2;
+            if (halign == ui::HAlign::Right) x0 = maxW - line.width;
+            const float baseline = y + line.ascent;
+            for (size_t i = 0; i < line.pieces.size();) {
+                const Piece& p = line.pieces[i];
+                if (p.type == Piece::Picture) {
+                    TextureInfo t = Sprite(p.s, static_cast<int>(std::lround(p.w)),
+                                           static_cast<int>(std::lround(p.h)));
+                    if (pass == 1)
+                        Blit(t.tex, nullptr, toCanvas(x0 + p.x, baseline - p.ascent, p.w, p.h),
+                             p.color, xf);
+                    ++i;
+                    continue;
+                }
+                // Neighbouring pieces of one font and colour go out as one texture.
+                std::string s = p.s;
+                size_t j = i + 1;
+                while (j < line.pieces.size() && line.pieces[j].type != Piece::Picture &&
+                       line.pieces[j].font == p.font && line.pieces[j].color == p.color) {
+                    s += line.pieces[j].s;
+                    ++j;
+                }
+                TextureInfo t = TextTexture(p.font, s);
+                if (t.tex) {
+                    const ui::Rect at = toCanvas(x0 + p.x, baseline - p.ascent,
+                                                 static_cast<float>(t.w), static_cast<float>(t.h));
+                    if (pass == 1) {
+                        Blit(t.tex, nullptr, at, p.color, xf);
+                    } else {
+                        ui::Color ink = ui::OutlineInk(p.color);
+                        ink.a = p.color.a;
+                        const float u = ring / scale_;  // back to canvas units
+                        for (int dy = -1; dy <= 1; ++dy) {
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                if (dx == 0 && dy == 0) continue;
+                                Blit(t.tex, nullptr,
+                                     {at.x + static_cast<float>(dx) * u,
+                                      at.y + static_cast<float>(dy) * u, at.w, at.h},
+                                     ink, xf);
+                            }
+                        }
+                    }
+                }
+                i = j;
             }
-            // Neighbouring pieces of one font and colour go out as one texture.
-            std::string s = p.s;
-            size_t j = i + 1;
-            while (j < line.pieces.size() && line.pieces[j].type != Piece::Picture &&
-                   line.pieces[j].font == p.font && line.pieces[j].color == p.color) {
-                s += line.pieces[j].s;
-                ++j;
-            }
-            TextureInfo t = TextTexture(p.font, s);
-            if (t.tex) {
-                Blit(t.tex, nullptr,
-                     toCanvas(x0 + p.x, baseline - p.ascent, static_cast<float>(t.w),
-                              static_cast<float>(t.h)),
-                     p.color, xf);
-            }
-            i = j;
+            y += line.height;
         }
-        y += line.height;
     }
 }
 

@@ -87,6 +87,14 @@ class Renderer {
     // The glyph texture of an icon id drawn `px` pixels high (0: a size that
     // suits inline pictures); none when the id is no icon or there is no font.
     std::optional<TextureInfo> IconSprite(const std::string& id, int px);
+    // The transform a button's state adds for it and what it holds (pressed,
+    // disabled); the button's own rectangle is `r`.
+    static Xform ButtonState(const ui::Button& b, const ui::Rect& r, Xform xf);
+    // A plain rectangle with rounded corners, from the disk's quarters.
+    void DrawRounded(const ui::Rect& r, float radius, ui::Color c, const Xform& xf);
+    void MakeDisk();
+    static constexpr int kDisk = 128;  // the disk's side in pixels
+    SDL_Texture* disk_ = nullptr;
     void DrawTextNode(const ui::Text& t, const Xform& xf, float alpha);
     void DrawInput(const ui::TextInput& in, const Xform& xf, float alpha, double time);
     void DrawDropdown(const ui::Dropdown& d, const Xform& xf, float alpha);
@@ -94,7 +102,8 @@ class Renderer {
     // `owner` (a node) keeps the layout until its text, size or style changes.
     void DrawRich(const std::string& text, const ui::Rect& r, float size, bool bold,
                   ui::Color color, ui::HAlign h, ui::VAlign v, bool wrap, float worldScale,
-                  const Xform& xf, bool parse = true, const void* owner = nullptr);
+                  const Xform& xf, bool parse = true, const void* owner = nullptr,
+                  float outline = 0);
     LaidOutText LayOut(const std::string& text, float size, bool bold, ui::Color color, bool wrap,
                        float maxW, float k, bool parse);
     // dst in canvas units (unrotated), src in texture pixels (null: all).

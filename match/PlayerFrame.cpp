@@ -185,8 +185,10 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
 }
 
 ui::Color PlayerFrame::InkOn(ui::Color back) {
-    const float luma = 0.2126f * back.r + 0.7152f * back.g + 0.0722f * back.b;
-    return luma > 0.45f ? ui::Color::FromBytes(10, 10, 14) : ui::Color::FromBytes(255, 255, 255);
+    // Whichever of the two reads better, measured as the contrast test measures.
+    const ui::Color dark = ui::Color::FromBytes(10, 10, 14),
+                    light = ui::Color::FromBytes(255, 255, 255);
+    return ui::Contrast(dark, back) >= ui::Contrast(light, back) ? dark : light;
 }
 
 PlayerFrame::~PlayerFrame() {

@@ -50,6 +50,7 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
         auto& t = background->Add<ui::Text>(name, "", font);
         t.position = pos;
         t.size = {700, 80};
+        t.outline = ui::theme().space.outline;  // on the picture, whatever its colours
         return t;
     };
     auto image = [this](const char* name, ui::Vec2 pos, ui::Vec2 size) -> ui::Image& {
@@ -92,6 +93,7 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
     closeButton = &background->Add<ui::Button>("closeButton");
     closeButton->position = {0, -540};
     closeButton->size = {300, 100};
+    closeButton->color = kWinClose;
     closeButton->AddListener([this] { Close(); });
     auto& closeText = closeButton->Add<services::LanguageLabel>(
         "txtClose", host_.language(), "IDS_OK", ui::theme().font.buttonLarge);

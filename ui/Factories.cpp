@@ -38,6 +38,8 @@ Button& MakeButton(Node& parent, std::string name, Vec2 pos, Vec2 size, const Bu
     b.position = pos;
     b.size = size;
     b.color = style.face;
+    b.pressSeconds = theme().state.pressSeconds;
+    b.cornerRadius = theme().radius.button;
     return b;
 }
 
@@ -60,7 +62,21 @@ Image& MakePanel(Node& parent, std::string name, Vec2 size, Color color) {
     auto& p = parent.Add<Image>(std::move(name));
     p.size = size;
     p.color = color;
+    p.cornerRadius = theme().radius.panel;
     return p;
+}
+
+Text& MakePlate(Node& parent, std::string name, const std::string& caption, Vec2 size, Vec2 pos,
+                float fontSize) {
+    auto& plate = MakePanel(parent, std::move(name), size, theme().color.seatPlate);
+    plate.position = pos;
+    plate.cornerRadius = theme().radius.plate;
+    auto& t = plate.Add<Text>("label", caption, fontSize);
+    t.stretch = true;
+    t.color = theme().color.seatPlateText;
+    t.outline = theme().space.outline;
+    t.wrap = false;
+    return t;
 }
 
 }  // namespace ui

@@ -41,4 +41,9 @@ Text& MakeText(Node& parent, std::string name, float fontSize, Vec2 size, Vec2 p
 // A plain panel (a pop-up's frame, a group's face).
 Image& MakePanel(Node& parent, std::string name, Vec2 size, Color color = theme().color.panelDark);
 
+// A small rounded plate with a text "label" on it (a seat's number, a name):
+// dark, so a caption in any seat colour reads when it has an outline too.
+Text& MakePlate(Node& parent, std::string name, const std::string& caption, Vec2 size,
+                Vec2 pos = {}, float fontSize = theme().font.seatNumber);
+
 }  // namespace ui

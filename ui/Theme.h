@@ -53,7 +53,13 @@ struct Palette {
     // Text.
     Color textOnDark{1, 1, 1, 1};
     Color textOnLight = Color::FromBytes(40, 40, 48);
-    Color textWarning = Color::FromBytes(255, 60, 60);
+    // Light enough to keep 4.5:1 on the darkest panels.
+    Color textWarning = Color::FromBytes(255, 96, 96);
+    // The two inks of an outline (a name in its seat colour): each glyph gets
+    // the one that stands out from its own colour. Black and white, since
+    // nothing lighter or darker is left for the ten seat colours between them.
+    Color outlineDark{0, 0, 0, 1};
+    Color outlineLight{1, 1, 1, 1};
 
     // The match table.
     Color seatFront = Color::FromBytes(40, 36, 52);
@@ -62,6 +68,10 @@ struct Palette {
     Color seatStrip{1, 1, 1, 1};      // the colour strip before it takes the seat colour
     Color seatEmpty{1, 1, 1, 1};
     Color seatEmptyOpen{1, 1, 1, 60 / 255.0f};  // the marker of a seat that is being filled
+    // The plate under a seat's number or a name, so either reads on any table
+    // tint; the number tells seats apart without their colour.
+    Color seatPlate = Color::FromBytes(16, 14, 22, 230);
+    Color seatPlateText{1, 1, 1, 1};
     // The action buttons on a seat: the one or two choices, and the second of two.
     Color actionPrimary = Color::FromBytes(170, 40, 50);
     Color actionAlternative = Color::FromBytes(40, 60, 170);
@@ -69,8 +79,9 @@ struct Palette {
     Color microphoneMuted = Color::FromBytes(100, 100, 100, 150);
     Color chatPanel = Color::FromBytes(50, 44, 64);
     Color chatButtonShade{0, 0, 0, 0.6f};
-    Color chatFrame = Color::FromBytes(255, 255, 255);
-    Color chatLog = Color::FromBytes(150, 150, 160);
+    Color chatFrame = Color::FromBytes(40, 36, 52);  // around the log, dark as the table's panels
+    Color chatLog = Color::FromBytes(28, 24, 36);    // the log's panel: light text on dark
+    Color chatText = Color::FromBytes(236, 234, 242);
     Color chatInputBar = Color::FromBytes(20, 20, 24);
     // The match's colour schemes, by the protocol's tint number, and the fixed
     // background of the role-assigning scheme.
@@ -81,8 +92,9 @@ struct Palette {
     };
     Color schemeAqua = Color::FromBytes(171, 210, 239);
     // The result pop-up, won and lost.
-    Color resultWinClose = Color::FromBytes(57, 219, 132);
-    Color resultLoseClose = Color::FromBytes(233, 81, 72);
+    // Deep enough for the white caption to keep 4.5:1.
+    Color resultWinClose = Color::FromBytes(20, 128, 70);
+    Color resultLoseClose = Color::FromBytes(196, 52, 46);
     Color resultWinExp = Color::FromBytes(151, 207, 170);
     Color resultLoseExp = Color::FromBytes(145, 77, 74);
     Color resultWinTitle = Color::FromBytes(51, 67, 56);
@@ -115,12 +127,35 @@ struct TextSizes {
     float buttonDialog = 40;
     float badge = 38;  // a number beside a picture (the level)
     float small = 36;
-    float chat = 30;  // a line of the match chat
+    float chat = 30;        // a line of the match chat
+    float seatNumber = 34;  // the number on a seat's plate
     float detail = 32;
 };
 
 struct Spacing {
     float dialogButtonGap = 420;  // between the centres of a pop-up's two buttons
+    float edge = 40;              // between a screen's edge and what it holds
+    float gap = 20;               // between neighbouring controls
+    float outline = 3;            // the ring around a name in its seat colour
+};
+
+// Corner radii in canvas units. Zero is a square corner.
+struct Radii {
+    float button = 24;
+    float panel = 28;
+    float popUp = 36;
+    float plate = 14;  // the small plate under a seat number or a name
+};
+
+// How a button shows its state. Held down it shrinks a little over a short
+// tween; disabled its face turns grey and dark and what it carries fades, so
+// a player sees which controls answer before tapping them.
+struct ButtonStates {
+    float pressedScale = 0.93f;
+    float pressSeconds = 0.08f;
+    float disabledGrey = 0.7f;    // how far the face goes towards its own grey
+    float disabledShade = 0.55f;  // the brightness the face keeps
+    float disabledFade = 0.5f;    // the alpha of its caption and pictures
 };
 
 // Pop-up sizes shared by the pop-ups.
@@ -139,6 +174,8 @@ struct Theme {
     Palette color;
     TextSizes font;
     Spacing space;
+    Radii radius;
+    ButtonStates state;
     PopUpSizes popUp;
 
     ButtonStyle button{color.buttonPrimary, color.textOnDark, font.buttonLarge};
@@ -156,5 +193,18 @@ struct Theme {
 
 // The theme the client draws with.
 const Theme& theme();
+
+// Relative luminance (0 black .. 1 white) of a colour's sRGB components, and
+// the contrast ratio of two colours (1 .. 21) as the accessibility guidelines
+// define them; body text needs kMinContrast against what lies behind it.
+float Luminance(Color c);
+float Contrast(Color a, Color b);
+inline constexpr float kMinContrast = 4.5f;
+// The outline ink (theme's dark or light) that stands out more from `c`.
+Color OutlineInk(Color c);
+// `over` laid on `under` by its alpha (the result is opaque when `under` is).
+Color Over(Color over, Color under);
+// The face of a disabled control, from its normal face.
+Color DisabledFace(Color face);
 
 }  // namespace ui

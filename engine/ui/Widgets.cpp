@@ -34,6 +34,14 @@ Image::Image(std::string name, std::string s) : Node(std::move(name)), sprite(st
 
 Button::Button(std::string name, std::string sprite) : Image(std::move(name), std::move(sprite)) {}
 
+void Button::Update(double dt) {
+    const float target = held && interactable ? 1.0f : 0.0f;
+    if (pressAmount == target) return;
+    const float step = pressSeconds > 0 ? static_cast<float>(dt) / pressSeconds : 1.0f;
+    pressAmount = target > pressAmount ? std::min(target, pressAmount + step)
+                                       : std::max(target, pressAmount - step);
+}
+
 bool Button::Click() {
     if (!interactable || !ActiveInTree()) return false;
     // A listener may destroy this button (a row rebuilt from its own click),

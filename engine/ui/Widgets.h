@@ -23,6 +23,11 @@ class Text : public Node {
     bool wrap = true;
     HAlign halign = HAlign::Center;
     VAlign valign = VAlign::Middle;
+    // A ring of this width (canvas units) around every glyph, in whichever of
+    // the theme's two inks stands out from that glyph's own colour; 0: none.
+    // Names in seat colours carry one, since no one background reads under
+    // all ten of them.
+    float outline = 0;
 };
 
 enum class FillMethod { None, Horizontal, Vertical };
@@ -35,6 +40,7 @@ class Image : public Node {
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1.0f;  // 0..1, used with a fill method
     bool preserveAspect = false;
+    float cornerRadius = 0;  // a plain rectangle's rounded corners, in canvas units
 };
 
 using Callback = std::function<void()>;
@@ -52,6 +58,14 @@ class Button : public Image {
     // Returns whether it ran.
     bool Click();
     size_t ListenerCount() const { return onClick_.size(); }
+
+    // How the button is drawn, never what it does: `held` while a finger is
+    // down on it, and `pressAmount` following it from 0 (up) to 1 (down) over
+    // `pressSeconds`, which the window turns into a small shrink.
+    bool held = false;
+    float pressAmount = 0;
+    float pressSeconds = 0.08f;
+    void Update(double dt) override;
 
   private:
     std::vector<Callback> onClick_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "local/RealTable.h"
+#include "ui/Theme.h"
 
 using namespace qvtest;
 
@@ -125,18 +126,6 @@ TEST(LocalLeave, LeavingMidMatchLeavesNothingRunning) {
 
 namespace {
 
-double Luminance(ui::Color c) {
-    auto lin = [](float v) {
-        return v <= 0.03928f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
-}
-
-double Contrast(ui::Color a, ui::Color b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 bool Overlap(const ui::Rect& a, const ui::Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -160,7 +149,8 @@ TEST(LocalReveal, CampNamesReadOnTheirPlateAndTheTableNamesTheHolder) {
     for (const PlayerFrame* f : t.panel->players) {
         if (!NameColoured(*f)) continue;
         ++coloured;
-        EXPECT_GE(Contrast(f->txtName->color, f->namePlate->color), 4.5) << "seat " << f->seat();
+        EXPECT_GE(ui::Contrast(f->txtName->color, f->namePlate->color), 4.5)
+            << "seat " << f->seat();
     }
     EXPECT_GE(coloured, 1);
     // Both camps' colours, whatever this deal showed.
@@ -168,7 +158,7 @@ TEST(LocalReveal, CampNamesReadOnTheirPlateAndTheTableNamesTheHolder) {
         t.panel->model.ShowLocalSide(holder, true, role);
         t.panel->DrawSeat(holder);
         const PlayerFrame& f = *t.panel->players[static_cast<size_t>(holder)];
-        EXPECT_GE(Contrast(f.txtName->color, f.namePlate->color), 4.5) << "role " << role;
+        EXPECT_GE(ui::Contrast(f.txtName->color, f.namePlate->color), 4.5) << "role " << role;
     }
 }
 

@@ -122,9 +122,11 @@ TEST_F(ChatTest, TheChatShowsTheModelsLinesAfterAClear) {
     g->model.chat.Notice("first");
     g->model.chat.Phase("second");
     g->DrawChat();
-    EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=#F2D675FF>second</color></i>");
+    const std::string shown =
+        std::string("\nfirst\n<i><color=") + match::ChatLog::kPhaseInk + ">second</color></i>";
+    EXPECT_EQ(g->chatLog->text, shown);
     g->DrawChat();
-    EXPECT_EQ(g->chatLog->text, "\nfirst\n<i><color=#F2D675FF>second</color></i>") << "drawn once";
+    EXPECT_EQ(g->chatLog->text, shown) << "drawn once";
 }
 
 TEST_F(ChatTest, AFloodedChatKeepsItsLastLinesAndAControlCharacterHidesNothing) {

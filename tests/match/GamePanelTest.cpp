@@ -163,7 +163,8 @@ TEST_F(GamePanelTest, PhaseTableMessagesSoundsAndOpening) {
         if (!k.sound.empty()) {
             EXPECT_TRUE(Has(Played(), k.sound)) << "tour " << int(k.round[0]);
         }
-        EXPECT_NE(g->chatLog->text.find("<i><color=#F2D675FF>" + k.text + "</color></i>"),
+        EXPECT_NE(g->chatLog->text.find(std::string("<i><color=") + match::ChatLog::kPhaseInk +
+                                        ">" + k.text + "</color></i>"),
                   std::string::npos);
     }
     // Tour 6 marks exactly the leader; tour 16 then 19 store the defenders.

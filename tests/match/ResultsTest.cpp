@@ -18,7 +18,7 @@ TEST_F(ResultsTest, CoinsAndOfferAmountsByOutcome) {
         EXPECT_EQ(p.txTitle->text, win ? "WIN" : "LOSE");
         EXPECT_EQ(p.txAds->text, win ? "Double your winnings" : "Win back your loss");
         EXPECT_EQ(p.closeButton->color,
-                  win ? ui::Color::FromBytes(57, 219, 132) : ui::Color::FromBytes(233, 81, 72));
+                  win ? ui::theme().color.resultWinClose : ui::theme().color.resultLoseClose);
         EXPECT_EQ(p.WinCoinRecover->sprite, win ? p.Plus : p.Recover);
     }
 }

@@ -125,3 +125,20 @@ TEST_F(Kit, NoticeStandsAloneAndGoesOverLaterPopUps) {
     EXPECT_EQ(closed, 10);
     EXPECT_FALSE(notice.active());
 }
+
+// A seat's number plate reads on its own and carries the outline that lets a
+// caption in any seat colour read on it too.
+TEST(Plate, IsADarkRoundedFaceWithAnOutlinedCaption) {
+    ui::Node seat("seat");
+    const ui::Theme& t = ui::theme();
+    ui::Text& number = ui::MakePlate(seat, "plateNumber", "10", {64, 48}, {-40, 60});
+    auto* plate = seat.FindAs<ui::Image>("plateNumber");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(number.parent(), plate);
+    EXPECT_EQ(plate->position.x, -40);
+    EXPECT_EQ(plate->cornerRadius, t.radius.plate);
+    EXPECT_EQ(number.text, "10");
+    EXPECT_GT(number.outline, 0);
+    EXPECT_GE(ui::Contrast(number.color, ui::Over(plate->color, t.color.seatFront)),
+              ui::kMinContrast);
+}
