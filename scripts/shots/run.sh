@@ -3,7 +3,8 @@
 # each *.shot file here is a driver script played against a development
 # server of its own (fresh database, the seed and speed its "# server:" line
 # names, so the deal and the bots' play come out the same on every run).
-# Scripts marked "# turkish: yes" are played a second time in Turkish.
+# Scripts marked "# turkish: yes" are played a second time in Turkish; a
+# "# client:" line adds options to the client's.
 # Writes BUILD/shots/index.html, a contact sheet of every picture with its
 # name, and BUILD/shots/log/ with each run's answers; fails when a command
 # of any script failed (the failed commands are listed).
@@ -50,12 +51,15 @@ play() {
   fi
   addr="${addr#ready on }"
   sed -e "s#@OUT@#$OUT/$job-#g; s#@NICK@#$nick#g" "$HERE/$stem.shot" >"$work/script"
-  local seed
+  # A "# client:" line adds options after the server's (a later --server wins).
+  local client_args seed
+  client_args="$(grep -m1 '^# client:' "$HERE/$stem.shot" || true)"
+  client_args="${client_args#\# client:}"
   seed="$(echo "$server_args" | grep -o -- '--seed [0-9]*' | grep -o '[0-9]*' || echo 1)"
   # Every wait in a script is bounded; the timeout is for a client that hangs.
   # shellcheck disable=SC2086
   timeout 240 "$CLIENT" --headless --prefs "$work/prefs.json" --server "$addr" --seed "$seed" \
-    --script "$work/script" $extra >"$OUT/log/$job.answers" 2>"$OUT/log/$job.client.log" ||
+    --script "$work/script" $client_args $extra >"$OUT/log/$job.answers" 2>"$OUT/log/$job.client.log" ||
     echo "$job: the client ended with status $?" >>"$OUT/log/$job.errors"
   kill "$spid" 2>/dev/null || true
   wait "$spid" 2>/dev/null || true
