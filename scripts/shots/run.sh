@@ -9,7 +9,8 @@
 # name, and BUILD/shots/log/ with each run's answers; fails when a command
 # of any script failed (the failed commands are listed).
 #   SHOTS_JOBS  scripts run at the same time (default 4)
-#   SHOTS_ONLY  run only the scripts whose names contain this
+#   SHOTS_ONLY  run only the scripts whose names contain this (the other
+#               pictures stay)
 set -euo pipefail
 BUILD="${1:-build}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -20,7 +21,8 @@ SERVER="$BUILD/quorvix-devserver"
 for b in "$CLIENT" "$SERVER"; do
   [ -x "$b" ] || { echo "shots: $b is not built" >&2; exit 1; }
 done
-rm -rf "$OUT"
+# A partial run (SHOTS_ONLY) replaces only its own pictures.
+[ -z "${SHOTS_ONLY:-}" ] && rm -rf "$OUT"
 mkdir -p "$OUT/log"
 OUT="$(cd "$OUT" && pwd)"
 
@@ -29,6 +31,7 @@ play() {
   local stem="$1" prefix="$2" extra="$3"
   local job="$prefix$stem" work
   work="$(mktemp -d)"
+  rm -f "$OUT/$job"-*.png "$OUT/log/$job".*
   local header server_args nick
   header="$(grep -m1 '^# server:' "$HERE/$stem.shot" || true)"
   server_args="${header#\# server:}"
@@ -71,15 +74,14 @@ play() {
   rm -rf "$work"
 }
 
-stems=()
+all=()
+runs=()
 for f in "$HERE"/*.shot; do
   stem="$(basename "$f" .shot)"
-  [[ -z "${SHOTS_ONLY:-}" || "$stem" == *"$SHOTS_ONLY"* ]] && stems+=("$stem")
-done
-runs=()
-for s in "${stems[@]}"; do
-  runs+=("$s||")
-  grep -q '^# turkish: yes' "$HERE/$s.shot" && runs+=("$s|tr-|--lang Turkish")
+  these=("$stem||")
+  grep -q '^# turkish: yes' "$f" && these+=("$stem|tr-|--lang Turkish")
+  all+=("${these[@]}")
+  [[ -z "${SHOTS_ONLY:-}" || "$stem" == *"$SHOTS_ONLY"* ]] && runs+=("${these[@]}")
 done
 
 running=0
@@ -92,9 +94,10 @@ for r in "${runs[@]}"; do
 done
 wait
 
-bash "$HERE/index.sh" "$OUT" "$HERE" "${runs[@]}"
+bash "$HERE/index.sh" "$OUT" "$HERE" "${all[@]}"
 count="$(find "$OUT" -maxdepth 1 -name '*.png' | wc -l)"
 errors="$(cat "$OUT"/log/*.errors 2>/dev/null || true)"
+# A partial run leaves the other scripts' pictures as they were.
 echo "shots: $count pictures in $OUT (contact sheet: $OUT/index.html)"
 if [ -n "$errors" ]; then
   echo "shots: these commands failed:" >&2
