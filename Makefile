@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DQV_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench fuzz fuzz-run clean
+.PHONY: all deps configure build run test bench fuzz fuzz-run shots clean
 
 all: build
 
@@ -24,6 +24,11 @@ test: build
 
 run: build
 	@bash scripts/run.sh $(BUILD)
+
+# Every screen and pop-up as a PNG in $(BUILD)/shots/, with index.html.
+shots: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvix quorvix-devserver
+	@bash scripts/shots/run.sh $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do $$b; done

@@ -71,6 +71,20 @@ bool Interactable(const ui::Node& n, bool& applies) {
     }
 }
 
+// The node's own text, or a text shown anywhere below it (a button's caption),
+// holds `want`.
+bool ShowsText(ui::Node& n, const std::string& want) {
+    bool found = false;
+    n.VisitActive([&](ui::Node& c) {
+        if (found) return;
+        std::string_view text;
+        if (c.kind() == ui::Kind::Text) text = static_cast<const ui::Text&>(c).text;
+        if (c.kind() == ui::Kind::TextInput) text = static_cast<const ui::TextInput&>(c).text();
+        found = text.find(want) != std::string_view::npos;
+    });
+    return found;
+}
+
 constexpr long long kMaxFrames = 60LL * 60 * 60 * 24;  // a virtual day per command at most
 
 }  // namespace
@@ -191,25 +205,38 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
         for (long long i = 0; i < frames; ++i) Frame();
         return ok;
     }
-    if (cmd == "until") {
-        // Frames until the node is active in the tree. A script playing against
-        // a live server needs this: the server answers in real time, so each
-        // frame is paced to real time when pacing is on.
+    if (cmd == "until" || cmd == "untiltext") {
+        // Frames until the node is active in the tree (and, for untiltext,
+        // shows the text). A script playing against a live server needs this:
+        // the server answers in real time, so each frame is paced to real
+        // time when pacing is on.
         std::string path = NextWord(rest);
         std::string arg = NextWord(rest);
         double limit = 30;
-        if (path.empty()) return Error("until: expected a path");
+        if (path.empty()) return Error(cmd + ": expected a path");
+        std::string want;
+        if (cmd == "untiltext") {
+            // The seconds come first there, since the text is the rest of the line.
+            want = std::string(rest);
+            size_t wb = want.find_first_not_of(" \t");
+            want = wb == std::string::npos ? "" : want.substr(wb);
+            if (arg.empty() || want.empty()) return Error("untiltext: expected seconds and a text");
+        }
         if (!arg.empty() && (!ParseSeconds(arg, limit) || limit < 0 || limit * 60 > kMaxFrames)) {
-            return Error("until: expected seconds");
+            return Error(cmd + ": expected seconds");
         }
         const long long frames = static_cast<long long>(std::ceil(limit / kFrame - 1e-6));
         auto shown = [&] {
-            const ui::Node* n = engine_.canvas().Find(path);
-            return n != nullptr && n->ActiveInTree();
+            ui::Node* n = engine_.canvas().Find(path);
+            if (n == nullptr || !n->ActiveInTree()) return false;
+            return want.empty() || ShowsText(*n, want);
         };
         auto last = std::chrono::steady_clock::now();
         for (long long i = 0; !shown(); ++i) {
-            if (i >= frames) return Error("until: " + path + " not shown within " + arg + " s");
+            if (i >= frames) {
+                return Error(cmd + ": " + path + (want.empty() ? "" : " with '" + want + "'") +
+                             " not shown within " + arg + " s");
+            }
             if (realTimePacing) {
                 const auto next = last + std::chrono::microseconds(16667);
                 std::this_thread::sleep_until(next);
@@ -217,6 +244,17 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
             }
             Frame();
         }
+        return ok;
+    }
+    if (cmd == "show") {
+        // Opens a node (a pop-up nothing reachable opens in a script) for a
+        // picture; one frame lets it lay itself out.
+        std::string path = NextWord(rest);
+        json err;
+        ui::Node* n = target(path, err);
+        if (!n) return err;
+        n->SetActive(true);
+        Frame();
         return ok;
     }
     if (cmd == "tap") {

@@ -199,6 +199,30 @@ TEST_F(DriverTest, UntilRunsFramesTillTheNodeShowsOrTheLimit) {
     EXPECT_NE(ErrorOf("until menu/btnPlay soon"), "");
 }
 
+TEST_F(DriverTest, UntilTextWaitsForTheTextBelowTheNodeAndShowOpensANode) {
+    driver.realTimePacing = false;
+    auto& caption = play->Add<ui::Text>("caption", "Wait");
+    engine.routines().After(1.0, [&] { caption.text = "Night falls"; });
+    engine.routines().After(2.0, [this] { title->text = "Ghost, choose"; });
+    const double t = engine.clock().Time();
+    // A button's caption counts as its text.
+    EXPECT_EQ(Run("untiltext menu/btnPlay 5 Night falls"), json({{"ok", true}}));
+    EXPECT_NEAR(engine.clock().Time() - t, 1.0, 0.05);
+    EXPECT_EQ(Run("untiltext menu/title 5 Ghost, choose"), json({{"ok", true}}));
+    EXPECT_NEAR(engine.clock().Time() - t, 2.0, 0.05);
+    // A hidden node's text does not count, nor does a text that never comes.
+    hidden->Add<ui::Text>("caption", "Here");
+    EXPECT_NE(ErrorOf("untiltext menu/btnHidden 0.5 Here"), "");
+    EXPECT_NE(ErrorOf("untiltext menu/title 0.5 Healer"), "");
+    EXPECT_NE(ErrorOf("untiltext menu/title 5"), "");
+    EXPECT_NE(ErrorOf("untiltext menu/title soon Ghost"), "");
+
+    EXPECT_EQ(Run("show menu/btnHidden"), json({{"ok", true}}));
+    EXPECT_TRUE(hidden->ActiveInTree());
+    EXPECT_EQ(Run("untiltext menu/btnHidden 0 Here"), json({{"ok", true}}));
+    EXPECT_NE(ErrorOf("show menu/nothing"), "");
+}
+
 TEST_F(DriverTest, TheExitButtonEndsTheRunAfterItsAnswer) {
     play->AddListener([this] { engine.platform().Quit(); });
     std::istringstream script("tap menu/btnPlay\ntap menu/btnPlay\n");
