@@ -22,7 +22,9 @@ constexpr double kCoolDown = 5.0;
 constexpr float kMiniWidth = 826, kMiniTop = -1515;
 // The coin bar rests in the chat's bottom row, right of the input, so it
 // covers no line of the log.
-const ui::Vec2 kCoinRest{706, 14}, kCoinGiftStart{300, 57}, kCoinGift{35, 57};
+// The gift page keeps the coin bar where it rests, in the input's row: at the
+// page's own corner it covered the second row of gifts and the emote button.
+const ui::Vec2 kCoinRest{706, 14}, kCoinGiftStart = kCoinRest, kCoinGift = kCoinRest;
 const ui::Vec2 kCoinSize{240, 66};
 // The mini chat: the log over the input row; the input leaves the row's
 // right end to the coin bar.

@@ -247,12 +247,13 @@ TEST_F(ChatTest, KeyboardSwitchesBetweenFullAndMiniChat) {
     EXPECT_EQ(g->bottomFrameImage->size.x, 1080.0f);
 }
 
-TEST_F(ChatTest, PagesSwitchAndTheCoinBarSlides) {
+TEST_F(ChatTest, PagesSwitchAndTheCoinBarStaysInTheInputRow) {
     g->OpenGiftPage();
     EXPECT_TRUE(g->GiftView->active());
     EXPECT_FALSE(g->ChatView->active());
     c.Wait(0.6);
-    EXPECT_EQ(g->barCoin->position, (ui::Vec2{35, 57}));
+    // Not over the gifts' second row, as at the page's corner.
+    EXPECT_EQ(g->barCoin->position, (ui::Vec2{706, 14}));
     g->OpenGiftPage();
     EXPECT_TRUE(g->ChatView->active());
     c.Wait(0.6);
