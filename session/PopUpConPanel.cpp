@@ -1,6 +1,7 @@
 #include "session/PopUpConPanel.h"
 
 #include "services/LanguageLabel.h"
+#include "session/PopUpConnectionLostPanel.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
 
@@ -16,13 +17,5 @@ PopUpConPanel::PopUpConPanel(engine::Engine& engine, services::LanguageManager& 
 
     // The same two answers as the connection-lost pop-up, so waiting is
     // never the only choice.
-    btnReConnect = &ui::MakeDialogButton(*this, "btnReConnect", lang, "IDS_RECONNECT", -1);
-    btnReConnect->AddListener([this] {
-        if (reConnect) reConnect();
-    });
-    btnExitGame = &ui::MakeDialogButton(*this, "btnExitGame", lang, "IDS_EXITGAME", 1,
-                                        ui::theme().buttonDialogDanger);
-    btnExitGame->AddListener([this] {
-        if (exitGame) exitGame();
-    });
+    AddReconnectOrExit(*this, lang, btnReConnect, btnExitGame, reConnect, exitGame);
 }

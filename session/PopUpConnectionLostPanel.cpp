@@ -19,14 +19,19 @@ PopUpConnectionLostPanel::PopUpConnectionLostPanel(engine::Engine& engine,
     Error->size = {820, 100};
     Error->position = {0, 20};
 
-    btnReConnect = &ui::MakeDialogButton(*this, "btnReConnect", lang, "IDS_RECONNECT", -1);
-    btnReConnect->AddListener([this] {
+    AddReconnectOrExit(*this, lang, btnReConnect, btnExitGame, reConnect, exitGame);
+}
+
+void AddReconnectOrExit(ui::Panel& popUp, services::LanguageManager& lang, ui::Button*& reconnect,
+                        ui::Button*& exit, const std::function<void()>& reConnect,
+                        const std::function<void()>& exitGame) {
+    reconnect = &ui::MakeDialogButton(popUp, "btnReConnect", lang, "IDS_RECONNECT", -1);
+    reconnect->AddListener([&reConnect] {
         if (reConnect) reConnect();
     });
-
-    btnExitGame = &ui::MakeDialogButton(*this, "btnExitGame", lang, "IDS_EXITGAME", 1,
-                                        ui::theme().buttonDialogDanger);
-    btnExitGame->AddListener([this] {
+    exit = &ui::MakeDialogButton(popUp, "btnExitGame", lang, "IDS_EXITGAME", 1,
+                                 ui::theme().buttonDialogDanger);
+    exit->AddListener([&exitGame] {
         if (exitGame) exitGame();
     });
 }

@@ -176,6 +176,16 @@ class DevServerFixture : public ::testing::Test {
         ADD_FAILURE() << "no LOBBY_DONE";
         return out;
     }
+    // Signs `creds` in on a lobby connection of its own, sends `request` and
+    // returns the reply.
+    Bytes AskRoom(const Creds& creds, const FPacket& request) {
+        DevClient lobby(Port());
+        SignIn(lobby, creds);
+        lobby.Send(request);
+        auto reply = lobby.Next();
+        EXPECT_TRUE(reply);
+        return reply ? *reply : Bytes{0, 0};
+    }
 
     std::optional<devserver::Account> Load(const std::string& id) {
         std::optional<devserver::Account> a;

@@ -12,15 +12,6 @@ namespace {
 
 class DevServerMatch : public DevServerFixture {
   protected:
-    // Signs in, asks for a room and returns the reply.
-    Bytes AskRoom(const Creds& creds, const FPacket& request) {
-        DevClient lobby(Port());
-        SignIn(lobby, creds);
-        lobby.Send(request);
-        auto reply = lobby.Next();
-        EXPECT_TRUE(reply);
-        return reply ? *reply : Bytes{0, 0};
-    }
     static FPacket Normal(int option) {
         return protocol::Encode(
             room::NormalRequest{.option = static_cast<std::int16_t>(option), .voice = true});

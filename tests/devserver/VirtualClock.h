@@ -117,16 +117,6 @@ class VirtualClockFixture : public DevServerFixture {
         return false;
     }
 
-    // Signs `creds` in on a lobby connection of its own, sends `request` and
-    // returns the reply.
-    Bytes AskRoom(const Creds& creds, const FPacket& request) {
-        DevClient lobby(Port());
-        SignIn(lobby, creds);
-        lobby.Send(request);
-        auto reply = lobby.Next();
-        EXPECT_TRUE(reply);
-        return reply ? *reply : Bytes{0, 0};
-    }
     // Opens the game connection a room reply names and sits down; the seat,
     // or -1 when the server refused.
     int SitDown(DevClient& game, const Bytes& reply, const Creds& creds) {
