@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 #include "app/Renderer.h"
 #include "engine/ui/Widgets.h"
@@ -150,7 +151,7 @@ json HeadlessDriver::Describe(const ui::Node& n, bool children) {
     if (children) {
         json kids = json::array();
         for (const auto& c : n.children()) kids.push_back(Describe(*c, true));
-        j["children"] = kids;
+        j["children"] = std::move(kids);
     }
     return j;
 }

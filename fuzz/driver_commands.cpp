@@ -16,14 +16,23 @@
 
 namespace {
 
-// The waits of a line cut short; every other command as given.
+// The waits of a line cut short; a dump of the whole canvas (more than a
+// thousand nodes) cut to the main menu's subtree; every other command as
+// given. A line without its arguments keeps them missing, so the driver's
+// own answer to that still runs.
 std::string Bounded(std::string line) {
     std::istringstream words(line);
-    std::string cmd, first;
-    words >> cmd >> first;
+    std::string cmd, first, second;
+    words >> cmd >> first >> second;
     if (cmd == "frames") return "frames " + std::to_string(std::atoi(first.c_str()) % 11);
     if (cmd == "wait") return "wait 0.15";
-    if (cmd == "until") return "until " + first + " 0.15";
+    if (cmd == "until" && !first.empty()) return "until " + first + " 0.15";
+    if (cmd == "untiltext" && !second.empty()) {
+        std::string text;
+        std::getline(words, text);
+        return "untiltext " + first + " 0.15" + text;
+    }
+    if (cmd == "dump" && first.empty()) return "dump mainPanel";
     return line;
 }
 

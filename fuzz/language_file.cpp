@@ -54,14 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }());
     services::LanguageManager manager(engine);
     if (!manager.Start()) return 0;
-    // Every key of the file, with parameters for its placeholders, and every
-    // text through the word filter.
+    // Every key of the file, with parameters for its placeholders (the third
+    // from the banned list, kept short so the filter's work grows with the
+    // file, not with its square), and every text through the word filter.
+    const std::string third(banned.substr(0, 32));
     std::size_t at = 0;
     while (at < lang.size()) {
         const std::size_t end = std::min(lang.find('\n', at), lang.size());
         const std::string_view line = lang.substr(at, end - at);
         const std::string key(line.substr(0, line.find(';')));
-        const std::string text = manager.GetText(key, {"a", "b", std::string(banned)});
+        const std::string text = manager.GetText(key, {"a", "b", third});
         (void)manager.ClearBlackListWords(text);
         at = end + 1;
     }

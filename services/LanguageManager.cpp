@@ -93,6 +93,7 @@ bool LanguageManager::LoadDefaultLanguageTemplate() {
 
 bool LanguageManager::LoadBlackList() {
     blackList.clear();
+    banned_.clear();
     auto text = engine_.resources().ReadText("BlackList");
     if (!text) {
         engine::Log("LanguageManager: BlackList not found, no words are banned");
@@ -102,6 +103,7 @@ bool LanguageManager::LoadBlackList() {
         const size_t first = line.find_first_not_of(" \t");
         const size_t last = line.find_last_not_of(" \t");
         blackList.push_back(Utf8ToLower(line.substr(first, last - first + 1)));
+        banned_.insert(blackList.back());
         return true;
     });
     return true;
@@ -223,10 +225,9 @@ bool LanguageManager::IsBanned(const std::string& word) const {
     // Both readings of the capital I, so that "SİK" and "SIK" both find "sik"
     // and an English "BAD" still finds "bad".
     const std::string plain = Utf8ToLower(word);
-    if (std::find(blackList.begin(), blackList.end(), plain) != blackList.end()) return true;
+    if (banned_.contains(plain)) return true;
     if (word.find('I') == std::string::npos) return false;
-    const std::string turkish = Utf8ToLower(word, true);
-    return std::find(blackList.begin(), blackList.end(), turkish) != blackList.end();
+    return banned_.contains(Utf8ToLower(word, true));
 }
 
 std::string LanguageManager::ClearBlackListWords(const std::string& sentence) const {

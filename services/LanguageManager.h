@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -86,6 +87,8 @@ class LanguageManager {
     bool LoadFile(const std::string& code,
                   std::unordered_map<std::string, std::string>& into) const;
     bool IsBanned(const std::string& word) const;
+    // The words of `blackList`, for a lookup per word of a sentence.
+    std::unordered_set<std::string> banned_;
 
     engine::Engine& engine_;
     std::vector<LanguageLabel*> labels_;
