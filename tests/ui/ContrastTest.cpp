@@ -9,8 +9,8 @@
 // holds the text's centre. A see-through one is laid over what lies
 // behind it by the same rule; under everything is the canvas itself. A picture
 // counts as the mean colour of its pixels (its file, else its generated
-// placeholder) tinted by the node's colour, as see-through as the picture is
-// on average.
+// placeholder) under the text's rectangle, tinted by the node's colour, as
+// see-through as that part of the picture is on average.
 //
 // Each colour of the text (the node's own and every colour tag in it) must
 // reach ui::kMinContrast against that, or against its outline ink when the
@@ -60,49 +60,64 @@ bool DrawnAt(const ui::Node& n, ui::Vec2 p) {
     return n.WorldAlpha() > 0.001f && n.WorldRect().Contains(p);
 }
 
-// The mean colour of a picture's pixels, weighted by their alpha, with the
-// mean alpha as its own: what the picture looks like from afar.
-ui::Color MeanOfPicture(const engine::Resources& res, const std::string& id) {
-    static std::map<std::string, ui::Color> cache;
+// A picture's pixels, loaded once (its file, else its generated placeholder).
+const SDL_Surface* Pixels(const engine::Resources& res, const std::string& id) {
+    static std::map<std::string, SDL_Surface*> cache;
     if (auto it = cache.find(id); it != cache.end()) return it->second;
     SDL_Surface* loaded = nullptr;
     if (auto file = res.SpriteFile(id)) loaded = IMG_Load(file->string().c_str());
     if (!loaded) loaded = app::MakePlaceholder(id, nullptr);
-    ui::Color mean{0, 0, 0, 0};
-    if (SDL_Surface* s =
-            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr) {
-        double r = 0, g = 0, b = 0, a = 0;
-        for (int y = 0; y < s->h; ++y) {
-            const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-            for (int x = 0; x < s->w; ++x) {
-                const Uint8* px = row + 4 * x;
-                const double w = px[3] / 255.0;
-                r += px[0] / 255.0 * w;
-                g += px[1] / 255.0 * w;
-                b += px[2] / 255.0 * w;
-                a += w;
-            }
-        }
-        if (a > 0) {
-            const double n = static_cast<double>(s->w) * s->h;
-            mean = {static_cast<float>(r / a), static_cast<float>(g / a), static_cast<float>(b / a),
-                    static_cast<float>(a / n)};
-        }
-        SDL_FreeSurface(s);
-    }
+    SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     if (loaded) SDL_FreeSurface(loaded);
-    cache[id] = mean;
-    return mean;
+    cache[id] = s;
+    return s;
 }
 
-ui::Color Drawn(const engine::Resources& res, const ui::Node& n) {
+// The mean colour of the pixels of a picture under `area` when the picture is
+// stretched over `drawn`, weighted by their alpha, with the mean alpha as its
+// own: what the part of the picture behind a text looks like from afar. A
+// text on a ribbon of a large picture is judged by the ribbon, not by the
+// whole picture.
+ui::Color MeanOfPicture(const engine::Resources& res, const std::string& id, ui::Rect drawn,
+                        ui::Rect area) {
+    const SDL_Surface* s = Pixels(res, id);
+    if (s == nullptr || drawn.w <= 0 || drawn.h <= 0) return {0, 0, 0, 0};
+    auto column = [&](float x) {
+        return std::clamp(static_cast<int>((x - drawn.x) / drawn.w * s->w), 0, s->w);
+    };
+    auto row = [&](float y) {
+        return std::clamp(static_cast<int>((y - drawn.y) / drawn.h * s->h), 0, s->h);
+    };
+    int x0 = column(area.x), x1 = column(area.x + area.w);
+    int y0 = row(area.y), y1 = row(area.y + area.h);
+    if (x1 <= x0) x1 = std::min(x0 + 1, s->w), x0 = x1 - 1;
+    if (y1 <= y0) y1 = std::min(y0 + 1, s->h), y0 = y1 - 1;
+    double r = 0, g = 0, b = 0, a = 0;
+    for (int y = y0; y < y1; ++y) {
+        const auto* line = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = x0; x < x1; ++x) {
+            const Uint8* px = line + 4 * x;
+            const double w = px[3] / 255.0;
+            r += px[0] / 255.0 * w;
+            g += px[1] / 255.0 * w;
+            b += px[2] / 255.0 * w;
+            a += w;
+        }
+    }
+    if (a <= 0) return {0, 0, 0, 0};
+    const double n = static_cast<double>(x1 - x0) * (y1 - y0);
+    return {static_cast<float>(r / a), static_cast<float>(g / a), static_cast<float>(b / a),
+            static_cast<float>(a / n)};
+}
+
+ui::Color Drawn(const engine::Resources& res, const ui::Node& n, ui::Rect area) {
     ui::Color c = n.color;
     if (n.kind() == ui::Kind::Button && !static_cast<const ui::Button&>(n).interactable)
         c = ui::DisabledFace(c);
     c.a = n.WorldAlpha();
     const std::string& sprite = static_cast<const ui::Image&>(n).sprite;
     if (!sprite.empty()) {
-        const ui::Color m = MeanOfPicture(res, sprite);
+        const ui::Color m = MeanOfPicture(res, sprite, n.WorldRect(), area);
         c = {c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a};
     }
     return c;
@@ -124,12 +139,14 @@ const ui::Node* Behind(const ui::Node& from, ui::Vec2 p) {
     return nullptr;
 }
 
-ui::Color ColourBehind(const engine::Resources& res, const ui::Node& from, ui::Vec2 p) {
+// What lies behind the text's rectangle `area` (found at its centre `p`).
+ui::Color ColourBehind(const engine::Resources& res, const ui::Node& from, ui::Vec2 p,
+                       ui::Rect area) {
     const ui::Node* n = Behind(from, p);
     if (!n) return kCanvas;
-    ui::Color c = Drawn(res, *n);
+    ui::Color c = Drawn(res, *n, area);
     if (c.a >= 0.999f) return c;
-    return ui::Over(c, ColourBehind(res, *n, p));
+    return ui::Over(c, ColourBehind(res, *n, p, area));
 }
 
 std::string Hex(ui::Color c) {
@@ -165,7 +182,7 @@ std::vector<std::string> Unreadable(const engine::Resources& res, ui::Node& root
         const ui::Rect r = t.WorldRect();
         const ui::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
         if (OnDisabledButton(t) || ClippedAway(t, centre) || t.WorldAlpha() < 0.001f) return;
-        const ui::Color back = ColourBehind(res, t, centre);
+        const ui::Color back = ColourBehind(res, t, centre, r);
         for (const app::RichRun& run : app::ParseRichText(t.text, t.fontSize, t.bold)) {
             if (run.type != app::RichRun::Type::Text) continue;
             if (run.text.find_first_not_of(" \t\n") == std::string::npos) continue;
