@@ -128,6 +128,17 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
         txRankPct = &text("txRankPct", {70, kRankY}, {300, 56}, ui::theme().font.small);
         txtRank = &text("txtRank", {70, kRankY - 70}, {300, 56}, ui::theme().font.body);
     }
+    // Dressed as a win until the first result is built, so the box is never bare.
+    background->sprite = WinBG;
+    Frame1->sprite = Frame2->sprite = WinFrame;
+    lvBackground->sprite = WinLvFrame;
+    lvSlider->sprite = WinLvBar;
+    if (rankBackground != nullptr) rankBackground->sprite = WinLvFrame;
+    if (rankSlider != nullptr) rankSlider->sprite = WinLvBar;
+    WinCoinRecover->sprite = WinExpRecover->sprite = Plus;
+    WinCoinRecover->color = WinExpRecover->color = kWinTitle;
+    // No badge before a rating to show: an empty picture would be a blank square.
+    if (rankImage != nullptr) rankImage->SetActive(false);
 }
 
 void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel,
@@ -167,6 +178,7 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
     }))->SetEase(engine::Ease::Linear);
 
     if (rankSlider != nullptr) {
+        rankImage->SetActive(true);
         rankSlider->fillAmount = static_cast<float>(eloOld % 400) / 400.0f;
         const bool up = eloOld < eloNew;
         Own(tw.Value(eloOld, eloNew, kCount, [this, isWin, up, eloOld](double v) {
