@@ -46,10 +46,10 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
     ui::AddPopUpBackdrop(*this, ui::theme().popUp.dim);
     background = &Add<ui::Image>("background");
     background->size = {900, 1200};
-    auto text = [this](const char* name, ui::Vec2 pos, float font) -> ui::Text& {
+    auto text = [this](const char* name, ui::Vec2 pos, ui::Vec2 size, float font) -> ui::Text& {
         auto& t = background->Add<ui::Text>(name, "", font);
         t.position = pos;
-        t.size = {700, 80};
+        t.size = size;
         t.outline = ui::theme().space.outline;  // on the picture, whatever its colours
         return t;
     };
@@ -57,61 +57,88 @@ PopUpGameEndPanel::PopUpGameEndPanel(std::string name, match::MatchHost& host, G
         auto& i = background->Add<ui::Image>(name);
         i.position = pos;
         i.size = size;
+        i.preserveAspect = true;
         return i;
     };
-    Frame1 = &image("Frame1", {0, 480}, {860, 120});
-    Frame2 = &image("Frame2", {0, -480}, {860, 120});
-    txTitle = &text("txTitle", {0, 480}, ui::theme().font.resultTitle);
-    txCoin = &text("txCoin", {-150, 250}, ui::theme().font.resultAmount);
-    txExp = &text("txExp", {150, 250}, ui::theme().font.resultAmount);
-    WinCoinRecover = &image("WinCoinRecover", {-250, -220}, {60, 60});
-    WinExpRecover = &image("WinExpRecover", {50, -220}, {60, 60});
-    txCoinRec = &text("txCoinRec", {-150, -220}, ui::theme().font.caption);
-    txExpRec = &text("txExpRec", {150, -220}, ui::theme().font.caption);
+    // Rows from the top: the title on its ribbon, the amounts, the level, the
+    // rating (ranked only), then under the pictures' divider the offer and
+    // the close button on the lower ribbon. Without a rating the rows above
+    // close up around the middle.
+    const float amountsY = ranked ? 300 : 245, levelY = ranked ? 150 : 20;
+    Frame1 = &image("Frame1", {0, 470}, {860, 130});
+    Frame2 = &image("Frame2", {0, -505}, {860, 130});
+    Frame1->preserveAspect = Frame2->preserveAspect = false;
+    // The ribbon's band sits above the middle of its picture, over the tails.
+    txTitle = &text("txTitle", {0, 479}, {640, 96}, ui::theme().font.resultTitle);
+    // What each amount counts, drawn beside it: the coin and the star of experience.
+    image("imgCoin", {-330, amountsY}, {72, 72}).sprite = "iconCoin";
+    txCoin = &text("txCoin", {-180, amountsY}, {200, 80}, ui::theme().font.resultAmount);
+    image("imgExp", {120, amountsY}, {72, 72}).sprite = "iconExp";
+    txExp = &text("txExp", {270, amountsY}, {200, 80}, ui::theme().font.resultAmount);
     // The level and the badge sit inside the box, before their bars.
-    lvBackground = &image("lvBackground", {40, 80}, {620, 60});
+    txLevel = &text("txLevel", {-330, levelY}, {150, 80}, ui::theme().font.resultLevel);
+    lvBackground = &image("lvBackground", {70, levelY}, {560, 60});
+    lvBackground->preserveAspect = false;
     lvSlider = &lvBackground->Add<ui::Image>("lvSlider");
-    lvSlider->size = {620, 60};
+    lvSlider->size = lvBackground->size;
     lvSlider->fillMethod = ui::FillMethod::Horizontal;
-    txLevel = &text("txLevel", {-350, 80}, ui::theme().font.resultLevel);
-    txLevel->size = {150, 80};
-    txLevelPct = &text("txLevelPct", {40, 80}, ui::theme().font.small);
+    txLevelPct = &text("txLevelPct", {70, levelY}, {300, 56}, ui::theme().font.small);
+    // The amounts the offer would give, above its button: what it does to
+    // each (the plus or the recover sign), the amount and what it counts.
+    constexpr float kOfferY = -215;
+    WinCoinRecover = &image("WinCoinRecover", {-300, kOfferY}, {56, 56});
+    txCoinRec = &text("txCoinRec", {-200, kOfferY}, {130, 60}, ui::theme().font.caption);
+    image("imgCoinRec", {-110, kOfferY}, {48, 48}).sprite = "iconCoin";
+    WinExpRecover = &image("WinExpRecover", {60, kOfferY}, {56, 56});
+    txExpRec = &text("txExpRec", {160, kOfferY}, {130, 60}, ui::theme().font.caption);
+    image("imgExpRec", {250, kOfferY}, {48, 48}).sprite = "iconExp";
     // The offer is a button of its own under the amounts it would give: the
     // advertisement's picture and the caption that says what it does.
     btnDoubleReward = &background->Add<ui::Button>("btnDoubleReward");
-    btnDoubleReward->position = {0, -320};
-    btnDoubleReward->size = {640, 100};
+    btnDoubleReward->position = {0, -330};
+    btnDoubleReward->size = {640, 110};
     btnDoubleReward->color = ui::theme().color.buttonPrimary;
+    btnDoubleReward->cornerRadius = ui::theme().radius.button;
     btnDoubleReward->AddListener([this] { game_.DoubleReward(); });
     auto& adIcon = btnDoubleReward->Add<ui::Image>("imgAds", "iconAds");
     adIcon.size = {70, 70};
-    adIcon.position = {-270, 0};
+    adIcon.position = {-260, 0};
     adIcon.preserveAspect = true;
     txAds = &btnDoubleReward->Add<ui::Text>("txAds", "", ui::theme().font.body);
     txAds->size = {500, 90};
     txAds->position = {40, 0};
     closeButton = &background->Add<ui::Button>("closeButton");
-    closeButton->position = {0, -540};
-    closeButton->size = {300, 100};
+    closeButton->position = {0, -496};
+    closeButton->size = {300, 88};
     closeButton->color = kWinClose;
+    closeButton->cornerRadius = ui::theme().radius.button;
     closeButton->AddListener([this] { Close(); });
     auto& closeText = closeButton->Add<services::LanguageLabel>(
         "txtClose", host_.language(), "IDS_OK", ui::theme().font.buttonLarge);
     closeText.size = closeButton->size;
     if (ranked) {
-        rankBackground = &image("rankBackground", {0, -80}, {700, 60});
+        constexpr float kRankY = 0;
+        rankBackground = &image("rankBackground", {70, kRankY}, {560, 60});
+        rankBackground->preserveAspect = false;
         rankSlider = &rankBackground->Add<ui::Image>("rankSlider");
-        rankSlider->size = {700, 60};
+        rankSlider->size = rankBackground->size;
         rankSlider->fillMethod = ui::FillMethod::Horizontal;
-        rankBackground->position = {40, -80};
-        rankBackground->size = rankSlider->size = {620, 60};
-        rankImage = &image("rankImage", {-350, -80}, {1500, 1500});
-        rankImage->preserveAspect = true;
+        rankImage = &image("rankImage", {-330, kRankY - 30}, {1500, 1500});
         rankImage->scale = {kBadgeScale, kBadgeScale};
-        txtRank = &text("txtRank", {40, -150}, ui::theme().font.body);
-        txtRank->size = {300, 60};
-        txRankPct = &text("txRankPct", {40, -80}, ui::theme().font.small);
+        txRankPct = &text("txRankPct", {70, kRankY}, {300, 56}, ui::theme().font.small);
+        txtRank = &text("txtRank", {70, kRankY - 70}, {300, 56}, ui::theme().font.body);
     }
+    // Dressed as a win until the first result is built, so the box is never bare.
+    background->sprite = WinBG;
+    Frame1->sprite = Frame2->sprite = WinFrame;
+    lvBackground->sprite = WinLvFrame;
+    lvSlider->sprite = WinLvBar;
+    if (rankBackground != nullptr) rankBackground->sprite = WinLvFrame;
+    if (rankSlider != nullptr) rankSlider->sprite = WinLvBar;
+    WinCoinRecover->sprite = WinExpRecover->sprite = Plus;
+    WinCoinRecover->color = WinExpRecover->color = kWinTitle;
+    // No badge before a rating to show: an empty picture would be a blank square.
+    if (rankImage != nullptr) rankImage->SetActive(false);
 }
 
 void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t oldLevel,
@@ -136,6 +163,8 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
     txTitle->text = isWin ? "WIN" : "LOSE";
     txAds->text = host_.GetText(isWin ? "IDS_DOUBLEREWARD" : "IDS_RECOVERLOSS");
     WinCoinRecover->sprite = WinExpRecover->sprite = isWin ? Plus : Recover;
+    // The signs are glyphs in the image's colour: the title's ink on the light face.
+    WinCoinRecover->color = WinExpRecover->color = isWin ? kWinTitle : kLoseTitle;
 
     Own(tw.Value(0, exp, kCount, [this](double v) {
         const int64_t n = Round(v);
@@ -149,6 +178,7 @@ void PopUpGameEndPanel::BuildNew(bool isWin, int32_t coin, int32_t exp, int32_t 
     }))->SetEase(engine::Ease::Linear);
 
     if (rankSlider != nullptr) {
+        rankImage->SetActive(true);
         rankSlider->fillAmount = static_cast<float>(eloOld % 400) / 400.0f;
         const bool up = eloOld < eloNew;
         Own(tw.Value(eloOld, eloNew, kCount, [this, isWin, up, eloOld](double v) {

@@ -95,7 +95,8 @@ struct Palette {
     // Deep enough for the white caption to keep 4.5:1.
     Color resultWinClose = Color::FromBytes(20, 128, 70);
     Color resultLoseClose = Color::FromBytes(196, 52, 46);
-    Color resultWinExp = Color::FromBytes(151, 207, 170);
+    // Deep enough to read on the light face of the won pop-up.
+    Color resultWinExp = Color::FromBytes(36, 112, 66);
     Color resultLoseExp = Color::FromBytes(145, 77, 74);
     Color resultWinTitle = Color::FromBytes(51, 67, 56);
     Color resultLoseTitle = Color::FromBytes(46, 27, 26);

@@ -1,3 +1,7 @@
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "MatchFixture.h"
 #include "match/PopUpGameEndPanel.h"
 #include "services/LanguageManager.h"
@@ -99,18 +103,66 @@ TEST_F(ResultsTest, NothingWonOrLostHasNoSignAndThePercentFollowsTheLanguage) {
     EXPECT_EQ(g->popUpGameEndPanel->txAds->text, "Kayb\xC4\xB1n\xC4\xB1 geri al");
 }
 
-TEST_F(ResultsTest, TheBadgeAndTheBarsStayInsideTheBox) {
-    PopUpGameEndPanel& p = *g->popUpGameEndRankPanel;
-    g->ShowEndGameRankPanel(true, 10, 10, 1, 0, 100, 1, 10, 100, 1190, 1210, 1);
-    c.Wait(2.1);
-    const ui::Rect box = p.background->WorldRect();
-    for (ui::Node* n : std::initializer_list<ui::Node*>{p.rankImage, p.txLevel, p.lvBackground,
-                                                        p.rankBackground, p.btnDoubleReward}) {
-        const ui::Rect r = n->WorldRect();
-        EXPECT_GE(r.x, box.x) << n->name();
-        EXPECT_LE(r.x + r.w, box.x + box.w) << n->name();
+namespace {
+bool Inside(const ui::Rect& in, const ui::Rect& box) {
+    return in.x >= box.x && in.y >= box.y && in.x + in.w <= box.x + box.w &&
+           in.y + in.h <= box.y + box.h;
+}
+bool Overlap(const ui::Rect& a, const ui::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+}  // namespace
+
+// Whatever the outcome and the instance, every caption, amount, bar, the
+// badge and both buttons have a place of their own inside the box, and what
+// is written on a bar or a button stays on it.
+TEST_F(ResultsTest, EveryPartHasItsOwnPlaceInsideTheBox) {
+    for (bool ranked : {false, true}) {
+        for (bool win : {true, false}) {
+            PopUpGameEndPanel& p = ranked ? *g->popUpGameEndRankPanel : *g->popUpGameEndPanel;
+            if (ranked) {
+                g->ShowEndGameRankPanel(win, 10, 10, 1, 0, 100, 1, 10, 100, 1190, 1210, 1);
+            } else {
+                g->ShowEndGamePanel(win, 10, 10, 1, 0, 100, 1, 10, 100);
+            }
+            c.Wait(2.1);
+            std::vector<ui::Node*> parts = {p.txTitle,         p.txCoin,        p.txExp,
+                                            p.txLevel,         p.lvBackground,  p.WinCoinRecover,
+                                            p.txCoinRec,       p.WinExpRecover, p.txExpRec,
+                                            p.btnDoubleReward, p.closeButton};
+            for (const char* icon : {"imgCoin", "imgExp", "imgCoinRec", "imgExpRec"}) {
+                parts.push_back(p.background->Find(icon));
+            }
+            if (ranked) {
+                parts.insert(parts.end(), {p.rankImage, p.rankBackground, p.txtRank});
+            }
+            const std::string which =
+                std::string(ranked ? "ranked " : "normal ") + (win ? "win" : "loss");
+            const ui::Rect box = p.background->WorldRect();
+            for (size_t i = 0; i < parts.size(); ++i) {
+                ASSERT_NE(parts[i], nullptr) << which;
+                const ui::Rect r = parts[i]->WorldRect();
+                EXPECT_TRUE(Inside(r, box)) << which << ": " << parts[i]->name();
+                for (size_t j = i + 1; j < parts.size(); ++j) {
+                    EXPECT_FALSE(Overlap(r, parts[j]->WorldRect()))
+                        << which << ": " << parts[i]->name() << " and " << parts[j]->name();
+                }
+            }
+            std::vector<std::pair<ui::Node*, ui::Node*>> on = {
+                {p.txLevelPct, p.lvBackground},
+                {p.txAds, p.btnDoubleReward},
+                {p.btnDoubleReward->Find("imgAds"), p.btnDoubleReward}};
+            if (ranked) on.push_back({p.txRankPct, p.rankBackground});
+            for (auto [what, where] : on) {
+                EXPECT_TRUE(Inside(what->WorldRect(), where->WorldRect()))
+                    << which << ": " << what->name();
+            }
+            EXPECT_FALSE(
+                Overlap(p.txAds->WorldRect(), p.btnDoubleReward->Find("imgAds")->WorldRect()))
+                << which;
+            p.SetActive(false);
+        }
     }
-    EXPECT_EQ(p.txAds->parent(), p.btnDoubleReward);
 }
 
 TEST_F(ResultsTest, DoubleRewardShowsAnAdWithAccountAndRoom) {
