@@ -255,6 +255,12 @@ bool VoiceHost::Prepare() {
     ini += "welcometext=\n";
     ini += "bonjour=false\n";
     ini += "registerName=\n";
+    // Every player of a development server comes from 127.0.0.1, so the ban
+    // of an address that connects often would lock all of them out, and one
+    // administrative connection speaks for every room, far above one player's
+    // share of requests.
+    ini += "autobanAttempts=0\n";
+    ini += "messageburst=200\nmessagelimit=100\n";
     // Started as root, the voice server would switch to its own system user,
     // which cannot reach a folder in root's home (mode 0700), and the kernel
     // would forget that it is to die with us. Naming our own user keeps it in
@@ -265,8 +271,9 @@ bool VoiceHost::Prepare() {
     }
     ini_ = dir + "/murmurd.ini";
     logPath_ = dir + "/murmurd.log";
-    if (!Writable(ini_, ini)) {
-        error_ = "cannot write " + ini_ + ": " + std::strerror(errno);
+    // A fresh log for each run, so a failure's tail is this run's.
+    if (!Writable(ini_, ini) || !Writable(logPath_, "")) {
+        error_ = "cannot write in voice folder " + opt_.folder + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -282,17 +289,18 @@ bool VoiceHost::SetPassword(const std::string& program) {
         return false;
     }
     // Through standard input, so no command line (visible to every local user)
-    // ever holds it.
-    const pid_t pid = Spawn({program, "-ini", ini_, "-readsupw"}, p[0], out);
+    // ever holds it. Written before the reader exists: a reader that exits
+    // early cannot raise SIGPIPE here, and the pipe holds far more than this.
+    const bool written =
+        write(p[1], password_.data(), password_.size()) == static_cast<ssize_t>(password_.size());
+    close(p[1]);
+    const pid_t pid = written ? Spawn({program, "-ini", ini_, "-readsupw"}, p[0], out) : -1;
     close(p[0]);
     close(out);
     if (pid < 0) {
-        close(p[1]);
         error_ = std::string("cannot start ") + program + ": " + std::strerror(errno);
         return false;
     }
-    [[maybe_unused]] const ssize_t n = write(p[1], password_.data(), password_.size());
-    close(p[1]);
     int status = 0;
     if (!WaitUntil(pid, After(opt_.startSeconds), status)) {
         Kill(pid);
@@ -354,6 +362,7 @@ bool VoiceHost::WaitListening() {
 
 bool VoiceHost::Start() {
     if (Running()) return true;
+    Stop();  // what a voice server that died left held: its folder's lock
     error_.clear();
     const std::string program = FindProgram(opt_.program);
     if (program.empty()) {

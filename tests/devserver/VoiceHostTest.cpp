@@ -181,10 +181,15 @@ TEST_F(VoiceHostTest, ADeathIsNoticedAndLoggedOnce) {
     }
     EXPECT_FALSE(host.Running());
     EXPECT_FALSE(host.Poll());
-    std::lock_guard lock(mu);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("killed by signal 9"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("without voice"), std::string::npos) << lines[0];
+    {
+        std::lock_guard lock(mu);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("killed by signal 9"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("without voice"), std::string::npos) << lines[0];
+    }
+    // The dead one holds nothing that keeps a new one out of its folder.
+    ASSERT_TRUE(host.Start()) << host.Error();
+    EXPECT_TRUE(Connects(host.Port()));
 }
 
 TEST_F(VoiceHostTest, TheDevelopmentServerNamesItsVoiceServerAndStopsIt) {
