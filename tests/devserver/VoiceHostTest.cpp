@@ -1,8 +1,11 @@
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +215,105 @@ TEST_F(VoiceHostTest, TheDevelopmentServerNamesItsVoiceServerAndStopsIt) {
         EXPECT_EQ(server.VoiceError(), "");
     }
     EXPECT_EQ(ChildCount(), before);
+}
+
+// The program itself, as make run starts it: its ready line, and its stop on a signal.
+struct DevserverProcess {
+    pid_t pid = -1;
+    int out = -1;
+    std::string text;  // its standard output so far
+
+    DevserverProcess(const TempFolder& data, std::vector<std::string> args) {
+        args.insert(args.begin(), QV_BINARY_DIR "/quorvix-devserver");
+        const std::string env = "XDG_DATA_HOME=" + data.path.string();
+        std::vector<char*> argv, envp{const_cast<char*>(env.c_str()), nullptr};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(p[1], 1);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(p[1]);
+        out = p[0];
+    }
+    ~DevserverProcess() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) close(out);
+    }
+    // Reads until a whole line holding `what` came, or the deadline passed.
+    bool ReadUntil(const std::string& what, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (text.find(what) == std::string::npos || text.back() != '\n') {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd pf{out, POLLIN, 0};
+            if (left.count() <= 0 || poll(&pf, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            char buf[512];
+            const ssize_t n = read(out, buf, sizeof buf);
+            if (n <= 0) return false;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // SIGTERM, then its exit status (-1 when it did not exit in time).
+    int Terminate(int seconds) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) return -1;
+            poll(nullptr, 0, 10);
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+TEST_F(VoiceHostTest, TheProgramNamesTheVoiceAddressInItsReadyLineAndStopsItOnASignal) {
+    if (!fs::exists(QV_BINARY_DIR "/quorvix-devserver"))
+        GTEST_SKIP() << "quorvix-devserver is not built";
+    TempFolder data;
+    DevserverProcess server(
+        data, {"--port", "0", "--db", ":memory:", "--news-port", "-1", "--voice-port", "0"});
+    ASSERT_TRUE(server.ReadUntil("ready on", 120)) << server.text;
+    std::smatch m;
+    const std::regex line(
+        "quorvix-devserver ready on 127\\.0\\.0\\.1:[0-9]+, voice on "
+        "127\\.0\\.0\\.1:([0-9]+)\n");
+    ASSERT_TRUE(std::regex_search(server.text, m, line)) << server.text;
+    const int port = std::stoi(m[1]);
+    EXPECT_LE(port, devserver::kMaxVoicePort);
+    EXPECT_TRUE(Connects(port));
+    const std::string pidText = ReadFile(data.path / "quorvix" / "voice" / "murmurd.pid");
+    ASSERT_FALSE(pidText.empty());
+    const pid_t voicePid = std::stoi(pidText);
+    EXPECT_EQ(kill(voicePid, 0), 0);
+
+    EXPECT_EQ(server.Terminate(60), 0);
+    EXPECT_NE(kill(voicePid, 0), 0);  // stopped and reaped by the server
+    EXPECT_FALSE(Connects(port));
+}
+
+TEST(VoiceHostProgram, NoVoiceLeavesTheReadyLineAsItWas) {
+    if (!fs::exists(QV_BINARY_DIR "/quorvix-devserver"))
+        GTEST_SKIP() << "quorvix-devserver is not built";
+    TempFolder data;
+    DevserverProcess server(data,
+                            {"--port", "0", "--db", ":memory:", "--news-port", "-1", "--no-voice"});
+    ASSERT_TRUE(server.ReadUntil("ready on", 60)) << server.text;
+    EXPECT_TRUE(std::regex_search(
+        server.text, std::regex("^quorvix-devserver ready on 127\\.0\\.0\\.1:[0-9]+\n")))
+        << server.text;
+    EXPECT_FALSE(fs::exists(data.path / "quorvix" / "voice"));
+    EXPECT_EQ(server.Terminate(60), 0);
 }
 
 // No voice server is needed to see how a failure reads.
