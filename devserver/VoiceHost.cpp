@@ -241,7 +241,11 @@ bool VoiceHost::Prepare() {
     }
     const std::string dir = fs::absolute(opt_.folder, ec).string();
     lockFd_ = open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0 || flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    if (lockFd_ < 0) {
+        error_ = "voice folder " + opt_.folder + ": " + std::strerror(errno);
+        return false;
+    }
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         error_ = "voice folder " + opt_.folder + " is in use by another voice server";
         return false;
     }
