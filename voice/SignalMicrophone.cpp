@@ -60,7 +60,10 @@ void SignalMicrophone::CatchUp() {
 int64_t SignalMicrophone::GetPosition(const std::string&) {
     if (!recording_) return 0;
     CatchUp();
-    return written_ % static_cast<int64_t>(buffer_.size());
+    const auto size = static_cast<int64_t>(buffer_.size());
+    // A recording that does not loop stops at its end, full.
+    if (!loop_ && written_ >= size) return size;
+    return written_ % size;
 }
 
 bool SignalMicrophone::GetData(int64_t offset, std::vector<float>& out) {
