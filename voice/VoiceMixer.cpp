@@ -4,9 +4,13 @@
 #include <cmath>
 
 #include "engine/Clock.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace voice {
+
+// The mixer ticks on the engine's fixed step, one frame a step.
+static_assert(engine::kFixedStep == kFrameSeconds);
 
 VoiceMixer::Speaker::Speaker(SpeakerId id) : decoder("speaker " + std::to_string(id)) {}
 

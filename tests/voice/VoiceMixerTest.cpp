@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Clock.h"
+#include "engine/Log.h"
 #include "voice/Frequency.h"
 #include "voice/OpusCodec.h"
 #include "voice/PlaybackRing.h"
@@ -168,4 +169,27 @@ TEST(PlaybackRing, HandsFramesOverAtTheCardsRate) {
     // The reader skips what is waiting beyond its keep.
     ring.Read(out, 48000);
     EXPECT_LE(ring.Waiting(), voice::PlaybackRing::kKeepFrames);
+}
+
+// Whatever bytes come in as voice, from however many speakers, the mix stays
+// a finite signal within full scale and the mixer does not grow without end.
+TEST_F(VoiceMixing, HostilePacketsGiveABoundedMix) {
+    engine::LogCapture log;
+    uint64_t x = 99;
+    const auto next = [&] {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        return x >> 33;
+    };
+    for (int t = 0; t < 200; ++t) {
+        for (int k = 0; k < 8; ++k) {
+            std::vector<uint8_t> bytes(next() % 400);
+            for (auto& b : bytes) b = uint8_t(next());
+            mixer.Receive(voice::SpeakerId(next() % 200),
+                          {next() % 64, std::move(bytes), next() % 7 == 0});
+        }
+        for (float s : Tick()) ASSERT_TRUE(std::isfinite(s) && std::fabs(s) <= 1.0f);
+    }
+    EXPECT_LE(mixer.Speakers().size(), voice::VoiceMixer::kMaxSpeakers);
+    // One line per speaker's stream at most, and one for the speakers cut off.
+    EXPECT_LE(log.Lines().size(), voice::VoiceMixer::kMaxSpeakers + 1);
 }
