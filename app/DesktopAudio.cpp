@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Log.h"
 
@@ -26,14 +27,14 @@ DesktopAudio::DesktopAudio(std::filesystem::path contentDir) : resources_(std::m
         return;
     }
     open_ = true;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate_, &format, &outChannels_);
+    Mix_QuerySpec(&rate_, &format_, &outChannels_);
     Mix_AllocateChannels(kChannels);
     channelOwner_.assign(kChannels, -1);
 }
 
 DesktopAudio::~DesktopAudio() {
     if (open_) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [clip, s] : sounds_) {
             if (s->chunk) Mix_FreeChunk(s->chunk);
@@ -41,6 +42,46 @@ DesktopAudio::~DesktopAudio() {
         Mix_CloseAudio();
     }
     if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void DesktopAudio::SetVoicePlayback(voice::PlaybackRing* ring) {
+    if (!open_) return;
+    if (ring == nullptr) {
+        // Returns once the audio thread is out of the hook.
+        Mix_SetPostMix(nullptr, nullptr);
+        voiceRing_ = nullptr;
+        return;
+    }
+    if (format_ != AUDIO_S16SYS) {
+        engine::Log("voice playback: the sound device's format is not 16-bit, voice is off");
+        return;
+    }
+    Mix_SetPostMix(nullptr, nullptr);
+    // Sized here so that the audio thread never allocates.
+    voiceScratch_.assign(8192, 0.0f);
+    voiceRing_ = ring;
+    Mix_SetPostMix(&DesktopAudio::MixVoice, this);
+}
+
+void DesktopAudio::MixVoice(void* self, Uint8* stream, int len) {
+    auto* audio = static_cast<DesktopAudio*>(self);
+    voice::PlaybackRing* ring = audio->voiceRing_.load();
+    const auto chans = static_cast<size_t>(std::max(audio->outChannels_, 1));
+    if (ring == nullptr || len <= 0) return;
+    size_t frames = static_cast<size_t>(len) / (sizeof(int16_t) * chans);
+    frames = std::min(frames, audio->voiceScratch_.size());
+    std::span<float> mono(audio->voiceScratch_.data(), frames);
+    ring->Read(mono, audio->rate_);
+    for (size_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<int>(std::lround(mono[i] * 32767.0f));
+        for (size_t c = 0; c < chans; ++c) {
+            int16_t s;
+            Uint8* at = stream + (i * chans + c) * sizeof(int16_t);
+            std::memcpy(&s, at, sizeof(s));
+            s = static_cast<int16_t>(std::clamp(int(s) + v, -32768, 32767));
+            std::memcpy(at, &s, sizeof(s));
+        }
+    }
 }
 
 float DesktopAudio::TonePitch(const std::string& clip) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Resources.h"
+#include "voice/PlaybackRing.h"
 
 namespace app {
 
@@ -32,14 +34,22 @@ class DesktopAudio : public engine::AudioBackend {
     // The pitch of the generated tone of a clip, in Hz (220..880).
     static float TonePitch(const std::string& clip);
 
+    // The voice chat's speakers, played over every other sound from `ring`
+    // (read on the audio thread); nullptr takes them off again.
+    void SetVoicePlayback(voice::PlaybackRing* ring);
+
   private:
     Mix_Chunk* Chunk(const std::string& clip);
+    static void MixVoice(void* self, Uint8* stream, int len);
 
     engine::Resources resources_;
     bool open_ = false;
     bool initedSubsystem_ = false;
     int rate_ = 44100;
     int outChannels_ = 2;
+    Uint16 format_ = 0;
+    std::atomic<voice::PlaybackRing*> voiceRing_{nullptr};
+    std::vector<float> voiceScratch_;  // the audio thread's alone
     struct Sound {
         Mix_Chunk* chunk = nullptr;
         std::vector<int16_t> samples;  // owns the data of a generated tone

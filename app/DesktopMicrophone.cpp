@@ -86,6 +86,11 @@ bool DesktopMicrophone::GetData(int64_t offset, std::vector<float>& out) {
     return true;
 }
 
+int64_t DesktopMicrophone::LoopLength(const std::string&) {
+    std::lock_guard lock(mutex_);
+    return device_ != 0 ? static_cast<int64_t>(buffer_.size()) : 0;
+}
+
 void DesktopMicrophone::Callback(void* self, Uint8* stream, int len) {
     auto* mic = static_cast<DesktopMicrophone*>(self);
     const size_t count = static_cast<size_t>(len) / sizeof(float);

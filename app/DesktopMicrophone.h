@@ -27,6 +27,7 @@ class DesktopMicrophone : public voice::MicrophoneSource {
     bool IsRecording(const std::string& device) override;
     int64_t GetPosition(const std::string& device) override;
     bool GetData(int64_t offset, std::vector<float>& out) override;
+    int64_t LoopLength(const std::string& device) override;
 
   private:
     static void Callback(void* self, Uint8* stream, int len);

@@ -22,6 +22,9 @@ class MicrophoneSource {
     // Copies out.size() samples starting at `offset` of the buffer (wrapping
     // round its end); false when nothing is being recorded.
     virtual bool GetData(int64_t offset, std::vector<float>& out) = 0;
+    // Samples in the looping buffer, 0 when nothing is recorded: a reader that
+    // follows the position needs it to tell how far a wrap went.
+    virtual int64_t LoopLength(const std::string&) { return 0; }
 };
 
 // A microphone for tests: the samples are whatever the test puts there.
@@ -45,6 +48,9 @@ class FakeMicrophone : public MicrophoneSource {
     void End(const std::string&) override { recording = false; }
     bool IsRecording(const std::string&) override { return recording; }
     int64_t GetPosition(const std::string&) override { return recording ? position : 0; }
+    int64_t LoopLength(const std::string&) override {
+        return recording ? static_cast<int64_t>(samples.size()) : 0;
+    }
     bool GetData(int64_t offset, std::vector<float>& out) override {
         if (!recording || samples.empty()) return false;
         const auto n = static_cast<int64_t>(samples.size());
