@@ -443,7 +443,9 @@ void GamePanel::SwitchToFullChat() {
     chatInput->position = {13 + chatInput->size.x / 2, kInputRow + kMiniInput.y / 2};
     chatScroll->LayoutRows();
     chatScroll->ScrollBy(chatScroll->ContentLength());
-    tweenChatOpacity = Own(engine().tweens().Alpha(*bottomFrameImage, 0.7f, 0.25));
+    // Opaque as the mini chat: a frame's alpha carries to the lines it holds,
+    // and the log over the seats would let the table show through the text.
+    tweenChatOpacity = Own(engine().tweens().Alpha(*bottomFrameImage, 1.0f, 0.25));
 }
 
 void GamePanel::SwitchToMiniChat() {

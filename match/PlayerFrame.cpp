@@ -49,6 +49,7 @@ constexpr float kStripY = -93;
 constexpr float kActionY = -132;
 constexpr float kActionH = 62;
 constexpr float kVoteFont = 21;
+constexpr float kActionFont = 28, kActionFloor = 18;
 // The leader's seat: a gold ring inside the seat's edge and the crown on a
 // dark plate rimmed in gold, so the leader is found at a glance and by shape,
 // not by colour alone.
@@ -77,10 +78,12 @@ std::string Head(const std::string& s, size_t n) {
 
 // The text and size at which `text` fits one line of `width`: the largest
 // size up to `top`, no smaller than `floor`, and at the floor the text cut
-// with an ellipsis. Measured at a bold glyph's average width, which errs wide.
+// with an ellipsis. Measured at a bold glyph's average width.
 std::pair<std::string, float> FitLine(const std::string& text, float top, float floor,
                                       float width) {
-    constexpr float kBoldAdvance = 0.64f;  // of the size, per character
+    // Of the size, per character: the widest average of the table's bold
+    // letters and digits, so a name of wide ones still fits.
+    constexpr float kBoldAdvance = 0.72f;
     const size_t chars = Chars(text);
     if (chars == 0) return {text, top};
     const float fit = width / (kBoldAdvance * static_cast<float>(chars));
@@ -206,6 +209,9 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     // shows whose role it is.
     roleCard = &Part<ui::Image>(*BackSide, "roleCard", kRoleCentre, kRoleSize);
     roleCard->preserveAspect = true;
+    // A dead player's card is shaded as the front is; its role still reads.
+    backShade = &Part<ui::Image>(*BackSide, "backShade", {0, 0}, size);
+    backShade->color = ui::theme().color.seatShade;
     rolePlate = &Part<ui::Image>(*BackSide, "rolePlate", kRolePlateCentre, kRolePlate);
     rolePlate->color = kPlate;
     txtRole = &Part<ui::Text>(*rolePlate, "txtRole", {0, 0}, {kRolePlate.x - 8, kRolePlate.y});
@@ -255,8 +261,9 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     txtAction2 = &Part<ui::Text>(*btnAction2, "txtAction2", {0, 0}, {110, kActionH - 6});
     btnAction2->AddListener([this] { Action2_Click(); });
     for (ui::Text* t : {txtAction0, txtAction1, txtAction2}) {
-        t->fontSize = 28;
+        t->fontSize = kActionFont;
         t->bold = true;
+        t->wrap = false;
     }
     HideActions();
     ResetState(false);
@@ -272,6 +279,19 @@ ui::Color PlayerFrame::InkOn(ui::Color back) {
 PlayerFrame::~PlayerFrame() {
     engine_.tweens().KillOwner(this);
     engine_.routines().CancelOwner(this);
+}
+
+void PlayerFrame::SetActionLabel(int button, const std::string& text) {
+    ui::Text* labels[] = {txtAction0, txtAction1, txtAction2};
+    if (button < 0 || button > 2) return;
+    ui::Text& label = *labels[button];
+    // A label is never cut: it shrinks further than a name does.
+    const auto [shown, font] = FitLine(text, kActionFont, kActionFloor, label.size.x);
+    const bool fits = shown == text;
+    label.text = text;
+    label.fontSize = font;
+    // One too long even then takes two lines of the floor's size.
+    label.wrap = !fits;
 }
 
 void PlayerFrame::HideActions() {
@@ -348,6 +368,8 @@ void PlayerFrame::OpenFrame(bool open) {
     Empty->color = kEmptyFace;
     // The add marker belongs to an empty seat: a seated player's seat never offers it.
     EmptyAdd->SetActive(isOffline && !open);
+    // The add marker takes the hourglass's place.
+    emptyMark->SetActive(!EmptyAdd->active());
     // There is no profile behind an empty seat or a local player: the button
     // would sit over the waiting overlay and answer a tap with nothing.
     btnProfile->SetActive(open && !isOffline);
@@ -362,6 +384,7 @@ void PlayerFrame::ShowColor(bool state) {
 
 void PlayerFrame::KillPlayer(bool state) {
     isDead = state;
+    backShade->SetActive(state);
     if (state) {
         ShowTomb();
         FadeSpeaker(0);

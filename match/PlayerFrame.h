@@ -78,6 +78,7 @@ class PlayerFrame : public ui::Node {
     ui::Image* MaskArea3D = nullptr;
     ui::Image* EmoteArea = nullptr;
     ui::Image* roleCard = nullptr;
+    ui::Image* backShade = nullptr;  // over a dead player's card
     ui::Image* rolePlate = nullptr;  // the role's name under its card, on the back
     ui::Text* txtRole = nullptr;
     ui::Image* frameBG = nullptr;
@@ -179,6 +180,8 @@ class PlayerFrame : public ui::Node {
 
     // Hides the four action buttons.
     void HideActions();
+    // The label of action button 0, 1 or 2, on one line of its button.
+    void SetActionLabel(int button, const std::string& text);
 
     // The seat's centre on the canvas.
     ui::Vec2 WorldCentre() const;

@@ -190,7 +190,7 @@ TEST(LocalReveal, TheLeaderSeatIsMarkedByRingAndCrownPlate) {
 
 // The end of a match turns every card: each seat shows its player's name and
 // role together, the role written under its card and neither covering the
-// name, and the last vote's marks are gone.
+// name, a dead player's card shaded; and the last vote's marks are gone.
 TEST(LocalReveal, TheEndShowsEveryNameWithItsRoleAndNoVoteMarks) {
     RealTable t;
     t.Start(6, 4);
@@ -212,7 +212,9 @@ TEST(LocalReveal, TheEndShowsEveryNameWithItsRoleAndNoVoteMarks) {
         EXPECT_FALSE(f.txtRole->text.empty());
         for (const ui::Node* n : std::initializer_list<const ui::Node*>{f.rolePlate, f.roleCard})
             EXPECT_FALSE(Overlap(n->WorldRect(), f.namePlate->WorldRect())) << n->name();
+        EXPECT_EQ(f.backShade->ActiveInTree(), !st.Alive(s)) << "the dead are told apart";
         EXPECT_EQ(f.LastVote, 0);
         for (const ui::Image* v : f.Votes) EXPECT_FALSE(v->active());
     }
+    EXPECT_LT(st.AliveCount(), st.Count()) << "a deal where someone died";
 }

@@ -222,8 +222,8 @@ TEST_F(PlayerFrameTest, ANameFitsItsPlateOnOneLine) {
         bool shrunk, cut;
     };
     const Case cases[] = {{"Bob", false, false, false},
-                          {"Abcdefghijkl", false, true, false},
-                          {"Abcdefghijkl", true, true, true},
+                          {"Abcdefghijk", false, true, false},
+                          {"Abcdefghijk", true, true, true},
                           {"Şşşşşşşşşşşşşşşşşşşş", false, true, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -237,10 +237,10 @@ TEST_F(PlayerFrameTest, ANameFitsItsPlateOnOneLine) {
         const bool cut = t.size() >= ellipsis.size() &&
                          t.compare(t.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
         EXPECT_EQ(cut, k.cut) << t;
-        // At a bold glyph's average width (0.64 of the size) the line fits.
+        // At a wide bold glyph's width (0.72 of the size) the line fits.
         size_t chars = 0;
         for (unsigned char ch : t) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
-        EXPECT_LE(0.64f * s.txtName->fontSize * static_cast<float>(chars), width + 0.01f);
+        EXPECT_LE(0.72f * s.txtName->fontSize * static_cast<float>(chars), width + 0.01f);
         EXPECT_EQ(s.GetName(false), k.name);
         EXPECT_NE(s.GetName(true).find(k.name), std::string::npos);
     }
@@ -283,4 +283,23 @@ TEST_F(PlayerFrameTest, TheLoversMarkIsAHeartOnItsPlate) {
     };
     EXPECT_TRUE(apart(mark, s.leaderMark->Find("tabRim")->WorldRect()));
     EXPECT_TRUE(apart(mark, s.btnProfile->WorldRect()));
+}
+
+// An action's label keeps to one line of its button, the narrow pair's too;
+// one too long even at the floor takes two lines and is never cut.
+TEST_F(PlayerFrameTest, ActionLabelsFitTheirButtons) {
+    PlayerFrame& s = S(3);
+    for (const std::string label : {"Vote", "Captive", "Follow", "Hang"}) {
+        SCOPED_TRACE(label);
+        s.SetActionLabel(1, label);
+        EXPECT_EQ(s.txtAction1->text, label);
+        EXPECT_FALSE(s.txtAction1->wrap);
+        EXPECT_LE(0.72f * s.txtAction1->fontSize * static_cast<float>(label.size()),
+                  s.txtAction1->size.x + 0.01f);
+    }
+    s.SetActionLabel(2, "Interrogate them");
+    EXPECT_EQ(s.txtAction2->text, "Interrogate them");
+    EXPECT_TRUE(s.txtAction2->wrap);
+    s.SetActionLabel(0, "Interrogate them");
+    EXPECT_FALSE(s.txtAction0->wrap) << "the wide button holds it on one line";
 }
