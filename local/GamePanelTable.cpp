@@ -134,7 +134,11 @@ void GamePanelTable::SeatPlayer(int s, const std::string& nick, int mask) {
 }
 
 void GamePanelTable::ShowAddButton(int s, bool shown) {
-    if (PlayerFrame* f = panel_.Seat(s)) f->EmptyAdd->SetActive(shown);
+    if (PlayerFrame* f = panel_.Seat(s)) {
+        f->EmptyAdd->SetActive(shown);
+        // The hourglass takes the add marker's place.
+        f->emptyMark->SetActive(!shown);
+    }
 }
 
 void GamePanelTable::KillPlayer(int s, bool dead) {

@@ -338,7 +338,10 @@ void LocalGame::EndMatch(const rules::Step& step) {
     turnSeat_ = -1;
     table_.CloseActions();
     table_.OpenMatch();
+    // The last vote is over with the match.
+    table_.HideSkipVote();
     const auto& st = match_->State();
+    for (int s = 0; s < st.Count(); ++s) table_.HideVote(s);
     for (int s = 0; s < st.Count(); ++s) {
         const int role = RoleNumber(st.RoleOf(s));
         table_.LocalShowSide(s, true, role);

@@ -23,11 +23,10 @@ void GamePanel::ShowSeatButtons(int seat, const rules::SeatView& v) {
     if (f == nullptr) return;
     f->HideActions();
     ui::Button* buttons[] = {f->btnAction0, f->btnAction1, f->btnAction2};
-    ui::Text* labels[] = {f->txtAction0, f->txtAction1, f->txtAction2};
     for (int o = 0; o < 3; ++o) {
         if (!v.HasAction(o)) continue;
         buttons[o]->SetActive(true);
-        labels[o]->text = host_.GetText(std::string(v.action[static_cast<size_t>(o)]));
+        f->SetActionLabel(o, host_.GetText(std::string(v.action[static_cast<size_t>(o)])));
     }
     if (v.twoButtons) f->btnTwo->SetActive(true);
 }

@@ -30,7 +30,9 @@ const ui::Vec2 kCoinSize{240, 66};
 // right end to the coin bar.
 const ui::Vec2 kMiniLog{800, 290}, kMiniInput{560, 70};
 constexpr float kInputRow = 14;
-const ui::Color kInputFace = ui::Color::FromBytes(228, 226, 236);
+// The input is a lighter shade of the dark frame, so the row belongs to the
+// panel; its letters take the light ink.
+const ui::Color kInputFace = ui::Color::FromBytes(62, 57, 80);
 
 std::string Trim(const std::string& s) {
     const char* ws = " \t\r\n\v\f";
@@ -210,7 +212,6 @@ void GamePanel::BuildBottom() {
     chatInput->size = kMiniInput;
     chatInput->position = {13 + kMiniInput.x / 2, kInputRow + kMiniInput.y / 2};
     chatInput->characterLimit = 120;
-    // Light, so it stands out of the frame whatever the scheme tints it.
     chatInput->color = kInputFace;
 
     // The pages are grids: a grid counts its columns from its own width, so
@@ -442,7 +443,9 @@ void GamePanel::SwitchToFullChat() {
     chatInput->position = {13 + chatInput->size.x / 2, kInputRow + kMiniInput.y / 2};
     chatScroll->LayoutRows();
     chatScroll->ScrollBy(chatScroll->ContentLength());
-    tweenChatOpacity = Own(engine().tweens().Alpha(*bottomFrameImage, 0.7f, 0.25));
+    // Opaque as the mini chat: a frame's alpha carries to the lines it holds,
+    // and the log over the seats would let the table show through the text.
+    tweenChatOpacity = Own(engine().tweens().Alpha(*bottomFrameImage, 1.0f, 0.25));
 }
 
 void GamePanel::SwitchToMiniChat() {

@@ -199,12 +199,8 @@ struct GamePanel::Messages {
         TourBegins(g, m.tour);
         TourFields(g, m);
         g.PrepareActions();
-        const int t = m.tour;
-        if (t == 4 || t == 7 || t == 15 || t == 19) {
-            for (int s = 0; s < GamePanel::kSeats; ++s) {
-                g.model.ClearVotes(s);
-                g.model.seats[static_cast<size_t>(s)].voted = false;
-            }
+        if (match::OnlineMatch::VotesOverAt(m.tour)) {
+            g.model.ClearAllVotes();
             g.HideSkipVote();
         }
     }
@@ -384,6 +380,9 @@ struct GamePanel::Messages {
             default:
                 return true;
         }
+        // The last vote is over with the match.
+        g.model.ClearAllVotes();
+        g.HideSkipVote();
         g.StopSound();
         g.host_.PlayOneShot(*clip);
         Say(g, key, countdown);

@@ -231,8 +231,9 @@ void GamePanel::Build() {
     ExitPanel->SetActive(false);
     engine().SetBackLayer(*ExitPanel, [this] { ExitCancel(); });
 
-    // The screen's tinted parts follow the colour scheme.
-    changeColorItems = {exitButton, btnRoles, btnGameSettings, bottomFrameImage};
+    // The screen's tinted parts follow the colour scheme; the chat's frame
+    // stays dark with its log, which a light tint would ring in white.
+    changeColorItems = {exitButton, btnRoles, btnGameSettings};
 
     LoadGifts();
     LoadEmotes();

@@ -84,6 +84,34 @@ void OnlineMatch::ClearVotes(int seat) {
     if (SeatValue* v = SeatAt(seat)) v->votesOn.clear();
 }
 
+void OnlineMatch::ClearAllVotes() {
+    for (SeatValue& v : seats) {
+        v.votesOn.clear();
+        v.voted = false;
+    }
+}
+
+bool OnlineMatch::VotesOverAt(int t) {
+    namespace D = FTServerCore::Define;
+    switch (t) {
+        // The votes being cast, and the tours that tell what they decided:
+        // the leader named, the defence the day's vote called, the hanging.
+        case D::TOUR_LEADER_VOTING:
+        case D::TOUR_LEADER_VOTED:
+        case D::TOUR_DARK_VOTING:
+        case D::TOUR_LEADER_VOTING2:
+        case D::TOUR_LEADER_VOTED2:
+        case D::TOUR_DEFEND_STARTING:
+        case D::TOUR_DEFEND_1:
+        case D::TOUR_DEFEND_2:
+        case D::TOUR_BRIGHT_RESULTS:
+        case D::TOUR_LEGEND:
+            return false;
+        default:
+            return true;
+    }
+}
+
 void OnlineMatch::RevealRole(int seat, int role) {
     if (SeatValue* v = SeatAt(seat)) {
         v->role = role;

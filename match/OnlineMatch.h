@@ -74,6 +74,8 @@ class OnlineMatch {
     // One more vote on `seat`, in the voter's colour (ten at most).
     void AddVote(int seat, int voter);
     void ClearVotes(int seat);
+    // Every seat's vote marks and vote tick gone: a vote is over.
+    void ClearAllVotes();
     void RevealRole(int seat, int role);
     void RevealSide(int seat, int role);
     // Local play: the camp of `seat` (its dealt `role`) shown or hidden
@@ -114,6 +116,9 @@ class OnlineMatch {
     TourShow BeginTour(uint8_t tour, bool selfOut);
     // The central message of a tour that only announces itself, or none.
     static const char* AnnouncementKey(int tour);
+    // The last vote's marks are over when this tour begins: a new vote is
+    // called, or the tour neither takes votes nor tells what they decided.
+    static bool VotesOverAt(int tour);
     // The central message of the night turn of a role; none for the roles
     // that act unseen.
     static const char* NightTurnKey(int role);

@@ -1,6 +1,7 @@
 #include "match/PlayerFrame.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "economy/tables/ContentTables.h"
@@ -21,6 +22,13 @@ const ui::Color kDemonRed = ui::theme().color.demonMark;
 // demon in its own colour, which would not read on the dark one.
 const ui::Color kPlate = ui::Color::FromBytes(14, 12, 20, 235);
 const ui::Color kPlateLight = ui::Color::FromBytes(245, 242, 250);
+// An empty seat: a flat face a shade darker than a seated one, with a small
+// hourglass where the mask would be.
+const ui::Color kEmptyFace = ui::Color::FromBytes(32, 29, 42);
+const ui::Color kEmptyMark = ui::Color::FromBytes(120, 114, 138);
+// The lovers' mark: a heart drawn as shapes on a dark plate rimmed in rose,
+// found by its shape as much as by its colour.
+const ui::Color kLoveRose = ui::Color::FromBytes(240, 80, 130);
 // The evil camp's red darkened for the light plate: the camp's own red reads
 // there at under 4:1, this one at 5:1. The blue reads as it is.
 const ui::Color kRedOnLight = ui::Color::FromBytes(200, 32, 34);
@@ -28,8 +36,12 @@ const ui::Color kRedOnLight = ui::Color::FromBytes(200, 32, 34);
 // The seat's layout, in the seat's own units (the table scales it).
 constexpr ui::Vec2 kMaskCentre{0, 40};
 constexpr ui::Vec2 kMaskSize{150, 150};
-constexpr ui::Vec2 kRoleCentre{0, 46};
-constexpr ui::Vec2 kRoleSize{210, 160};
+// The role card on the back, with its name under it in letters a phone
+// reads; both clear of the name plate.
+constexpr ui::Vec2 kRoleCentre{0, 66};
+constexpr ui::Vec2 kRoleSize{210, 136};
+constexpr ui::Vec2 kRolePlateCentre{0, -16};
+constexpr ui::Vec2 kRolePlate{236, 38};
 constexpr float kNameY = -62;
 constexpr ui::Vec2 kPlateSize{246, 50};
 constexpr float kBadge = 40;
@@ -37,6 +49,7 @@ constexpr float kStripY = -93;
 constexpr float kActionY = -132;
 constexpr float kActionH = 62;
 constexpr float kVoteFont = 21;
+constexpr float kActionFont = 28, kActionFloor = 18;
 // The leader's seat: a gold ring inside the seat's edge and the crown on a
 // dark plate rimmed in gold, so the leader is found at a glance and by shape,
 // not by colour alone.
@@ -45,6 +58,46 @@ constexpr float kRing = 6;
 constexpr ui::Vec2 kLeaderTabCentre{0, 140};
 constexpr ui::Vec2 kLeaderTab{96, 50};
 constexpr float kLeaderMark = 44;
+constexpr ui::Vec2 kLoveCentre{-95, 140};
+constexpr float kLoveTab = 48;
+constexpr float kHeartSquare = 17;  // the heart: a square turned 45 degrees under two discs
+
+// Characters of a UTF-8 text, and its first n of them.
+size_t Chars(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+std::string Head(const std::string& s, size_t n) {
+    size_t i = 0;
+    for (; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n-- == 0) break;
+    return s.substr(0, i);
+}
+
+// The text and size at which `text` fits one line of `width`: the largest
+// size up to `top`, no smaller than `floor`, and at the floor the text cut
+// with an ellipsis. Measured at a bold glyph's average width.
+std::pair<std::string, float> FitLine(const std::string& text, float top, float floor,
+                                      float width) {
+    // Of the size, per character: the widest average of the table's bold
+    // letters and digits, so a name of wide ones still fits.
+    constexpr float kBoldAdvance = 0.72f;
+    const size_t chars = Chars(text);
+    if (chars == 0) return {text, top};
+    const float fit = width / (kBoldAdvance * static_cast<float>(chars));
+    if (fit >= floor) return {text, std::min(top, fit)};
+    const auto room = static_cast<size_t>(width / (kBoldAdvance * floor));
+    return {Head(text, room > 1 ? room - 1 : 0) + "\xE2\x80\xA6", floor};  // …
+}
+
+// A card's name is the table's upper-case key: shown as a word.
+std::string RoleWord(std::string name) {
+    for (size_t i = 1; i < name.size(); ++i)
+        name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    return name;
+}
 
 ui::Color ToColor(Define::Rgba c) {
     return ui::Color::FromBytes(c.r, c.g, c.b, c.a);
@@ -88,9 +141,24 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     leaderMark->SetActive(false);
     MidFlag = &Part<ui::Image>(*this, "MidFlag", kLeaderTabCentre, {kLeaderMark, kLeaderMark});
     MidFlag->preserveAspect = true;
-    LeftFlag = &Part<ui::Image>(*this, "LeftFlag", {-95, 140}, {48, 48});
-    LeftFlag->sprite = "imgLove";
-    LeftFlag->preserveAspect = true;
+    LeftFlag = &Part<ui::Image>(*this, "LeftFlag", kLoveCentre, {kLoveTab, kLoveTab});
+    LeftFlag->color = kLoveRose;
+    LeftFlag->cornerRadius = 8;
+    Part<ui::Image>(*LeftFlag, "tab", {0, 0}, {kLoveTab - 8, kLoveTab - 8}).color = kPlate;
+    {
+        // Two discs on the upper edges of a turned square: the heart's width
+        // is 1.71 squares, its height 1.56, centred on the tab.
+        const float half = kHeartSquare * 0.3536f, lift = -kHeartSquare * 0.07f;
+        auto& point = Part<ui::Image>(*LeftFlag, "heart", {0, lift}, {kHeartSquare, kHeartSquare});
+        point.rotation = 45;
+        point.color = kLoveRose;
+        for (float side : {-1.0f, 1.0f}) {
+            auto& lobe = Part<ui::Image>(*LeftFlag, side < 0 ? "lobeL" : "lobeR",
+                                         {side * half, lift + half}, {kHeartSquare, kHeartSquare});
+            lobe.cornerRadius = kHeartSquare / 2;
+            lobe.color = kLoveRose;
+        }
+    }
     RightFlag = &Part<ui::Image>(*this, "RightFlag", {95, 140}, {48, 48});
     RightFlag->preserveAspect = true;
     speaker = &Part<ui::Image>(*this, "speaker", {95, 80}, {40, 40});
@@ -122,7 +190,11 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     imgDC->sprite = "imgDC";
     EmptyMid = &Part<ui::Node>(*this, "EmptyMid", kMaskCentre, {100, 100});
     Empty = &Part<ui::Image>(*this, "Empty", {0, 0}, size);
-    Empty->sprite = "imgEmptySeat";
+    Empty->color = kEmptyFace;
+    emptyMark = &Part<ui::Image>(*Empty, "emptyMark", kMaskCentre, {84, 84});
+    emptyMark->sprite = "imgEmptySeat";
+    emptyMark->preserveAspect = true;
+    emptyMark->color = kEmptyMark;
     EmptyAdd = &Part<ui::Button>(*this, "EmptyAdd", kMaskCentre, {120, 120});
     EmptyAdd->sprite = "imgAddPlayer";
     EmptyAdd->AddListener([this] { Action_NewPlayer(); });
@@ -137,6 +209,17 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     // shows whose role it is.
     roleCard = &Part<ui::Image>(*BackSide, "roleCard", kRoleCentre, kRoleSize);
     roleCard->preserveAspect = true;
+    // A dead player's card is shaded as the front is; its role still reads.
+    backShade = &Part<ui::Image>(*BackSide, "backShade", {0, 0}, size);
+    backShade->color = ui::theme().color.seatShade;
+    rolePlate = &Part<ui::Image>(*BackSide, "rolePlate", kRolePlateCentre, kRolePlate);
+    rolePlate->color = kPlate;
+    txtRole = &Part<ui::Text>(*rolePlate, "txtRole", {0, 0}, {kRolePlate.x - 8, kRolePlate.y});
+    txtRole->fontSize = kRoleFont;
+    txtRole->bold = true;
+    txtRole->wrap = false;
+    txtRole->color = ui::theme().color.textOnDark;
+    rolePlate->SetActive(false);
     btnBack = &Part<ui::Button>(*BackSide, "btnBack", {0, 0}, size);
     btnBack->color = ui::theme().color.invisible;
     btnBack->AddListener([this] { BackClick(true); });
@@ -157,8 +240,9 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     txtSeat->color = InkOn(seatBadge->color);
     txtName = &Part<ui::Text>(*this, "txtName", {kBadge / 2 + 2, kNameY},
                               {kPlateSize.x - kBadge - 12, kPlateSize.y});
-    txtName->fontSize = 30;
+    txtName->fontSize = kNameFont;
     txtName->bold = true;
+    txtName->wrap = false;
     imgPlayerColor = &Part<ui::Image>(*this, "imgPlayerColor", {0, kStripY}, {kPlateSize.x, 8});
 
     // The action buttons lie over both sides (a turned card still votes),
@@ -177,8 +261,9 @@ PlayerFrame::PlayerFrame(std::string name, engine::Engine& engine,
     txtAction2 = &Part<ui::Text>(*btnAction2, "txtAction2", {0, 0}, {110, kActionH - 6});
     btnAction2->AddListener([this] { Action2_Click(); });
     for (ui::Text* t : {txtAction0, txtAction1, txtAction2}) {
-        t->fontSize = 28;
+        t->fontSize = kActionFont;
         t->bold = true;
+        t->wrap = false;
     }
     HideActions();
     ResetState(false);
@@ -194,6 +279,19 @@ ui::Color PlayerFrame::InkOn(ui::Color back) {
 PlayerFrame::~PlayerFrame() {
     engine_.tweens().KillOwner(this);
     engine_.routines().CancelOwner(this);
+}
+
+void PlayerFrame::SetActionLabel(int button, const std::string& text) {
+    ui::Text* labels[] = {txtAction0, txtAction1, txtAction2};
+    if (button < 0 || button > 2) return;
+    ui::Text& label = *labels[button];
+    // A label is never cut: it shrinks further than a name does.
+    const auto [shown, font] = FitLine(text, kActionFont, kActionFloor, label.size.x);
+    const bool fits = shown == text;
+    label.text = text;
+    label.fontSize = font;
+    // One too long even then takes two lines of the floor's size.
+    label.wrap = !fits;
 }
 
 void PlayerFrame::HideActions() {
@@ -242,7 +340,11 @@ void PlayerFrame::ResetState(bool offline) {
 
 void PlayerFrame::ChangeName(const std::string& name, int32_t nickqueue, bool isModerator) {
     plainName_ = name;
-    txtName->text = isModerator ? kModeratorMark + name + kModeratorMark : name;
+    // The plate holds one line; the chat and the messages take the whole name.
+    const auto [shown, font] = FitLine(isModerator ? kModeratorMark + name + kModeratorMark : name,
+                                       kNameFont, kNameFloor, txtName->size.x);
+    txtName->text = shown;
+    txtName->fontSize = font;
     ShowNameInk(ui::theme().color.textOnDark, false);
     nickQueue = nickqueue;
 }
@@ -262,9 +364,12 @@ void PlayerFrame::ShowNameInk(ui::Color ink, bool lightPlate) {
 void PlayerFrame::OpenFrame(bool open) {
     if (!isFront) BackClick(false);
     Empty->SetActive(!open);
-    Empty->color = open ? ui::theme().color.seatEmptyOpen : ui::theme().color.seatEmpty;
+    // Opaque, so nothing of an earlier player shows through an empty seat.
+    Empty->color = kEmptyFace;
     // The add marker belongs to an empty seat: a seated player's seat never offers it.
     EmptyAdd->SetActive(isOffline && !open);
+    // The add marker takes the hourglass's place.
+    emptyMark->SetActive(!EmptyAdd->active());
     // There is no profile behind an empty seat or a local player: the button
     // would sit over the waiting overlay and answer a tap with nothing.
     btnProfile->SetActive(open && !isOffline);
@@ -279,6 +384,7 @@ void PlayerFrame::ShowColor(bool state) {
 
 void PlayerFrame::KillPlayer(bool state) {
     isDead = state;
+    backShade->SetActive(state);
     if (state) {
         ShowTomb();
         FadeSpeaker(0);
@@ -347,6 +453,19 @@ void PlayerFrame::ShowLove(bool state) {
     LeftFlag->SetActive(state);
 }
 
+void PlayerFrame::ShowCardFace(const std::string& sprite, const std::string& name) {
+    roleCard->sprite = sprite;
+    txtRole->text = name;
+    rolePlate->SetActive(!name.empty());
+}
+
+void PlayerFrame::ShowCampCard(bool good) {
+    const char* key = good ? "IDS_CAMPCOSMOS" : "IDS_CAMPCHAOS";
+    std::string name = owner_ != nullptr ? owner_->host().GetText(key) : "";
+    if (name.empty() || name == key) name = good ? "Cosmos" : "Chaos";
+    ShowCardFace(good ? tables_.ImgRoleCosmos : tables_.ImgRoleChaos, name);
+}
+
 void PlayerFrame::ShowDemon(bool state) {
     if (state) {
         ShowNameInk(kDemonRed, true);
@@ -361,12 +480,12 @@ void PlayerFrame::ShowRole(int role) {
     const economy::RoleCard* card = tables_.RoleCardAt(role);
     if (card == nullptr) return;
     BackClass = role;
-    roleCard->sprite = card->RoleCardImage;
+    ShowCardFace(card->RoleCardImage, RoleWord(card->RoleName));
     if (isFront) TurnTo(false, false);
 }
 
 void PlayerFrame::ShowSide(int role) {
-    if (BackClass == -1) roleCard->sprite = role > 3 ? tables_.ImgRoleCosmos : tables_.ImgRoleChaos;
+    if (BackClass == -1) ShowCampCard(role > 3);
     if (isFront) TurnTo(false, false);
 }
 
@@ -377,7 +496,7 @@ void PlayerFrame::HideRole() {
 
 void PlayerFrame::HideSide() {
     if (const economy::RoleCard* card = tables_.RoleCardAt(0))
-        roleCard->sprite = card->RoleCardImage;
+        ShowCardFace(card->RoleCardImage, "");
 }
 
 void PlayerFrame::ShowMask3D(int num) {
@@ -492,7 +611,7 @@ void PlayerFrame::LocalShowSide(bool state) {
     if (state) {
         const bool good = BackClass > 3;
         ShowNameInk(good ? ToColor(Define::BlueTeam) : kRedOnLight, true);
-        roleCard->sprite = good ? tables_.ImgRoleCosmos : tables_.ImgRoleChaos;
+        ShowCampCard(good);
     } else {
         ShowNameInk(ui::theme().color.textOnDark, false);
         HideSide();
@@ -501,7 +620,7 @@ void PlayerFrame::LocalShowSide(bool state) {
 
 void PlayerFrame::LocalShowRole() {
     if (const economy::RoleCard* card = tables_.RoleCardAt(BackClass))
-        roleCard->sprite = card->RoleCardImage;
+        ShowCardFace(card->RoleCardImage, RoleWord(card->RoleName));
 }
 
 // ---------------------------------------------------------------- the card

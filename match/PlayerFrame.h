@@ -38,6 +38,11 @@ class PlayerFrame : public ui::Node {
     static constexpr float kVoteStep = 32;
     static constexpr float kVoteTop = 144;
     static constexpr float kVoteColumnX = kSeatSize.x / 2 + 4 + kVoteMark / 2;
+    // The name keeps to one line of its plate: it shrinks from kNameFont down
+    // to kNameFloor, and what is still too long is cut with an ellipsis.
+    static constexpr float kNameFont = 30;
+    static constexpr float kNameFloor = 22;
+    static constexpr float kRoleFont = 28;
 
     PlayerFrame(std::string name, engine::Engine& engine, const economy::ContentTables& tables,
                 GamePanel* owner, int seat);
@@ -69,9 +74,13 @@ class PlayerFrame : public ui::Node {
     ui::Text* txtAction2 = nullptr;
     // Each mark holds the voter's number as its child text txtVoter.
     std::array<ui::Image*, kVoteSlots> Votes{};
+    ui::Image* emptyMark = nullptr;  // the hourglass of an empty seat, on the Empty overlay
     ui::Image* MaskArea3D = nullptr;
     ui::Image* EmoteArea = nullptr;
     ui::Image* roleCard = nullptr;
+    ui::Image* backShade = nullptr;  // over a dead player's card
+    ui::Image* rolePlate = nullptr;  // the role's name under its card, on the back
+    ui::Text* txtRole = nullptr;
     ui::Image* frameBG = nullptr;
     ui::Image* frameOut = nullptr;
     ui::Image* speaker = nullptr;
@@ -171,6 +180,8 @@ class PlayerFrame : public ui::Node {
 
     // Hides the four action buttons.
     void HideActions();
+    // The label of action button 0, 1 or 2, on one line of its button.
+    void SetActionLabel(int button, const std::string& text);
 
     // The seat's centre on the canvas.
     ui::Vec2 WorldCentre() const;
@@ -180,6 +191,10 @@ class PlayerFrame : public ui::Node {
     void LocalShowSide(bool state);
     void LocalShowRole();
     void TurnTo(bool front, bool playSound);
+    // The back's card picture and the name written under it (empty: none).
+    void ShowCardFace(const std::string& sprite, const std::string& name);
+    // The side card of a camp (good: Cosmos) with the camp's name.
+    void ShowCampCard(bool good);
     // The name's colour, on the light plate where that colour needs it.
     void ShowNameInk(ui::Color ink, bool lightPlate);
     // The middle flag: the leader's mark, with a tick once the seat voted.

@@ -187,3 +187,34 @@ TEST(LocalReveal, TheLeaderSeatIsMarkedByRingAndCrownPlate) {
         EXPECT_FALSE(Overlap(tab, f->namePlate->WorldRect()));
     }
 }
+
+// The end of a match turns every card: each seat shows its player's name and
+// role together, the role written under its card and neither covering the
+// name, a dead player's card shaded; and the last vote's marks are gone.
+TEST(LocalReveal, TheEndShowsEveryNameWithItsRoleAndNoVoteMarks) {
+    RealTable t;
+    t.Start(6, 4);
+    t.PlayOut(4);
+    ASSERT_FALSE(t.game->isGameStarted);
+    t.Wait(1);
+    EXPECT_FALSE(t.panel->skipPanel->active());
+    const auto& st = t.game->State();
+    for (int s = 0; s < st.Count(); ++s) {
+        SCOPED_TRACE(s);
+        const PlayerFrame& f = *t.panel->players[static_cast<size_t>(s)];
+        EXPECT_FALSE(f.isFront);
+        EXPECT_TRUE(f.txtName->ActiveInTree());
+        EXPECT_EQ(f.txtName->text, "N" + std::to_string(s));
+        ASSERT_TRUE(f.txtRole->ActiveInTree());
+        const economy::RoleCard* card = t.c.gm->tables.RoleCardAt(f.BackClass);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(f.roleCard->sprite, card->RoleCardImage);
+        EXPECT_FALSE(f.txtRole->text.empty());
+        for (const ui::Node* n : std::initializer_list<const ui::Node*>{f.rolePlate, f.roleCard})
+            EXPECT_FALSE(Overlap(n->WorldRect(), f.namePlate->WorldRect())) << n->name();
+        EXPECT_EQ(f.backShade->ActiveInTree(), !st.Alive(s)) << "the dead are told apart";
+        EXPECT_EQ(f.LastVote, 0);
+        for (const ui::Image* v : f.Votes) EXPECT_FALSE(v->active());
+    }
+    EXPECT_LT(st.AliveCount(), st.Count()) << "a deal where someone died";
+}

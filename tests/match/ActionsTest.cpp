@@ -151,6 +151,59 @@ TEST_F(MatchActions, VoteEchoesShowMarksAndCloseTheOwnButtons) {
     EXPECT_FALSE(g->skipPanel->active());
 }
 
+// A vote's marks stay while the table is told what it decided and go when
+// the next tour has nothing to do with it, and with the match.
+TEST_F(MatchActions, VoteMarksOutlastTheirOutcomeAndNoMore) {
+    Seat(0, 5, D::ROLE_HEALER);
+    const auto round = [&](std::uint8_t tour) {
+        Feed(protocol::game::Round{.tour = tour, .countdown = 30});
+    };
+    // The voter's tick goes earlier when a leader is named (the crown takes its place).
+    const auto shown = [&] {
+        return S(1).LastVote == 1 && S(1).Votes[0]->active() && g->skipPanel->active();
+    };
+    struct Case {
+        std::uint8_t vote;
+        std::vector<std::uint8_t> kept;
+        std::uint8_t over;
+    };
+    const Case cases[] = {
+        {D::TOUR_LEADER_VOTING, {D::TOUR_LEADER_VOTED}, D::TOUR_DARK},
+        {D::TOUR_LEADER_VOTING2, {D::TOUR_LEADER_VOTED2}, D::TOUR_LEADER_SPEAKING2},
+        {D::TOUR_LEADER_VOTING2, {D::TOUR_LEADER_VOTED2}, D::TOUR_BRIGHT_SPEAKING},
+        {D::TOUR_DARK_VOTING, {}, D::TOUR_BRIGHT},
+        {D::TOUR_DARK_VOTING, {}, D::TOUR_DARK_RESULTS},
+        {D::TOUR_BRIGHT_VOTING,
+         {D::TOUR_DEFEND_STARTING, D::TOUR_DEFEND_1, D::TOUR_DEFEND_2},
+         D::TOUR_DEFEND_VOTING},
+        {D::TOUR_DEFEND_VOTING, {D::TOUR_BRIGHT_RESULTS}, D::TOUR_DARK},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.vote));
+        round(k.vote);
+        Feed({D::GAME_VOTENEW, 3, 1});
+        Feed({D::GAME_SKIP, 4});
+        ASSERT_TRUE(shown());
+        EXPECT_TRUE(S(3).MidFlag->active());
+        for (std::uint8_t t : k.kept) {
+            round(t);
+            EXPECT_TRUE(shown()) << "gone at tour " << static_cast<int>(t);
+        }
+        round(k.over);
+        EXPECT_EQ(S(1).LastVote, 0) << "still there at tour " << static_cast<int>(k.over);
+        EXPECT_FALSE(S(1).Votes[0]->active());
+        EXPECT_FALSE(S(3).MidFlag->active());
+        EXPECT_FALSE(g->skipPanel->active());
+    }
+    round(D::TOUR_DEFEND_VOTING);
+    Feed({D::GAME_VOTENEW, 3, 1});
+    Feed({D::GAME_SKIP, 4});
+    Feed(protocol::game::Done{.winner = 1, .countdown = 10, .roles = {7, 1, 9, 4, 5, 6}});
+    EXPECT_EQ(S(1).LastVote, 0) << "the last vote is over with the match";
+    EXPECT_FALSE(S(3).MidFlag->active());
+    EXPECT_FALSE(g->skipPanel->active());
+}
+
 TEST_F(MatchActions, ActingAtNightSwitchesTheMessageWhileTheCountdownRuns) {
     Seat(0, 5, D::ROLE_HEALER);
     Feed({D::GAME_ROUND, D::TOUR_DARK_VOTING, D::ROLE_HEALER, 15});

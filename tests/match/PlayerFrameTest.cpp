@@ -210,3 +210,96 @@ TEST_F(PlayerFrameTest, ACardWithoutProfileSeatsTheNameAndMaskAndKeepsTheRest) {
     EXPECT_EQ(s.Level, 7) << "local play has no profile to show";
     EXPECT_EQ(s.LastFrame, 1);
 }
+
+// A name keeps to one line of its plate: shrunk to the floor at most, then
+// cut with an ellipsis; the chat and the messages still take it whole.
+TEST_F(PlayerFrameTest, ANameFitsItsPlateOnOneLine) {
+    PlayerFrame& s = S(1);
+    const float width = s.txtName->size.x;
+    struct Case {
+        std::string name;
+        bool moderator;
+        bool shrunk, cut;
+    };
+    const Case cases[] = {{"Bob", false, false, false},
+                          {"Abcdefghijk", false, true, false},
+                          {"Abcdefghijk", true, true, true},
+                          {"Şşşşşşşşşşşşşşşşşşşş", false, true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        s.ChangeName(k.name, 0, k.moderator);
+        s.ChangeColor(1);
+        EXPECT_FALSE(s.txtName->wrap);
+        EXPECT_EQ(s.txtName->fontSize < PlayerFrame::kNameFont, k.shrunk);
+        EXPECT_GE(s.txtName->fontSize, PlayerFrame::kNameFloor);
+        const std::string& t = s.txtName->text;
+        const std::string ellipsis = "\xE2\x80\xA6";
+        const bool cut = t.size() >= ellipsis.size() &&
+                         t.compare(t.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
+        EXPECT_EQ(cut, k.cut) << t;
+        // At a wide bold glyph's width (0.72 of the size) the line fits.
+        size_t chars = 0;
+        for (unsigned char ch : t) chars += (ch & 0xC0) != 0x80 ? 1 : 0;
+        EXPECT_LE(0.72f * s.txtName->fontSize * static_cast<float>(chars), width + 0.01f);
+        EXPECT_EQ(s.GetName(false), k.name);
+        EXPECT_NE(s.GetName(true).find(k.name), std::string::npos);
+    }
+}
+
+// A turned card names the role under its picture, in letters a phone reads;
+// the face-down card names nothing, a side card its camp.
+TEST_F(PlayerFrameTest, TheBackWritesTheRoleUnderItsCard) {
+    PlayerFrame& s = S(4);
+    s.ShowRole(D::ROLE_POLITICIAN);
+    c.Wait(0.3);
+    EXPECT_TRUE(s.txtRole->ActiveInTree());
+    EXPECT_EQ(s.txtRole->text, "Politician");
+    // Seats are drawn at 0.8: at least 22 canvas units, as the chat's body text.
+    EXPECT_GE(s.txtRole->fontSize * s.WorldScale().y, 22.0f);
+    EXPECT_GE(ui::Contrast(s.txtRole->color, s.rolePlate->color), 4.5);
+    s.ShowDemon(false);
+    EXPECT_FALSE(s.rolePlate->active());
+    s.ShowSide(1);
+    EXPECT_EQ(s.txtRole->text, c.gm->GetText("IDS_CAMPCHAOS"));
+    s.HideRole();
+    s.ShowSide(6);
+    EXPECT_EQ(s.txtRole->text, c.gm->GetText("IDS_CAMPCOSMOS"));
+}
+
+// The lovers' mark is a heart drawn as shapes on its own plate, inside the
+// seat and clear of the leader's crown and the profile button.
+TEST_F(PlayerFrameTest, TheLoversMarkIsAHeartOnItsPlate) {
+    PlayerFrame& s = S(2);
+    s.ShowLove(true);
+    s.ShowLeader(true);
+    EXPECT_TRUE(s.LeftFlag->sprite.empty()) << "drawn, not a stand-in picture";
+    for (const char* part : {"heart", "lobeL", "lobeR"}) EXPECT_NE(s.LeftFlag->Find(part), nullptr);
+    const ui::Rect seat = s.WorldRect(), mark = s.LeftFlag->WorldRect();
+    EXPECT_TRUE(mark.x >= seat.x && mark.x + mark.w <= seat.x + seat.w && mark.y >= seat.y &&
+                mark.y + mark.h <= seat.y + seat.h);
+    EXPECT_GE(mark.w, 24.0f);
+    const auto apart = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    EXPECT_TRUE(apart(mark, s.leaderMark->Find("tabRim")->WorldRect()));
+    EXPECT_TRUE(apart(mark, s.btnProfile->WorldRect()));
+}
+
+// An action's label keeps to one line of its button, the narrow pair's too;
+// one too long even at the floor takes two lines and is never cut.
+TEST_F(PlayerFrameTest, ActionLabelsFitTheirButtons) {
+    PlayerFrame& s = S(3);
+    for (const std::string label : {"Vote", "Captive", "Follow", "Hang"}) {
+        SCOPED_TRACE(label);
+        s.SetActionLabel(1, label);
+        EXPECT_EQ(s.txtAction1->text, label);
+        EXPECT_FALSE(s.txtAction1->wrap);
+        EXPECT_LE(0.72f * s.txtAction1->fontSize * static_cast<float>(label.size()),
+                  s.txtAction1->size.x + 0.01f);
+    }
+    s.SetActionLabel(2, "Interrogate them");
+    EXPECT_EQ(s.txtAction2->text, "Interrogate them");
+    EXPECT_TRUE(s.txtAction2->wrap);
+    s.SetActionLabel(0, "Interrogate them");
+    EXPECT_FALSE(s.txtAction0->wrap) << "the wide button holds it on one line";
+}
