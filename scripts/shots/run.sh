@@ -41,7 +41,7 @@ play() {
   # Nicks are 4 to 12 letters and digits.
   nick="$(echo "q${prefix}${stem}" | tr -cd 'a-zA-Z0-9' | cut -c1-12)"
   # shellcheck disable=SC2086
-  "$SERVER" --port 0 --db "$work/db.sqlite" --news-port -1 $server_args >"$work/server.log" 2>&1 &
+  "$SERVER" --port 0 --db "$work/db.sqlite" --news-port -1 --no-voice $server_args >"$work/server.log" 2>&1 &
   local spid=$! addr=""
   for _ in $(seq 1 100); do
     addr="$(grep -m1 -o 'ready on [0-9.]*:[0-9]*' "$work/server.log" || true)"
