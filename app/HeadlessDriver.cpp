@@ -99,6 +99,21 @@ HeadlessDriver::~HeadlessDriver() = default;
 void HeadlessDriver::Frame() {
     engine_.RunFrame(kFrame);
     LayoutScrollLists(engine_.canvas());
+    StandingTap();
+}
+
+void HeadlessDriver::StandingTap() {
+    if (taps_.empty() || ++tapWait_ < kTapEveryFrames) return;
+    for (const std::string& path : taps_) {
+        ui::Node* n = engine_.canvas().Find(path);
+        if (n == nullptr || !n->ActiveInTree()) continue;
+        bool applies = false;
+        if (!Interactable(*n, applies) || !applies) continue;
+        tapWait_ = 0;
+        if (n->kind() == ui::Kind::Button) static_cast<ui::Button*>(n)->Click();
+        if (n->kind() == ui::Kind::Toggle) static_cast<ui::Toggle*>(n)->Click();
+        return;
+    }
 }
 
 json HeadlessDriver::Describe(const ui::Node& n, bool children) {
@@ -206,7 +221,7 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
         for (long long i = 0; i < frames; ++i) Frame();
         return ok;
     }
-    if (cmd == "until" || cmd == "untiltext") {
+    if (cmd == "until" || cmd == "untiltext" || cmd == "waittext") {
         // Frames until the node is active in the tree (and, for untiltext,
         // shows the text). A script playing against a live server needs this:
         // the server answers in real time, so each frame is paced to real
@@ -216,12 +231,16 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
         double limit = 30;
         if (path.empty()) return Error(cmd + ": expected a path");
         std::string want;
-        if (cmd == "untiltext") {
+        const bool withText = cmd != "until";
+        // waittext is for local play: nothing outside the client to wait
+        // for, so the virtual clock runs as fast as frames do.
+        const bool paced = realTimePacing && cmd != "waittext";
+        if (withText) {
             // The seconds come first there, since the text is the rest of the line.
             want = std::string(rest);
             size_t wb = want.find_first_not_of(" \t");
             want = wb == std::string::npos ? "" : want.substr(wb);
-            if (arg.empty() || want.empty()) return Error("untiltext: expected seconds and a text");
+            if (arg.empty() || want.empty()) return Error(cmd + ": expected seconds and a text");
         }
         if (!arg.empty() && (!ParseSeconds(arg, limit) || limit < 0 || limit * 60 > kMaxFrames)) {
             return Error(cmd + ": expected seconds");
@@ -238,13 +257,22 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
                 return Error(cmd + ": " + path + (want.empty() ? "" : " with '" + want + "'") +
                              " not shown within " + arg + " s");
             }
-            if (realTimePacing) {
+            if (paced) {
                 const auto next = last + std::chrono::microseconds(16667);
                 std::this_thread::sleep_until(next);
                 last = std::chrono::steady_clock::now();
             }
             Frame();
         }
+        return ok;
+    }
+    if (cmd == "taps") {
+        // The paths may name nodes that do not exist yet: a seat's button
+        // is built when the seat is dealt.
+        taps_.clear();
+        tapWait_ = 0;
+        for (std::string path = NextWord(rest); !path.empty(); path = NextWord(rest))
+            taps_.push_back(std::move(path));
         return ok;
     }
     if (cmd == "show") {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 
@@ -32,8 +33,13 @@ class HeadlessDriver {
     nlohmann::json Execute(const std::string& line);
     bool QuitRequested() const { return quit_; }
 
-    // One frame of 1/60 s, then the scroll lists are laid out.
+    // One frame of 1/60 s, then the scroll lists are laid out, then the
+    // standing taps (`taps`) get their turn.
     void Frame();
+
+    // How often the standing taps press: slow enough for what a press opens
+    // to lay itself out first.
+    static constexpr int kTapEveryFrames = 30;
 
     // `until` paces its frames to real time (a live server answers in real
     // time); tests turn it off.
@@ -51,6 +57,12 @@ class HeadlessDriver {
     Fonts* fonts_;
     std::unique_ptr<Offscreen> offscreen_;
     bool quit_ = false;
+    // `taps PATH...`: while frames run, the first of these that can be
+    // pressed is pressed every kTapEveryFrames frames, so a script plays a
+    // match through without knowing its turns in advance.
+    std::vector<std::string> taps_;
+    int tapWait_ = 0;
+    void StandingTap();
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes OUT/index.html: every picture the scripts name, in their order, with
-# its name; a picture a script did not get to is listed as missing.
+# its name; a picture a script did not get to is listed as missing, and a
+# script whose commands failed has them listed above its pictures.
 #   index.sh OUT SCRIPTS_DIR RUN...   (RUN: stem|prefix|client options)
 set -euo pipefail
 OUT="$1"
@@ -17,6 +18,7 @@ h2{margin:24px 0 8px;font-size:18px}
 figure{margin:0;width:220px}
 img{width:220px;border:1px solid #444;display:block}
 figcaption{font-size:12px;word-break:break-all;padding-top:4px}
+.failed{color:#f88;border:1px solid #a44;padding:6px;white-space:pre-wrap}
 .missing{width:218px;height:390px;border:1px dashed #a44;color:#e88;display:flex;align-items:center;justify-content:center}
 </style></head><body>
 <h1>Quorvix screens</h1>
@@ -25,7 +27,12 @@ HEAD
     IFS='|' read -r stem prefix extra <<<"$r"
     job="$prefix$stem"
     title="$(sed -n '1s/^# *//p' "$HERE/$stem.shot")"
-    echo "<h2>$job${extra:+ ($extra)}: $title</h2><div class=\"row\">"
+    echo "<h2>$job${extra:+ ($extra)}: $title</h2>"
+    # A failed script's later pictures may show the wrong screen: say so above them.
+    if [ -s "$OUT/log/$job.errors" ]; then
+      echo "<pre class=\"failed\">$(sed 's/&/\&amp;/g; s/</\&lt;/g' "$OUT/log/$job.errors")</pre>"
+    fi
+    echo "<div class=\"row\">"
     grep -o '^screenshot @OUT@[^ ]*\.png' "$HERE/$stem.shot" | sed 's/^screenshot @OUT@//' |
       while read -r name; do
         file="$job-$name"

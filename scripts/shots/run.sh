@@ -4,18 +4,21 @@
 # server of its own (fresh database, the seed and speed its "# server:" line
 # names, so the deal and the bots' play come out the same on every run).
 # Scripts marked "# turkish: yes" are played a second time in Turkish; a
-# "# client:" line adds options to the client's.
+# "# client:" line adds options to the client's. A script names the texts it
+# waits for by their language keys (@T:IDS_DARK@, see texts.pl), so the same
+# script plays in either language.
 # Writes BUILD/shots/index.html, a contact sheet of every picture with its
 # name, and BUILD/shots/log/ with each run's answers; fails when a command
 # of any script failed (the failed commands are listed).
-#   SHOTS_JOBS  scripts run at the same time (default 4)
+#   SHOTS_JOBS  scripts run at the same time (default 8: they mostly wait
+#               for their servers)
 #   SHOTS_ONLY  run only the scripts whose names contain this (the other
 #               pictures stay)
 set -euo pipefail
 BUILD="${1:-build}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 OUT="$BUILD/shots"
-JOBS="${SHOTS_JOBS:-4}"
+JOBS="${SHOTS_JOBS:-8}"
 CLIENT="$BUILD/quorvix"
 SERVER="$BUILD/quorvix-devserver"
 for b in "$CLIENT" "$SERVER"; do
@@ -38,7 +41,7 @@ play() {
   # Nicks are 4 to 12 letters and digits.
   nick="$(echo "q${prefix}${stem}" | tr -cd 'a-zA-Z0-9' | cut -c1-12)"
   # shellcheck disable=SC2086
-  "$SERVER" --port 0 --db "$work/db.sqlite" --news-port -1 $server_args >"$work/server.log" 2>&1 &
+  "$SERVER" --port 0 --db "$work/db.sqlite" --news-port -1 --no-voice $server_args >"$work/server.log" 2>&1 &
   local spid=$! addr=""
   for _ in $(seq 1 100); do
     addr="$(grep -m1 -o 'ready on [0-9.]*:[0-9]*' "$work/server.log" || true)"
@@ -53,7 +56,16 @@ play() {
     return
   fi
   addr="${addr#ready on }"
-  sed -e "s#@OUT@#$OUT/$job-#g; s#@NICK@#$nick#g" "$HERE/$stem.shot" >"$work/script"
+  # @T:KEY@ is a piece of that key's text in the run's language.
+  local texts="$HERE/../../content/Language/en-gb.txt"
+  [[ "$extra" == *"--lang Turkish"* ]] && texts="$HERE/../../content/Language/tr-tr.txt"
+  if ! sed -e "s#@OUT@#$OUT/$job-#g; s#@NICK@#$nick#g" "$HERE/$stem.shot" |
+    perl "$HERE/texts.pl" "$texts" >"$work/script" 2>"$work/texts.err"; then
+    echo "$job: $(cat "$work/texts.err")" >"$OUT/log/$job.errors"
+    kill "$spid" 2>/dev/null || true
+    rm -rf "$work"
+    return
+  fi
   # A "# client:" line adds options after the server's (a later --server wins).
   local client_args seed
   client_args="$(grep -m1 '^# client:' "$HERE/$stem.shot" || true)"

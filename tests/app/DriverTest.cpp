@@ -223,6 +223,36 @@ TEST_F(DriverTest, UntilTextWaitsForTheTextBelowTheNodeAndShowOpensANode) {
     EXPECT_NE(ErrorOf("show menu/nothing"), "");
 }
 
+// The standing taps press the first listed button that can be pressed, one
+// press every half second, while any command runs frames; a later node in the
+// list waits its turn, a node built later is pressed once it exists, and
+// `taps` alone stops them.
+TEST_F(DriverTest, StandingTapsPressTheFirstPressableButtonWhileFramesRun) {
+    int hiddenClicks = 0;
+    hidden->AddListener([&] { ++hiddenClicks; });
+    EXPECT_EQ(Run("taps menu/late menu/btnOff menu/btnHidden menu/btnPlay"), json({{"ok", true}}));
+    Run("wait 1.01");
+    EXPECT_EQ(clicks, 2);  // btnOff is not interactable, btnHidden not shown: btnPlay
+    hidden->SetActive(true);
+    Run("wait 1");
+    EXPECT_EQ(hiddenClicks, 2);
+    EXPECT_EQ(clicks, 2);
+    int lateClicks = 0;
+    auto& late = engine.canvas().Find("menu")->Add<ui::Button>("late");
+    late.AddListener([&] { ++lateClicks; });
+    Run("frames 30");
+    EXPECT_EQ(lateClicks, 1);
+    // waittext runs frames, so the taps go on meanwhile.
+    engine.routines().After(2.0, [this] { title->text = "Cosmos wins!"; });
+    EXPECT_EQ(Run("waittext menu/title 5 wins!"), json({{"ok", true}}));
+    EXPECT_EQ(lateClicks, 5);
+    EXPECT_NE(ErrorOf("waittext menu/title 0.5 Chaos"), "");
+    EXPECT_EQ(Run("taps"), json({{"ok", true}}));
+    Run("wait 2");
+    EXPECT_EQ(lateClicks, 6);
+    EXPECT_EQ(hiddenClicks, 2);
+}
+
 TEST_F(DriverTest, TheExitButtonEndsTheRunAfterItsAnswer) {
     play->AddListener([this] { engine.platform().Quit(); });
     std::istringstream script("tap menu/btnPlay\ntap menu/btnPlay\n");
