@@ -14,6 +14,10 @@ ClientOptions DesktopClientOptions(const Options& opt) {
         client.serverHost = opt.serverHost;
         client.serverPort = opt.serverPort;
     }
+    if (!opt.voiceHost.empty()) {
+        client.voiceHost = opt.voiceHost;
+        client.voicePort = opt.voicePort;
+    }
     if (const char* url = std::getenv(kAdsVerifyUrlVariable); url != nullptr)
         client.adsVerificationUrl = url;
     if (!opt.headless) client.microphone = std::make_shared<DesktopMicrophone>();

@@ -10,7 +10,8 @@ namespace app {
 
 const char* UsageText() {
     return "usage: quorvix [--headless] [--script FILE] [--prefs FILE] [--server HOST:PORT]\n"
-           "               [--content DIR] [--lang NAME] [--seed N] [--font FILE]";
+           "               [--voice HOST:PORT] [--content DIR] [--lang NAME] [--seed N]\n"
+           "               [--font FILE]";
 }
 
 namespace {
@@ -74,6 +75,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             if (!ParseServer(v, o.serverHost, o.serverPort)) {
                 error = "--server takes HOST:PORT with a port of 1 to 65535";
+                return std::nullopt;
+            }
+        } else if (a == "--voice") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseServer(v, o.voiceHost, o.voicePort)) {
+                error = "--voice takes HOST:PORT with a port of 1 to 65535";
                 return std::nullopt;
             }
         } else if (a == "--seed") {

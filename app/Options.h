@@ -13,6 +13,8 @@ struct Options {
     std::string prefsPath;   // --prefs FILE
     std::string serverHost;  // --server HOST:PORT; empty: the built-in lobby address
     int serverPort = 0;
+    std::string voiceHost;  // --voice HOST:PORT; empty: the voice address of the settings
+    int voicePort = 0;
     std::string contentDir;  // --content DIR; empty: the shipped content
     std::string language;    // --lang NAME; English name of the system language
     uint64_t seed = 1;

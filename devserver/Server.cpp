@@ -542,6 +542,7 @@ void Server::Impl::Loop() {
         ExpireConnections(Now());
         Tick();
         Reap();
+        if (voice) voice->Poll();
     }
 }
 
@@ -582,9 +583,23 @@ bool Server::Start() {
         impl_->CloseAll();
         return false;
     }
+    StartVoice();
     impl_->stopping = false;
     impl_->thread = std::thread([this] { impl_->Loop(); });
     return true;
+}
+
+void Server::StartVoice() {
+    Impl& m = *impl_;
+    if (!m.opt.voice) return;
+    VoiceHostOptions v = *m.opt.voice;
+    if (!v.log) v.log = [&m](const std::string& line) { m.Log(line); };
+    m.voice = std::make_unique<VoiceHost>(std::move(v));
+    if (!m.voice->Start()) {
+        m.voiceError = m.voice->Error();
+        m.voice.reset();
+        m.Log("no voice server (" + m.voiceError + "); running without voice");
+    }
 }
 
 void Server::Stop() {
@@ -593,6 +608,7 @@ void Server::Stop() {
     const char b = 1;
     [[maybe_unused]] const ssize_t n = write(impl_->wakeWrite, &b, 1);
     impl_->thread.join();
+    impl_->voice.reset();
     std::lock_guard lock(impl_->mu);
     impl_->CloseAll();
 }
@@ -623,6 +639,15 @@ std::string Server::AdsVerifyUrl() const {
     const int port = NewsPort();
     if (port == 0) return "";
     return "http://127.0.0.1:" + std::to_string(port) + kAdsVerifyPath;
+}
+
+const VoiceHost* Server::Voice() const {
+    return impl_->voice && impl_->voice->Running() ? impl_->voice.get() : nullptr;
+}
+
+std::string Server::VoiceError() const {
+    if (impl_->voice && !impl_->voice->Running()) return "the voice server stopped";
+    return impl_->voiceError;
 }
 
 void Server::WithStore(const std::function<void(Store&)>& f) {

@@ -2,8 +2,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "devserver/VoiceHost.h"
 
 namespace devserver {
 
@@ -52,6 +55,10 @@ struct Options {
     // The key the advertising back end signs its callbacks with; empty: the
     // environment's kAdsVerifyKeyVariable, or else the development key.
     std::string adsVerifyKey;
+    // The voice server to run beside the lobby; none: no voice (what tests of
+    // the lobby and the matches want). One that does not come up is logged in
+    // one line and the server runs without it.
+    std::optional<VoiceHostOptions> voice;
     // Where log lines go; default standard error.
     std::function<void(const std::string&)> log;
     // Monotonic milliseconds; default the steady clock.
@@ -85,6 +92,11 @@ class Server {
     // Where a rewarded advertisement's verification goes, on the news port
     // (empty without a news server).
     std::string AdsVerifyUrl() const;
+    // The voice server while it runs, for its address and its administrative
+    // password; null without one, or once it has died.
+    const VoiceHost* Voice() const;
+    // Why the voice server is not running, or "".
+    std::string VoiceError() const;
 
     // Runs `f` on the store while the loop is held still.
     void WithStore(const std::function<void(Store&)>& f);
@@ -99,6 +111,7 @@ class Server {
     struct Impl;
 
   private:
+    void StartVoice();
     std::unique_ptr<Impl> impl_;
 };
 

@@ -150,6 +150,8 @@ struct Server::Impl {
     std::vector<Listener> listeners;
     int wakeRead = -1, wakeWrite = -1;
     std::thread thread;
+    std::unique_ptr<VoiceHost> voice;  // set before the loop starts, reset after it ends
+    std::string voiceError;
     std::atomic<bool> stopping{false};
     mutable std::mutex mu;  // held by the loop while it handles events
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devserver/Server.h"
 
@@ -16,7 +17,8 @@ void OnSignal(int) {
     gStop = 1;
 }
 
-std::string DefaultDb() {
+// The user's data folder for the game, made when missing.
+std::filesystem::path DataFolder() {
     namespace fs = std::filesystem;
     fs::path dir;
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
@@ -28,7 +30,7 @@ std::string DefaultDb() {
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
-    return (dir / "devserver.db").string();
+    return dir;
 }
 
 int Usage(const char* argv0) {
@@ -42,7 +44,10 @@ int Usage(const char* argv0) {
                  "sit down; an account holds at most --custom-rooms (default 2) open.\n"
                  "Game servers listen on the ports after the lobby's, and must stay below 32768.\n"
                  "Rewarded advertisements are verified at http://127.0.0.1:NEWS_PORT/ads/verify:\n"
-                 "set QUORVIX_ADS_VERIFY_URL to that address for the client.\n";
+                 "set QUORVIX_ADS_VERIFY_URL to that address for the client.\n"
+                 "The voice server (murmurd) listens on 127.0.0.1:--voice-port (default 11900,\n"
+                 "at most 32767, 0 for any free one); without murmurd the server runs without "
+                 "voice.\n";
     return 2;
 }
 
@@ -69,8 +74,21 @@ int main(int argc, char** argv) {
     opt.db = "";
     opt.content = QV_CONTENT_DIR;
     opt.newsPort = 11880;
+    const std::vector<std::string_view> args(argv, argv + argc);
+    devserver::VoiceCommandLine voice;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        std::size_t at = static_cast<std::size_t>(i);
+        std::string why;
+        const devserver::VoiceArg va = devserver::ParseVoiceArgument(args, at, voice, why);
+        if (va == devserver::VoiceArg::Bad) {
+            std::cerr << "quorvix-devserver: " << why << '\n';
+            return Usage(argv[0]);
+        }
+        if (va == devserver::VoiceArg::Taken) {
+            i = static_cast<int>(at) - 1;
+            continue;
+        }
         if (i + 1 >= argc) return Usage(argv[0]);
         const char* v = argv[++i];
         long long n = 0;
@@ -111,7 +129,13 @@ int main(int argc, char** argv) {
             return Usage(argv[0]);
         }
     }
-    if (opt.db.empty()) opt.db = DefaultDb();
+    if (opt.db.empty()) opt.db = (DataFolder() / "devserver.db").string();
+    if (voice.enabled) {
+        devserver::VoiceHostOptions v;
+        v.port = voice.port;
+        v.folder = (DataFolder() / "voice").string();
+        opt.voice = v;
+    }
 
     // Signals only raise a flag; the loop thread is stopped from here.
     sigset_t block;
@@ -130,6 +154,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "quorvix-devserver ready on 127.0.0.1:" << server.Port();
     // The client's desktop advertisements report here when QUORVIX_ADS_VERIFY_URL names it.
+    if (const devserver::VoiceHost* v = server.Voice()) std::cout << ", voice on " << v->Address();
     if (const std::string ads = server.AdsVerifyUrl(); !ads.empty())
         std::cout << " (rewarded ads verify at " << ads << ")";
     std::cout << std::endl;

@@ -2,10 +2,13 @@
 # Starts the development server on loopback (when it is built), then the game
 # window pointed at it. Without a display it explains how to play instead.
 #   QV_PORT   lobby port for the development server (default: any free port)
+#   QV_VOICE_PORT  its voice server's port (default 11900; 0: any free port);
+#             QV_VOICE_PORT=off runs it without voice
 #   QV_ARGS   extra options for the client, e.g. "--lang Turkish"
 set -euo pipefail
 BUILD="${1:-build}"
 PORT="${QV_PORT:-0}"
+VOICE_PORT="${QV_VOICE_PORT:-}"
 
 if [ ! -x "$BUILD/quorvix" ]; then
   echo "run.sh: $BUILD/quorvix is not built (run 'make run' or 'make build')" >&2
@@ -43,7 +46,13 @@ trap 'exit 130' INT TERM
 args=()
 if [ -x "$BUILD/quorvix-devserver" ]; then
   log="$(mktemp)"
-  "$BUILD/quorvix-devserver" --port "$PORT" >"$log" 2>&1 &
+  server_args=(--port "$PORT")
+  if [ "$VOICE_PORT" = off ]; then
+    server_args+=(--no-voice)
+  elif [ -n "$VOICE_PORT" ]; then
+    server_args+=(--voice-port "$VOICE_PORT")
+  fi
+  "$BUILD/quorvix-devserver" "${server_args[@]}" >"$log" 2>&1 &
   server_pid=$!
   # Wait for its ready line (it names the port it really took), or for it to fail.
   ready=""
@@ -65,6 +74,14 @@ if [ -x "$BUILD/quorvix-devserver" ]; then
   addr="${ready#ready on }"
   echo "development server on $addr"
   args+=(--server "$addr")
+  # The ready line names the voice server when one came up; else the log says why not.
+  voice="$(grep -m1 -o 'voice on [0-9.]*:[0-9]*' "$log" || true)"
+  if [ -n "$voice" ]; then
+    echo "voice server on ${voice#voice on }"
+    args+=(--voice "${voice#voice on }")
+  else
+    grep -m1 'without voice' "$log" >&2 || true
+  fi
   # The server verifies the test advertisements the window shows, when asked to.
   verify="$(grep -m1 -o 'http://127\.0\.0\.1:[0-9]*/ads/verify' "$log" || true)"
   if [ -n "$verify" ] && [ -z "${QUORVIX_ADS_VERIFY_URL:-}" ]; then

@@ -16,6 +16,9 @@ class MicrophoneSource;
 struct ClientOptions {
     std::string serverHost = "127.0.0.1";  // the login (lobby) host
     int serverPort = 11867;
+    // The voice server (the development server runs its own on this port).
+    std::string voiceHost = "127.0.0.1";
+    int voicePort = 11900;
     // Web client id of the game's Google sign-in project. Empty on builds that
     // have none; the sign-in back end then decides what to do.
     std::string googleWebClientId;
