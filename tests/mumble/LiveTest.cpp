@@ -3,16 +3,19 @@
 // unless a test moves it, so no deadline of theirs fires while the server is
 // slow.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <thread>
 
+#include "devserver/VoiceHost.h"
 #include "engine/Log.h"
 #include "mumble/Connection.h"
-#include "tests/mumble/MurmurServer.h"
 
 using namespace mumble;
 using namespace std::chrono_literals;
@@ -32,15 +35,32 @@ struct Client {
 class MumbleLive : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string why = server_.Start();
-        if (!why.empty()) GTEST_SKIP() << why;
+        if (devserver::VoiceHost::FindProgram("murmurd").empty())
+            GTEST_SKIP() << "murmurd is not installed";
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qv-mumble-" + std::to_string(std::random_device{}()));
+        devserver::VoiceHostOptions o;
+        o.port = 0;
+        o.folder = folder_.string();
+        // Real seconds: the first start makes the server's certificate,
+        // which a loaded machine can take long over.
+        o.startSeconds = 60;
+        o.log = [](const std::string&) {};
+        server_ = std::make_unique<devserver::VoiceHost>(o);
+        ASSERT_TRUE(server_->Start()) << server_->Error();
+    }
+    void TearDown() override {
+        clients_.clear();
+        server_.reset();
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     }
 
     Client& Connect(const std::string& name, const std::string& password,
                     const std::string& pin = "") {
         Options o;
         o.host = "127.0.0.1";
-        o.port = server_.Port();
+        o.port = server_->Port();
         o.username = name;
         o.password = password;
         o.pinnedSha256 = pin;
@@ -68,7 +88,10 @@ class MumbleLive : public ::testing::Test {
                a.c.IsReady();
     }
 
-    mumbletest::MurmurServer server_;
+    const std::string& AdminPassword() const { return server_->SuperUserPassword(); }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<devserver::VoiceHost> server_;
     std::vector<std::unique_ptr<Client>> clients_;
     double now_ = 0;
 };
@@ -83,8 +106,8 @@ std::uint32_t SessionOf(const Connection& c, const std::string& name) {
 
 TEST_F(MumbleLive, TwoClientsMeetTalkAndHearEachOther) {
     engine::LogCapture log;
-    Client& admin = Connect("SuperUser", server_.superUserPassword);
-    Client& bob = Connect("bob", server_.serverPassword);
+    Client& admin = Connect("SuperUser", AdminPassword());
+    Client& bob = Connect("bob", "");
     ASSERT_TRUE(LogIn(admin));
     ASSERT_TRUE(LogIn(bob));
     ASSERT_TRUE(PumpUntil([&] {
@@ -130,17 +153,15 @@ TEST_F(MumbleLive, TwoClientsMeetTalkAndHearEachOther) {
     EXPECT_EQ(heard->voice.sequence, 42);
     EXPECT_EQ(heard->voice.opus, v.opus);
 
-    for (const auto& line : log.Lines()) {
-        EXPECT_EQ(line.find(server_.serverPassword), std::string::npos) << line;
-        EXPECT_EQ(line.find(server_.superUserPassword), std::string::npos) << line;
-    }
+    for (const auto& line : log.Lines())
+        EXPECT_EQ(line.find(AdminPassword()), std::string::npos) << line;
 }
 
 // Access rules set through the ACL message hold on the server: a channel
 // closed to everyone but its members refuses a guest who asks to enter.
 TEST_F(MumbleLive, AnAclClosesAChannelToOthers) {
-    Client& admin = Connect("SuperUser", server_.superUserPassword);
-    Client& bob = Connect("bob", server_.serverPassword);
+    Client& admin = Connect("SuperUser", AdminPassword());
+    Client& bob = Connect("bob", "");
     ASSERT_TRUE(LogIn(admin));
     ASSERT_TRUE(LogIn(bob));
     ASSERT_TRUE(admin.c.CreateChannel(kRootChannel, "day", false));
@@ -169,44 +190,45 @@ TEST_F(MumbleLive, AnAclClosesAChannelToOthers) {
     EXPECT_EQ(bob.c.FindUser(bob.c.Session())->channel, day);
 }
 
-TEST_F(MumbleLive, AWrongServerPasswordIsRejected) {
+TEST_F(MumbleLive, AWrongPasswordIsRejected) {
     engine::LogCapture log;
-    Client& eve = Connect("eve", "not-the-password");
+    Client& eve = Connect("SuperUser", "not-the-password");
     ASSERT_TRUE(PumpUntil([&] { return eve.c.GetState() == State::Closed; }));
     ASSERT_TRUE(eve.Saw(Event::Kind::Rejected));
-    EXPECT_EQ(eve.events.back().code, 4);  // wrong server password
+    EXPECT_EQ(eve.events.back().code, 3);  // wrong user password
     EXPECT_FALSE(eve.Saw(Event::Kind::Lost));
     EXPECT_FALSE(log.Contains("not-the-password"));
 }
 
 TEST_F(MumbleLive, AServerKilledMidSessionIsALostConnection) {
-    Client& bob = Connect("bob", server_.serverPassword);
+    Client& bob = Connect("bob", "");
     ASSERT_TRUE(LogIn(bob));
-    server_.Kill();
+    // At once, as a crash would end it.
+    ::kill(server_->Pid(), SIGKILL);
     ASSERT_TRUE(PumpUntil([&] { return bob.Saw(Event::Kind::Lost); }));
     EXPECT_EQ(bob.c.GetState(), State::Closed);
     EXPECT_FALSE(bob.c.SendTextToChannel(kRootChannel, "anyone?"));
 }
 
 TEST_F(MumbleLive, OnlyThePinnedCertificateIsTakenWhenOneIsPinned) {
-    Client& first = Connect("bob", server_.serverPassword);
+    Client& first = Connect("bob", "");
     ASSERT_TRUE(LogIn(first));
     const std::string fingerprint = first.c.PeerFingerprint();
     ASSERT_EQ(fingerprint.size(), 64u);
 
-    Client& wrong = Connect("mallory", server_.serverPassword, std::string(64, '0'));
+    Client& wrong = Connect("mallory", "", std::string(64, '0'));
     ASSERT_TRUE(PumpUntil([&] { return wrong.c.GetState() == State::Closed; }));
     ASSERT_TRUE(wrong.Saw(Event::Kind::Lost, [](const Event& e) {
         return e.text.find("does not match the pinned fingerprint") != std::string::npos;
     }));
 
-    Client& pinned = Connect("carol", server_.serverPassword, fingerprint);
+    Client& pinned = Connect("carol", "", fingerprint);
     EXPECT_TRUE(LogIn(pinned));
 }
 
 // The keep-alive and the silence bound run on the connection's clock.
 TEST_F(MumbleLive, KeepAliveOnTheClockAndSilenceEndsTheSession) {
-    Client& bob = Connect("bob", server_.serverPassword);
+    Client& bob = Connect("bob", "");
     ASSERT_TRUE(LogIn(bob));
     EXPECT_EQ(bob.c.PingsSent(), 0u);
     now_ += 15;
