@@ -31,6 +31,9 @@ void Backdrop(ui::Panel& p) {
 RolePanel::RolePanel(match::MatchHost& host, const economy::ContentTables& tables)
     : ui::Panel("RolesPanel", host.engine()), host_(host), tables_(tables) {
     Backdrop(*this);
+    // One frame from the title to the close button: the list and a role's
+    // page never read over the table behind them.
+    ui::MakePanel(*this, "frame", {940, 1720}).position = {0, -20};
     textLabel = &Add<ui::Text>("textLabel", "", ui::theme().font.popUpHeading);
     textLabel->anchor = {0.5f, 1};
     textLabel->position = {0, -200};
