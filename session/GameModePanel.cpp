@@ -226,6 +226,12 @@ ui::Node& GameModePanel::BuildVoiceChoice(ui::Node& parent, const char* name) {
         tick.size = {56, 56};
         tick.position = {-150, 0};
         tick.preserveAspect = true;
+        // The caption keeps to the right of the tick, so a long one (Turkish)
+        // never runs under it.
+        if (ui::Node* label = b->Find("label")) {
+            label->position = {28, 0};
+            label->size = {292, label->size.y};
+        }
     }
     voiceChoices_.push_back({&voice, &text});
     ShowVoiceChoice();
