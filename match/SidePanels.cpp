@@ -81,8 +81,10 @@ void RolePanel::OpenRoleDetail(int role) {
     RoleDetails->SetActive(true);
     textLabel->text = card->RoleName;
     const bool bad = card->RoleTeam == economy::RoleTeam::BAD;
+    // The camps' inks are lighter than the deep red and blue they stand for:
+    // those were meant for a light page and vanish on this dark frame.
     textInfo->text = host_.GetText(card->RoleInfoKey()) + "<br><br>" + host_.GetText("IDS_TEAM") +
-                     "<br><color=#" + (bad ? "79302F>CHAOS" : "3D4073>COSMOS") + "</color>";
+                     "<br><color=#" + (bad ? "FF7A78>CHAOS" : "9DA3FF>COSMOS") + "</color>";
 }
 
 // ---------------------------------------------------------------- settings
