@@ -12,7 +12,7 @@
 #include <random>
 #include <thread>
 
-#include "Fixture.h"
+#include "VirtualClock.h"
 #include "devserver/VoiceAuthority.h"
 #include "devserver/VoiceHost.h"
 #include "mumble/ChannelToken.h"
@@ -380,6 +380,139 @@ TEST_F(VoiceAuthorityTest, AVoiceServerThatDiesIsWaitedForAtABoundedRateAndTaken
     EXPECT_TRUE(Enter(b, *auth_->MatchChannel(1)));
     EXPECT_EQ(LogCount("logged in"), 2);
     ExpectNoSecretLogged({ana, bob});
+}
+
+// The development server itself with its voice server: a custom room of two
+// players, as the client signs in to both.
+class VoiceServerTest : public VirtualClockFixture, public VoiceLive {
+  protected:
+    void SetUp() override {
+        if (devserver::VoiceHost::FindProgram("murmurd").empty())
+            GTEST_SKIP() << "murmurd is not installed";
+        VirtualClockFixture::SetUp();
+    }
+    void TearDown() override {
+        voices_.clear();
+        VirtualClockFixture::TearDown();
+        StopVoiceServer();
+    }
+    // The server on the real clock, with a voice server in a folder of its own.
+    void StartWithVoice(double customBotWaitSeconds, double speed) {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qv-voice-dev-" + std::to_string(std::random_device{}()));
+        auto o = Defaults();
+        devserver::VoiceHostOptions v;
+        v.port = 0;
+        v.folder = folder_.string();
+        v.startSeconds = 60;
+        o.voice = v;
+        o.customBotWaitSeconds = customBotWaitSeconds;
+        o.speed = speed;
+        Start(o);
+        ASSERT_NE(S().Voice(), nullptr) << S().VoiceError();
+        voicePort_ = S().Voice()->Port();
+    }
+    // Two players sit down in a custom room; its match channel's name.
+    std::string SeatTwo() {
+        ana_ = Register("anna7");
+        bob_ = Register("bobby7");
+        const Bytes made = AskRoom(
+            ana_, protocol::Encode(room::CustomRequest{.action = D::ROOM_CREATE, .voice = true}));
+        auto r = Read(made);
+        r.ReadStr16();
+        r.ReadUInt16();
+        const std::string code = r.ReadStr16();
+        anaSeat_ = SitDown(anaGame_, made, ana_);
+        const Bytes joined = AskRoom(
+            bob_, protocol::Encode(room::CustomRequest{.action = D::ROOM_JOIN, .code = code}));
+        bobSeat_ = SitDown(bobGame_, joined, bob_);
+        EXPECT_GE(anaSeat_, 0);
+        EXPECT_GE(bobSeat_, 0);
+        return "qv-" + code;
+    }
+    // A voice client signed in as the client does: nick and seat, the tokens
+    // of the room's two channels made from its account secret.
+    Voice& JoinAs(const std::string& name, const Creds& who, const std::string& channel) {
+        return Join(name,
+                    {mumble::ChannelToken(who.hash, channel),
+                     mumble::ChannelToken(who.hash, channel + "_2")},
+                    voicePort_);
+    }
+    std::optional<std::uint32_t> Find(Voice& v, const std::string& name) {
+        std::optional<std::uint32_t> id;
+        PumpUntil([&] { return (id = v.c.FindChannel(kRootChannel, name)).has_value(); });
+        return id;
+    }
+    // The role the game connection is dealt.
+    static int RoleOf(DevClient& game) {
+        while (auto m = game.Expect(D::FT_GAME, D::GAME_ROUND, 30000)) {
+            if (m->size() >= 4 && (*m)[2] == D::TOUR_ROLE_ASSIGNED) return (*m)[3];
+        }
+        return -1;
+    }
+
+    int voicePort_ = 0;
+    Creds ana_, bob_;
+    DevClient anaGame_, bobGame_;
+    int anaSeat_ = -1, bobSeat_ = -1;
+};
+
+TEST_F(VoiceServerTest, PlayersGetTheirChannelsTheNightByRoleAndTheMatchOutlivesVoice) {
+    StartWithVoice(1.0, 10);
+    const std::string channel = SeatTwo();
+    const Creds eve = Register("evie7");
+    Voice& a = JoinAs("anna7" + std::to_string(anaSeat_), ana_, channel);
+    Voice& b = JoinAs("bobby7" + std::to_string(bobSeat_), bob_, channel);
+    Voice& e = JoinAs("eve", eve, channel);
+    for (Voice* v : {&a, &b, &e}) ASSERT_TRUE(Ready(*v));
+    const auto day = Find(a, channel), night = Find(a, channel + "_2");
+    ASSERT_TRUE(day && night);
+    ASSERT_TRUE(Enter(a, *day));
+    ASSERT_TRUE(Enter(b, *day));
+    EXPECT_FALSE(Enter(e, *day));
+
+    // Bots fill the room, the match starts and the roles are dealt.
+    const int anaRole = RoleOf(anaGame_), bobRole = RoleOf(bobGame_);
+    ASSERT_GT(anaRole, 0);
+    ASSERT_GT(bobRole, 0);
+    const auto isNight = [](int role) {
+        return role == D::ROLE_GHOST || role == D::ROLE_HAND || role == D::ROLE_POLITICIAN;
+    };
+    for (auto [v, role] : {std::pair{&a, anaRole}, std::pair{&b, bobRole}}) {
+        if (isNight(role)) {
+            // The rules may reach the voice server a moment after the role.
+            EXPECT_TRUE(PumpUntil([&] { return Enter(*v, *night); }));
+        } else {
+            EXPECT_FALSE(Enter(*v, *night)) << "role " << role;
+        }
+    }
+
+    // The voice server dies mid-match: the match goes on, the loss is logged once.
+    const pid_t pid = S().Voice()->Pid();
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(PumpUntil([&] { return a.Saw(Event::Kind::Lost); }));
+    ASSERT_TRUE(anaGame_.Expect(D::FT_GAME, D::GAME_ROUND, 30000));
+    EXPECT_GE(S().Rooms(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return LogHas("voice authority: lost the voice server"); }));
+    EXPECT_EQ(LogCount("voice authority: lost"), 1);
+    ASSERT_TRUE(anaGame_.Expect(D::FT_GAME, D::GAME_ROUND, 30000));
+    for (const Creds& c : {ana_, bob_, eve}) EXPECT_FALSE(LogHas(c.hash));
+}
+
+TEST_F(VoiceServerTest, ARoomThatClosesTakesItsChannelsAlong) {
+    StartWithVoice(180, 1000);
+    const std::string channel = SeatTwo();
+    Voice& a = JoinAs("anna7" + std::to_string(anaSeat_), ana_, channel);
+    ASSERT_TRUE(Ready(a));
+    ASSERT_TRUE(Find(a, channel));
+    ASSERT_TRUE(Find(a, channel + "_2"));
+    anaGame_.Close();
+    bobGame_.Close();
+    ASSERT_TRUE(PumpUntil([&] {
+        return !a.c.FindChannel(kRootChannel, channel) &&
+               !a.c.FindChannel(kRootChannel, channel + "_2");
+    }));
+    EXPECT_EQ(S().Rooms(), 0u);
 }
 
 }  // namespace
