@@ -42,7 +42,7 @@ ShopItemPack::ShopItemPack(std::string name, const LobbyContext& lobby, ShopCata
     plate.anchor = {0.5f, 0};
     plate.size = {cell.x - 20, kPriceHeight};
     plate.position = {0, 10 + kPriceHeight / 2};
-    plate.color = th.color.panelDark;
+    plate.color = th.color.pricePlate;
     plate.cornerRadius = th.radius.plate;
     imgCoin = &plate.Add<ui::Image>("imgCoin", "iconGem");
     imgCoin->anchor = {0, 0.5f};

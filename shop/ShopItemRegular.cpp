@@ -68,7 +68,7 @@ ShopItemRegular::ShopItemRegular(std::string name, const LobbyContext& lobby,
     plate.anchor = {0.5f, 0};
     plate.size = {cell.x - 20, kPriceHeight};
     plate.position = {0, 10 + kPriceHeight / 2};
-    plate.color = th.color.panelDark;
+    plate.color = th.color.pricePlate;
     plate.cornerRadius = th.radius.plate;
     imgCoin = &plate.Add<ui::Image>("imgCoin", "iconCoin");
     imgCoin->anchor = {0, 0.5f};

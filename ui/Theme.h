@@ -107,6 +107,9 @@ struct Palette {
         Color::FromBytes(84, 84, 96), Color::FromBytes(36, 84, 160), Color::FromBytes(112, 48, 150),
         Color::FromBytes(138, 92, 8), Color::FromBytes(166, 38, 52),
     };
+    // A shop tile's price plate: dark enough that a pack's struck-through
+    // full price, in the rich text's grey, keeps 4.5:1.
+    Color pricePlate = Color::FromBytes(18, 16, 24);
     // A shop tab: the open one, the others, and the offers tab's own look.
     Color tabOn = Color::FromBytes(90, 70, 140);
     Color tabOff = Color::FromBytes(60, 50, 80);
