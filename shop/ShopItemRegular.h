@@ -13,6 +13,8 @@ enum class TileScreen { Shop, Profile, Bank };
 
 // The grid tile of a catalogue entry (mask, frame, background, tomb, one emote
 // of a pack): its picture, rarity badge, price or pass badge and owned marker.
+// Its face turns green (kEquipped) for the worn item off the shop and for an
+// emote that sits in the emote bar.
 // Everything it shows comes from the stores when it is built; a new owned list
 // rebuilds the tile rather than changing it.
 class ShopItemRegular : public ui::Button {
@@ -43,9 +45,6 @@ class ShopItemRegular : public ui::Button {
     ui::Text* txtCoin = nullptr;
     // Owned (a tick) or earned from a pass (the pass's badge).
     ui::Image* imgOwned = nullptr;
-    // The tint of the tile's picture side: green when equipped (off the shop)
-    // or, for an emote, when it sits in the emote bar.
-    ui::Image* imgTint = nullptr;
 
   private:
     void Equip();
