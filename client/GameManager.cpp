@@ -26,6 +26,8 @@
 #include "session/RegisterPanel.h"
 #include "session/RoomPacketHandler.h"
 #include "session/SocialLogins.h"
+#include "shop/PopUpProductPanel.h"
+#include "shop/ShopPanel.h"
 #include "social/LeaderPanel.h"
 #include "ui/PopUpNoticePanel.h"
 #include "ui/Theme.h"
@@ -114,6 +116,8 @@ void GameManager::BuildLobby() {
     gameModePanel = &RegisterScreen<GameModePanel>(lobby, *matchVoice->voiceChatManager);
     gameModePanel->startLocalGame = [this] { StartLocalGame(); };
     leaderPanel = &RegisterScreen<LeaderPanel>(lobby);
+    const ShopCatalogue shopStores{Items, ItemGroupTable, OwnedItems};
+    auto& shopPanel = RegisterScreen<ShopPanel>(lobby, shopStores);
 
     // Pop-ups, lowest first: a notice goes over everything else. Each stays
     // above every screen, also those built after it.
@@ -124,6 +128,7 @@ void GameManager::BuildLobby() {
     popUpCultLevelUpPanel = &RegisterPopUp<PopUpCultLevelUpPanel>(lobby);
     popUpContinuePanel = &RegisterPopUp<PopUpContinuePanel>(engine_, language());
     popUpContinuePanel->continueRoom = [this](bool val) { roomHandler->ContinueRoom(val); };
+    shopPanel.popUpProductPanel = &RegisterPopUp<PopUpProductPanel>(lobby, shopStores);
     popUpConPanel = &RegisterPopUp<PopUpConPanel>(engine_, language());
     LoadingScreen = &RegisterPopUp<LoadingScreenPanel>(engine_, language());
     popUpConnectionLostPanel = &RegisterPopUp<PopUpConnectionLostPanel>(engine_, language());

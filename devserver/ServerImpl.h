@@ -397,6 +397,12 @@ struct Server::Impl {
     // Answers a purchase that was not stored: the balances of `before`, a
     // notice, a log line.
     void PurchaseFailed(Conn& c, const Account& before, const std::string& what);
+    // A purchase the rules refuse: one line, and the balances as they stand,
+    // which is how the client learns that nothing was bought.
+    void RefusePurchase(Conn& c, const Account& a, const std::string& what, const std::string& why);
+    // Reads the account again inside the change begun by `tx`; false when the
+    // change did not begin or the account could not be read.
+    bool ReloadInside(Transaction& tx, Account& a);
     // A signed callback's credit, once per transaction id.
     std::pair<int, std::string> CreditAd(const std::string& id, const std::string& where,
                                          const std::string& transaction);

@@ -25,30 +25,44 @@ const Table& Server::Impl::ShopTable() {
     return t;
 }
 
+void Server::Impl::RefusePurchase(Conn& c, const Account& a, const std::string& what,
+                                  const std::string& why) {
+    LogLimited("buy refused", "buy refused: " + what + ": " + why);
+    SendCoinGem(c, a);
+}
+
+bool Server::Impl::ReloadInside(Transaction& tx, Account& a) {
+    if (!tx.Begun()) return false;
+    auto stored = store.Load(a.id);
+    if (!stored) return false;
+    a = *stored;
+    return true;
+}
+
 void Server::Impl::On(Conn& c, Account& a, const shop::BuyItemRequest& m) {
     const std::int16_t id = m.value;
+    const std::string what = "item " + std::to_string(id);
     const CatalogueItem* it = catalogue.Find(id);
-    if (!it || !it->inShop || it->inLevelPass || it->inCultPass) {
-        Log("buy refused: item " + std::to_string(id) + " is not for sale");
-        return;
-    }
+    if (!it) return RefusePurchase(c, a, what, "not in the catalogue");
+    if (!it->inShop || it->inLevelPass || it->inCultPass)
+        return RefusePurchase(c, a, what, "not for sale");
+    if (it->price <= 0) return RefusePurchase(c, a, what, "its price is no price");
+    // The balance is checked and charged in one change, on the account as it
+    // is stored: a second connection of the account may have spent it since.
+    const Account held = a;
+    Transaction tx(store);
+    if (!ReloadInside(tx, a)) return PurchaseFailed(c, held, what);
     const bool consumable = it->type == 'C';
-    if (!consumable && store.Owns(a.id, id)) {
-        Log("buy refused: item " + std::to_string(id) + " already owned");
-        return;
-    }
+    if (!consumable && store.Owns(a.id, id)) return RefusePurchase(c, a, what, "already owned");
     int& balance = it->isCoin ? a.coins : a.gems;
-    if (balance < it->price) {
-        Log("buy refused: item " + std::to_string(id) + " costs more than the balance");
-        SendCoinGem(c, a);
-        return;
-    }
+    if (balance < it->price) return RefusePurchase(c, a, what, "costs more than the balance");
     const Account before = a;
     balance -= it->price;
     if (consumable) a.chalices += it->chalices;
-    Transaction tx(store);
-    if (!tx.Begun() || (!consumable && !store.AddOwned(a.id, id)) || !store.Save(a) || !tx.Commit())
-        return PurchaseFailed(c, before, "item " + std::to_string(id));
+    if ((!consumable && !store.AddOwned(a.id, id)) || !store.Save(a) || !tx.Commit()) {
+        a = before;
+        return PurchaseFailed(c, before, what);
+    }
     if (consumable) {
         Send(c, lobby::Chalice{.chalice = a.chalices});
     } else {
@@ -59,27 +73,28 @@ void Server::Impl::On(Conn& c, Account& a, const shop::BuyItemRequest& m) {
 
 void Server::Impl::On(Conn& c, Account& a, const shop::BuyPackRequest& m) {
     const int gid = m.value;
+    const std::string what = "pack " + std::to_string(gid);
     const CatalogueGroup* g = catalogue.FindGroup(gid);
-    if (!g) {
-        Log("buy refused: no pack " + std::to_string(gid));
-        return;
-    }
+    if (!g) return RefusePurchase(c, a, what, "not in the catalogue");
+    if (g->discount <= 0 || g->discount > g->price)
+        return RefusePurchase(c, a, what, "its price is no price");
+    const Account held = a;
+    Transaction tx(store);
+    if (!ReloadInside(tx, a)) return PurchaseFailed(c, held, what);
     std::vector<std::int16_t> missing;
     for (const auto* it : catalogue.GroupItems(gid)) {
         if (!store.Owns(a.id, it->id)) missing.push_back(it->id);
     }
-    if (missing.empty() || a.gems < g->discount) {
-        Log("buy refused: pack " + std::to_string(gid));
-        SendCoinGem(c, a);
-        return;
-    }
+    if (missing.empty()) return RefusePurchase(c, a, what, "already owned");
+    if (a.gems < g->discount) return RefusePurchase(c, a, what, "costs more than the balance");
     const Account before = a;
     a.gems -= g->discount;
-    Transaction tx(store);
-    bool ok = tx.Begun();
+    bool ok = true;
     for (auto id : missing) ok = ok && store.AddOwned(a.id, id);
-    if (!ok || !store.Save(a) || !tx.Commit())
-        return PurchaseFailed(c, before, "pack " + std::to_string(gid));
+    if (!ok || !store.Save(a) || !tx.Commit()) {
+        a = before;
+        return PurchaseFailed(c, before, what);
+    }
     SendOwned(c, a.id);
     SendCoinGem(c, a);
 }

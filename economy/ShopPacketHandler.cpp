@@ -90,7 +90,15 @@ void ShopPacketHandler::ShopAllItems(const shop::List& m) {
 
 void ShopPacketHandler::ShopOwnedItems(const shop::Owned& m) {
     owned_.Clear();
-    for (std::int16_t id : m.items) owned_.Add(id);
+    std::vector<std::int16_t> unknown;
+    for (std::int16_t id : m.items) {
+        owned_.Add(id);
+        if (!items_.empty() && items_.Find(id) == nullptr) unknown.push_back(id);
+    }
+    // Kept, since a later catalogue may name them, but shown nowhere: every
+    // screen finds an owned item through the catalogue.
+    if (!unknown.empty())
+        engine::Log("SHOP_OWNED: ids the catalogue lacks are shown nowhere: {}", IdList(unknown));
     effects_.OwnedItemsChanged();
 }
 

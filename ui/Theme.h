@@ -100,6 +100,20 @@ struct Palette {
     Color resultLoseExp = Color::FromBytes(145, 77, 74);
     Color resultWinTitle = Color::FromBytes(51, 67, 56);
     Color resultLoseTitle = Color::FromBytes(46, 27, 26);
+    // The catalogue's rarities by badge index (common, rare, epic, legendary,
+    // mythic): a shop tile's badge and the product pop-up's sides and
+    // background. Deep enough for a white caption.
+    std::array<Color, 5> rarity = {
+        Color::FromBytes(84, 84, 96), Color::FromBytes(36, 84, 160), Color::FromBytes(112, 48, 150),
+        Color::FromBytes(138, 92, 8), Color::FromBytes(166, 38, 52),
+    };
+    // A shop tile's price plate: dark enough that a pack's struck-through
+    // full price, in the rich text's grey, keeps 4.5:1.
+    Color pricePlate = Color::FromBytes(18, 16, 24);
+    // A shop tab: the open one, the others, and the offers tab's own look.
+    Color tabOn = Color::FromBytes(90, 70, 140);
+    Color tabOff = Color::FromBytes(60, 50, 80);
+    Color tabOfferOff = Color::FromBytes(120, 60, 40);
 };
 
 // Text sizes in canvas units, by role.

@@ -149,8 +149,8 @@ TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
     c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     c.Wait(0.3);
     for (const char* name :
-         {"btnSettings", "btnProfile", "btnShop", "btnHowTo", "btnInfo", "btnBankCoin",
-          "btnBankGem", "btnPassLevel", "cultPassBar", "btnDailyReward", "btnReward", "btnQuest"}) {
+         {"btnSettings", "btnProfile", "btnHowTo", "btnInfo", "btnBankCoin", "btnBankGem",
+          "btnPassLevel", "cultPassBar", "btnDailyReward", "btnReward", "btnQuest"}) {
         SCOPED_TRACE(name);
         c.gm->popUpNoticePanel->SetActive(false);
         auto* b = c.Find<ui::Button>(std::string("mainPanel/") + name);

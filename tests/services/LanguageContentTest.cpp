@@ -89,7 +89,7 @@ TEST(LanguageShipped, EveryKeyUsedInCodeIsInEnglish) {
     std::map<std::string, std::string> missing;  // key -> first file using it
     size_t scanned = 0;
     for (const char* folder : {"session", "match", "local", "tutorial", "voice", "economy",
-                               "social", "services", "app"}) {
+                               "social", "shop", "services", "app"}) {
         const fs::path root = fs::path(QV_SOURCE_DIR) / folder;
         if (!fs::is_directory(root)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {

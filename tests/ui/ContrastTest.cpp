@@ -33,8 +33,11 @@
 #include "match/PopUpGameEndPanel.h"
 #include "match/SidePanels.h"
 #include "net/Define.h"
+#include "protocol/Shop.h"
 #include "session/GameModePanel.h"
 #include "session/TestClient.h"
+#include "shop/PopUpProductPanel.h"
+#include "shop/ShopPanel.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -293,5 +296,50 @@ TEST(Contrast, EveryTextOfEveryScreenAndPopUpIsReadable) {
         check(*g->popUpGameEndRankPanel);
         g->popUpGameEndRankPanel->SetActive(false);
     }
+    // The shop's tiles and pop-up exist only with a catalogue: one entry of
+    // each kind, owned, for sale and earned, and a pack.
+    namespace shop = protocol::shop;
+    shop::List list;
+    auto item = [&](std::int16_t id, char type, char rank, bool inShop, bool pass) {
+        list.items.push_back({.id = id,
+                              .type = static_cast<std::uint8_t>(type),
+                              .gameId = 1,
+                              .rank = static_cast<std::uint8_t>(rank),
+                              .groupId = static_cast<std::uint8_t>(id == 1 ? 1 : 0),
+                              .inShop = inShop,
+                              .inCultPass = pass,
+                              .price = 40,
+                              .season = 1});
+    };
+    item(1, 'M', 'C', true, false);
+    item(2, 'M', 'M', true, false);
+    item(3, 'F', 'L', false, true);
+    item(4, 'B', 'R', true, false);
+    item(5, 'T', 'E', true, false);
+    item(6, 'E', 'E', true, false);
+    item(7, 'C', 'R', true, false);
+    list.groups.push_back({.id = 1, .price = 100, .discount = 60});
+    c.Receive(protocol::Encode(list));
+    c.Receive(protocol::Encode(shop::Owned{.items = {2}}));
+    c.Frames(3);
+    auto* shopPanel = c.gm->navigator.Find<ShopPanel>();
+    ASSERT_NE(shopPanel, nullptr);
+    c.gm->navigator.OpenPanel(shopPanel, false);
+    c.Wait(0.6);
+    for (int tab = 0; tab < ShopPanel::kTabs; ++tab) {
+        shopPanel->SwitchPage(tab);
+        c.Frame();
+        EXPECT_FALSE(shopPanel->pageItems.empty()) << "tab " << tab;
+        check(*shopPanel);
+    }
+    PopUpProductPanel& product = *shopPanel->popUpProductPanel;
+    for (std::int16_t id : {1, 2, 3, 4, 5}) {
+        product.LoadProduct(id);
+        c.Frame();
+        check(product);
+    }
+    product.LoadPack(1);
+    c.Frame();
+    check(product);
     for (const auto& line : bad) ADD_FAILURE() << line;
 }
