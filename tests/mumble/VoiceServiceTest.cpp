@@ -1,0 +1,291 @@
+// The voice-and-text back end on a real voice server, through the wrapper the
+// game uses. Frames run on the engine's virtual clock, paced to real time so
+// the connections' deadlines mean what they say; every wait is bounded.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "devserver/VoiceHost.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "mumble/ChannelToken.h"
+#include "mumble/Connection.h"
+#include "mumble/MumbleVoiceService.h"
+#include "tests/voice/VoiceFixture.h"
+#include "voice/SignalMicrophone.h"
+#include "voice/VoiceChatManager.h"
+
+using namespace std::chrono_literals;
+using Cap = VoiceChatManager::ChatCapability;
+
+namespace {
+
+constexpr const char* kMatch = "room-7";
+constexpr const char* kNight = "room-7_2";
+
+struct Player {
+    std::unique_ptr<mumble::MumbleVoiceService> service;
+    std::unique_ptr<VoiceChatManager> voice;
+    qvtest::EventLog events;
+    std::vector<std::string> notConnected;
+    std::vector<voice::TextMessage> texts;
+    std::string secret;
+
+    bool LoggedIn() const { return voice->State() == voice::LoginState::LoggedIn; }
+    voice::ChannelSessionPtr Channel(const std::string& name) const {
+        for (auto& c : voice->ActiveChannels())
+            if (c->Channel().name == name) return c;
+        return nullptr;
+    }
+    bool Connected(const std::string& name) const {
+        auto c = Channel(name);
+        return c && c->ChannelState() == voice::ConnectionState::Connected &&
+               c->TextState() == voice::ConnectionState::Connected;
+    }
+    bool Has(const std::string& line) const { return events.Has(line); }
+};
+
+class MumbleBackEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (devserver::VoiceHost::FindProgram("murmurd").empty())
+            GTEST_SKIP() << "murmurd is not installed";
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qv-mvs-" + std::to_string(std::random_device{}()));
+        devserver::VoiceHostOptions o;
+        o.port = 0;
+        o.folder = folder_.string();
+        o.startSeconds = 60;
+        o.log = [](const std::string&) {};
+        server_ = std::make_unique<devserver::VoiceHost>(o);
+        ASSERT_TRUE(server_->Start()) << server_->Error();
+        address_ = "127.0.0.1:" + std::to_string(server_->Port());
+    }
+    void TearDown() override {
+        players_.clear();
+        admin_.reset();
+        server_.reset();
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    }
+
+    // The match's two channels, made by an administrator as the game server
+    // makes them, without access rules.
+    void MakeChannels() {
+        mumble::Options o;
+        o.host = "127.0.0.1";
+        o.port = server_->Port();
+        o.username = "SuperUser";
+        o.password = server_->SuperUserPassword();
+        admin_ = std::make_unique<mumble::Connection>(o);
+        admin_->Start(engine_.clock().Time());
+        ASSERT_TRUE(Until([&] { return admin_->IsReady(); }));
+        ASSERT_TRUE(admin_->CreateChannel(mumble::kRootChannel, kMatch, false));
+        ASSERT_TRUE(admin_->CreateChannel(mumble::kRootChannel, kNight, false));
+        ASSERT_TRUE(Until([&] {
+            return admin_->FindChannel(mumble::kRootChannel, kMatch) &&
+                   admin_->FindChannel(mumble::kRootChannel, kNight);
+        }));
+    }
+
+    Player& Add(std::shared_ptr<voice::MicrophoneSource> mic, const std::string& secret,
+                const std::string& address = {}) {
+        auto p = std::make_unique<Player>();
+        p->secret = secret;
+        mumble::VoiceBackEndConfig c;
+        c.accountSecret = [raw = p.get()] { return raw->secret; };
+        c.microphone = std::move(mic);
+        c.keepHeardAudio = true;
+        p->service = std::make_unique<mumble::MumbleVoiceService>(engine_, c);
+        voice::VoiceSettings s;
+        s.serverAddress = address.empty() ? address_ : address;
+        p->voice = std::make_unique<VoiceChatManager>(engine_, *p->service, s);
+        p->events.Attach(*p->voice);
+        p->voice->showNotConnected = [raw = p.get()](const std::string& key) {
+            raw->notConnected.push_back(key);
+        };
+        p->voice->OnTextMessageLogReceivedEvent.Subscribe(
+            [raw = p.get()](const std::string&, const voice::TextMessage& m) {
+                raw->texts.push_back(m);
+            });
+        players_.push_back(std::move(p));
+        return *players_.back();
+    }
+    Player& Silent(const std::string& secret) {
+        auto mic = std::make_shared<voice::FakeMicrophone>();
+        mic->devices.clear();
+        return Add(mic, secret);
+    }
+
+    // Logs in and joins the match channel, as the match does.
+    bool Join(Player& p, const std::string& display, const std::string& account) {
+        p.voice->Login(display, account);
+        if (!Until([&] { return p.LoggedIn(); })) return false;
+        p.voice->JoinChannel(kMatch, voice::ChannelType::NonPositional, Cap::TextAndAudio, true);
+        return Until([&] { return p.Connected(kMatch); });
+    }
+
+    // Runs frames until `done` holds or the real-time bound passes.
+    bool Until(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            engine_.RunFrame(0.02);
+            if (admin_) {
+                admin_->Poll(engine_.clock().Time());
+                while (admin_->NextEvent()) {
+                }
+            }
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    std::uint32_t AdminSeesIn(const std::string& user) const {
+        for (const auto& [s, u] : admin_->Users())
+            if (u.name == user) return u.channel;
+        return ~0u;
+    }
+
+    engine::Engine engine_;
+    std::filesystem::path folder_;
+    std::unique_ptr<devserver::VoiceHost> server_;
+    std::string address_;
+    std::unique_ptr<mumble::Connection> admin_;
+    std::vector<std::unique_ptr<Player>> players_;
+};
+
+}  // namespace
+
+TEST_F(MumbleBackEnd, TwoPlayersWriteAndHearEachOtherInTheMatchChannel) {
+    engine::LogCapture log;
+    MakeChannels();
+    Player& ana = Add(std::make_shared<voice::SignalMicrophone>(engine_.clock(), 440.0), "sa");
+    Player& bob = Silent("sb");
+    ASSERT_TRUE(Join(ana, "Ana4", "Ana-11"));
+    ASSERT_TRUE(Join(bob, "Bob7", "Bob-12"));
+    ASSERT_TRUE(Until([&] { return ana.Has("+Bob-12@room-7") && bob.Has("+Ana-11@room-7"); }));
+    EXPECT_EQ(AdminSeesIn("Ana4"), *admin_->FindChannel(mumble::kRootChannel, kMatch));
+
+    // Text both ways, each line with its sender; the sender's own line is in
+    // its own log too, as the others see it.
+    ASSERT_EQ(ana.voice->SendTextMessage("hi <b>Bob</b> {0}"),
+              VoiceChatManager::TextMessageState::Sent);
+    ASSERT_TRUE(Until([&] { return bob.Has("text Ana4: hi <b>Bob</b> {0}"); }));
+    EXPECT_EQ(bob.texts.back().sender.name, "Ana-11");
+    EXPECT_TRUE(ana.Has("text Ana4: hi <b>Bob</b> {0}"));
+    bob.voice->SendTextMessage("hello Ana");
+    ASSERT_TRUE(Until([&] { return ana.Has("text Bob7: hello Ana"); }));
+    EXPECT_EQ(ana.texts.back().sender.name, "Bob-12");
+
+    // The presence message arrives as one, never as chat.
+    const voice::ChannelId match = bob.Channel(kMatch)->Channel();
+    bob.voice->SendTextMessage("<Bob7:Seeking>", &match, "MatchStatus:Seeking", "blank");
+    ASSERT_TRUE(Until(
+        [&] { return !ana.texts.empty() && ana.texts.back().applicationStanzaNamespace.size(); }));
+    EXPECT_EQ(ana.texts.back().applicationStanzaNamespace, "MatchStatus:Seeking");
+    EXPECT_EQ(ana.texts.back().applicationStanzaBody, "blank");
+
+    // Ana's tone reaches Bob decoded at its pitch, and lights her seat.
+    ASSERT_TRUE(Until([&] {
+        for (const auto& h : bob.service->Heard())
+            if (h.displayName == "Ana4" && h.framesDecoded >= 60) return true;
+        return false;
+    }));
+    const auto heard = bob.service->Heard();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NEAR(heard[0].dominantHz, 440.0, 10.0);
+    EXPECT_GE(heard[0].framesReceived, heard[0].framesDecoded / 2);
+    EXPECT_TRUE(bob.Has("speak Ana-11@room-7"));
+    EXPECT_TRUE(ana.service->Heard().empty());  // Bob has no microphone
+
+    // Muted input sends nothing more.
+    ana.voice->MuteInputDevices(true);
+    ASSERT_TRUE(Until([&] { return bob.Has("quiet Ana-11@room-7"); }));
+
+    for (const auto& line : log.Lines())
+        for (const std::string& secret : {mumble::ChannelToken("sa", kMatch),
+                                          mumble::ChannelToken("sa", kNight), std::string("sb")})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+// Transmitting into the night channel moves the player there on the server;
+// it stays a participant of the match channel for itself and the others.
+TEST_F(MumbleBackEnd, TheNightMovesTheTransmissionIntoTheNightChannel) {
+    MakeChannels();
+    Player& ana = Silent("sa");
+    Player& bob = Silent("sb");
+    ASSERT_TRUE(Join(ana, "Ana4", "Ana-11"));
+    ASSERT_TRUE(Join(bob, "Bob7", "Bob-12"));
+    ana.voice->JoinChannel(kNight, voice::ChannelType::NonPositional, Cap::TextAndAudio, false);
+    ASSERT_TRUE(Until([&] { return ana.Connected(kNight); }));
+    EXPECT_TRUE(ana.Channel(kMatch)->IsTransmitting());
+
+    ana.voice->SetTransmittingSession(ana.Channel(kNight));
+    const std::uint32_t night = *admin_->FindChannel(mumble::kRootChannel, kNight);
+    ASSERT_TRUE(Until([&] { return AdminSeesIn("Ana4") == night; }));
+    EXPECT_TRUE(ana.Channel(kNight)->IsTransmitting());
+    ASSERT_TRUE(Until([&] { return ana.Has("+Ana-11@room-7_2"); }));
+    EXPECT_TRUE(ana.Connected(kMatch));
+    EXPECT_FALSE(ana.Has("-Ana-11@room-7"));
+    EXPECT_FALSE(bob.Has("-Ana-11@room-7"));
+
+    // At night a line goes to the night channel, which the day player does
+    // not read; one written to the match channel still reaches it. The
+    // server keeps one sender's messages in order.
+    ana.voice->SendTextMessage("night words");
+    const voice::ChannelId match = ana.Channel(kMatch)->Channel();
+    ana.voice->SendTextMessage("day words", &match);
+    ASSERT_TRUE(Until([&] { return bob.Has("text Ana4: day words"); }));
+    EXPECT_FALSE(bob.Has("text Ana4: night words"));
+    EXPECT_TRUE(ana.Has("text Ana4: night words"));
+
+    ana.voice->SetTransmittingSession(ana.Channel(kMatch));
+    const std::uint32_t day = *admin_->FindChannel(mumble::kRootChannel, kMatch);
+    ASSERT_TRUE(Until([&] { return AdminSeesIn("Ana4") == day; }));
+    EXPECT_TRUE(ana.Connected(kNight));
+    EXPECT_FALSE(bob.Has("-Ana-11@room-7"));
+}
+
+// A voice server that dies leaves a logout behind and the notice on sending,
+// never a hang.
+TEST_F(MumbleBackEnd, AServerKilledMidMatchLogsOutAndSendingGivesTheNotice) {
+    MakeChannels();
+    Player& ana = Add(std::make_shared<voice::SignalMicrophone>(engine_.clock(), 300.0), "sa");
+    ASSERT_TRUE(Join(ana, "Ana4", "Ana-11"));
+    admin_.reset();
+    ::kill(server_->Pid(), SIGKILL);
+    ASSERT_TRUE(Until([&] { return ana.voice->State() == voice::LoginState::LoggedOut; }));
+    EXPECT_TRUE(ana.voice->ActiveChannels().empty());
+    EXPECT_EQ(ana.voice->SendTextMessage("anyone?"), VoiceChatManager::TextMessageState::NotSent);
+    EXPECT_EQ(ana.notConnected, std::vector<std::string>{"IDS_NOTCONNECTEDYET"});
+    // The client goes on running frames.
+    EXPECT_TRUE(Until([&] { return engine_.FrameCount() > 0; }));
+}
+
+// A login the server refuses, and one with nobody to answer, end logged out
+// with the reason in the log; joining then does nothing.
+TEST_F(MumbleBackEnd, ARefusedLoginEndsLoggedOut) {
+    for (const auto& [display, address] :
+         {std::pair<std::string, std::string>{"not a valid name!", ""},
+          std::pair<std::string, std::string>{"Ana4", "127.0.0.1:1"},
+          std::pair<std::string, std::string>{"Ana4", "no-port"}}) {
+        SCOPED_TRACE(display + " at " + address);
+        engine::LogCapture log;
+        auto mic = std::make_shared<voice::FakeMicrophone>();
+        Player& p = Add(mic, "s", address);
+        p.voice->Login(display, "acct-1");
+        ASSERT_TRUE(Until([&] { return log.Contains("voice login failed"); }));
+        EXPECT_EQ(p.voice->State(), voice::LoginState::LoggedOut);
+        EXPECT_FALSE(p.Has("in"));
+        p.voice->JoinChannel(kMatch, voice::ChannelType::NonPositional, Cap::TextAndAudio, true);
+        EXPECT_TRUE(log.Contains("Cannot join a channel when not logged in."));
+    }
+}
