@@ -199,6 +199,9 @@ class Connection {
 
     std::uint64_t PingsSent() const { return pingsSent_; }
     std::uint64_t Dropped() const { return dropped_; }
+    // Bytes through the socket (TLS records included) since Start.
+    std::uint64_t BytesSent() const { return bytesSent_; }
+    std::uint64_t BytesReceived() const { return bytesReceived_; }
 
   private:
     struct Tls;
@@ -249,6 +252,8 @@ class Connection {
     std::map<std::uint32_t, User> users_;
     std::uint64_t pingsSent_ = 0;
     std::uint64_t dropped_ = 0;
+    std::uint64_t bytesSent_ = 0;
+    std::uint64_t bytesReceived_ = 0;
 };
 
 }  // namespace mumble

@@ -415,6 +415,15 @@ class MClient : public voice::VoiceClient {
             muted_.erase(session);
         mixer_.SetLocalMute(session, mute);
     }
+    MumbleVoiceService::Traffic TrafficBytes() const {
+        MumbleVoiceService::Traffic t;
+        for (auto& s : sessions_)
+            if (auto* c = s->connection()) {
+                t.sent += c->BytesSent();
+                t.received += c->BytesReceived();
+            }
+        return t;
+    }
     std::vector<HeardSpeaker> HeardList() const {
         std::vector<HeardSpeaker> out;
         for (const auto& [session, h] : heard_) {
@@ -979,6 +988,10 @@ std::unique_ptr<voice::VoiceClient> MumbleVoiceService::CreateClient() {
 
 std::vector<HeardSpeaker> MumbleVoiceService::Heard() const {
     return shared_->newest ? shared_->newest->HeardList() : std::vector<HeardSpeaker>{};
+}
+
+MumbleVoiceService::Traffic MumbleVoiceService::TrafficBytes() const {
+    return shared_->newest ? shared_->newest->TrafficBytes() : Traffic{};
 }
 
 }  // namespace mumble

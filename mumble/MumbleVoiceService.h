@@ -75,6 +75,11 @@ class MumbleVoiceService : public voice::VoiceService {
 
     // The speakers the newest client heard, by session.
     std::vector<HeardSpeaker> Heard() const;
+    // Bytes the newest client's connections sent and received.
+    struct Traffic {
+        std::uint64_t sent = 0, received = 0;
+    };
+    Traffic TrafficBytes() const;
 
     struct Shared;
 
