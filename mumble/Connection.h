@@ -82,6 +82,11 @@ struct User {
     std::string comment;
 };
 constexpr std::size_t kMaxCommentBytes = 256;
+// What the connection keeps of a server that tells too much: names cut to
+// this, and no more users or channels than this (more are dropped).
+constexpr std::size_t kMaxKeptNameBytes = 512;
+constexpr std::size_t kMaxUsers = 5000;
+constexpr std::size_t kMaxChannels = 5000;
 
 // A channel's groups and access rules, as the ACL message replaces them.
 struct AclGroup {

@@ -158,11 +158,13 @@ void Connection::OnChannelState(std::span<const std::uint8_t> body) {
     qvmumble::ChannelState s;
     if (!Parse(s, body)) return Drop(7, "malformed");
     if (!s.has_channel_id()) return Drop(7, "no channel id");
+    if (channels_.size() >= kMaxChannels && !channels_.count(s.channel_id()))
+        return Drop(7, "too many channels");
     Channel& c = channels_[s.channel_id()];
     c.id = s.channel_id();
     if (s.has_parent()) c.parent = s.parent();
-    if (s.has_name()) c.name = s.name();
-    if (s.has_description()) c.description = s.description();
+    if (s.has_name()) c.name = s.name().substr(0, kMaxKeptNameBytes);
+    if (s.has_description()) c.description = s.description().substr(0, kMaxKeptNameBytes);
     if (s.has_temporary()) c.temporary = s.temporary();
     if (s.has_position()) c.position = s.position();
     Event e;
@@ -185,9 +187,10 @@ void Connection::OnUserState(std::span<const std::uint8_t> body) {
     qvmumble::UserState s;
     if (!Parse(s, body)) return Drop(9, "malformed");
     if (!s.has_session()) return Drop(9, "no session");
+    if (users_.size() >= kMaxUsers && !users_.count(s.session())) return Drop(9, "too many users");
     User& u = users_[s.session()];
     u.session = s.session();
-    if (s.has_name()) u.name = s.name();
+    if (s.has_name()) u.name = s.name().substr(0, kMaxKeptNameBytes);
     if (s.has_channel_id()) u.channel = s.channel_id();
     if (s.has_user_id()) u.userId = s.user_id();
     if (s.has_mute()) u.mute = s.mute();

@@ -334,7 +334,9 @@ class MClient : public voice::VoiceClient {
             for (auto& l : sessions_) l->SpeakerChanged(s, property, mixer_);
         });
         mixer_.frameOut = [this](voice::SpeakerId s, const voice::AudioFrame& f) {
-            Heard& h = heard_[s];
+            auto it = heard_.find(s);
+            if (it == heard_.end()) return;
+            Heard& h = it->second;
             ++h.decoded;
             if (!ctx_->config().keepHeardAudio) return;
             h.last.push_back(f);
@@ -400,9 +402,14 @@ class MClient : public voice::VoiceClient {
 
     // ---- used by the sessions
     void Voice(const Connection& conn, const VoicePacket& p) {
-        Heard& h = heard_[p.session];
-        ++h.received;
-        if (const User* u = conn.FindUser(p.session)) h.name = BoundName(u->name);
+        // Only users the server told of speak; the mixer bounds how many.
+        const User* u = conn.FindUser(p.session);
+        if (!u || p.session == conn.Session()) return;
+        if (heard_.size() < voice::VoiceMixer::kMaxSpeakers || heard_.count(p.session)) {
+            Heard& h = heard_[p.session];
+            ++h.received;
+            h.name = BoundName(u->name);
+        }
         mixer_.Receive(p.session,
                        voice::VoicePacket{static_cast<std::uint64_t>(p.sequence), p.opus, p.last});
         if (muted_.count(p.session)) mixer_.SetLocalMute(p.session, true);
