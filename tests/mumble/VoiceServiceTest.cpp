@@ -96,13 +96,14 @@ class MumbleBackEnd : public ::testing::Test {
     }
 
     Player& Add(std::shared_ptr<voice::MicrophoneSource> mic, const std::string& secret,
-                const std::string& address = {}) {
+                const std::string& address = {}, double joinSeconds = 10) {
         auto p = std::make_unique<Player>();
         p->secret = secret;
         mumble::VoiceBackEndConfig c;
         c.accountSecret = [raw = p.get()] { return raw->secret; };
         c.microphone = std::move(mic);
         c.keepHeardAudio = true;
+        c.joinSeconds = joinSeconds;
         p->service = std::make_unique<mumble::MumbleVoiceService>(engine_, c);
         voice::VoiceSettings s;
         s.serverAddress = address.empty() ? address_ : address;
@@ -118,10 +119,10 @@ class MumbleBackEnd : public ::testing::Test {
         players_.push_back(std::move(p));
         return *players_.back();
     }
-    Player& Silent(const std::string& secret) {
+    Player& Silent(const std::string& secret, double joinSeconds = 10) {
         auto mic = std::make_shared<voice::FakeMicrophone>();
         mic->devices.clear();
-        return Add(mic, secret);
+        return Add(mic, secret, {}, joinSeconds);
     }
 
     // Logs in and joins the match channel, as the match does.
@@ -252,6 +253,47 @@ TEST_F(MumbleBackEnd, TheNightMovesTheTransmissionIntoTheNightChannel) {
     ASSERT_TRUE(Until([&] { return AdminSeesIn("Ana4") == day; }));
     EXPECT_TRUE(ana.Connected(kNight));
     EXPECT_FALSE(bob.Has("-Ana-11@room-7"));
+}
+
+// The server's own rules decide who enters: a channel closed to all but one
+// player's token, its rule arriving after both asked to join, lets that
+// player in on a later try and keeps the other out until its join gives up.
+TEST_F(MumbleBackEnd, OnlyTheTokenTheRulesNameGetsIn) {
+    engine::LogCapture log;
+    MakeChannels();
+    const std::uint32_t match = *admin_->FindChannel(mumble::kRootChannel, kMatch);
+    mumble::Acl acl;
+    acl.channel = match;
+    acl.inheritAcls = false;
+    mumble::AclEntry none;
+    none.group = "all";
+    none.deny = mumble::perm::Enter | mumble::perm::Speak | mumble::perm::TextMessage;
+    acl.entries.push_back(none);
+    ASSERT_TRUE(admin_->SetAcl(acl));
+
+    Player& ana = Silent("secret-of-ana", 6);
+    Player& eve = Silent("secret-of-eve", 6);
+    for (auto [p, name] : {std::pair{&ana, "Ana4"}, std::pair{&eve, "Eve5"}}) {
+        p->voice->Login(name, std::string(name) + "-1");
+        ASSERT_TRUE(Until([&] { return p->LoggedIn(); }));
+        p->voice->JoinChannel(kMatch, voice::ChannelType::NonPositional, Cap::TextAndAudio, true);
+    }
+    ASSERT_TRUE(Until([&] { return log.Contains("request refused by the server"); }));
+    EXPECT_FALSE(ana.Connected(kMatch));
+
+    mumble::AclEntry player;
+    player.group = "#" + mumble::ChannelToken("secret-of-ana", kMatch);
+    player.grant = none.deny;
+    acl.entries.push_back(player);
+    ASSERT_TRUE(admin_->SetAcl(acl));
+    ASSERT_TRUE(Until([&] { return ana.Connected(kMatch); }));
+    EXPECT_EQ(AdminSeesIn("Ana4"), match);
+    ASSERT_TRUE(Until([&] { return log.Contains("Could not connect to voice channel"); }));
+    EXPECT_FALSE(eve.Connected(kMatch));
+    EXPECT_TRUE(eve.voice->ActiveChannels().empty());
+    EXPECT_NE(AdminSeesIn("Eve5"), match);
+    for (const auto& line : log.Lines())
+        EXPECT_EQ(line.find(mumble::ChannelToken("secret-of-ana", kMatch)), std::string::npos);
 }
 
 // A voice server that dies leaves a logout behind and the notice on sending,
