@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "mumble/Connection.h"
 #include "mumble/MumbleVoiceService.h"
 #include "tests/voice/VoiceFixture.h"
+#include "voice/PlaybackRing.h"
 #include "voice/SignalMicrophone.h"
 #include "voice/VoiceChatManager.h"
 
@@ -37,6 +39,16 @@ struct Player {
     std::vector<std::string> notConnected;
     std::vector<voice::TextMessage> texts;
     std::string secret;
+    voice::PlaybackRing* playback = nullptr;  // what the sound card would play
+
+    // The loudest sample of the next `frames` frames the card would take.
+    float Loudest(int frames) {
+        std::vector<float> out(static_cast<size_t>(frames) * voice::kFrameSamples);
+        if (playback) playback->Read(out, voice::kVoiceRate);
+        float m = 0;
+        for (float x : out) m = std::max(m, std::fabs(x));
+        return m;
+    }
 
     bool LoggedIn() const { return voice->State() == voice::LoginState::LoggedIn; }
     voice::ChannelSessionPtr Channel(const std::string& name) const {
@@ -104,6 +116,7 @@ class MumbleBackEnd : public ::testing::Test {
         c.microphone = std::move(mic);
         c.keepHeardAudio = true;
         c.joinSeconds = joinSeconds;
+        c.setPlayback = [raw = p.get()](voice::PlaybackRing* ring) { raw->playback = ring; };
         p->service = std::make_unique<mumble::MumbleVoiceService>(engine_, c);
         voice::VoiceSettings s;
         s.serverAddress = address.empty() ? address_ : address;
@@ -206,6 +219,27 @@ TEST_F(MumbleBackEnd, TwoPlayersWriteAndHearEachOtherInTheMatchChannel) {
     EXPECT_GE(heard[0].framesReceived, heard[0].framesDecoded / 2);
     EXPECT_TRUE(bob.Has("speak Ana-11@room-7"));
     EXPECT_TRUE(ana.service->Heard().empty());  // Bob has no microphone
+
+    // Bob hears Ana through his speakers until he mutes her for himself; her
+    // seat still shows her talking.
+    // Nobody read the ring yet: it holds the first frames and refused the
+    // rest. Once read it takes the new ones.
+    const auto fresh = [&] {
+        bob.Loudest(8);
+        for (int i = 0; i < 3; ++i) Until([&] { return true; });
+        return bob.Loudest(2);
+    };
+    EXPECT_GT(fresh(), 0.1f);
+    voice::ParticipantPtr anaAtBob;
+    for (auto& p : bob.Channel(kMatch)->Participants())
+        if (p->Account().displayName == "Ana4") anaAtBob = p;
+    ASSERT_TRUE(anaAtBob);
+    anaAtBob->SetLocalMute(true);
+    const auto decoded = bob.service->Heard()[0].framesDecoded;
+    EXPECT_EQ(fresh(), 0.0f);
+    EXPECT_GT(bob.service->Heard()[0].framesDecoded, decoded);
+    EXPECT_TRUE(anaAtBob->SpeechDetected());
+    anaAtBob->SetLocalMute(false);
 
     // Muted input sends nothing more.
     ana.voice->MuteInputDevices(true);
