@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "mumble/Connection.h"
 #include "mumble/MumbleVoiceService.h"
 #include "tests/voice/VoiceFixture.h"
+#include "voice/MatchVoice.h"
 #include "voice/PlaybackRing.h"
 #include "voice/SignalMicrophone.h"
 #include "voice/VoiceChatManager.h"
@@ -328,6 +330,77 @@ TEST_F(MumbleBackEnd, OnlyTheTokenTheRulesNameGetsIn) {
     EXPECT_NE(AdminSeesIn("Eve5"), match);
     for (const auto& line : log.Lines())
         EXPECT_EQ(line.find(mumble::ChannelToken("secret-of-ana", kMatch)), std::string::npos);
+}
+
+// The match's own voice steps on the server: signed in when seated, the
+// match channel joined, presence sent and ignored, chat shown with its
+// sender, a night role's night channel joined and transmitted into at night.
+TEST_F(MumbleBackEnd, TheMatchVoiceStepsPlayThroughTheServer) {
+    MakeChannels();
+    struct Seat {
+        std::unique_ptr<MatchVoice> voice;
+        std::vector<std::string> chat, lines;
+        std::map<int, bool> speaking;
+        bool night = false;
+    };
+    auto seat = [&](const std::string& secret, std::shared_ptr<voice::MicrophoneSource> mic) {
+        auto s = std::make_unique<Seat>();
+        mumble::VoiceBackEndConfig c;
+        c.accountSecret = [secret] { return secret; };
+        c.microphone = std::move(mic);
+        voice::VoiceSettings settings;
+        settings.serverAddress = address_;
+        s->voice = std::make_unique<MatchVoice>(
+            engine_, std::make_unique<mumble::MumbleVoiceService>(engine_, c), settings);
+        Seat* raw = s.get();
+        s->voice->host.receivedChat = [raw](const std::string& sender, const std::string& text) {
+            raw->chat.push_back(sender + ": " + text);
+        };
+        s->voice->host.showChatLine = [raw](const std::string& t) { raw->lines.push_back(t); };
+        s->voice->host.isNight = [raw] { return raw->night; };
+        s->voice->host.seatOf = [](const std::string& name) {
+            return name == "Ana4" ? 4 : name == "Bob7" ? 7 : -1;
+        };
+        s->voice->host.seatSpeaking = [raw](int i, bool on) { raw->speaking[i] = on; };
+        s->voice->IsVoiceChat = true;
+        return s;
+    };
+    auto none = std::make_shared<voice::FakeMicrophone>();
+    none->devices.clear();
+    auto ana = seat("sa", std::make_shared<voice::SignalMicrophone>(engine_.clock(), 500.0));
+    auto bob = seat("sb", none);
+    // Ana is a night role: her role comes before her login completes.
+    ana->voice->LoginToVoiceService(kMatch, "Ana4", "Ana-11");
+    ana->voice->JoinNightChannel();
+    bob->voice->LoginToVoiceService(kMatch, "Bob7", "Bob-12");
+    const std::uint32_t day = *admin_->FindChannel(mumble::kRootChannel, kMatch);
+    const std::uint32_t night = *admin_->FindChannel(mumble::kRootChannel, kNight);
+    ASSERT_TRUE(Until([&] { return AdminSeesIn("Ana4") == day && AdminSeesIn("Bob7") == day; }));
+
+    // Joined on the server is not yet joined here: until then a line gets
+    // the notice.
+    ASSERT_TRUE(Until([&] { return bob->voice->SendText("good morning"); }));
+    bob->lines.clear();
+    ASSERT_TRUE(Until([&] { return ana->chat.size() == 1 && bob->chat.size() == 1; }));
+    EXPECT_EQ(ana->chat[0], "Bob7: good morning");  // no presence line before it
+    EXPECT_EQ(bob->chat[0], "Bob7: good morning");
+
+    // Ana's voice lights her seat at Bob's.
+    ASSERT_TRUE(Until([&] { return bob->speaking[4]; }));
+
+    // Night: Ana talks in the night channel, Bob is not there to hear.
+    ana->night = true;
+    ana->voice->TransmitNight(true);
+    ASSERT_TRUE(Until([&] { return AdminSeesIn("Ana4") == night; }));
+    ASSERT_TRUE(Until([&] { return !bob->speaking[4]; }));
+    EXPECT_TRUE(ana->voice->SendText("night plans"));
+    ana->voice->TransmitNight(false);
+    ASSERT_TRUE(Until([&] { return AdminSeesIn("Ana4") == day; }));
+    ASSERT_TRUE(Until([&] { return bob->speaking[4]; }));
+    EXPECT_EQ(bob->chat.size(), 1u);
+    EXPECT_EQ(ana->chat.back(), "Ana4: night plans");
+    EXPECT_TRUE(ana->lines.empty());
+    EXPECT_TRUE(bob->lines.empty());
 }
 
 // A voice server that dies leaves a logout behind and the notice on sending,
