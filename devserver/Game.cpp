@@ -11,6 +11,7 @@
 
 #include "devserver/Nick.h"
 #include "devserver/ServerImpl.h"
+#include "mumble/ChannelToken.h"
 #include "net/Define.h"
 
 namespace devserver {
@@ -249,8 +250,14 @@ void Server::Impl::Later(Room& r, std::int64_t at, int toSeat, const FPacket& p)
     r.outbox.push_back({at, toSeat, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
 }
 
-void Server::Impl::SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool returning) {
+void Server::Impl::SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool returning,
+                              std::string_view secret) {
     Seat& s = r.seats[static_cast<std::size_t>(seat)];
+    const std::string channel = "qv-" + r.code;
+    if (voiceAuthority) {
+        s.matchToken = mumble::ChannelToken(secret, channel);
+        s.nightToken = mumble::ChannelToken(secret, channel + "_2");
+    }
     s.used = true;
     s.bot = false;
     s.account = a.id;
@@ -267,7 +274,7 @@ void Server::Impl::SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool
 
     game::MyInfo me;
     FillCard(me, r, seat, a, true);
-    me.channel = "qv-" + r.code;
+    me.channel = channel;
     me.levelExp = LevelExp(a.level);
     me.coins = a.coins;
     Send(c, me);
@@ -347,14 +354,14 @@ void Server::Impl::On(Conn& c, const protocol::login::GameOpen& m) {
                     Drop(*old, "the player connected again");
                 }
             }
-            SeatPlayer(r, i, c, *a, true);
+            SeatPlayer(r, i, c, *a, true, secret);
             return;
         }
     }
     if (r.stage != RoomStage::Waiting) return refuse();
     for (int i = 0; i < 10; ++i) {
         if (!r.seats[static_cast<std::size_t>(i)].used) {
-            SeatPlayer(r, i, c, *a, false);
+            SeatPlayer(r, i, c, *a, false, secret);
             if (r.Used() >= 10) {
                 r.stage = RoomStage::Starting;
                 r.stageEnds = Now() + Ms(kStartCountdown);
@@ -417,6 +424,7 @@ void Server::Impl::Tick() {
         if (expired || everyoneGone) {
             LogLimited("room closed", "room " + r.code + " closed");
             CloseRoom(r);
+            if (voiceAuthority) voiceAuthority->CloseRoom(r.id);
             it = rooms.erase(it);
             roomCount = rooms.size();
             trimDue = true;
@@ -433,6 +441,27 @@ void Server::Impl::Tick() {
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
+    }
+}
+
+void Server::Impl::SyncVoice() {
+    for (const auto& [id, o] : rooms) {
+        const Room& r = *o;
+        // A room gets its channels once a player sat down in it.
+        if (!r.humansEverSeated) continue;
+        std::vector<VoiceMember> members;
+        for (int i = 0; i < 10; ++i) {
+            const Seat& s = r.seats[static_cast<std::size_t>(i)];
+            // A player away from the table may come back; one who declined to
+            // has left the room.
+            if (!s.used || s.bot || s.gone || s.matchToken.empty()) continue;
+            const rules::Role role = r.st.roleAssigned ? r.st.RoleOf(i) : rules::Role::None;
+            const bool night = role == rules::Role::Ghost || role == rules::Role::Hand ||
+                               role == rules::Role::Politician;
+            members.push_back(
+                {s.profile.nick + std::to_string(i), s.matchToken, s.nightToken, night});
+        }
+        voiceAuthority->SetRoom(r.id, "qv-" + r.code, members);
     }
 }
 

@@ -543,6 +543,10 @@ void Server::Impl::Loop() {
         Tick();
         Reap();
         if (voice) voice->Poll();
+        if (voiceAuthority) {
+            SyncVoice();
+            voiceAuthority->Poll(static_cast<double>(Now()) / 1000.0);
+        }
     }
 }
 
@@ -599,7 +603,15 @@ void Server::StartVoice() {
         m.voiceError = m.voice->Error();
         m.voice.reset();
         m.Log("no voice server (" + m.voiceError + "); running without voice");
+        return;
     }
+    VoiceAuthorityOptions a;
+    a.endpoint = [&m]() -> std::optional<VoiceEndpoint> {
+        if (!m.voice || !m.voice->Running()) return std::nullopt;
+        return VoiceEndpoint{m.voice->Host(), m.voice->Port(), m.voice->SuperUserPassword()};
+    };
+    a.log = [&m](const std::string& line) { m.LogLimited("voice authority", line); };
+    m.voiceAuthority = std::make_unique<VoiceAuthority>(std::move(a));
 }
 
 void Server::Stop() {
@@ -608,6 +620,7 @@ void Server::Stop() {
     const char b = 1;
     [[maybe_unused]] const ssize_t n = write(impl_->wakeWrite, &b, 1);
     impl_->thread.join();
+    impl_->voiceAuthority.reset();
     impl_->voice.reset();
     std::lock_guard lock(impl_->mu);
     impl_->CloseAll();

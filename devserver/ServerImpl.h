@@ -17,6 +17,7 @@
 #include "devserver/Catalogue.h"
 #include "devserver/Server.h"
 #include "devserver/Store.h"
+#include "devserver/VoiceAuthority.h"
 #include "devserver/Wire.h"
 #include "net/FPacket.h"
 #include "net/FrameReader.h"
@@ -87,6 +88,10 @@ struct Seat {
     int connId = 0;       // 0: not connected (a bot, or a player who left)
     bool gone = false;    // declined to come back: never reconnects
     int chaliceRole = 0;  // role asked for with a chalice, 0 none
+    // What the player presents to the voice server for the match and the
+    // night channel, made from its account secret at the game sign-in; in
+    // memory only, never logged. Empty for bots and without a voice server.
+    std::string matchToken, nightToken;
 };
 
 // A timed message of a running match: sent when its time comes.
@@ -152,6 +157,8 @@ struct Server::Impl {
     std::thread thread;
     std::unique_ptr<VoiceHost> voice;  // set before the loop starts, reset after it ends
     std::string voiceError;
+    // The administrative connection to it; exists exactly when `voice` does.
+    std::unique_ptr<VoiceAuthority> voiceAuthority;
     std::atomic<bool> stopping{false};
     mutable std::mutex mu;  // held by the loop while it handles events
 
@@ -314,12 +321,16 @@ struct Server::Impl {
     std::string NewRoomCode();
     int CustomRoomsOf(const std::string& account) const;
     void SendRoomReply(Conn& c, Room& r);
-    void SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool returning);
+    // `secret` is the account secret the connection signed in with.
+    void SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool returning,
+                    std::string_view secret);
     void Broadcast(Room& r, const FTServerCore::FPacket& p, int exceptSeat = -1);
     void ToSeat(Room& r, int seat, const FTServerCore::FPacket& p);
     void Later(Room& r, std::int64_t at, int toSeat, const FTServerCore::FPacket& p);
     FTServerCore::FPacket UserIn(const Room& r, int seat) const;
     void CloseRoom(Room& r);
+    // Tells the voice authority who each room's channels let in.
+    void SyncVoice();
 
     // ---- requests of the seats during a match (InMatch.cpp) ----
     void On(Conn& c, Room& r, const protocol::game::VoteRequest& m);

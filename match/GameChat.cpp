@@ -396,6 +396,7 @@ void GamePanel::OpenGiftPage() {
     }
     ChatView->SetActive(false);
     EmoteView->SetActive(false);
+    barCoin->SetActive(true);
     GiftView->SetActive(true);
     GiftView->scroll = 0;
     tw.KillTarget(*barCoin);
@@ -406,12 +407,14 @@ void GamePanel::OpenGiftPage() {
 void GamePanel::OpenEmotePage() {
     if (EmoteView->active()) {
         EmoteView->SetActive(false);
+        barCoin->SetActive(true);
         ChatView->SetActive(true);
         return;
     }
     ChatView->SetActive(false);
     GiftView->SetActive(false);
-    Own(engine().tweens().Move(*barCoin, kCoinRest, 0.5));
+    // Emotes cost nothing, and the balance would sit over the grid's last row.
+    barCoin->SetActive(false);
     EmoteView->SetActive(true);
     selectedGift = -1;
     EmoteView->scroll = 0;
@@ -419,6 +422,7 @@ void GamePanel::OpenEmotePage() {
 
 void GamePanel::CloseBottomPage() {
     GiftView->SetActive(false);
+    barCoin->SetActive(true);
     Own(engine().tweens().Move(*barCoin, kCoinRest, 0.5));
     EmoteView->SetActive(false);
     ChatView->SetActive(true);

@@ -11,6 +11,7 @@
 #include "net/Define.h"
 #include "protocol/Friend.h"
 #include "services/LanguageLabel.h"
+#include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/Theme.h"
 
@@ -218,9 +219,11 @@ void GamePanel::Build() {
     // The exit confirmation: confirming leaves, cancelling closes it.
     ExitPanel = &Add<ui::Node>("ExitPanel");
     ui::AddPopUpBackdrop(*ExitPanel, ui::theme().popUp.dimStrong);
+    // Its own frame, so the question never reads over the table's message.
+    ui::MakePanel(*ExitPanel, "box", {820, 480}).position = {0, 20};
     exitQuestion = &ExitPanel->Add<services::LanguageLabel>(
         "txtExit", host_.language(), "IDS_EXITMATCH", ui::theme().font.popUpMessage);
-    exitQuestion->size = {900, 200};
+    exitQuestion->size = {780, 200};
     exitQuestion->position = {0, 100};
     auto& yes = button(*ExitPanel, "btnExitConfirm", {0.5f, 0.5f}, {-160, -100}, {260, 110});
     yes.AddListener([this] { ExitConfirm(); });

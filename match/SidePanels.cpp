@@ -31,6 +31,9 @@ void Backdrop(ui::Panel& p) {
 RolePanel::RolePanel(match::MatchHost& host, const economy::ContentTables& tables)
     : ui::Panel("RolesPanel", host.engine()), host_(host), tables_(tables) {
     Backdrop(*this);
+    // One frame from the title to the close button: the list and a role's
+    // page never read over the table behind them.
+    ui::MakePanel(*this, "frame", {940, 1720}).position = {0, -20};
     textLabel = &Add<ui::Text>("textLabel", "", ui::theme().font.popUpHeading);
     textLabel->anchor = {0.5f, 1};
     textLabel->position = {0, -200};
@@ -78,8 +81,10 @@ void RolePanel::OpenRoleDetail(int role) {
     RoleDetails->SetActive(true);
     textLabel->text = card->RoleName;
     const bool bad = card->RoleTeam == economy::RoleTeam::BAD;
+    // The camps' inks are lighter than the deep red and blue they stand for:
+    // those were meant for a light page and vanish on this dark frame.
     textInfo->text = host_.GetText(card->RoleInfoKey()) + "<br><br>" + host_.GetText("IDS_TEAM") +
-                     "<br><color=#" + (bad ? "79302F>CHAOS" : "3D4073>COSMOS") + "</color>";
+                     "<br><color=#" + (bad ? "FF7A78>CHAOS" : "9DA3FF>COSMOS") + "</color>";
 }
 
 // ---------------------------------------------------------------- settings

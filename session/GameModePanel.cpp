@@ -178,11 +178,13 @@ GameModePanel::GameModePanel(const LobbyContext& lobby, VoiceSession& voice)
     // Asks for the microphone before the first voice match.
     popRequestMicPermission = &Add<ui::Node>("popRequestMicPermission");
     ui::AddPopUpBackdrop(*popRequestMicPermission, ui::theme().popUp.dimStrong);
+    ui::MakePanel(*popRequestMicPermission, "box",
+                  ui::theme().popUp.box);  // the frame the question sits in
     auto& micText = popRequestMicPermission->Add<services::LanguageLabel>(
         "txtMic", lang, "IDS_MICPERMISSION", ui::theme().font.popUpMessageLong);
-    micText.size = {860, 400};
-    micText.position = {0, 120};
-    MakeButton(*popRequestMicPermission, "btnCheckMicPermission", lang, "IDS_OK", {0, -200},
+    micText.size = {820, 420};
+    micText.position = {0, 60};
+    MakeButton(*popRequestMicPermission, "btnCheckMicPermission", lang, "IDS_OK", {0, -260},
                {420, 130})
         .AddListener([this] { CheckMicPermission(); });
 
@@ -224,6 +226,12 @@ ui::Node& GameModePanel::BuildVoiceChoice(ui::Node& parent, const char* name) {
         tick.size = {56, 56};
         tick.position = {-150, 0};
         tick.preserveAspect = true;
+        // The caption keeps to the right of the tick, so a long one (Turkish)
+        // never runs under it.
+        if (ui::Node* label = b->Find("label")) {
+            label->position = {28, 0};
+            label->size = {292, label->size.y};
+        }
     }
     voiceChoices_.push_back({&voice, &text});
     ShowVoiceChoice();

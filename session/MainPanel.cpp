@@ -126,12 +126,13 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
     // Shown by Join while the player still has to go through the tutorial.
     popUpTutorial = &Add<ui::Node>("popUpTutorial");
     ui::AddPopUpBackdrop(*popUpTutorial, ui::theme().popUp.dimStrong);
+    ui::MakePanel(*popUpTutorial, "box", ui::theme().popUp.box);  // the frame the question sits in
     auto& tutText = popUpTutorial->Add<services::LanguageLabel>(
         "txtTutorial", lang, "IDS_TUTORIALNEED", ui::theme().font.popUpMessageLong);
-    tutText.size = {860, 400};
-    tutText.position = {0, 120};
+    tutText.size = {820, 420};
+    tutText.position = {0, 60};
     auto& startTut =
-        ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_PLAY", {0, -200}, {420, 130});
+        ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_PLAY", {0, -260}, {420, 130});
     startTut.AddListener([this] {
         popUpTutorial->SetActive(false);
         lobby_.navigator.Open<TutorialGamePanel>();

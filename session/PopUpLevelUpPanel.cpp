@@ -42,6 +42,7 @@ PopUpLevelUpPanel::PopUpLevelUpPanel(const LobbyContext& lobby)
     imgReward->size = {300, 300};
     imgReward->position = {0, 20};
     imgReward->preserveAspect = true;
+    imgReward->SetActive(false);  // until a level with a picture is loaded
     txtLevelOld = &box.Add<ui::Text>("txtLevelOld", "", ui::theme().font.body);
     txtLevelOld->size = {120, 60};
     txtLevelOld->position = {-380, -200};
@@ -137,6 +138,7 @@ PopUpCultLevelUpPanel::PopUpCultLevelUpPanel(const LobbyContext& lobby)
     imgReward->size = {360, 360};
     imgReward->position = {0, -20};
     imgReward->preserveAspect = true;
+    imgReward->SetActive(false);  // until a level with a picture is loaded
     btnClaim = &ClaimButton(box, lobby.language);
     btnClaim->AddListener([this] { Claim(); });
     lobby.engine.SetBackLayer(*this, [this] { Claim(); });

@@ -172,6 +172,10 @@ TEST(GameModeScreen, TheVoiceOrTextChoiceShowsWhichIsChosenOnEveryPanel) {
             auto* on = static_cast<ui::Button*>(g->Child(voice ? "btnVoice" : "btnText"));
             auto* off = static_cast<ui::Button*>(g->Child(voice ? "btnText" : "btnVoice"));
             EXPECT_NE(on->color, off->color);
+            // The tick sits beside the caption, never over it.
+            const ui::Rect tick = on->Find("imgChosen")->WorldRect();
+            const ui::Rect label = on->Find("label")->WorldRect();
+            EXPECT_LE(tick.x + tick.w, label.x);
         }
     }
     // A tap on the other choice moves the mark.

@@ -30,8 +30,12 @@ TEST_F(MatchScreens, PagesAreGridsInsideTheFrame) {
     EXPECT_LT(g->Emotes[static_cast<size_t>(g->EmoteView->Columns())]->position.y,
               g->Emotes[0]->position.y);
     EXPECT_TRUE(Inside(*g->Emotes[0], *g->bottomFrameImage));
+    // Emotes are free: the coin balance, which would cover the grid's last
+    // row, is away while they are shown and back with the gifts.
+    EXPECT_FALSE(g->barCoin->ActiveInTree());
 
     g->OpenGiftPage();
+    EXPECT_TRUE(g->barCoin->ActiveInTree());
     g->GiftView->LayoutRows();
     ASSERT_GE(g->Gifts.size(), 2u);
     EXPECT_EQ(g->Gifts[1]->position.y, g->Gifts[0]->position.y);

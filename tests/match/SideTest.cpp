@@ -48,9 +48,9 @@ TEST_F(SidePanels, RolesPanelOpensOnTheListAndDescribesARole) {
     EXPECT_FALSE(r.RolesPanel->active());
     EXPECT_EQ(r.textLabel->text, "HAND");
     EXPECT_EQ(r.textInfo->text, Text("IDS_HANDINFO") + "<br><br>" + Text("IDS_TEAM") +
-                                    "<br><color=#79302F>CHAOS</color>");
+                                    "<br><color=#FF7A78>CHAOS</color>");
     r.OpenRoleDetail(D::ROLE_EROS);
-    EXPECT_NE(r.textInfo->text.find("3D4073>COSMOS"), std::string::npos);
+    EXPECT_NE(r.textInfo->text.find("9DA3FF>COSMOS"), std::string::npos);
     r.SetActive(false);
     g->OpenRoles();
     EXPECT_TRUE(r.RolesPanel->active());

@@ -31,6 +31,7 @@
 #include "engine/ui/Widgets.h"
 #include "match/GamePanel.h"
 #include "match/PopUpGameEndPanel.h"
+#include "match/SidePanels.h"
 #include "net/Define.h"
 #include "session/GameModePanel.h"
 #include "session/TestClient.h"
@@ -261,6 +262,19 @@ TEST(Contrast, EveryTextOfEveryScreenAndPopUpIsReadable) {
     auto* g = dynamic_cast<GamePanel*>(c.gm->navigator.Panel<GamePanel>());
     ASSERT_NE(g, nullptr);
     c.gm->navigator.OpenPanel(g, false);
+    // A role's page in the match's roles panel, of either camp.
+    if (RolePanel* roles = g->RolesPanel) {
+        roles->SetActive(true);
+        for (int role : {1, 4}) {
+            roles->OpenRoleDetail(role);
+            c.Wait(0.6);
+            check(*roles);
+        }
+        roles->Reset();
+        roles->SetActive(false);
+    } else {
+        ADD_FAILURE() << "no roles panel";
+    }
     g->model.chat.Phase("The night falls");
     for (const auto& s : FTServerCore::Define::colors) {
         g->model.chat.Said("Nick", FTServerCore::Define::ColorHexFromColor(s), "hello");
