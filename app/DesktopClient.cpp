@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "app/DesktopAudio.h"
 #include "app/DesktopMicrophone.h"
 #include "app/DesktopPlatform.h"
 #include "economy/AdCallback.h"
+#include "mumble/MumbleVoiceService.h"
 
 namespace app {
 
@@ -22,6 +24,46 @@ ClientOptions DesktopClientOptions(const Options& opt) {
         client.adsVerificationUrl = url;
     if (!opt.headless) client.microphone = std::make_shared<DesktopMicrophone>();
     return client;
+}
+
+namespace {
+
+// Tells `made` when the service goes, as the client's voice chat goes.
+class TrackedVoiceService : public mumble::MumbleVoiceService {
+  public:
+    TrackedVoiceService(engine::Engine& engine, mumble::VoiceBackEndConfig config,
+                        std::shared_ptr<mumble::MumbleVoiceService*> made)
+        : MumbleVoiceService(engine, std::move(config)), made_(std::move(made)) {
+        if (made_) *made_ = this;
+    }
+    ~TrackedVoiceService() override {
+        if (made_ && *made_ == this) *made_ = nullptr;
+    }
+
+  private:
+    std::shared_ptr<mumble::MumbleVoiceService*> made_;
+};
+
+}  // namespace
+
+void UseVoiceServer(ClientOptions& client, DesktopAudio* audio,
+                    std::shared_ptr<mumble::MumbleVoiceService*> made) {
+    if (client.voiceHost.empty() || client.voicePort <= 0) return;
+    client.makeVoiceService = [audio, made](engine::Engine& engine,
+                                            std::shared_ptr<voice::MicrophoneSource> microphone,
+                                            std::function<std::string()> accountSecret) {
+        mumble::VoiceBackEndConfig config;
+        config.accountSecret = std::move(accountSecret);
+        config.microphone = std::move(microphone);
+        if (audio)
+            config.setPlayback = [audio](voice::PlaybackRing* ring) {
+                audio->SetVoicePlayback(ring);
+            };
+        // Without a window the decoded voice is kept for the driver's `heard`.
+        config.keepHeardAudio = audio == nullptr;
+        return std::unique_ptr<voice::VoiceService>(
+            std::make_unique<TrackedVoiceService>(engine, std::move(config), made));
+    };
 }
 
 std::string AdsSigningKey() {

@@ -1,12 +1,18 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "app/Options.h"
 #include "session/ClientOptions.h"
 
+namespace mumble {
+class MumbleVoiceService;
+}
+
 namespace app {
 
 class DesktopPlatform;
+class DesktopAudio;
 
 // The environment variable that names where a watched test advertisement
 // sends its verification data; unset: nowhere.
@@ -22,6 +28,13 @@ std::string AdsSigningKey();
 // the settings, and the machine's microphone in the window (the headless
 // client keeps one that records nothing).
 ClientOptions DesktopClientOptions(const Options& opt);
+
+// The voice chat on the voice server of the client's voice address: the
+// mixed speakers go to `audio` (none: unheard, as in the headless client).
+// `made` is told the service once the client has made it, for the driver's
+// `heard`, and null again when it goes.
+void UseVoiceServer(ClientOptions& client, DesktopAudio* audio,
+                    std::shared_ptr<mumble::MumbleVoiceService*> made = nullptr);
 
 // Lets the platform open exactly the pages the client holds in its settings.
 void AllowSettingsPages(DesktopPlatform& platform, const ClientOptions& client);

@@ -380,6 +380,10 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
         }
         return j;
     }
+    if (cmd == "heard") {
+        if (!heard) return Error("heard: this client has no voice server back end");
+        return heard();
+    }
     if (cmd == "played") {
         auto* rec = dynamic_cast<engine::RecordingAudio*>(&engine_.audio());
         if (!rec) return Error("played: this client has no recorder");

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -44,6 +45,10 @@ class HeadlessDriver {
     // `until` paces its frames to real time (a live server answers in real
     // time); tests turn it off.
     bool realTimePacing = true;
+
+    // The `heard` answer: what each remote voice speaker sent this client
+    // (unset: the client has no voice back end that keeps it).
+    std::function<nlohmann::json()> heard;
 
     // The JSON form of a node (the `get` answer); with children for `dump`.
     static nlohmann::json Describe(const ui::Node& n, bool children);

@@ -10,8 +10,8 @@ namespace app {
 
 const char* UsageText() {
     return "usage: quorvix [--headless] [--script FILE] [--prefs FILE] [--server HOST:PORT]\n"
-           "               [--voice HOST:PORT] [--content DIR] [--lang NAME] [--seed N]\n"
-           "               [--font FILE]";
+           "               [--voice HOST:PORT] [--voice-tone HZ] [--content DIR] [--lang NAME]\n"
+           "               [--seed N] [--font FILE]";
 }
 
 namespace {
@@ -83,6 +83,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--voice takes HOST:PORT with a port of 1 to 65535";
                 return std::nullopt;
             }
+        } else if (a == "--voice-tone") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            o.voiceToneHz = std::strtod(v.c_str(), &end);
+            if (end != v.c_str() + v.size() || !(o.voiceToneHz >= 20 && o.voiceToneHz <= 20000)) {
+                error = "--voice-tone takes a pitch of 20 to 20000 Hz";
+                return std::nullopt;
+            }
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
@@ -95,6 +103,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (o.voiceToneHz > 0 && !o.headless) {
+        error = "--voice-tone needs --headless";
+        return std::nullopt;
     }
     if (!o.script.empty() && !o.headless) {
         error = "--script needs --headless";

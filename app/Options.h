@@ -15,6 +15,9 @@ struct Options {
     int serverPort = 0;
     std::string voiceHost;  // --voice HOST:PORT; empty: the voice address of the settings
     int voicePort = 0;
+    // --voice-tone HZ (headless only): the microphone hears a steady tone of
+    // this pitch, so another client can check what reached it. 0: none.
+    double voiceToneHz = 0;
     std::string contentDir;  // --content DIR; empty: the shipped content
     std::string language;    // --lang NAME; English name of the system language
     uint64_t seed = 1;

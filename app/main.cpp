@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,9 @@
 #include "client/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "mumble/MumbleVoiceService.h"
 #include "services/LanguageManager.h"
+#include "voice/SignalMicrophone.h"
 
 namespace {
 
@@ -89,11 +92,16 @@ int RunClient(const app::Options& opt) {
     backends.http = std::move(httpOwned);
     backends.signIn = std::make_unique<app::DesktopSignIn>();
     backends.ads = std::move(adsOwned);
+    app::DesktopAudio* desktopAudio = nullptr;
     if (opt.headless) {
         backends.audio = std::make_unique<engine::RecordingAudio>();
     } else {
-        backends.audio = std::make_unique<app::DesktopAudio>(config.contentDir);
+        auto audio = std::make_unique<app::DesktopAudio>(config.contentDir);
+        desktopAudio = audio.get();
+        backends.audio = std::move(audio);
     }
+    auto voiceService = std::make_shared<mumble::MumbleVoiceService*>(nullptr);
+    app::UseVoiceServer(client, desktopAudio, voiceService);
 
     int rc = 0;
     {
@@ -102,6 +110,10 @@ int RunClient(const app::Options& opt) {
         http->Attach(engine);
         ads->Attach(engine);
 
+        // The tone plays on the engine's clock, so it exists only with the engine.
+        if (opt.voiceToneHz > 0)
+            client.microphone =
+                std::make_shared<voice::SignalMicrophone>(engine.clock(), opt.voiceToneHz);
         auto gm = std::make_unique<GameManager>(engine, client);
         ads->SetTexts([&gm](const std::string& key, const std::vector<std::string>& values) {
             return gm->language().GetText(key, values);
@@ -110,6 +122,16 @@ int RunClient(const app::Options& opt) {
         if (opt.headless) {
             std::istream& in = script ? static_cast<std::istream&>(*script) : std::cin;
             app::HeadlessDriver driver(engine, in, std::cout, fonts.get());
+            driver.heard = [voiceService] {
+                nlohmann::json speakers = nlohmann::json::array();
+                if (*voiceService)
+                    for (const auto& h : (*voiceService)->Heard())
+                        speakers.push_back({{"name", h.displayName},
+                                            {"received", h.framesReceived},
+                                            {"decoded", h.framesDecoded},
+                                            {"hz", std::round(h.dominantHz * 10) / 10}});
+                return nlohmann::json{{"heard", speakers}};
+            };
             driver.Run();
         } else {
             app::Window window(engine, *platform, *fonts);

@@ -71,7 +71,21 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
         tables = std::move(*loaded.tables);
     else
         engine::Log("content tables not loaded: {}", loaded.error.ToString());
-    matchVoice = std::make_unique<MatchVoice>(engine_, options_.voiceServer, options_.voice);
+    if (options_.makeVoiceService && !options_.voiceServer) {
+        // The secret the game server sees at game login makes the voice
+        // server's access tokens; it is read when a channel is joined.
+        auto secret = [this] {
+            std::string id, hash;
+            account.LoadID(id, hash);
+            return hash;
+        };
+        voice::VoiceSettings settings = options_.voice;
+        settings.serverAddress = options_.voiceHost + ":" + std::to_string(options_.voicePort);
+        matchVoice = std::make_unique<MatchVoice>(
+            engine_, options_.makeVoiceService(engine_, options_.microphone, secret), settings);
+    } else {
+        matchVoice = std::make_unique<MatchVoice>(engine_, options_.voiceServer, options_.voice);
+    }
 
     BuildScene();
     BuildLobby();

@@ -131,6 +131,7 @@ void Connection::Start(double now) {
     users_.clear();
     session_ = 0;
     fingerprint_.clear();
+    bytesSent_ = bytesReceived_ = 0;
     startedAt_ = lastHeard_ = lastPing_ = now_ = now;
     state_ = State::Connecting;
 
@@ -282,6 +283,7 @@ bool Connection::PumpIn(bool& eof) {
         if (n > 0) {
             ::BIO_write(tls_->in, buf, static_cast<int>(n));
             total += static_cast<std::size_t>(n);
+            bytesReceived_ += static_cast<std::uint64_t>(n);
             continue;
         }
         if (n == 0) {
@@ -309,6 +311,7 @@ bool Connection::PumpOut() {
         const ssize_t n = ::send(fd_, rawOut_.data() + sent, rawOut_.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
+            bytesSent_ += static_cast<std::uint64_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

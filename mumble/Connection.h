@@ -77,7 +77,16 @@ struct User {
     std::optional<std::uint32_t> userId;  // registered accounts only
     bool mute = false, deaf = false, suppress = false;
     bool selfMute = false, selfDeaf = false;
+    // The user's comment when the server sent it whole (it sends only a hash
+    // of a long one); cut to kMaxCommentBytes.
+    std::string comment;
 };
+constexpr std::size_t kMaxCommentBytes = 256;
+// What the connection keeps of a server that tells too much: names cut to
+// this, and no more users or channels than this (more are dropped).
+constexpr std::size_t kMaxKeptNameBytes = 512;
+constexpr std::size_t kMaxUsers = 5000;
+constexpr std::size_t kMaxChannels = 5000;
 
 // A channel's groups and access rules, as the ACL message replaces them.
 struct AclGroup {
@@ -169,8 +178,16 @@ class Connection {
     // Moves another user (needs the Move permission on both channels).
     bool MoveUser(std::uint32_t session, std::uint32_t channel);
     bool SetSelfMute(bool mute, bool deaf);
+    // The local user's comment, which every other user is told.
+    bool SetComment(const std::string& comment);
+    // Presents a new list of access tokens after login: the server evaluates
+    // its access rules again with them. Later logins of this connection
+    // present them too. Never logged.
+    bool SetTokens(const std::vector<std::string>& tokens);
     bool SendTextToChannel(std::uint32_t channel, const std::string& text);
     bool SendTextToUser(std::uint32_t session, const std::string& text);
+    // One message to several channels at once (each gets it once).
+    bool SendTextToChannels(const std::vector<std::uint32_t>& channels, const std::string& text);
     // One Opus frame; `session` is not sent.
     bool SendVoice(const VoicePacket& packet);
     // Sets up whisper target `id` (1 to 30): the users and/or the channel.
@@ -187,6 +204,9 @@ class Connection {
 
     std::uint64_t PingsSent() const { return pingsSent_; }
     std::uint64_t Dropped() const { return dropped_; }
+    // Bytes through the socket (TLS records included) since Start.
+    std::uint64_t BytesSent() const { return bytesSent_; }
+    std::uint64_t BytesReceived() const { return bytesReceived_; }
 
   private:
     struct Tls;
@@ -237,6 +257,8 @@ class Connection {
     std::map<std::uint32_t, User> users_;
     std::uint64_t pingsSent_ = 0;
     std::uint64_t dropped_ = 0;
+    std::uint64_t bytesSent_ = 0;
+    std::uint64_t bytesReceived_ = 0;
 };
 
 }  // namespace mumble

@@ -158,11 +158,13 @@ void Connection::OnChannelState(std::span<const std::uint8_t> body) {
     qvmumble::ChannelState s;
     if (!Parse(s, body)) return Drop(7, "malformed");
     if (!s.has_channel_id()) return Drop(7, "no channel id");
+    if (channels_.size() >= kMaxChannels && !channels_.count(s.channel_id()))
+        return Drop(7, "too many channels");
     Channel& c = channels_[s.channel_id()];
     c.id = s.channel_id();
     if (s.has_parent()) c.parent = s.parent();
-    if (s.has_name()) c.name = s.name();
-    if (s.has_description()) c.description = s.description();
+    if (s.has_name()) c.name = s.name().substr(0, kMaxKeptNameBytes);
+    if (s.has_description()) c.description = s.description().substr(0, kMaxKeptNameBytes);
     if (s.has_temporary()) c.temporary = s.temporary();
     if (s.has_position()) c.position = s.position();
     Event e;
@@ -185,9 +187,10 @@ void Connection::OnUserState(std::span<const std::uint8_t> body) {
     qvmumble::UserState s;
     if (!Parse(s, body)) return Drop(9, "malformed");
     if (!s.has_session()) return Drop(9, "no session");
+    if (users_.size() >= kMaxUsers && !users_.count(s.session())) return Drop(9, "too many users");
     User& u = users_[s.session()];
     u.session = s.session();
-    if (s.has_name()) u.name = s.name();
+    if (s.has_name()) u.name = s.name().substr(0, kMaxKeptNameBytes);
     if (s.has_channel_id()) u.channel = s.channel_id();
     if (s.has_user_id()) u.userId = s.user_id();
     if (s.has_mute()) u.mute = s.mute();
@@ -195,6 +198,7 @@ void Connection::OnUserState(std::span<const std::uint8_t> body) {
     if (s.has_suppress()) u.suppress = s.suppress();
     if (s.has_self_mute()) u.selfMute = s.self_mute();
     if (s.has_self_deaf()) u.selfDeaf = s.self_deaf();
+    if (s.has_comment()) u.comment = s.comment().substr(0, kMaxCommentBytes);
     Event e;
     e.kind = Event::Kind::UserChanged;
     e.session = u.session;
@@ -290,10 +294,39 @@ bool Connection::SetSelfMute(bool mute, bool deaf) {
     return SendRaw(MessageType::UserState, s.SerializeAsString());
 }
 
+bool Connection::SetComment(const std::string& comment) {
+    if (state_ != State::Ready) return false;
+    qvmumble::UserState s;
+    s.set_session(session_);
+    s.set_comment(comment);
+    return SendRaw(MessageType::UserState, s.SerializeAsString());
+}
+
+bool Connection::SetTokens(const std::vector<std::string>& tokens) {
+    options_.tokens = tokens;
+    if (state_ != State::Ready) return false;
+    // A second Authenticate after the login carries only the tokens: the
+    // server takes it as the new list and forgets what it had judged with
+    // the old one.
+    qvmumble::Authenticate a;
+    for (const auto& t : tokens) a.add_tokens(t);
+    a.set_opus(true);
+    return SendRaw(MessageType::Authenticate, a.SerializeAsString());
+}
+
 bool Connection::SendTextToChannel(std::uint32_t channel, const std::string& text) {
     if (state_ != State::Ready) return false;
     qvmumble::TextMessage t;
     t.add_channel_id(channel);
+    t.set_message(text);
+    return SendRaw(MessageType::TextMessage, t.SerializeAsString());
+}
+
+bool Connection::SendTextToChannels(const std::vector<std::uint32_t>& channels,
+                                    const std::string& text) {
+    if (state_ != State::Ready || channels.empty()) return false;
+    qvmumble::TextMessage t;
+    for (auto c : channels) t.add_channel_id(c);
     t.set_message(text);
     return SendRaw(MessageType::TextMessage, t.SerializeAsString());
 }

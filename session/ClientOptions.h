@@ -1,14 +1,19 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "voice/VoiceSettings.h"
 
+namespace engine {
+class Engine;
+}
 namespace voice {
 class InProcessVoiceServer;
 class MicrophoneSource;
+class VoiceService;
 }  // namespace voice
 
 // Settings the client is started with. The desktop program fills them from its
@@ -28,6 +33,13 @@ struct ClientOptions {
     // The in-process voice server to talk to (tests seat several players in
     // one); none: the client makes one of its own.
     std::shared_ptr<voice::InProcessVoiceServer> voiceServer;
+    // Makes the voice service on the voice server at voiceHost:voicePort
+    // (the program sets it; tests leave it unset for the in-process one).
+    // It gets the microphone and the account secret, which it never logs.
+    std::function<std::unique_ptr<voice::VoiceService>(
+        engine::Engine& engine, std::shared_ptr<voice::MicrophoneSource> microphone,
+        std::function<std::string()> accountSecret)>
+        makeVoiceService;
     // The platform's microphone (the level meter records from it); none: a
     // microphone without devices, which records nothing.
     std::shared_ptr<voice::MicrophoneSource> microphone;

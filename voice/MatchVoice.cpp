@@ -39,13 +39,26 @@ void Guarded(const char* what, F&& f) {
 
 }  // namespace
 
-MatchVoice::MatchVoice(engine::Engine& engine, std::shared_ptr<voice::InProcessVoiceServer> server,
-                       const voice::VoiceSettings& settings)
-    : engine_(engine) {
+namespace {
+
+std::unique_ptr<voice::VoiceService> InProcess(engine::Engine& engine,
+                                               std::shared_ptr<voice::InProcessVoiceServer> server,
+                                               const voice::VoiceSettings& settings) {
     if (!server)
         server = std::make_shared<voice::InProcessVoiceServer>(settings.tokenKey,
                                                                settings.serverAddress);
-    voiceService_ = std::make_unique<voice::InProcessVoiceService>(server, engine_);
+    return std::make_unique<voice::InProcessVoiceService>(server, engine);
+}
+
+}  // namespace
+
+MatchVoice::MatchVoice(engine::Engine& engine, std::shared_ptr<voice::InProcessVoiceServer> server,
+                       const voice::VoiceSettings& settings)
+    : MatchVoice(engine, InProcess(engine, std::move(server), settings), settings) {}
+
+MatchVoice::MatchVoice(engine::Engine& engine, std::unique_ptr<voice::VoiceService> service,
+                       const voice::VoiceSettings& settings)
+    : engine_(engine), voiceService_(std::move(service)) {
     voiceChatManager = std::make_unique<VoiceChatManager>(engine_, *voiceService_, settings);
     voiceChatManager->showNotConnected = [this](const std::string& key) {
         if (host.showChatLine) host.showChatLine(host.text ? host.text(key) : key);

@@ -41,8 +41,11 @@ class MatchVoice {
     };
     enum class MatchStatus { Open = 0, Closed = 1, Seeking = 2 };
 
-    // Until a networked service exists, a client without a shared server
-    // talks to one of its own (voice then reaches only this client).
+    // On the service given (the program's: the voice server's back end).
+    MatchVoice(engine::Engine& engine, std::unique_ptr<voice::VoiceService> service,
+               const voice::VoiceSettings& settings);
+    // On the in-process service (tests): a shared server seats several
+    // players together; without one the client talks to one of its own.
     MatchVoice(engine::Engine& engine, std::shared_ptr<voice::InProcessVoiceServer> server,
                const voice::VoiceSettings& settings);
     ~MatchVoice();

@@ -110,6 +110,7 @@ const AudioFrame& VoiceMixer::Tick() {
     std::vector<std::pair<SpeakerId, const char*>> told;
     for (auto& [id, s] : speakers_) {
         const bool sound = Frame(*s, frame, now);
+        if (sound && frameOut) frameOut(id, frame);
         // The meter hears the speaker whether or not the local player does:
         // a muted player's seat still shows who is talking.
         const bool changed = sound ? s->meter.Feed(frame) : s->meter.FeedSilence();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ class VoiceMixer {
 
     // (speaker, "SpeechDetected" or "AudioEnergy"), raised from Tick.
     Event<SpeakerId, const std::string&> PropertyChanged;
+    // Each speaker's decoded frame of a tick (before local mute and gain),
+    // for whoever checks what was heard; unset in play.
+    std::function<void(SpeakerId, const AudioFrame&)> frameOut;
 
     // Keeps a mixed sample within -1 to 1: untouched up to the knee, then
     // bent smoothly toward full scale, never past it.

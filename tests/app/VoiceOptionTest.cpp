@@ -55,4 +55,28 @@ TEST(VoiceOption, TakesHostAndPortStrictlyAndReachesTheClientsSettings) {
     }
 }
 
+// The headless client's microphone can hear a tone; the program's voice chat
+// goes to the voice server of its voice address.
+TEST(VoiceOption, AToneForTheHeadlessMicrophoneAndTheVoiceServerBackEnd) {
+    std::string err;
+    const auto tone = app::ParseOptions({"--headless", "--voice-tone", "440"}, err);
+    ASSERT_TRUE(tone) << err;
+    EXPECT_EQ(tone->voiceToneHz, 440.0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--voice-tone", "440"},
+                                                 {"--headless", "--voice-tone", "x"},
+                                                 {"--headless", "--voice-tone", "5"},
+                                                 {"--headless", "--voice-tone", "440hz"},
+                                                 {"--headless", "--voice-tone", "nan"}})
+        EXPECT_FALSE(app::ParseOptions(args, err)) << args.back();
+
+    ClientOptions client = app::DesktopClientOptions(*tone);
+    EXPECT_FALSE(client.makeVoiceService);
+    app::UseVoiceServer(client, nullptr);
+    EXPECT_TRUE(client.makeVoiceService);
+    ClientOptions none;
+    none.voiceHost.clear();
+    app::UseVoiceServer(none, nullptr);
+    EXPECT_FALSE(none.makeVoiceService);
+}
+
 }  // namespace

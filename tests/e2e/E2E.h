@@ -47,8 +47,11 @@ class Client {
   public:
     // `voice`: the voice-and-text server shared with other clients of the
     // test; none: the client has one of its own.
+    // `configure` changes the options once the engine exists (the voice back
+    // end, the microphone).
     Client(int lobbyPort, const std::vector<std::pair<std::string, std::string>>& prefs = {},
-           std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr) {
+           std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr,
+           const std::function<void(ClientOptions&, engine::Engine&)>& configure = {}) {
         engine::Backends b;
         auto p = std::make_unique<engine::FakePlatform>();
         platform = p.get();
@@ -62,6 +65,7 @@ class Client {
         o.serverHost = "127.0.0.1";
         o.serverPort = lobbyPort;
         o.voiceServer = std::move(voice);
+        if (configure) configure(o, *engine);
         gm = std::make_unique<GameManager>(*engine, o);
         driver = std::make_unique<app::HeadlessDriver>(*engine, in_, out_);
     }
@@ -195,8 +199,9 @@ class E2ETest : public ::testing::Test {
 
     std::unique_ptr<Client> NewClient(
         const std::vector<std::pair<std::string, std::string>>& prefs = {},
-        std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr) {
-        return std::make_unique<Client>(Port(), prefs, std::move(voice));
+        std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr,
+        const std::function<void(ClientOptions&, engine::Engine&)>& configure = {}) {
+        return std::make_unique<Client>(Port(), prefs, std::move(voice), configure);
     }
 
     // An account made on the server directly, as saved preferences of a client.

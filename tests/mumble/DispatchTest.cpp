@@ -215,3 +215,30 @@ TEST(MumbleCertificate, OnlyLoopbackOrAPinnedFingerprintIsTaken) {
         EXPECT_EQ(why.empty(), c.taken);
     }
 }
+
+// A server that tells endless users or huge names is held to bounds: the
+// model stops growing and the rest is dropped, one line each.
+TEST(MumbleDispatch, AFloodOfUsersAndHugeNamesIsBounded) {
+    Fed f;
+    f.Feed(Sync(1));
+    Bytes all;
+    for (std::uint32_t s = 1; s <= kMaxUsers + 10; ++s) {
+        qvmumble::UserState u;
+        u.set_session(s);
+        u.set_name(s == 2 ? std::string(100000, 'n') : "u" + std::to_string(s));
+        u.set_comment(std::string(1000, 'c'));
+        const Bytes one = Frame(MessageType::UserState, u);
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    f.Feed(all);
+    EXPECT_EQ(f.c.Users().size(), kMaxUsers);
+    EXPECT_EQ(f.c.Dropped(), 10u);
+    EXPECT_EQ(f.c.FindUser(2)->name.size(), kMaxKeptNameBytes);
+    EXPECT_EQ(f.c.FindUser(3)->comment.size(), kMaxCommentBytes);
+    // Users already known still change.
+    qvmumble::UserState moved;
+    moved.set_session(3);
+    moved.set_channel_id(9);
+    f.Feed(Frame(MessageType::UserState, moved));
+    EXPECT_EQ(f.c.FindUser(3)->channel, 9u);
+}
