@@ -204,6 +204,23 @@ json HeadlessDriver::Execute(const std::string& rawLine) {
         return true;
     };
 
+    if (cmd == "pace") {
+        // Frames at real time for a while: what two clients of one live
+        // voice server need to talk and listen to each other.
+        double seconds = 0;
+        if (!ParseSeconds(NextWord(rest), seconds) || seconds < 0 || seconds * 60 > kMaxFrames)
+            return Error("pace: expected seconds");
+        const long long frames = static_cast<long long>(std::ceil(seconds / kFrame - 1e-6));
+        auto next = std::chrono::steady_clock::now();
+        for (long long i = 0; i < frames; ++i) {
+            if (realTimePacing) {
+                next += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(next);
+            }
+            Frame();
+        }
+        return ok;
+    }
     if (cmd == "frames" || cmd == "wait") {
         std::string arg = NextWord(rest);
         long long frames = 0;

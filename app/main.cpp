@@ -130,7 +130,8 @@ int RunClient(const app::Options& opt) {
                                             {"received", h.framesReceived},
                                             {"decoded", h.framesDecoded},
                                             {"hz", std::round(h.dominantHz * 10) / 10}});
-                return nlohmann::json{{"heard", speakers}};
+                const std::uint64_t sent = *voiceService ? (*voiceService)->FramesSent() : 0;
+                return nlohmann::json{{"heard", speakers}, {"sent", sent}};
             };
             driver.Run();
         } else {

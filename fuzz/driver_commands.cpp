@@ -2,8 +2,9 @@
 // shared headless client (see ClientHarness.h): taps, typing, drop-downs,
 // queries of any path, the back key. Every line gets exactly one JSON answer
 // (none for a comment) and nothing may crash or hang. Waiting is kept short
-// (at most ten frames a command) so an input costs milliseconds, not the
-// minutes a script may ask for.
+// (at most ten frames a command, thirty an input) so an input costs
+// milliseconds, not the minutes a script may ask for.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,21 +17,39 @@
 
 namespace {
 
-// The waits of a line cut short; a dump of the whole canvas (more than a
-// thousand nodes) cut to the main menu's subtree; every other command as
-// given. A line without its arguments keeps them missing, so the driver's
-// own answer to that still runs.
-std::string Bounded(std::string line) {
+// Frames an input may run in all: the waits of its lines share them, so an
+// input of many waits costs what one of few does.
+constexpr int kFrameBudget = 30;
+
+std::string Seconds(int frames) {
+    return std::to_string(frames / 60.0);
+}
+
+// The waits of a line cut short, out of what is left of the input's frames
+// (every command that runs frames until something shows or a time is up); a
+// dump of the whole canvas (more than a thousand nodes) cut to the main
+// menu's subtree; every other command as given. A line without its arguments
+// keeps them missing, so the driver's own answer to that still runs.
+std::string Bounded(std::string line, int& budget) {
     std::istringstream words(line);
     std::string cmd, first, second;
     words >> cmd >> first >> second;
-    if (cmd == "frames") return "frames " + std::to_string(std::atoi(first.c_str()) % 11);
-    if (cmd == "wait") return "wait 0.15";
-    if (cmd == "until" && !first.empty()) return "until " + first + " 0.15";
-    if (cmd == "untiltext" && !second.empty()) {
+    const auto take = [&budget](int wanted) {
+        const int n = std::max(0, std::min(wanted, budget));
+        budget -= n;
+        return n;
+    };
+    if (cmd == "frames") {
+        const int n = std::atoi(first.c_str());
+        // A negative count is the driver's own error to give.
+        return n < 0 ? line : "frames " + std::to_string(take(n % 11));
+    }
+    if (cmd == "wait" || cmd == "pace") return cmd + " " + Seconds(take(9));
+    if (cmd == "until" && !first.empty()) return "until " + first + " " + Seconds(take(9));
+    if ((cmd == "untiltext" || cmd == "waittext") && !second.empty()) {
         std::string text;
         std::getline(words, text);
-        return "untiltext " + first + " 0.15" + text;
+        return cmd + " " + first + " " + Seconds(take(9)) + text;
     }
     if (cmd == "dump" && first.empty()) return "dump mainPanel";
     return line;
@@ -47,9 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     driver.realTimePacing = false;
     const std::string_view in(reinterpret_cast<const char*>(data), size);
     std::size_t at = 0;
+    int budget = kFrameBudget;
     for (std::size_t count = 0; at < in.size() && count < fuzzclient::kMaxMessages; ++count) {
         const std::size_t end = std::min(in.find('\n', at), in.size());
-        const auto answer = driver.Execute(Bounded(std::string(in.substr(at, end - at))));
+        const auto answer = driver.Execute(Bounded(std::string(in.substr(at, end - at)), budget));
         if (!answer.is_null() && !answer.is_object()) std::abort();
         at = end + 1;
         if (driver.QuitRequested()) break;

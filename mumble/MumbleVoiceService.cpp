@@ -422,6 +422,7 @@ class MClient : public voice::VoiceClient {
             muted_.erase(session);
         mixer_.SetLocalMute(session, mute);
     }
+    std::uint64_t FramesSent() const { return framesSent_; }
     MumbleVoiceService::Traffic TrafficBytes() const {
         MumbleVoiceService::Traffic t;
         for (auto& s : sessions_)
@@ -483,7 +484,7 @@ class MClient : public voice::VoiceClient {
                     v.sequence = static_cast<std::int64_t>(p.sequence & 0x7FFFFFFFFFFFFFFFull);
                     v.opus = std::move(p.opus);
                     v.last = p.lastInSpurt;
-                    live->connection()->SendVoice(v);
+                    if (live->connection()->SendVoice(v)) ++framesSent_;
                 }
             }
         }
@@ -498,6 +499,7 @@ class MClient : public voice::VoiceClient {
 
     std::shared_ptr<MContext> ctx_;
     std::vector<std::shared_ptr<MLogin>> sessions_;
+    std::uint64_t framesSent_ = 0;  // voice frames handed to the server
     std::unique_ptr<voice::VoiceTransmitter> transmitter_;
     voice::VoiceMixer mixer_;
     std::map<std::uint32_t, Heard> heard_;
@@ -995,6 +997,10 @@ std::unique_ptr<voice::VoiceClient> MumbleVoiceService::CreateClient() {
 
 std::vector<HeardSpeaker> MumbleVoiceService::Heard() const {
     return shared_->newest ? shared_->newest->HeardList() : std::vector<HeardSpeaker>{};
+}
+
+std::uint64_t MumbleVoiceService::FramesSent() const {
+    return shared_->newest ? shared_->newest->FramesSent() : 0;
 }
 
 MumbleVoiceService::Traffic MumbleVoiceService::TrafficBytes() const {

@@ -75,6 +75,8 @@ class MumbleVoiceService : public voice::VoiceService {
 
     // The speakers the newest client heard, by session.
     std::vector<HeardSpeaker> Heard() const;
+    // Voice frames the newest client sent.
+    std::uint64_t FramesSent() const;
     // Bytes the newest client's connections sent and received.
     struct Traffic {
         std::uint64_t sent = 0, received = 0;

@@ -77,6 +77,7 @@ TEST_F(DriverTest, ActionsAnswerOkAndFailuresSayWhy) {
         {"frames many", "frames: expected a count"},
         {"frames -1", "frames: expected a count"},
         {"wait nan", "wait: expected seconds"},
+        {"pace -1", "pace: expected seconds"},
         {"key home", "key: only 'back' is known"},
         {"get menu/none", "no node at menu/none"},
         {"pref", "pref: missing key"},
@@ -181,6 +182,11 @@ TEST_F(DriverTest, FramesWaitAndBackKeyRunTheVirtualClock) {
     EXPECT_NEAR(engine.clock().Time() - t, 0.5, 1e-9);
     Run("wait 0");
     EXPECT_EQ(engine.FrameCount() - start, 33u);
+    // As a wait, paced to real time where pacing is on (off here).
+    driver.realTimePacing = false;
+    t = engine.clock().Time();
+    Run("pace 0.25");
+    EXPECT_NEAR(engine.clock().Time() - t, 0.25, 1e-9);
     Run("key back");
     Run("frames 2");
     EXPECT_EQ(backFrames, 1);  // held for exactly one frame
