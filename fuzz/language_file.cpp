@@ -21,15 +21,24 @@
 namespace {
 
 // One content folder per process, so parallel runs do not share files.
+// The folder goes when the process ends.
+struct Scratch {
+    std::filesystem::path path;
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 const std::filesystem::path& Dir() {
-    static const std::filesystem::path dir = [] {
+    static const Scratch dir{[] {
         engine::SetLogSink([](std::string_view) {});
         auto d = std::filesystem::temp_directory_path() /
                  ("qv-fuzz-language-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d / "Language");
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 void Write(const std::filesystem::path& p, std::string_view text) {

@@ -17,6 +17,7 @@
 #include "devserver/VoiceHost.h"
 #include "mumble/ChannelToken.h"
 #include "mumble/Connection.h"
+#include "tests/devserver/TestVoiceHost.h"
 
 namespace devtest {
 namespace {
@@ -58,21 +59,15 @@ struct Voice {
 class VoiceLive {
   protected:
     bool StartVoiceServer() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qv-voice-auth-" + std::to_string(std::random_device{}()));
-        devserver::VoiceHostOptions o;
-        o.port = 0;
-        o.folder = folder_.string();
-        o.startSeconds = 60;  // real seconds: the first start makes a certificate
-        o.log = [](const std::string&) {};
-        host_ = std::make_unique<devserver::VoiceHost>(o);
-        return host_->Start();
+        voice_ = std::make_unique<qvtest::TestVoiceHost>("voice-auth");
+        const bool started = voice_->Start();
+        host_ = voice_->Host();
+        return started;
     }
     void StopVoiceServer() {
         voices_.clear();
-        host_.reset();
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+        host_ = nullptr;
+        voice_.reset();
     }
 
     // A player's voice client: its name and the tokens it presents.
@@ -133,8 +128,8 @@ class VoiceLive {
 
     virtual void PollOnce() {}
 
-    std::filesystem::path folder_;
-    std::unique_ptr<devserver::VoiceHost> host_;
+    std::unique_ptr<qvtest::TestVoiceHost> voice_;
+    devserver::VoiceHost* host_ = nullptr;  // the test's own voice server, when it runs one
     std::vector<std::unique_ptr<Voice>> voices_;
     double now_ = 0;
     int marks_ = 0;
@@ -144,8 +139,7 @@ class VoiceLive {
 class VoiceAuthorityTest : public ::testing::Test, public VoiceLive {
   protected:
     void SetUp() override {
-        if (devserver::VoiceHost::FindProgram("murmurd").empty())
-            GTEST_SKIP() << "murmurd is not installed";
+        if (!qvtest::TestVoiceHost::Installed()) GTEST_SKIP() << "murmurd is not installed";
         ASSERT_TRUE(StartVoiceServer()) << host_->Error();
         devserver::VoiceAuthorityOptions o;
         o.endpoint = [this]() -> std::optional<devserver::VoiceEndpoint> {
@@ -387,8 +381,7 @@ TEST_F(VoiceAuthorityTest, AVoiceServerThatDiesIsWaitedForAtABoundedRateAndTaken
 class VoiceServerTest : public VirtualClockFixture, public VoiceLive {
   protected:
     void SetUp() override {
-        if (devserver::VoiceHost::FindProgram("murmurd").empty())
-            GTEST_SKIP() << "murmurd is not installed";
+        if (!qvtest::TestVoiceHost::Installed()) GTEST_SKIP() << "murmurd is not installed";
         VirtualClockFixture::SetUp();
     }
     void TearDown() override {
@@ -398,14 +391,9 @@ class VoiceServerTest : public VirtualClockFixture, public VoiceLive {
     }
     // The server on the real clock, with a voice server in a folder of its own.
     void StartWithVoice(double customBotWaitSeconds, double speed) {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qv-voice-dev-" + std::to_string(std::random_device{}()));
+        voice_ = std::make_unique<qvtest::TestVoiceHost>("voice-dev");
         auto o = Defaults();
-        devserver::VoiceHostOptions v;
-        v.port = 0;
-        v.folder = folder_.string();
-        v.startSeconds = 60;
-        o.voice = v;
+        o.voice = voice_->Options();
         o.customBotWaitSeconds = customBotWaitSeconds;
         o.speed = speed;
         Start(o);

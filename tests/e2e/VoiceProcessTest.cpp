@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "devserver/VoiceHost.h"
 #include "mumble/ChannelToken.h"
 #include "mumble/Connection.h"
+#include "tests/devserver/TestVoiceHost.h"
 #include "tests/e2e/Process.h"
 
 namespace e2e {
@@ -167,8 +167,7 @@ void All(std::vector<Player*> players, const std::string& command, double second
 class VoiceProcesses : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (devserver::VoiceHost::FindProgram("murmurd").empty())
-            GTEST_SKIP() << "murmurd is not installed";
+        if (!qvtest::TestVoiceHost::Installed()) GTEST_SKIP() << "murmurd is not installed";
         folder_ = fs::temp_directory_path() /
                   ("qv-voice-processes-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder_);

@@ -9,6 +9,7 @@
 #include "match/GamePanel.h"
 #include "mumble/MumbleVoiceService.h"
 #include "session/GameModePanel.h"
+#include "tests/devserver/TestVoiceHost.h"
 #include "voice/SignalMicrophone.h"
 
 namespace e2e {
@@ -17,26 +18,15 @@ namespace {
 class E2EVoiceServer : public E2ETest {
   protected:
     void SetUp() override {
-        if (devserver::VoiceHost::FindProgram("murmurd").empty())
-            GTEST_SKIP() << "murmurd is not installed";
+        if (!qvtest::TestVoiceHost::Installed()) GTEST_SKIP() << "murmurd is not installed";
         E2ETest::SetUp();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qv-e2e-voice-" + std::to_string(std::random_device{}()));
         auto o = Defaults();
         o.botWaitSeconds = 3600;  // the room waits for its second player
-        devserver::VoiceHostOptions v;
-        v.port = 0;
-        v.folder = folder_.string();
-        v.startSeconds = 60;
-        o.voice = v;
+        o.voice = voice_.Options();
         StartServer(o);
         ASSERT_NE(S().Voice(), nullptr) << S().VoiceError();
     }
-    void TearDown() override {
-        E2ETest::TearDown();
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-    }
+    void TearDown() override { E2ETest::TearDown(); }
 
     struct Player {
         std::unique_ptr<Client> c;
@@ -80,7 +70,7 @@ class E2EVoiceServer : public E2ETest {
         return done();
     }
 
-    std::filesystem::path folder_;
+    qvtest::TestVoiceHost voice_{"e2e-voice"};
 };
 
 TEST_F(E2EVoiceServer, TheTableWritesAndHearsThroughTheVoiceServer) {

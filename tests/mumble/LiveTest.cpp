@@ -16,6 +16,7 @@
 #include "devserver/VoiceHost.h"
 #include "engine/Log.h"
 #include "mumble/Connection.h"
+#include "tests/devserver/TestVoiceHost.h"
 
 using namespace mumble;
 using namespace std::chrono_literals;
@@ -35,25 +36,13 @@ struct Client {
 class MumbleLive : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (devserver::VoiceHost::FindProgram("murmurd").empty())
-            GTEST_SKIP() << "murmurd is not installed";
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qv-mumble-" + std::to_string(std::random_device{}()));
-        devserver::VoiceHostOptions o;
-        o.port = 0;
-        o.folder = folder_.string();
-        // Real seconds: the first start makes the server's certificate,
-        // which a loaded machine can take long over.
-        o.startSeconds = 60;
-        o.log = [](const std::string&) {};
-        server_ = std::make_unique<devserver::VoiceHost>(o);
-        ASSERT_TRUE(server_->Start()) << server_->Error();
+        if (!qvtest::TestVoiceHost::Installed()) GTEST_SKIP() << "murmurd is not installed";
+        ASSERT_TRUE(voice_.Start()) << voice_.Host()->Error();
+        server_ = voice_.Host();
     }
     void TearDown() override {
         clients_.clear();
-        server_.reset();
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+        voice_.Stop();
     }
 
     Client& Connect(const std::string& name, const std::string& password,
@@ -90,8 +79,8 @@ class MumbleLive : public ::testing::Test {
 
     const std::string& AdminPassword() const { return server_->SuperUserPassword(); }
 
-    std::filesystem::path folder_;
-    std::unique_ptr<devserver::VoiceHost> server_;
+    qvtest::TestVoiceHost voice_{"mumble"};
+    devserver::VoiceHost* server_ = nullptr;
     std::vector<std::unique_ptr<Client>> clients_;
     double now_ = 0;
 };

@@ -20,6 +20,7 @@
 #include "mumble/ChannelToken.h"
 #include "mumble/Connection.h"
 #include "mumble/MumbleVoiceService.h"
+#include "tests/devserver/TestVoiceHost.h"
 #include "tests/voice/VoiceFixture.h"
 #include "voice/MatchVoice.h"
 #include "voice/PlaybackRing.h"
@@ -69,25 +70,15 @@ struct Player {
 class MumbleBackEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (devserver::VoiceHost::FindProgram("murmurd").empty())
-            GTEST_SKIP() << "murmurd is not installed";
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qv-mvs-" + std::to_string(std::random_device{}()));
-        devserver::VoiceHostOptions o;
-        o.port = 0;
-        o.folder = folder_.string();
-        o.startSeconds = 60;
-        o.log = [](const std::string&) {};
-        server_ = std::make_unique<devserver::VoiceHost>(o);
-        ASSERT_TRUE(server_->Start()) << server_->Error();
+        if (!qvtest::TestVoiceHost::Installed()) GTEST_SKIP() << "murmurd is not installed";
+        ASSERT_TRUE(voice_.Start()) << voice_.Host()->Error();
+        server_ = voice_.Host();
         address_ = "127.0.0.1:" + std::to_string(server_->Port());
     }
     void TearDown() override {
         players_.clear();
         admin_.reset();
-        server_.reset();
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+        voice_.Stop();
     }
 
     // The match's two channels, made by an administrator as the game server
@@ -171,8 +162,8 @@ class MumbleBackEnd : public ::testing::Test {
     }
 
     engine::Engine engine_;
-    std::filesystem::path folder_;
-    std::unique_ptr<devserver::VoiceHost> server_;
+    qvtest::TestVoiceHost voice_{"mvs"};
+    devserver::VoiceHost* server_ = nullptr;
     std::string address_;
     std::unique_ptr<mumble::Connection> admin_;
     std::vector<std::unique_ptr<Player>> players_;
