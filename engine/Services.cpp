@@ -46,7 +46,7 @@ void FakeStore::FinishInitialize(bool ok) {
     initialized_ = ok;
     auto done = listener_.initialized;
     if (done) done(ok, ok ? "" : "NoProductsAvailable");
-    if (!ok) return;
+    if (!ok || !reportsOpen) return;
     // What is still open is reported again, as a store does at every start.
     const auto open = shelf->open;
     for (const StorePurchase& p : open) {

@@ -236,6 +236,9 @@ class FakeStore : public Store {
     bool holdPurchases = false;   // a purchase waits for CompletePurchases (the payment sheet)
     bool failBuy = false;         // purchases are cancelled
     bool dropConfirms = false;    // Confirm is lost (the game died while telling the store)
+    // False: open purchases are not reported again at the start, as the
+    // desktop's store forgets them between runs.
+    bool reportsOpen = true;
     std::map<std::string, std::string> prices;  // price texts; others "0.99 EUR"
     std::set<std::string> unknown;              // products the store does not sell at all
     std::set<std::string> unavailable;          // known but not for sale now
