@@ -148,6 +148,7 @@ bool ShopItemPack::CreateGemItem(int coinNum, const std::string& price) {
     Bundle(coinNum, bundle->gemImg, bundle->count);
     imgCoin->SetActive(false);  // the store's price carries its own currency
     txtCoin->text = price;
+    txtCoin->position.x = 0;  // centred where no icon sits beside it
     return true;
 }
 

@@ -193,6 +193,7 @@ bool ShopItemRegular::CreateCoinItem(int num) {
     imgCoin->SetActive(true);
     imgCoin->sprite = "iconGem";  // coins are bought with gems
     txtCoin->text = std::to_string(bundle->price);
+    txtCoin->position.x = 30;
     return true;
 }
 
@@ -206,6 +207,7 @@ bool ShopItemRegular::CreateGemItem(int num, const std::string& price) {
     Bundle(num, bundle->gemImg, bundle->count);
     imgCoin->SetActive(false);  // the store's price carries its own currency
     txtCoin->text = price;
+    txtCoin->position.x = 0;  // centred where no icon sits beside it
     return true;
 }
 
