@@ -16,6 +16,7 @@
 #include "app/DesktopPlatform.h"
 #include "app/DesktopRewardedAds.h"
 #include "app/DesktopSignIn.h"
+#include "app/DesktopStore.h"
 #include "app/Fonts.h"
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
@@ -85,6 +86,8 @@ int RunClient(const app::Options& opt) {
     app::DesktopPlatform* platform = platformOwned.get();
     app::CurlHttp* http = httpOwned.get();
     app::DesktopRewardedAds* ads = adsOwned.get();
+    auto storeOwned = std::make_unique<app::DesktopStore>();
+    app::DesktopStore* store = storeOwned.get();
     app::AllowSettingsPages(*platform, client);
 
     engine::Backends backends;
@@ -92,6 +95,7 @@ int RunClient(const app::Options& opt) {
     backends.http = std::move(httpOwned);
     backends.signIn = std::make_unique<app::DesktopSignIn>();
     backends.ads = std::move(adsOwned);
+    backends.store = std::move(storeOwned);
     app::DesktopAudio* desktopAudio = nullptr;
     if (opt.headless) {
         backends.audio = std::make_unique<engine::RecordingAudio>();
@@ -109,6 +113,7 @@ int RunClient(const app::Options& opt) {
         platform->BindPrefs(&engine.prefs());
         http->Attach(engine);
         ads->Attach(engine);
+        store->Attach(engine);
 
         // The tone plays on the engine's clock, so it exists only with the engine.
         if (opt.voiceToneHz > 0)
@@ -118,6 +123,7 @@ int RunClient(const app::Options& opt) {
         ads->SetTexts([&gm](const std::string& key, const std::vector<std::string>& values) {
             return gm->language().GetText(key, values);
         });
+        store->SetTexts([&gm](const std::string& key) { return gm->language().GetText(key); });
 
         if (opt.headless) {
             std::istream& in = script ? static_cast<std::istream&>(*script) : std::cin;
@@ -149,9 +155,11 @@ int RunClient(const app::Options& opt) {
         }
         // Connections close before the engine goes; then no completion may be posted.
         ads->SetTexts({});
+        store->SetTexts({});
         gm.reset();
         client.microphone.reset();  // recording ends while SDL is still up
         ads->Detach();
+        store->Detach();
         http->Detach();
     }
     fonts.reset();

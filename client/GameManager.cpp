@@ -2,9 +2,11 @@
 
 #include <exception>
 #include <tuple>
+#include <utility>
 
 #include "client/MatchHost.h"
 #include "economy/AdsBuilder.h"
+#include "economy/Purchaser.h"
 #include "economy/ShopPacketHandler.h"
 #include "engine/Log.h"
 #include "local/LocalPlay.h"
@@ -26,6 +28,7 @@
 #include "session/RegisterPanel.h"
 #include "session/RoomPacketHandler.h"
 #include "session/SocialLogins.h"
+#include "shop/BankPanel.h"
 #include "shop/PopUpProductPanel.h"
 #include "shop/ShopPanel.h"
 #include "social/LeaderPanel.h"
@@ -87,6 +90,7 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
         matchVoice = std::make_unique<MatchVoice>(engine_, options_.voiceServer, options_.voice);
     }
 
+    BuildStore();
     BuildScene();
     BuildLobby();
     BuildMatch();
@@ -132,6 +136,7 @@ void GameManager::BuildLobby() {
     leaderPanel = &RegisterScreen<LeaderPanel>(lobby);
     const ShopCatalogue shopStores{Items, ItemGroupTable, OwnedItems};
     auto& shopPanel = RegisterScreen<ShopPanel>(lobby, shopStores);
+    auto& bankPanel = RegisterScreen<BankPanel>(lobby, shopStores, *purchaser);
 
     // Pop-ups, lowest first: a notice goes over everything else. Each stays
     // above every screen, also those built after it.
@@ -143,6 +148,8 @@ void GameManager::BuildLobby() {
     popUpContinuePanel = &RegisterPopUp<PopUpContinuePanel>(engine_, language());
     popUpContinuePanel->continueRoom = [this](bool val) { roomHandler->ContinueRoom(val); };
     shopPanel.popUpProductPanel = &RegisterPopUp<PopUpProductPanel>(lobby, shopStores);
+    shopPanel.popUpProductPanel->purchaser = purchaser.get();
+    bankPanel.popUpProductPanel = shopPanel.popUpProductPanel;
     popUpConPanel = &RegisterPopUp<PopUpConPanel>(engine_, language());
     LoadingScreen = &RegisterPopUp<LoadingScreenPanel>(engine_, language());
     popUpConnectionLostPanel = &RegisterPopUp<PopUpConnectionLostPanel>(engine_, language());
@@ -156,6 +163,41 @@ void GameManager::BuildLobby() {
     engine_.SetBackLayer(*popUpConnectionLostPanel, [this] { ExitGame(); });
     popUpNoticePanel = &RegisterPopUp<PopUpNoticePanel>(engine_, language());
     navigator.SetNotice(*popUpNoticePanel);
+}
+
+// The store purchases, before the bank that sells them. What the lobby says
+// of them (a finished sign-in, an answer to a receipt) reaches them in the
+// frame it arrived, after the main loop dispatched it.
+void GameManager::BuildStore() {
+    economy::Purchaser::Host host;
+    host.lobbyConnection = [this]() -> std::uint64_t {
+        const FTServerCore::FSocket* s = link.ServerLobby.get();
+        return s != nullptr && s->IsConnected() ? s->Id() : 0;
+    };
+    host.sendLobby = [this](const FPacket& p) { link.SendLobby(p); };
+    host.loading = [this](bool shown) {
+        if (LoadingScreen == nullptr) return;
+        if (shown) {
+            LoadingScreen->SetAsLastSibling();
+            LoadingScreen->Show(true);
+        } else {
+            LoadingScreen->Hide();
+        }
+    };
+    host.earnedGems = [this] {
+        if (auto* product = navigator.Find<PopUpProductPanel>())
+            sounds.PlayOneShot(product->audioEarnGem);
+    };
+    purchaser = std::make_unique<economy::Purchaser>(engine_.store(), engine_.prefs(), tables,
+                                                     options_.storeProductPrefix, std::move(host));
+    engine_.AddUpdate(this, [this, seen = std::uint64_t{0}](double) mutable {
+        if (lobbyViews.storeStarts != seen) {
+            seen = lobbyViews.storeStarts;
+            purchaser->SignedIn();
+        }
+        for (const std::string& product : std::exchange(lobbyViews.confirmedPurchases, {}))
+            purchaser->ConfirmPendingPurchase(product);
+    });
 }
 
 // The match screen and the role wheel, with what they read from the manager.

@@ -57,6 +57,7 @@ class VoiceService;
 class LocalPlay;
 namespace economy {
 class AdsBuilder;
+class Purchaser;
 class ShopPacketHandler;
 class ShopEffects;
 }  // namespace economy
@@ -211,6 +212,8 @@ class GameManager {
 
     // ---- local play (local/): the pass-and-play match on the match screen.
     std::unique_ptr<LocalPlay> localPlay;
+    // Gems bought through the store (the bank sells them).
+    std::unique_ptr<economy::Purchaser> purchaser;
     // The rewarded-advertising wrapper (the match results and the wheels use it).
     std::unique_ptr<economy::AdsBuilder> adsBuilder;
     // Enters local play: the lobby connection closes and the match screen
@@ -224,6 +227,7 @@ class GameManager {
     void StartUp();
     void BuildMatch();
     void BuildLobby();
+    void BuildStore();
     void AdoptScreen(ui::Panel& p);
     void AdoptPopUp(ui::Panel& p);
     void BuildScene();

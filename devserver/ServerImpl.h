@@ -400,6 +400,7 @@ struct Server::Impl {
     // A purchase the rules refuse: one line, and the balances as they stand,
     // which is how the client learns that nothing was bought.
     void RefusePurchase(Conn& c, const Account& a, const std::string& what, const std::string& why);
+    int GemsOfProduct(const std::string& product) const;
     // Reads the account again inside the change begun by `tx`; false when the
     // change did not begin or the account could not be read.
     bool ReloadInside(Transaction& tx, Account& a);

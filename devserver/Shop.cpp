@@ -4,6 +4,7 @@
 // balances as they stand and a notice, so the player sees that nothing
 // happened rather than a purchase that is gone after the next sign-in.
 #include "devserver/ServerImpl.h"
+#include "engine/DevReceipt.h"
 #include "net/Define.h"
 
 namespace devserver {
@@ -105,49 +106,80 @@ void Server::Impl::On(Conn& c, Account& a, const shop::BuyCoinRequest& m) {
     if (index < 0 || index >= static_cast<int>(bundles.size()))
         Refuse(shop::BuyCoinRequest::field, "no such bundle");
     const auto& b = bundles[static_cast<std::size_t>(index)];
-    if (a.gems < b.price) {
-        Log("buy refused: coin bundle costs more gems than the balance");
-        SendCoinGem(c, a);
-        return;
-    }
+    const std::string what = "coin bundle " + std::to_string(index);
+    if (b.price <= 0 || b.count <= 0) return RefusePurchase(c, a, what, "its price is no price");
+    // Charged on the stored balance, in one change, as an item is.
+    const Account held = a;
+    Transaction tx(store);
+    if (!ReloadInside(tx, a)) return PurchaseFailed(c, held, what);
+    if (a.gems < b.price) return RefusePurchase(c, a, what, "costs more than the balance");
     const Account before = a;
     a.gems -= b.price;
     a.coins += b.count;
-    if (!SaveAccount(a)) return PurchaseFailed(c, before, "coin bundle " + std::to_string(index));
+    if (!store.Save(a) || !tx.Commit()) {
+        a = before;
+        return PurchaseFailed(c, before, what);
+    }
     SendCoinGem(c, a);
+}
+
+// The gems of a development receipt's product: its id ends in "gem" and the
+// count of a bundle the store sells; 0 for any other product.
+int Server::Impl::GemsOfProduct(const std::string& product) const {
+    const auto pos = product.rfind("gem");
+    if (pos == std::string::npos) return 0;
+    const std::string n = product.substr(pos + 3);
+    for (int g : catalogue.Content().gemCounts) {
+        if (g > 0 && n == std::to_string(g)) return g;
+    }
+    return 0;
 }
 
 void Server::Impl::On(Conn& c, Account& a, const shop::BuyGemRequest& m) {
     const std::string& receipt = Limit(m.receipt, "receipt", 8192);
-    // No store can vouch for a receipt here: the development receipt is
-    // "dev:" and the product id, whose tail names a bundle ("...gem35").
-    int gems = 0;
-    std::string product;
-    if (receipt.rfind("dev:", 0) == 0) {
-        product = receipt.substr(4);
-        const auto pos = product.rfind("gem");
-        if (pos != std::string::npos && product.size() - pos <= 6) {
-            const std::string n = product.substr(pos + 3);
-            for (int g : catalogue.Content().gemCounts) {
-                if (n == std::to_string(g)) gems = g;
-            }
-        }
-    }
-    if (gems == 0 || product.size() > 128) {
-        Log("store receipt refused");
-        // A product id the client's store does not know only takes its
-        // loading screen away; the purchase stays open with the store.
+    // No store can vouch for a receipt here: only a development receipt of a
+    // gem bundle is taken, and each one once.
+    const auto dev = engine::ParseDevReceipt(receipt);
+    const int gems = dev ? GemsOfProduct(dev->productId) : 0;
+    if (gems == 0) {
+        LogLimited("store receipt",
+                   "store receipt refused: not a development receipt of a gem "
+                   "bundle, from " +
+                       a.id);
+        // Not confirmed: the client's store keeps the purchase open.
         return Send(c, shop::BuyGem{});
+    }
+    const std::string what = "store purchase " + dev->productId;
+    const Account held = a;
+    Transaction tx(store);
+    if (!ReloadInside(tx, a)) {
+        PurchaseFailed(c, held, what);
+        return Send(c, shop::BuyGem{});
+    }
+    bool fresh = false;
+    if (!store.RememberReceipt(receipt, a.id, WallMs(), fresh)) {
+        PurchaseFailed(c, a, what);
+        return Send(c, shop::BuyGem{});
+    }
+    if (!fresh) {
+        // Credited before (an answer lost on its way, a client that died):
+        // answered with the product so that the client closes the purchase,
+        // with nothing credited.
+        LogLimited("store receipt", "store receipt refused: purchase " + dev->purchaseId + " of " +
+                                        dev->productId + " already credited; " + a.id +
+                                        " gets nothing for it");
+        return Send(c, shop::BuyGem{.product = dev->productId});
     }
     const Account before = a;
     a.gems += gems;
-    if (!SaveAccount(a)) {
-        // Not confirmed, so the store keeps the purchase and offers it again.
-        PurchaseFailed(c, before, "store purchase " + product);
+    if (!store.Save(a) || !tx.Commit()) {
+        // Not confirmed, so the client sends it again and it is credited then.
+        a = before;
+        PurchaseFailed(c, before, what);
         return Send(c, shop::BuyGem{});
     }
     Send(c, lobby::Gem{.gem = a.gems});
-    Send(c, shop::BuyGem{.product = product});
+    Send(c, shop::BuyGem{.product = dev->productId});
 }
 
 void Server::Impl::On(Conn& c, Account& a, const shop::BuyCultLevelRequest&) {

@@ -117,6 +117,11 @@ CREATE TABLE IF NOT EXISTS ad_callbacks (
   transaction_id TEXT PRIMARY KEY,
   at INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS store_receipts (
+  receipt TEXT PRIMARY KEY,
+  account TEXT NOT NULL,
+  at INTEGER NOT NULL
+);
 CREATE INDEX IF NOT EXISTS accounts_rating ON accounts(rating DESC);
 )sql";
 
@@ -703,6 +708,16 @@ bool Store::RememberCallback(std::string_view transaction, std::int64_t at, bool
     Stmt st(*this, "INSERT OR IGNORE INTO ad_callbacks (transaction_id, at) VALUES (?, ?)");
     if (!st) return false;
     st.Bind(transaction).Bind(static_cast<long long>(at));
+    if (!st.Run()) return false;
+    wasNew = sqlite3_changes(db_) == 1;
+    return true;
+}
+
+bool Store::RememberReceipt(std::string_view receipt, std::string_view account, std::int64_t at,
+                            bool& wasNew) {
+    Stmt st(*this, "INSERT OR IGNORE INTO store_receipts (receipt, account, at) VALUES (?, ?, ?)");
+    if (!st) return false;
+    st.Bind(receipt).Bind(account).Bind(static_cast<long long>(at));
     if (!st.Run()) return false;
     wasNew = sqlite3_changes(db_) == 1;
     return true;

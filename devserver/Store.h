@@ -180,6 +180,10 @@ class Store {
     // Remembers a callback's transaction id; false when it was seen before
     // (wasNew false) or could not be stored.
     bool RememberCallback(std::string_view transaction, std::int64_t at, bool& wasNew);
+    // Remembers a store receipt as credited to `account`; false when it was
+    // credited before (wasNew false) or could not be stored.
+    bool RememberReceipt(std::string_view receipt, std::string_view account, std::int64_t at,
+                         bool& wasNew);
 
   private:
     struct Stmt;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/DevReceipt.h"
+
 namespace engine {
 
 void FakeHttp::Get(const std::string& url, std::function<void(HttpResponse)> done) {
@@ -33,15 +35,65 @@ void FakeSocialSignIn::SignIn(SocialProviderKind p, std::function<void(SignInRes
     if (done) done(std::move(r));
 }
 
-void FakeStore::Buy(const std::string& id, std::function<void(std::optional<StorePurchase>)> done) {
-    bought.push_back(id);
-    if (failBuy) {
-        if (done) done(std::nullopt);
-        return;
+void FakeStore::Initialize(const std::vector<std::string>& productIds, Listener listener) {
+    ++initializeCalls;
+    products_ = productIds;
+    listener_ = std::move(listener);
+    if (!holdInitialize) FinishInitialize(true);
+}
+
+void FakeStore::FinishInitialize(bool ok) {
+    initialized_ = ok;
+    auto done = listener_.initialized;
+    if (done) done(ok, ok ? "" : "NoProductsAvailable");
+    if (!ok || !reportsOpen) return;
+    // What is still open is reported again, as a store does at every start.
+    const auto open = shelf->open;
+    for (const StorePurchase& p : open) {
+        auto purchased = listener_.purchased;
+        if (purchased) purchased(p);
     }
-    int n = nextTransaction++;
-    StorePurchase p{id, "T" + std::to_string(n), "receipt-" + id + "-" + std::to_string(n)};
-    if (done) done(std::move(p));
+}
+
+std::optional<StoreProduct> FakeStore::Product(const std::string& id) const {
+    if (!initialized_ || unknown.count(id) ||
+        std::find(products_.begin(), products_.end(), id) == products_.end())
+        return std::nullopt;
+    auto it = prices.find(id);
+    return StoreProduct{id, "fake." + id, it == prices.end() ? "0.99 EUR" : it->second,
+                        unavailable.count(id) == 0};
+}
+
+void FakeStore::Buy(const std::string& id) {
+    shelf->bought.push_back(id);
+    held_.push_back(id);
+    if (!holdPurchases) CompletePurchases();
+}
+
+void FakeStore::CompletePurchases(bool tell) {
+    const auto batch = std::move(held_);
+    held_.clear();
+    for (const std::string& id : batch) {
+        const auto product = Product(id);
+        if (failBuy || !product || !product->available) {
+            auto failed = listener_.failed;
+            if (tell && failed) failed(id, failBuy ? "UserCancelled" : "ProductUnavailable");
+            continue;
+        }
+        StorePurchase p{id, makeReceipt ? makeReceipt(id) : DevReceipt(id, NewDevPurchaseId())};
+        shelf->open.push_back(p);
+        auto purchased = listener_.purchased;
+        if (tell && purchased) purchased(p);
+    }
+}
+
+void FakeStore::Confirm(const StorePurchase& p) {
+    if (dropConfirms) return;
+    auto& open = shelf->open;
+    auto it = std::find(open.begin(), open.end(), p);
+    if (it == open.end()) return;  // closed before: nothing to do
+    open.erase(it);
+    shelf->confirmed.push_back(p);
 }
 
 // ---- FakeRewardedAds

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,45 +170,100 @@ class FakeNotifications : public Notifications {
 };
 
 // ---- Store purchases (consumable products)
+// A product the store sells, as it describes it.
+struct StoreProduct {
+    std::string id;       // the game's product id
+    std::string storeId;  // the store's own id of it
+    std::string price;    // the price as the store shows it, in the player's currency
+    bool available = false;
+};
+
+// A purchase the store has been paid for. The receipt is the store's proof,
+// which the game's server checks before it credits anything; it also names
+// the purchase when the game tells the store it has been credited.
 struct StorePurchase {
     std::string productId;
-    std::string transactionId;
     std::string receipt;
+    bool operator==(const StorePurchase&) const = default;
 };
 
+// The phone's store. Initialize registers the game's products and names the
+// listener that hears of every purchase. A paid purchase stays open with the
+// store until Confirm: the store reports it again (after a restart of the
+// game too, once initialised) until then, so a purchase is never lost to the
+// game; the game must make sure it is never credited twice.
 class Store {
   public:
+    struct Listener {
+        std::function<void(bool ok, const std::string& error)> initialized;
+        // Paid: reported once when paid, and again for every purchase still
+        // open when the store is initialised.
+        std::function<void(const StorePurchase& purchase)> purchased;
+        // Cancelled or refused; nothing was paid.
+        std::function<void(const std::string& productId, const std::string& reason)> failed;
+    };
     virtual ~Store() = default;
-    virtual void Initialize(const std::vector<std::string>& productIds,
-                            std::function<void(bool ok)> done) = 0;
-    virtual bool IsInitialized() = 0;
-    virtual std::string LocalizedPrice(const std::string& productId) = 0;
-    virtual void Buy(const std::string& productId,
-                     std::function<void(std::optional<StorePurchase>)> done) = 0;
-    // Tells the store the purchase has been credited and can be closed.
-    virtual void Confirm(const std::string& transactionId) = 0;
+    // Listener calls come on the main thread, possibly from inside this call.
+    virtual void Initialize(const std::vector<std::string>& productIds, Listener listener) = 0;
+    virtual bool IsInitialized() const = 0;
+    // The product of that id, when the store knows it.
+    virtual std::optional<StoreProduct> Product(const std::string& productId) const = 0;
+    // Starts a purchase; `purchased` or `failed` follows.
+    virtual void Buy(const std::string& productId) = 0;
+    // The purchase has been credited: the store closes it.
+    virtual void Confirm(const StorePurchase& purchase) = 0;
 };
 
+// What the store keeps on the phone whatever becomes of the game: the open
+// purchases and the history of what was asked and closed. A test that builds
+// the game again "on the same phone" hands the same shelf to the new store.
+struct FakeStoreShelf {
+    std::vector<StorePurchase> open;       // paid, not confirmed
+    std::vector<std::string> bought;       // every purchase asked for, by product
+    std::vector<StorePurchase> confirmed;  // in the order they were closed
+};
+
+// A scriptable store. By default it knows every product it is initialised
+// with, all for sale, initialises at once and completes a purchase at once
+// with a development receipt.
 class FakeStore : public Store {
   public:
-    bool initialized = false;
-    bool failBuy = false;
-    std::map<std::string, std::string> prices;
-    std::vector<std::string> bought;
-    std::vector<std::string> confirmed;
-    int nextTransaction = 1;
-    void Initialize(const std::vector<std::string>&, std::function<void(bool)> done) override {
-        initialized = true;
-        if (done) done(true);
-    }
-    bool IsInitialized() override { return initialized; }
-    std::string LocalizedPrice(const std::string& id) override {
-        auto it = prices.find(id);
-        return it == prices.end() ? "" : it->second;
-    }
-    void Buy(const std::string& id,
-             std::function<void(std::optional<StorePurchase>)> done) override;
-    void Confirm(const std::string& tid) override { confirmed.push_back(tid); }
+    explicit FakeStore(std::shared_ptr<FakeStoreShelf> shelf = std::make_shared<FakeStoreShelf>())
+        : shelf(std::move(shelf)) {}
+
+    std::shared_ptr<FakeStoreShelf> shelf;
+    bool holdInitialize = false;  // Initialize waits for FinishInitialize
+    bool holdPurchases = false;   // a purchase waits for CompletePurchases (the payment sheet)
+    bool failBuy = false;         // purchases are cancelled
+    bool dropConfirms = false;    // Confirm is lost (the game died while telling the store)
+    // False: open purchases are not reported again at the start, as the
+    // desktop's store forgets them between runs.
+    bool reportsOpen = true;
+    std::map<std::string, std::string> prices;  // price texts; others "0.99 EUR"
+    std::set<std::string> unknown;              // products the store does not sell at all
+    std::set<std::string> unavailable;          // known but not for sale now
+    // The receipt of a purchase (a store's receipts can be long); default a
+    // development receipt the development server accepts.
+    std::function<std::string(const std::string& productId)> makeReceipt;
+    int initializeCalls = 0;
+
+    void Initialize(const std::vector<std::string>& productIds, Listener listener) override;
+    bool IsInitialized() const override { return initialized_; }
+    std::optional<StoreProduct> Product(const std::string& productId) const override;
+    void Buy(const std::string& productId) override;
+    void Confirm(const StorePurchase& purchase) override;
+
+    void FinishInitialize(bool ok);
+    // Pays for the held purchases; `tell` false leaves the listener unaware
+    // (the game died as the store finished).
+    void CompletePurchases(bool tell = true);
+    std::size_t HeldPurchases() const { return held_.size(); }
+
+  private:
+    bool initialized_ = false;
+    std::vector<std::string> products_;
+    Listener listener_;
+    std::vector<std::string> held_;
 };
 
 }  // namespace engine

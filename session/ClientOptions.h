@@ -44,6 +44,10 @@ struct ClientOptions {
     // microphone without devices, which records nothing.
     std::shared_ptr<voice::MicrophoneSource> microphone;
 
+    // The store's product ids begin with this (the game's store id and a
+    // point); a gem bundle's product is this, "gem" and its count.
+    std::string storeProductPrefix = "com.quorvix.game.";
+
     // The rewarded advertisement unit; empty: the development unit.
     std::string rewardedAdUnitId;
     // Where the desktop's test advertisement sends its verification data

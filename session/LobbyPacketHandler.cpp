@@ -348,7 +348,7 @@ void LobbyPacketHandler::On(const lobby::WheelRewards& m) {
 
 void LobbyPacketHandler::On(const lobby::Done&) {
     if (LoadingScreenPanel* loading = Screen<LoadingScreenPanel>()) loading->Hide();
-    lobby_.views.storeStartRequested = true;
+    ++lobby_.views.storeStarts;
 }
 
 // ---------------------------------------------------------------- FT_FRIEND

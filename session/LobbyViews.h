@@ -111,8 +111,10 @@ struct LobbyViews {
         std::uint64_t profiles = 0;
     } friendPopUps;
 
-    // ---- store purchases: LOBBY_DONE asks for the service to start
-    bool storeStartRequested = false;
-    // Store products the lobby server confirmed, oldest first.
+    // ---- store purchases: each LOBBY_DONE (a finished sign-in) sends the
+    // purchases still unconfirmed and starts the store if it has not.
+    std::uint64_t storeStarts = 0;
+    // The lobby server's answers to store receipts (the product credited,
+    // empty for none), oldest first; the store purchases take them.
     std::vector<std::string> confirmedPurchases;
 };

@@ -4,9 +4,11 @@
 #include <numbers>
 #include <string>
 
+#include "economy/Bundles.h"
 #include "economy/ItemGroupTable.h"
 #include "economy/Items.h"
 #include "economy/OwnedItems.h"
+#include "economy/Purchaser.h"
 #include "economy/tables/ContentTables.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -79,7 +81,12 @@ PopUpProductPanel::PopUpProductPanel(const LobbyContext& lobby, ShopCatalogue ca
     btnBuy = &ui::MakeTextButton(*box, "btnBuy", "BUY", {0, -450}, {440, 120});
     lbBuy = btnBuy->FindAs<ui::Text>("label");
     lbBuy->SetName("lbBuy");
-    btnBuy->AddListener([this] { Buy(); });
+    btnBuy->AddListener([this] {
+        if (bundle == Bundle::None)
+            Buy();
+        else
+            BuyCoin();
+    });
 
     btnClose = &ui::MakeTextButton(*box, "btnClose", "X", {kBox.x / 2 - 90, kBox.y / 2 - 80},
                                    {110, 110}, th.buttonSmall);
@@ -94,6 +101,8 @@ bool PopUpProductPanel::BuyEnabled() const {
 
 void PopUpProductPanel::Begin(const char* title, int rarity) {
     StopAnimate();
+    bundle = Bundle::None;
+    btnBuy->interactable = true;
     lbTitle->text = title;
     lbName->text.clear();
     for (ui::Image* i : {Pack, Frame, imgItem}) i->SetActive(false);
@@ -248,6 +257,72 @@ void PopUpProductPanel::LoadChalice(std::int16_t packID) {
     lbCoin->text = std::to_string(entry->Price);
     Plate(false);  // chalices are spent: always for sale
     Show();
+}
+
+void PopUpProductPanel::LoadCoin(std::int16_t itemNum) {
+    const economy::Coin* rec = lobby_.tables.CoinAt(itemNum);
+    if (rec == nullptr || rec->count <= 0) {
+        engine::Log("bank: no coin bundle {} to show", itemNum);
+        return;
+    }
+    isPack = false;
+    itemID = itemNum;
+    Begin("COIN", 0);
+    bundle = Bundle::Coin;
+    BackGround->sprite = rec->coinImgPopUp;
+    BackGround->color = ui::theme().color.popUpBase;
+    lbName->text = economy::GroupedCount(rec->count);
+    Currency(false);  // paid in gems
+    lbCoin->text = std::to_string(rec->price);
+    lbBuy->text = "BUY";
+    plate = "imgAmount";
+    // The button stays live with too few gems: its tap says why nothing is bought.
+    Show();
+}
+
+void PopUpProductPanel::LoadGem(std::int16_t itemNum) {
+    const auto offered = purchaser ? purchaser->Offered(itemNum) : std::nullopt;
+    const economy::Gem* rec = lobby_.tables.GemAt(itemNum);
+    if (rec == nullptr || !offered) {
+        engine::Log("bank: no gem bundle {} to show: not in the table or not for sale", itemNum);
+        return;
+    }
+    isPack = false;
+    itemID = itemNum;
+    Begin("GEM", 0);
+    bundle = Bundle::Gem;
+    BackGround->sprite = rec->gemImgPopUp;
+    BackGround->color = ui::theme().color.popUpBase;
+    lbName->text = economy::GroupedCount(rec->count);
+    imgCoin->SetActive(false);  // the store's price carries its currency
+    lbCoin->text = offered->price;
+    lbBuy->text = "BUY";
+    plate = "imgAmount";
+    Show();
+}
+
+void PopUpProductPanel::BuyCoin() {
+    if (!btnBuy->interactable) return;
+    if (bundle == Bundle::Gem) {
+        // The store's sheet comes over the pop-up; the purchase is the
+        // Purchaser's from here.
+        if (purchaser) purchaser->BuyProductID(purchaser->ProductIdOf(itemID));
+        return;
+    }
+    if (bundle != Bundle::Coin) return;
+    const economy::Coin* rec = lobby_.tables.CoinAt(itemID);
+    if (rec == nullptr || rec->price <= 0 || rec->count <= 0) {
+        engine::Log("bank: coin bundle {} not bought: not in the table or priced at nothing",
+                    itemID);
+        return;
+    }
+    if (lobby_.account.profile.Gem < rec->price) {
+        lobby_.navigator.Notice(lobby_.language.GetText("IDS_NOTENOUGHGEM"));
+        return;
+    }
+    lobby_.link.SendLobby(protocol::Encode(shop::BuyCoinRequest{.value = itemID}));
+    SetActive(false);
+    lobby_.sounds.PlayOneShot(audioEarnCoin);
 }
 
 void PopUpProductPanel::Buy() {

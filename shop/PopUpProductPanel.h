@@ -8,10 +8,16 @@
 #include "session/LobbyContext.h"
 #include "shop/ShopCatalogue.h"
 
+namespace economy {
+class Purchaser;
+}
+
 // The product pop-up: a preview of the item (a mask's picture turning in
 // place of its model), its rarity's look, the price plate and the buy button.
 // Buying checks the balance and sends the request; the pop-up then closes at
 // once and the owned list and balances the server sends tell the outcome.
+// The bank opens it on a coin or gem bundle; a gem bundle is bought through
+// the store, whose sheet comes over the pop-up.
 class PopUpProductPanel : public ui::Panel {
   public:
     PopUpProductPanel(const LobbyContext& lobby, ShopCatalogue catalogue);
@@ -20,7 +26,13 @@ class PopUpProductPanel : public ui::Panel {
     void LoadPack(std::uint8_t packID);      // a group id
     void LoadEmote(std::int16_t packID);     // a catalogue id of kind E
     void LoadChalice(std::int16_t packID);   // a catalogue id of kind C
+    // The bank's bundles, by their position in the coin or gem table.
+    void LoadCoin(std::int16_t itemNum);
+    void LoadGem(std::int16_t itemNum);
     void Buy();
+    // The buy button of a bundle: coins are bought from the lobby with gems,
+    // gems through the store.
+    void BuyCoin();
     // Hides the mask preview and stops its turning (the close control too).
     void StopAnimate();
     void Close();
@@ -55,6 +67,10 @@ class PopUpProductPanel : public ui::Panel {
     std::string audioEarnGem = "earnGem";
     std::int16_t itemID = 0;
     bool isPack = false;
+    enum class Bundle { None, Coin, Gem };
+    Bundle bundle = Bundle::None;  // what the bank opened it on
+    // The store purchases (the bank's gem bundles); none: no gems are sold.
+    economy::Purchaser* purchaser = nullptr;
 
   private:
     void Begin(const char* title, int rarity);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "economy/Bundles.h"
 #include "economy/ItemGroupTable.h"
 #include "economy/Items.h"
 #include "economy/OwnedItems.h"
@@ -123,10 +124,54 @@ bool ShopItemPack::CreateBoostPack(std::int16_t emoteNum) {
     return true;
 }
 
+bool ShopItemPack::CreateCoinItem(int coinNum) {
+    const economy::Coin* bundle = lobby_.tables.CoinAt(coinNum);
+    if (bundle == nullptr || bundle->count <= 0 || bundle->price <= 0) {
+        engine::Log("bank: no tile for coin bundle {}: not in the table or priced at nothing",
+                    coinNum);
+        SetActive(false);
+        return false;
+    }
+    Bundle(coinNum, bundle->coinImg, bundle->count);
+    Currency(false);  // coins are bought with gems
+    txtCoin->text = std::to_string(bundle->price);
+    return true;
+}
+
+bool ShopItemPack::CreateGemItem(int coinNum, const std::string& price) {
+    const economy::Gem* bundle = lobby_.tables.GemAt(coinNum);
+    if (bundle == nullptr || bundle->count <= 0) {
+        engine::Log("bank: no tile for gem bundle {}: not in the table or of no gems", coinNum);
+        SetActive(false);
+        return false;
+    }
+    Bundle(coinNum, bundle->gemImg, bundle->count);
+    imgCoin->SetActive(false);  // the store's price carries its own currency
+    txtCoin->text = price;
+    txtCoin->position.x = 0;  // centred where no icon sits beside it
+    return true;
+}
+
+void ShopItemPack::Bundle(int num, const std::string& picture, std::int32_t count) {
+    itemID = static_cast<std::int16_t>(num);
+    packID = kNoPack;
+    bank = true;
+    txtTitle->text = economy::GroupedCount(count);
+    Banner(picture);
+}
+
 void ShopItemPack::PopUp() {
     if (product == nullptr) return;
     if (packID != kNoPack) {
         product->LoadPack(packID);
+        return;
+    }
+    if (bank) {
+        // A coin bundle shows its price in gems; a gem bundle the store's.
+        if (imgCoin->active())
+            product->LoadCoin(itemID);
+        else
+            product->LoadGem(itemID);
         return;
     }
     const economy::Item* entry = catalogue_.items.Find(itemID);

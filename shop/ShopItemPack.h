@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/ui/Widgets.h"
 #include "session/LobbyContext.h"
@@ -7,9 +8,9 @@
 
 class PopUpProductPanel;
 
-// The wide banner tile of the offers, emote-pack and chalice tabs: a title,
-// the banner picture and the price (a pack's full price struck through
-// before its discount).
+// The wide banner tile of the offers, emote-pack and chalice tabs (and of the
+// bank's bundles past its grid): a title, the banner picture and the price
+// (a pack's full price struck through before its discount).
 class ShopItemPack : public ui::Button {
   public:
     static constexpr std::uint8_t kNoPack = 255;
@@ -21,12 +22,17 @@ class ShopItemPack : public ui::Button {
     bool CreatePackSingle(std::uint8_t groupNum);
     bool CreateEmotePack(std::int16_t emoteNum);  // a catalogue id of kind E
     bool CreateBoostPack(std::int16_t emoteNum);  // a catalogue id of kind C
+    // The bank's wide tiles of a coin bundle (priced in gems) and a gem
+    // bundle (priced by the store: `price` is its text), by table position.
+    bool CreateCoinItem(int coinNum);
+    bool CreateGemItem(int coinNum, const std::string& price);
     void PopUp();
 
     PopUpProductPanel* product = nullptr;
 
     std::int16_t itemID = 255;
     std::uint8_t packID = kNoPack;
+    bool bank = false;  // a bundle of the bank, itemID its position in its table
     ui::Image* imgCoin = nullptr;
     ui::Text* txtCoin = nullptr;
     ui::Text* txtTitle = nullptr;
@@ -36,6 +42,7 @@ class ShopItemPack : public ui::Button {
   private:
     void Banner(const std::string& sprite);
     void Currency(bool isCoin);
+    void Bundle(int num, const std::string& picture, std::int32_t count);
 
     LobbyContext lobby_;
     ShopCatalogue catalogue_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "economy/Bundles.h"
 #include "economy/Items.h"
 #include "economy/OwnedItems.h"
 #include "economy/tables/ContentTables.h"
@@ -64,6 +65,16 @@ ShopItemRegular::ShopItemRegular(std::string name, const LobbyContext& lobby,
     txtRank = &imgRank->Add<services::LanguageLabel>("txtRank", lobby.language, "", th.font.detail);
     txtRank->stretch = true;
 
+    imgCount = &Add<ui::Image>("imgCount");
+    imgCount->anchor = {0.5f, 1};
+    imgCount->size = {cell.x - 20, kBadgeHeight};
+    imgCount->position = {0, -10 - kBadgeHeight / 2};
+    imgCount->color = th.color.panelDark;
+    imgCount->cornerRadius = th.radius.plate;
+    txtCount = &imgCount->Add<ui::Text>("txtCount", "", th.font.detail);
+    txtCount->stretch = true;
+    imgCount->SetActive(false);
+
     auto& plate = Add<ui::Image>("imgPrice");
     plate.anchor = {0.5f, 0};
     plate.size = {cell.x - 20, kPriceHeight};
@@ -98,6 +109,7 @@ bool ShopItemRegular::CreateItem(std::int16_t itemNum, int emoteNum) {
     }
     const PlayerProfile& prof = lobby_.account.profile;
     itemID = entry->ID;
+    imgCount->SetActive(false);
     bool equipped = false;
     std::string picture;
     switch (entry->Type) {
@@ -170,6 +182,45 @@ bool ShopItemRegular::CreateItem(std::int16_t itemNum, int emoteNum) {
     return true;
 }
 
+bool ShopItemRegular::CreateCoinItem(int num) {
+    const economy::Coin* bundle = lobby_.tables.CoinAt(num);
+    if (bundle == nullptr || bundle->count <= 0 || bundle->price <= 0) {
+        engine::Log("bank: no tile for coin bundle {}: not in the table or priced at nothing", num);
+        SetActive(false);
+        return false;
+    }
+    Bundle(num, bundle->coinImg, bundle->count);
+    imgCoin->SetActive(true);
+    imgCoin->sprite = "iconGem";  // coins are bought with gems
+    txtCoin->text = std::to_string(bundle->price);
+    txtCoin->position.x = 30;
+    return true;
+}
+
+bool ShopItemRegular::CreateGemItem(int num, const std::string& price) {
+    const economy::Gem* bundle = lobby_.tables.GemAt(num);
+    if (bundle == nullptr || bundle->count <= 0) {
+        engine::Log("bank: no tile for gem bundle {}: not in the table or of no gems", num);
+        SetActive(false);
+        return false;
+    }
+    Bundle(num, bundle->gemImg, bundle->count);
+    imgCoin->SetActive(false);  // the store's price carries its own currency
+    txtCoin->text = price;
+    txtCoin->position.x = 0;  // centred where no icon sits beside it
+    return true;
+}
+
+void ShopItemRegular::Bundle(int num, const std::string& picture, std::int32_t count) {
+    itemID = static_cast<std::int16_t>(num);
+    color = ui::theme().color.rowBackground;
+    imgItem->sprite = picture;
+    imgRank->SetActive(false);
+    imgOwned->SetActive(false);
+    imgCount->SetActive(true);
+    txtCount->text = economy::GroupedCount(count);
+}
+
 void ShopItemRegular::PopUp() {
     switch (screen_) {
         case TileScreen::Profile: {
@@ -189,7 +240,12 @@ void ShopItemRegular::PopUp() {
                 product->LoadProduct(itemID);
             return;
         case TileScreen::Bank:
-            // The bank's bundles open their own pop-up with the bank.
+            // A coin bundle shows its price in gems; a gem bundle the store's.
+            if (product == nullptr) return;
+            if (imgCoin->active())
+                product->LoadCoin(itemID);
+            else
+                product->LoadGem(itemID);
             return;
     }
 }

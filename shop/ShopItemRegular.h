@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/ui/Widgets.h"
 #include "session/LobbyContext.h"
@@ -29,6 +30,11 @@ class ShopItemRegular : public ui::Button {
     // an emote pack (E entries only). False, and nothing shown, for an id
     // the catalogue or the content lacks.
     bool CreateItem(std::int16_t itemNum, int emoteNum = 0);
+    // The bank's tiles of coin bundle `num` (priced in gems) and gem bundle
+    // `num` (priced by the store: `price` is its text). False, and nothing
+    // shown, for a position outside the bundle table or a bundle of nothing.
+    bool CreateCoinItem(int num);
+    bool CreateGemItem(int num, const std::string& price);
     // The tile was tapped.
     void PopUp();
 
@@ -43,12 +49,16 @@ class ShopItemRegular : public ui::Button {
     ui::Text* txtRank = nullptr;
     ui::Image* imgCoin = nullptr;
     ui::Text* txtCoin = nullptr;
+    // The bank's tiles: the amount a bundle gives, where a badge would be.
+    ui::Image* imgCount = nullptr;
+    ui::Text* txtCount = nullptr;
     // Owned (a tick) or earned from a pass (the pass's badge).
     ui::Image* imgOwned = nullptr;
 
   private:
     void Equip();
     void ToggleEmote();
+    void Bundle(int num, const std::string& picture, std::int32_t count);
 
     LobbyContext lobby_;
     ShopCatalogue catalogue_;

@@ -2,6 +2,7 @@
 // against the balance as stored, and every refusal answers with the balances
 // as they stand and changes nothing.
 #include "Fixture.h"
+#include "engine/DevReceipt.h"
 
 namespace devtest {
 namespace {
@@ -149,6 +150,87 @@ TEST_F(DevServerShop, AChaliceOfferIsSpentNotOwnedAndCanBeBoughtAgain) {
         const Answer a = AnswerOf(c);
         EXPECT_EQ(a.gems, 500 - i * offer->price);
     }
+}
+
+// A coin bundle is charged on the stored gems too, and refused the same way.
+TEST_F(DevServerShop, ACoinBundleIsChargedOnTheStoredGemsAndRefusedWithTheBalances) {
+    const Creds creds = Register("banker1");
+    const auto& bundles = S().GetCatalogue().Content().coins;
+    ASSERT_GE(bundles.size(), 2u);
+    const auto b = bundles[1];
+    Change(creds.id, [&](devserver::Account& a) { a.gems = b.price; });
+    DevClient c(Port());
+    SignIn(c, creds);
+    c.Send(shop::BuyCoinRequest{.value = 1});
+    Answer a = AnswerOf(c);
+    EXPECT_EQ(a.gems, 0);
+    EXPECT_EQ(a.coins, devserver::kStartCoins + b.count);
+    // Another connection's gems are not this one's to spend.
+    Change(creds.id, [&](devserver::Account& acc) { acc.gems = b.price - 1; });
+    c.Send(shop::BuyCoinRequest{.value = 1});
+    a = AnswerOf(c);
+    EXPECT_EQ(a.gems, b.price - 1);
+    EXPECT_EQ(Load(creds.id)->coins, devserver::kStartCoins + b.count);
+    EXPECT_TRUE(LogHas("buy refused: coin bundle 1", "costs more than the balance"));
+    // A bundle outside the table is dropped as malformed, answered with nothing.
+    c.Send(shop::BuyCoinRequest{.value = static_cast<std::int16_t>(bundles.size())});
+    c.Send(shop::BuyCoinRequest{.value = -1});
+    EXPECT_TRUE(NothingMoreThan(c));
+    EXPECT_TRUE(LogHas("SHOP_BUYCOIN", "no such bundle"));
+    EXPECT_EQ(Load(creds.id)->gems, b.price - 1);
+}
+
+// A store receipt is credited once: the same receipt again, on this
+// connection or another account's, is answered with its product so the
+// client closes the purchase, and credits nothing.
+TEST_F(DevServerShop, AReceiptIsCreditedOnceAndAnsweredWithoutCreditAfter) {
+    const Creds creds = Register("banker2");
+    const Creds other = Register("banker3");
+    const int bundle = S().GetCatalogue().Content().gemCounts.at(1);
+    const std::string product = "com.quorvix.game.gem" + std::to_string(bundle);
+    const std::string receipt = engine::DevReceipt(product, engine::NewDevPurchaseId());
+    ASSERT_FALSE(receipt.empty());
+    auto answer = [](DevClient& c) {
+        auto m = c.Expect(D::FT_SHOP, D::SHOP_BUYGEM);
+        return m ? Read(*m).ReadStr16() : std::string("<no answer>");
+    };
+    DevClient c(Port());
+    SignIn(c, creds);
+    c.Send(shop::BuyGemRequest{.receipt = receipt});
+    auto gem = c.Expect(D::FT_LOBBY, D::LOBBY_GEM);
+    ASSERT_TRUE(gem);
+    EXPECT_EQ(Read(*gem).ReadInt32(), devserver::kStartGems + bundle);
+    EXPECT_EQ(answer(c), product);
+
+    c.skipped.clear();
+    c.Send(shop::BuyGemRequest{.receipt = receipt});
+    EXPECT_EQ(answer(c), product);
+    EXPECT_TRUE(c.skipped.empty()) << "no new balance for a repeated receipt";
+    DevClient d(Port());
+    SignIn(d, other);
+    d.Send(shop::BuyGemRequest{.receipt = receipt});
+    EXPECT_EQ(answer(d), product);
+    EXPECT_EQ(Load(creds.id)->gems, devserver::kStartGems + bundle);
+    EXPECT_EQ(Load(other.id)->gems, devserver::kStartGems);
+    EXPECT_EQ(LogCount("already credited"), 2);
+
+    // Receipts that are no development receipt of a gem bundle are not
+    // confirmed: an empty answer, nothing credited.
+    const std::string refused[] = {
+        "receipt-" + product + "-1",
+        "dev:" + product,
+        engine::DevReceipt("com.quorvix.game.gem36", "purchase-0001"),
+        engine::DevReceipt("com.quorvix.game.coin35", "purchase-0002"),
+        "dev:" + product + "/short",
+        "",
+    };
+    for (const std::string& r : refused) {
+        SCOPED_TRACE(r);
+        c.Send(shop::BuyGemRequest{.receipt = r});
+        EXPECT_EQ(answer(c), "");
+    }
+    EXPECT_EQ(Load(creds.id)->gems, devserver::kStartGems + bundle);
+    EXPECT_TRUE(LogHas("store receipt refused", "not a development receipt"));
 }
 
 }  // namespace

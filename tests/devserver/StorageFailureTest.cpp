@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include "Fixture.h"
+#include "engine/DevReceipt.h"
 #include "protocol/Notice.h"
 
 namespace devtest {
@@ -74,7 +75,8 @@ TEST_F(DevServerStorage, ABusyDatabaseFailsAPurchaseCleanlyAndTheNextOneGoesThro
     const auto* mask = CheapMask();
     ASSERT_NE(mask, nullptr);
     const int gemBundle = S().GetCatalogue().Content().gemCounts.at(0);
-    const std::string receipt = "dev:com.quorvix.gem" + std::to_string(gemBundle);
+    const std::string product = "com.quorvix.gem" + std::to_string(gemBundle);
+    const std::string receipt = engine::DevReceipt(product, "busy-purchase-1");
 
     WriteLock lock(dbPath_);
     // The item: the balances as they stand and a notice, no new owned list.
@@ -109,7 +111,7 @@ TEST_F(DevServerStorage, ABusyDatabaseFailsAPurchaseCleanlyAndTheNextOneGoesThro
     c.Send(shop::BuyGemRequest{.receipt = receipt});
     gem = c.Expect(D::FT_SHOP, D::SHOP_BUYGEM);
     ASSERT_TRUE(gem);
-    EXPECT_EQ(Read(*gem).ReadStr16(), receipt.substr(4));
+    EXPECT_EQ(Read(*gem).ReadStr16(), product);
     EXPECT_EQ(Load(creds.id)->gems, devserver::kStartGems + gemBundle);
 }
 

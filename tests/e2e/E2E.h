@@ -41,8 +41,18 @@ using nlohmann::json;
 // well over a minute of wall time, far beyond what any step here needs.
 constexpr int kMaxFrames = 60 * 600;
 
+// What a client keeps on its phone between runs: the stored preferences'
+// file and the store's shelf (what it was paid and not told is credited).
+// Empty: preferences in memory and a store of its own.
+struct Phone {
+    std::string prefsPath;
+    std::shared_ptr<engine::FakeStoreShelf> shelf;
+    std::function<void(engine::FakeStore&)> script;  // the store's, before the client is built
+};
+
 // One client as the desktop program builds it, with fakes for the platform,
-// audio, sign-in and advertising, preferences in memory.
+// audio, sign-in, advertising and the store, preferences in memory unless
+// its phone keeps them in a file.
 class Client {
   public:
     // `voice`: the voice-and-text server shared with other clients of the
@@ -50,16 +60,23 @@ class Client {
     // `configure` changes the options once the engine exists (the voice back
     // end, the microphone).
     Client(int lobbyPort, const std::vector<std::pair<std::string, std::string>>& prefs = {},
-           std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr,
+           std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr, const Phone& phone = {},
            const std::function<void(ClientOptions&, engine::Engine&)>& configure = {}) {
         engine::Backends b;
+        auto st = phone.shelf ? std::make_unique<engine::FakeStore>(phone.shelf)
+                              : std::make_unique<engine::FakeStore>();
+        if (phone.script) phone.script(*st);
+        store = st.get();
+        b.store = std::move(st);
         auto p = std::make_unique<engine::FakePlatform>();
         platform = p.get();
         b.platform = std::move(p);
         auto a = std::make_unique<engine::RecordingAudio>();
         audio = a.get();
         b.audio = std::move(a);
-        engine = std::make_unique<engine::Engine>(engine::EngineConfig{}, std::move(b));
+        engine::EngineConfig config;
+        config.prefsPath = phone.prefsPath;
+        engine = std::make_unique<engine::Engine>(config, std::move(b));
         for (const auto& [k, v] : prefs) engine->prefs().SetString(k, v);
         ClientOptions o;
         o.serverHost = "127.0.0.1";
@@ -131,6 +148,7 @@ class Client {
 
     engine::FakePlatform* platform = nullptr;
     engine::RecordingAudio* audio = nullptr;
+    engine::FakeStore* store = nullptr;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<GameManager> gm;
     std::unique_ptr<app::HeadlessDriver> driver;
@@ -201,7 +219,7 @@ class E2ETest : public ::testing::Test {
         const std::vector<std::pair<std::string, std::string>>& prefs = {},
         std::shared_ptr<voice::InProcessVoiceServer> voice = nullptr,
         const std::function<void(ClientOptions&, engine::Engine&)>& configure = {}) {
-        return std::make_unique<Client>(Port(), prefs, std::move(voice), configure);
+        return std::make_unique<Client>(Port(), prefs, std::move(voice), Phone{}, configure);
     }
 
     // An account made on the server directly, as saved preferences of a client.

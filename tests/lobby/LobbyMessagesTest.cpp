@@ -376,7 +376,7 @@ TEST(LobbyDone, HidesTheLoadingScreenOfTheSignIn) {
     EXPECT_TRUE(c.ActiveInTree("LoadingScreen"));
     c.Feed(Bytes(Define::LOBBY_DONE, {}));
     EXPECT_FALSE(c.ActiveInTree("LoadingScreen"));
-    EXPECT_TRUE(c.gm->lobbyViews.storeStartRequested);
+    EXPECT_EQ(c.gm->lobbyViews.storeStarts, 1u);
 }
 
 // ---------------------------------------------------------------- bad input

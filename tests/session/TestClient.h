@@ -20,19 +20,24 @@ struct TestClient {
     engine::RecordingAudio* audio;
     engine::FakeSocialSignIn* signIn;
     engine::FakeRewardedAds* ads;
+    engine::FakeStore* store;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<GameManager> gm;
 
     static constexpr double kFrame = 1.0 / 60.0;
 
-    // `prefs` are stored before the client is built (for example a saved account).
+    // `prefs` are stored before the client is built (for example a saved
+    // account); `fakeStore`, scripted beforehand, is the store it buys through.
     explicit TestClient(int port = 1,
-                        const std::vector<std::pair<std::string, std::string>>& prefs = {}) {
+                        const std::vector<std::pair<std::string, std::string>>& prefs = {},
+                        std::unique_ptr<engine::FakeStore> fakeStore = nullptr) {
         engine::Backends b;
         auto p = std::make_unique<engine::FakePlatform>();
         auto a = std::make_unique<engine::RecordingAudio>();
         auto s = std::make_unique<engine::FakeSocialSignIn>();
         auto ad = std::make_unique<engine::FakeRewardedAds>();
+        if (!fakeStore) fakeStore = std::make_unique<engine::FakeStore>();
+        store = fakeStore.get();
         platform = p.get();
         audio = a.get();
         signIn = s.get();
@@ -41,6 +46,7 @@ struct TestClient {
         b.audio = std::move(a);
         b.signIn = std::move(s);
         b.ads = std::move(ad);
+        b.store = std::move(fakeStore);
         engine = std::make_unique<engine::Engine>(engine::EngineConfig{}, std::move(b));
         for (const auto& [k, v] : prefs) engine->prefs().SetString(k, v);
         ClientOptions o;

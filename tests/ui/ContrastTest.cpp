@@ -25,9 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "app/DesktopStore.h"
 #include "app/Placeholders.h"
 #include "app/RichText.h"
 #include "client/GameManager.h"
+#include "economy/Purchaser.h"
 #include "engine/ui/Widgets.h"
 #include "match/GamePanel.h"
 #include "match/PopUpGameEndPanel.h"
@@ -36,6 +38,7 @@
 #include "protocol/Shop.h"
 #include "session/GameModePanel.h"
 #include "session/TestClient.h"
+#include "shop/BankPanel.h"
 #include "shop/PopUpProductPanel.h"
 #include "shop/ShopPanel.h"
 #include "ui/Theme.h"
@@ -341,5 +344,35 @@ TEST(Contrast, EveryTextOfEveryScreenAndPopUpIsReadable) {
     product.LoadPack(1);
     c.Frame();
     check(product);
+    // The bank's two tabs, its pop-up on a coin and a gem bundle, and the
+    // desktop store's sheet over it.
+    auto* bank = c.gm->navigator.Find<BankPanel>();
+    ASSERT_NE(bank, nullptr);
+    c.gm->navigator.OpenPanel(bank, false);
+    c.Wait(0.6);
+    for (int page : {BankPanel::Gems, BankPanel::Coins}) {
+        bank->SwitchPage(page);
+        c.Frame();
+        EXPECT_FALSE(bank->pageItems.empty()) << "bank page " << page;
+        check(*bank);
+    }
+    for (bool gem : {false, true}) {
+        if (gem)
+            product.LoadGem(1);
+        else
+            product.LoadCoin(1);
+        c.Frame();
+        EXPECT_TRUE(product.ActiveInTree());
+        check(product);
+    }
+    app::DesktopStore sheetStore;
+    sheetStore.Attach(*c.engine);
+    sheetStore.Initialize({c.gm->purchaser->ProductIdOf(1)}, {});
+    c.Frame();
+    sheetStore.Buy(c.gm->purchaser->ProductIdOf(1));
+    c.Wait(0.6);
+    ASSERT_NE(sheetStore.sheet(), nullptr);
+    check(*sheetStore.sheet());
+    sheetStore.Detach();
     for (const auto& line : bad) ADD_FAILURE() << line;
 }
