@@ -182,14 +182,14 @@ TEST_F(DriverTest, FramesWaitAndBackKeyRunTheVirtualClock) {
     EXPECT_NEAR(engine.clock().Time() - t, 0.5, 1e-9);
     Run("wait 0");
     EXPECT_EQ(engine.FrameCount() - start, 33u);
+    Run("key back");
+    Run("frames 2");
+    EXPECT_EQ(backFrames, 1);  // held for exactly one frame
     // As a wait, paced to real time where pacing is on (off here).
     driver.realTimePacing = false;
     t = engine.clock().Time();
     Run("pace 0.25");
     EXPECT_NEAR(engine.clock().Time() - t, 0.25, 1e-9);
-    Run("key back");
-    Run("frames 2");
-    EXPECT_EQ(backFrames, 1);  // held for exactly one frame
     engine.RemoveHooks(this);
 }
 

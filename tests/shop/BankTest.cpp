@@ -297,15 +297,21 @@ TEST(BankPurchases, TheServersAnswerFinishesAGemPurchaseAndTheBalancesFollow) {
     ASSERT_EQ(c.Stored().size(), 1u);
     EXPECT_EQ(c.store->shelf->open.size(), 1u);
     const std::string kept = c.Stored().front().receipt;
-    EXPECT_EQ(lobby.Frames(0).size(), 2u);
+    // Sent again once: by the next sign-in, or already when the store told
+    // of the open purchase again; either way once, and nothing more.
+    const auto sent = [&] {
+        const auto frames = lobby.Frames(0);
+        return std::count(frames.begin(), frames.end(), GemRequest(kept));
+    };
     c.Feed(protocol::Encode(protocol::lobby::Done{}));
     ASSERT_TRUE(lobby.WaitFrames(0, 3));
-    EXPECT_EQ(lobby.Frames(0).back(), GemRequest(kept));
+    EXPECT_EQ(sent(), 2);
     // A sign-in that finds it already on its way sends nothing more.
     c.Feed(protocol::Encode(protocol::lobby::Done{}));
     c.gm->link.SendLobby(protocol::Encode(shop::BuyCultLevelRequest{}));
     ASSERT_TRUE(lobby.WaitFrames(0, 4));
     EXPECT_EQ(lobby.Frames(0).back(), (Bytes{6, 8}));
+    EXPECT_EQ(sent(), 2);
 }
 
 TEST(BankPurchases, APurchasePaidWhileSignedOutWaitsForTheSignIn) {
