@@ -2,7 +2,7 @@
 // shared headless client (see ClientHarness.h): taps, typing, drop-downs,
 // queries of any path, the back key. Every line gets exactly one JSON answer
 // (none for a comment) and nothing may crash or hang. Waiting is kept short
-// (at most ten frames a command, thirty an input) so an input costs
+// (at most ten frames a command, thirty an input, of 24 lines) so an input costs
 // milliseconds, not the minutes a script may ask for.
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +20,8 @@ namespace {
 // Frames an input may run in all: the waits of its lines share them, so an
 // input of many waits costs what one of few does.
 constexpr int kFrameBudget = 30;
+// Lines an input may run: a long input of queries costs as much as its waits.
+constexpr std::size_t kMaxLines = 24;
 
 std::string Seconds(int frames) {
     return std::to_string(frames / 60.0);
@@ -67,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
     std::size_t at = 0;
     int budget = kFrameBudget;
-    for (std::size_t count = 0; at < in.size() && count < fuzzclient::kMaxMessages; ++count) {
+    for (std::size_t count = 0; at < in.size() && count < kMaxLines; ++count) {
         const std::size_t end = std::min(in.find('\n', at), in.size());
         const auto answer = driver.Execute(Bounded(std::string(in.substr(at, end - at)), budget));
         if (!answer.is_null() && !answer.is_object()) std::abort();

@@ -177,7 +177,7 @@ class VoiceProcesses : public ::testing::Test {
         server_ = std::make_unique<Process>(
             QV_BINARY_DIR "/quorvix-devserver",
             std::vector<std::string>{"--port", "0", "--db", (folder_ / "db.sqlite").string(),
-                                     "--news-port", "-1", "--voice-port", "0", "--speed", "3",
+                                     "--news-port", "-1", "--voice-port", "0", "--speed", "2",
                                      "--seed", "4", "--custom-bot-wait", "25"},
             (folder_ / "server.log").string(),
             std::vector<std::string>{"XDG_DATA_HOME=" + (folder_ / "data").string()});
