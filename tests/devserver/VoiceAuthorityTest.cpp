@@ -455,8 +455,9 @@ TEST_F(VoiceServerTest, PlayersGetTheirChannelsTheNightByRoleAndTheMatchOutlives
     for (Voice* v : {&a, &b, &e}) ASSERT_TRUE(Ready(*v));
     const auto day = Find(a, channel), night = Find(a, channel + "_2");
     ASSERT_TRUE(day && night);
-    ASSERT_TRUE(Enter(a, *day));
-    ASSERT_TRUE(Enter(b, *day));
+    // The channel may show before its rules do: the players ask until let in.
+    ASSERT_TRUE(PumpUntil([&] { return Enter(a, *day); }));
+    ASSERT_TRUE(PumpUntil([&] { return Enter(b, *day); }));
     EXPECT_FALSE(Enter(e, *day));
 
     // Bots fill the room, the match starts and the roles are dealt.
