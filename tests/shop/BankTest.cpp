@@ -207,8 +207,11 @@ const Purchase kPurchases[] = {
          s.makeReceipt = [](const std::string&) { return std::string(1200, 'r'); };
      },
      [](const std::string&) {
-         Bytes b{6, 6, 0xB0, 0x04};
-         b.insert(b.end(), 1200, 'r');
+         Bytes b(4 + 1200, 'r');
+         b[0] = 6;
+         b[1] = 6;
+         b[2] = 0xB0;  // the receipt's length, 1200, little-endian
+         b[3] = 0x04;
          return b;
      },
      nullptr, nullptr, true, 1},
