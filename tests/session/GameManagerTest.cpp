@@ -351,13 +351,17 @@ TEST(GameManager, EveryScreenAndPopUpShowsAndEveryButtonTapsOnAFreshClient) {
     ASSERT_GE(panels.size(), 6u);
     for (ui::Panel* p : panels) {
         p->SetActive(true);
-        std::vector<ui::Button*> buttons;
+        // By path: a tap may build a screen's tiles again (a shop tab), and
+        // a button gone since is skipped.
+        std::vector<std::string> buttons;
         p->Visit([&](ui::Node& n) {
-            if (auto* b = dynamic_cast<ui::Button*>(&n)) buttons.push_back(b);
+            if (dynamic_cast<ui::Button*>(&n) != nullptr) buttons.push_back(n.Path());
         });
-        for (ui::Button* b : buttons) {
+        for (const std::string& path : buttons) {
             p->SetActive(true);
-            EXPECT_NO_THROW(b->Click()) << b->Path();
+            auto* b = dynamic_cast<ui::Button*>(c.engine->canvas().Find(path));
+            if (b == nullptr) continue;
+            EXPECT_NO_THROW(b->Click()) << path;
             c.Frames(2);
         }
         c.Wait(0.6);

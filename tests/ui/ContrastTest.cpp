@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,14 +70,17 @@ bool DrawnAt(const ui::Node& n, ui::Vec2 p) {
 
 // A picture's pixels, loaded once (its file, else its generated placeholder).
 const SDL_Surface* Pixels(const engine::Resources& res, const std::string& id) {
-    static std::map<std::string, SDL_Surface*> cache;
-    if (auto it = cache.find(id); it != cache.end()) return it->second;
+    struct Free {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    static std::map<std::string, std::unique_ptr<SDL_Surface, Free>> cache;
+    if (auto it = cache.find(id); it != cache.end()) return it->second.get();
     SDL_Surface* loaded = nullptr;
     if (auto file = res.SpriteFile(id)) loaded = IMG_Load(file->string().c_str());
     if (!loaded) loaded = app::MakePlaceholder(id, nullptr);
     SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     if (loaded) SDL_FreeSurface(loaded);
-    cache[id] = s;
+    cache[id].reset(s);
     return s;
 }
 
