@@ -11,6 +11,7 @@
 #include "session/Screens.h"
 #include "session/Sounds.h"
 #include "shop/PopUpProductPanel.h"
+#include "shop/ScreenHead.h"
 #include "shop/ShopItemPack.h"
 #include "shop/ShopItemRegular.h"
 #include "ui/Factories.h"
@@ -41,39 +42,10 @@ constexpr float kListTop = 450;  // from the top edge, below the two rows of tab
 ShopPanel::ShopPanel(const LobbyContext& lobby, ShopCatalogue catalogue)
     : ui::Panel("shopPanel", lobby.engine), lobby_(lobby), catalogue_(catalogue) {
     const auto& th = ui::theme();
-    stretch = true;
-    auto& ground = Add<ui::Image>("imgBackGround");
-    ground.stretch = true;
-    ground.color = th.color.screenBackground;
-    ground.raycastTarget = true;
-
-    auto& title =
-        Add<services::LanguageLabel>("txtTitle", lobby.language, "IDS_SHOP", th.font.heading);
-    title.anchor = {0.5f, 1};
-    title.position = {0, -120};
-    title.size = {460, 120};
-
-    auto* back = &Add<ui::Button>("btnBack", "btnBack");
-    back->anchor = {0, 1};
-    back->size = {140, 140};
-    back->position = {90, -120};
-    back->AddListener([this] { BackClick(); });
-
-    auto balance = [this, &th](const char* icon, const char* sprite, const char* text, float y) {
-        auto& i = Add<ui::Image>(icon, sprite);
-        i.anchor = {1, 1};
-        i.position = {-290, y};
-        i.size = {60, 60};
-        i.preserveAspect = true;
-        auto& t = Add<ui::Text>(text, "0", th.font.body);
-        t.anchor = {1, 1};
-        t.position = {-130, y};
-        t.size = {240, 70};
-        t.halign = ui::HAlign::Left;
-        return &t;
-    };
-    txtCoin = balance("imgCoin", "iconCoin", "txtCoin", -80);
-    txtGem = balance("imgGem", "iconGem", "txtGem", -160);
+    const ScreenHead head =
+        BuildScreenHead(*this, lobby.language, "IDS_SHOP", [this] { BackClick(); });
+    txtCoin = head.coin;
+    txtGem = head.gem;
 
     // Seven tabs in two rows: four, then three.
     for (int i = 0; i < kTabs; ++i) {
