@@ -27,15 +27,36 @@ std::string Seconds(int frames) {
     return std::to_string(frames / 60.0);
 }
 
+// The first word of `rest`, split off as the driver splits its lines: on
+// spaces and tabs only. Splitting any other way would let a line whose path
+// is, say, a vertical tab look like a bare "until" here while the driver
+// waits its full default time for that path.
+std::string Word(std::string_view& rest) {
+    const std::size_t b = rest.find_first_not_of(" \t");
+    if (b == std::string_view::npos) {
+        rest = {};
+        return "";
+    }
+    rest.remove_prefix(b);
+    const std::size_t e = rest.find_first_of(" \t");
+    std::string word(rest.substr(0, e));
+    rest = e == std::string_view::npos ? std::string_view{} : rest.substr(e + 1);
+    return word;
+}
+
 // The waits of a line cut short, out of what is left of the input's frames
 // (every command that runs frames until something shows or a time is up); a
 // dump of the whole canvas (more than a thousand nodes) cut to the main
 // menu's subtree; every other command as given. A line without its arguments
 // keeps them missing, so the driver's own answer to that still runs.
-std::string Bounded(std::string line, int& budget) {
-    std::istringstream words(line);
-    std::string cmd, first, second;
-    words >> cmd >> first >> second;
+std::string Bounded(const std::string& line, int& budget) {
+    std::string_view rest = line;
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t'))
+        rest.remove_suffix(1);
+    const std::string cmd = Word(rest);
+    const std::string first = Word(rest);
+    const std::string_view afterFirst = rest;
+    const std::string second = Word(rest);
     const auto take = [&budget](int wanted) {
         const int n = std::max(0, std::min(wanted, budget));
         budget -= n;
@@ -49,9 +70,11 @@ std::string Bounded(std::string line, int& budget) {
     if (cmd == "wait" || cmd == "pace") return cmd + " " + Seconds(take(9));
     if (cmd == "until" && !first.empty()) return "until " + first + " " + Seconds(take(9));
     if ((cmd == "untiltext" || cmd == "waittext") && !second.empty()) {
-        std::string text;
-        std::getline(words, text);
-        return cmd + " " + first + " " + Seconds(take(9)) + text;
+        // The text is the rest of the line after the seconds.
+        std::string_view text = afterFirst;
+        text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+        text.remove_prefix(std::min(text.find_first_of(" \t"), text.size()));
+        return cmd + " " + first + " " + Seconds(take(9)) + std::string(text);
     }
     if (cmd == "dump" && first.empty()) return "dump mainPanel";
     return line;
