@@ -253,4 +253,11 @@ void InputRouter::DrawOverlay(Renderer& r) const {
     }
 }
 
+std::uint64_t InputRouter::OverlayKey() const {
+    std::uint64_t key = focused_.get() != nullptr ? 1 : 0;
+    if (const ui::Dropdown* d = dropdown_.get())
+        key |= 2 | static_cast<std::uint64_t>(static_cast<std::uint32_t>(d->value())) << 2;
+    return key;
+}
+
 }  // namespace app

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ class InputRouter {
 
     // Draws the emulated keyboard and an open drop-down list over the frame.
     void DrawOverlay(Renderer& r) const;
+    // What the overlay shows, as one number for the frame's digest (the rows
+    // of an open list follow its control, whose place the tree's digest has).
+    std::uint64_t OverlayKey() const;
 
   private:
     template <typename T>

@@ -11,6 +11,7 @@
 #include "app/Fonts.h"
 #include "app/Renderer.h"
 #include "engine/Log.h"
+#include "engine/ui/Digest.h"
 
 namespace app {
 
@@ -93,6 +94,22 @@ void Window::HandleEvent(const SDL_Event& e) {
         case SDL_QUIT:
             quit_ = true;
             break;
+        case SDL_WINDOWEVENT:
+            // The picture on screen is gone or the wrong size: draw again
+            // whatever the tree says.
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    gate_.Invalidate();
+                    break;
+                default:
+                    break;
+            }
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT)
                 input_.PointerDown(ToCanvas(e.button.x, e.button.y));
@@ -152,8 +169,14 @@ void Window::Frame(double dt) {
     if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    const double time = engine_.clock().Time();
+    std::uint64_t digest = ui::DrawnDigest(engine_.canvas(), time);
+    digest = ui::MixDigest(digest, input_.OverlayKey());
+    digest =
+        ui::MixDigest(digest, static_cast<std::uint64_t>(ow) << 32 | static_cast<unsigned>(oh));
+    if (!gate_.Due(digest)) return;
     renderer_->SetOutputSize(ow, oh);
-    renderer_->Draw(engine_.canvas(), engine_.clock().Time());
+    renderer_->Draw(engine_.canvas(), time);
     input_.DrawOverlay(*renderer_);
     SDL_RenderPresent(sdl_);
     renderer_->Trim();

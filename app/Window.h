@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Input.h"
+#include "app/RedrawGate.h"
 #include "engine/Engine.h"
 
 namespace app {
@@ -16,7 +17,9 @@ class Renderer;
 // The game window: a resizable portrait window showing the 1080 x 1920
 // canvas scaled to fit. Feeds real elapsed time to the engine, at most 60
 // frames a second; between frames it sleeps in SDL_WaitEventTimeout, so an
-// idle window does not spin a core.
+// idle window does not spin a core. A frame is drawn and presented only when
+// its picture differs from the one on screen (`RedrawGate`): a window at rest
+// costs its frame loop and nothing more.
 class Window {
   public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -30,6 +33,8 @@ class Window {
     bool Open(std::string& error);
     // Runs until the window is closed or the game quits.
     void Run();
+    // Frames drawn and presented so far.
+    std::uint64_t Draws() const { return gate_.draws(); }
 
   private:
     void HandleEvent(const SDL_Event& e);
@@ -43,6 +48,7 @@ class Window {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    RedrawGate gate_;
     bool textInputOn_ = false;
     bool quit_ = false;
     bool initedVideo_ = false;
