@@ -54,6 +54,9 @@ class Renderer {
 
     // Drops cached textures not used for a while (called once per drawn frame).
     void Trim();
+    // Whether the last Draw stretched a picture whose new size it put off:
+    // the next frame must be drawn even if nothing else changed.
+    bool Unfinished() const { return vectors_.PutOff(frame_); }
     // Texts laid out so far (a cached layout drawn again does not count).
     uint64_t LayoutsMade() const { return layoutsMade_; }
 

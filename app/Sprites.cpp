@@ -200,7 +200,10 @@ SDL_Texture* VectorSprites::Get(const std::string& id, int w, int h, uint64_t fr
         resizePixels_ = 0;
     }
     const int64_t pixels = static_cast<int64_t>(w) * h;
-    if (resize && resizePixels_ + pixels > kResizePixelsPerFrame) return nullptr;
+    if (resize && resizePixels_ + pixels > kResizePixelsPerFrame) {
+        putOffFrame_ = frame;
+        return nullptr;
+    }
     SDL_Surface* s = Make(id, *pic->second, w, h);
     if (!s) return nullptr;
     if (resize) resizePixels_ += pixels;

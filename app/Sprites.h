@@ -63,6 +63,9 @@ class VectorSprites {
     void Trim(uint64_t frame);
     // Rasters made so far, for the tests of the cache.
     uint64_t RastersMade() const { return made_; }
+    // Whether a size asked for in `frame` was put off for a later frame: a
+    // window that draws only on change must draw again to show it.
+    bool PutOff(uint64_t frame) const { return putOffFrame_ == frame; }
 
   private:
     struct Raster {
@@ -82,6 +85,7 @@ class VectorSprites {
     uint64_t made_ = 0;
     uint64_t budgetFrame_ = 0;
     int64_t resizePixels_ = 0;
+    uint64_t putOffFrame_ = ~uint64_t{0};
 };
 
 }  // namespace app

@@ -179,6 +179,7 @@ void Window::Frame(double dt) {
     renderer_->Draw(engine_.canvas(), time);
     input_.DrawOverlay(*renderer_);
     SDL_RenderPresent(sdl_);
+    if (renderer_->Unfinished()) gate_.Invalidate();
     renderer_->Trim();
 }
 

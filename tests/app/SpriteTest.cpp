@@ -119,8 +119,12 @@ TEST_F(SpriteTest, AnSvgSpriteIsDrawnAtTwoSizesFromOneRasterPerSize) {
         // a frame; the rest come on later frames.
         EXPECT_NE(vectors.Get("disc", 700, 700, 300), nullptr);
         EXPECT_NE(vectors.Get("disc", 701, 701, 300), nullptr);
+        EXPECT_FALSE(vectors.PutOff(300));
         EXPECT_EQ(vectors.Get("disc", 702, 702, 300), nullptr);
+        // The window that draws only on change is told to come back for it.
+        EXPECT_TRUE(vectors.PutOff(300));
         EXPECT_NE(vectors.Get("disc", 702, 702, 301), nullptr);
+        EXPECT_FALSE(vectors.PutOff(301));
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surf);
