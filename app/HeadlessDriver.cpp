@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "app/Renderer.h"
+#include "app/StartUp.h"
+#include "engine/Log.h"
 #include "engine/ui/Widgets.h"
 
 namespace app {
@@ -444,6 +446,11 @@ void HeadlessDriver::Run() {
         if (answer.is_null()) continue;
         out_ << answer.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
         out_.flush();
+        if (!answered_) {
+            answered_ = true;
+            engine::Log("first answer {:.0f} ms after the process started",
+                        MillisSinceProcessStart());
+        }
     }
 }
 

@@ -62,6 +62,7 @@ class HeadlessDriver {
     Fonts* fonts_;
     std::unique_ptr<Offscreen> offscreen_;
     bool quit_ = false;
+    bool answered_ = false;
     // `taps PATH...`: while frames run, the first of these that can be
     // pressed is pressed every kTapEveryFrames frames, so a script plays a
     // match through without knowing its turns in advance.

@@ -162,8 +162,8 @@ std::optional<Renderer::TextureInfo> Renderer::IconSprite(const std::string& id,
     SDL_Surface* surf = RenderIcon(fonts_->Icon(px), glyph->code, px);
     if (surf) {
         info.tex = SDL_CreateTextureFromSurface(sdl_, surf);
-        info.w = surf->w;
-        info.h = surf->h;
+        info.w = info.ownW = surf->w;
+        info.h = info.ownH = surf->h;
         if (software_ && info.tex) {
             sources_[info.tex] = {surf, false};
         } else {

@@ -141,8 +141,44 @@ void Renderer::Draw(ui::Node& root, double time) {
     SDL_SetRenderDrawColor(sdl_, 24, 24, 32, 255);
     SDL_RenderFillRect(sdl_, &canvas);
     clipStack_.clear();
-    DrawNode(root, Xform{}, time);
+    // Whatever lies under the last picture that covers the whole canvas
+    // opaquely (the lobby's background over the match's) would be drawn only
+    // to be painted over: the drawing starts there.
+    const std::size_t first = FirstVisibleLayer(root);
+    if (first == 0) {
+        DrawNode(root, Xform{}, time);
+    } else {
+        for (std::size_t i = first; i < root.children().size(); ++i)
+            DrawNode(*root.children()[i], Xform{}, time);
+    }
     SDL_RenderSetClipRect(sdl_, nullptr);
+}
+
+std::size_t Renderer::FirstVisibleLayer(ui::Node& root) {
+    // Only a plain root draws nothing of its own and passes nothing on.
+    if (!root.active() || root.kind() != ui::Kind::Node || root.rotation != 0 || root.color.a < 1 ||
+        root.scale.x != 1 || root.scale.y != 1)
+        return 0;
+    const ui::Rect canvas{0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
+    const auto& layers = root.children();
+    for (std::size_t i = layers.size(); i-- > 1;) {
+        const ui::Node& n = *layers[i];
+        if (!n.active() || n.kind() != ui::Kind::Image || n.rotation != 0 || n.color.a < 1)
+            continue;
+        const auto& img = static_cast<const ui::Image&>(n);
+        if (img.fillMethod != ui::FillMethod::None && img.fillAmount < 1) continue;
+        if (img.preserveAspect || img.cornerRadius > 0) continue;
+        const ui::Rect r = n.WorldRect();
+        if (r.x > canvas.x || r.y > canvas.y || r.x + r.w < canvas.w || r.y + r.h < canvas.h)
+            continue;
+        if (!img.sprite.empty()) {
+            if (IconSprite(img.sprite, 0)) continue;
+            const TextureInfo t = Sprite(img.sprite);
+            if (!t.tex || !t.opaque || t.sliced) continue;
+        }
+        return i;
+    }
+    return 0;
 }
 
 void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
@@ -343,8 +379,9 @@ Renderer::TextureInfo Renderer::Sprite(const std::string& id, int w, int h) {
     }
     if (surf) {
         info.tex = SDL_CreateTextureFromSurface(sdl_, surf);
-        info.w = surf->w;
-        info.h = surf->h;
+        info.w = info.ownW = surf->w;
+        info.h = info.ownH = surf->h;
+        if (vector) vectors_.OwnSize(id, info.ownW, info.ownH);
         info.opaque = true;
         for (int y = 0; y < surf->h && info.opaque; ++y) {
             // ARGB8888 words: alpha is the top byte.
@@ -396,9 +433,10 @@ void Renderer::DrawImage(const ui::Image& img, const Xform& xf, float alpha) {
         if (!t.tex) return;
         tw = static_cast<float>(t.w);
         th = static_cast<float>(t.h);
-        if (img.preserveAspect && t.w > 0 && t.h > 0 && r.w > 0 && r.h > 0) {
-            float k = std::min(r.w / tw, r.h / th);
-            float w = tw * k, h = th * k;
+        if (img.preserveAspect && t.ownW > 0 && t.ownH > 0 && r.w > 0 && r.h > 0) {
+            const auto ow = static_cast<float>(t.ownW), oh = static_cast<float>(t.ownH);
+            float k = std::min(r.w / ow, r.h / oh);
+            float w = ow * k, h = oh * k;
             r = {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
         }
         if (t.vector) {

@@ -62,7 +62,10 @@ class Renderer {
 
     struct TextureInfo {
         SDL_Texture* tex = nullptr;
-        int w = 0, h = 0;
+        int w = 0, h = 0;  // of the texture
+        // The picture's own size, whose shape a kept aspect follows (a
+        // vector picture's texture may be a smaller stand-in).
+        int ownW = 0, ownH = 0;
         // Generated boxes: drawn in nine slices with their label on top.
         bool sliced = false;
         int corner = 0;
@@ -80,6 +83,9 @@ class Renderer {
 
   private:
     struct Xform;  // the rotation of the ancestors, as an affine map on the canvas
+    // The first child of the root worth drawing: the last one that covers the
+    // canvas with an opaque picture, or 0.
+    std::size_t FirstVisibleLayer(ui::Node& root);
     struct LaidOutText;
 
     void DrawNode(ui::Node& n, const Xform& parent, double time);

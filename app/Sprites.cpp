@@ -28,6 +28,10 @@ constexpr int64_t kResizePixelsPerFrame = 1 << 20;
 
 // Files larger than this are not art of this game.
 constexpr std::uintmax_t kMaxFileBytes = 4 << 20;
+// The side of the raster that checks a document when it is read.
+constexpr int kCheckSide = 32;
+// The longest side of a picture's stand-in raster (see Open).
+constexpr int kStandInSide = 256;
 
 // The number an attribute of the root element begins with, or 0.
 double Attribute(std::string_view tag, std::string_view name, std::string_view* rest = nullptr) {
@@ -124,7 +128,12 @@ bool VectorPicture::Parse(std::string text, std::string& error) {
         error = "no size between 1 and " + std::to_string(kMaxSide) + " pixels a side";
         return false;
     }
-    SDL_Surface* own = RasteriseText(text, w, h);
+    // Whether the rasteriser takes the document is seen as well at a small
+    // size: a screen-sized picture rasterised only to be thrown away would
+    // cost a large part of the first frame.
+    const double k = std::min(1.0, static_cast<double>(kCheckSide) / std::max(w, h));
+    SDL_Surface* own = RasteriseText(text, std::max(1, static_cast<int>(std::lround(w * k))),
+                                     std::max(1, static_cast<int>(std::lround(h * k))));
     if (!own) {
         error = IMG_GetError();
         return false;
@@ -175,7 +184,11 @@ SDL_Surface* VectorSprites::Open(const std::string& id, const std::filesystem::p
         }
     }
     if (!it->second) return nullptr;
-    return Make(id, *it->second, it->second->width(), it->second->height());
+    const VectorPicture& pic = *it->second;
+    const double k =
+        std::min(1.0, static_cast<double>(kStandInSide) / std::max(pic.width(), pic.height()));
+    return Make(id, pic, std::max(1, static_cast<int>(std::lround(pic.width() * k))),
+                std::max(1, static_cast<int>(std::lround(pic.height() * k))));
 }
 
 SDL_Surface* VectorSprites::Make(const std::string& id, const VectorPicture& pic, int w,
@@ -183,6 +196,14 @@ SDL_Surface* VectorSprites::Make(const std::string& id, const VectorPicture& pic
     SDL_Surface* s = pic.Rasterise(w, h);
     if (s) WriteCardName(s, id, fonts_);
     return s;
+}
+
+bool VectorSprites::OwnSize(const std::string& id, int& w, int& h) const {
+    auto it = pictures_.find(id);
+    if (it == pictures_.end() || !it->second) return false;
+    w = it->second->width();
+    h = it->second->height();
+    return true;
 }
 
 SDL_Texture* VectorSprites::Get(const std::string& id, int w, int h, uint64_t frame) {

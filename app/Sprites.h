@@ -50,10 +50,14 @@ class VectorSprites {
     VectorSprites(const VectorSprites&) = delete;
     VectorSprites& operator=(const VectorSprites&) = delete;
 
-    // Reads the id's file the first time and returns its raster at its own
-    // size (the caller frees it). Null when the file is unreadable: logged the
-    // first time, and the file is not tried again.
+    // Reads the id's file the first time and returns its stand-in raster (the
+    // caller frees it): the picture at its own size, or brought down to 256
+    // pixels on its longer side, since it is only what is stretched while a
+    // raster of the drawn size is put off. Null when the file is unreadable:
+    // logged the first time, and the file is not tried again.
     SDL_Surface* Open(const std::string& id, const std::filesystem::path& file);
+    // The own size of an opened id, as its document declares it.
+    bool OwnSize(const std::string& id, int& w, int& h) const;
     // The texture of an opened id at exactly w x h pixels, kept while it is
     // drawn; null when the id is not open, the raster cannot be made, or the
     // frame has rasterised its share of new sizes of pictures it already

@@ -10,6 +10,7 @@
 #include "app/DesktopPlatform.h"
 #include "app/Fonts.h"
 #include "app/Renderer.h"
+#include "app/StartUp.h"
 #include "engine/Log.h"
 #include "engine/ui/Digest.h"
 
@@ -180,6 +181,9 @@ void Window::Frame(double dt) {
     input_.DrawOverlay(*renderer_);
     SDL_RenderPresent(sdl_);
     if (renderer_->Unfinished()) gate_.Invalidate();
+    if (gate_.draws() == 1)
+        engine::Log("first frame on screen {:.0f} ms after the process started",
+                    MillisSinceProcessStart());
     renderer_->Trim();
 }
 

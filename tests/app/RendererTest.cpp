@@ -9,6 +9,7 @@
 #include "app/Renderer.h"
 #include "client/GameManager.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/ui/Widgets.h"
 
 namespace {
@@ -268,6 +269,40 @@ TEST(RendererClient, RegistrationScreenShowsNickFieldAndButton) {
                          static_cast<int>(n->color.b * 255)))
             << n->Path();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What lies under the last opaque picture covering the canvas is never drawn
+// (nor its picture loaded); a see-through or smaller cover draws what is under.
+TEST_F(RendererTest, NothingUnderAnOpaqueCoverOfTheCanvasIsDrawn) {
+    Place<ui::Image>({0, 0, 1080, 1920}, "under", "no_such_picture");
+    auto& cover = Place<ui::Image>({0, 0, 1080, 1920}, "cover");
+    cover.color = ui::Color::FromBytes(0, 0, 200);
+    auto& top = Place<ui::Image>({100, 100, 100, 100}, "top");
+    top.color = ui::Color::FromBytes(0, 200, 0);
+    const auto blue = [&](int x, int y) { return Near(off->PixelAt(x, y), 0, 0, 200); };
+    {
+        engine::LogCapture log;
+        Shot();
+        for (const auto& line : log.Lines())
+            EXPECT_EQ(line.find("no_such_picture"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(blue(540, 960));
+    EXPECT_TRUE(Near(off->PixelAt(150, 1920 - 150), 0, 200, 0));
+    // See-through: the picture under it shows in the blend.
+    cover.color.a = 0.5f;
+    Shot();
+    EXPECT_FALSE(blue(540, 960));
+    // Short of the top edge: the picture under it shows above.
+    cover.color.a = 1;
+    cover.size = {1080, 1900};
+    Shot();
+    EXPECT_TRUE(blue(540, 960));
+    EXPECT_FALSE(blue(540, 5));
+    EXPECT_FALSE(Near(off->PixelAt(540, 5), 24, 24, 32));
 }
 
 }  // namespace

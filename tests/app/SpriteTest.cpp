@@ -97,8 +97,21 @@ TEST_F(SpriteTest, AnSvgSpriteIsDrawnAtTwoSizesFromOneRasterPerSize) {
         app::VectorSprites vectors(sdl, apptest::TestFonts());
         SDL_Surface* own = vectors.Open("disc", dir / "sprites" / "disc.svg");
         ASSERT_NE(own, nullptr);
-        EXPECT_EQ(own->w, 64);
+        EXPECT_EQ(own->w, 64);  // small enough to be its own stand-in
         SDL_FreeSurface(own);
+        // A large picture stands in at 256 pixels on its longer side, its own
+        // size kept for the shape of a kept aspect.
+        Write("wide.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="500">)"
+                          R"(<rect width="1000" height="500" fill="#2040c0"/></svg>)");
+        SDL_Surface* wide = vectors.Open("wide", dir / "sprites" / "wide.svg");
+        ASSERT_NE(wide, nullptr);
+        EXPECT_EQ(wide->w, 256);
+        EXPECT_EQ(wide->h, 128);
+        SDL_FreeSurface(wide);
+        int ow = 0, oh = 0;
+        EXPECT_TRUE(vectors.OwnSize("wide", ow, oh));
+        EXPECT_EQ(ow, 1000);
+        EXPECT_EQ(oh, 500);
         SDL_Texture* small = vectors.Get("disc", 30, 30, 1);
         SDL_Texture* large = vectors.Get("disc", 300, 300, 1);
         ASSERT_NE(small, nullptr);
