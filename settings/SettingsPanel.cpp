@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "net/Define.h"
 #include "net/FPacket.h"
 #include "protocol/Lobby.h"
 #include "services/LanguageLabel.h"
@@ -20,6 +21,8 @@
 #include "session/ServerLink.h"
 #include "session/Sounds.h"
 #include "ui/Factories.h"
+
+namespace Define = FTServerCore::Define;
 
 namespace {
 
@@ -114,6 +117,11 @@ SettingsPanel::SettingsPanel(const LobbyContext& lobby, SocialLogins& socialLogi
         tabs[static_cast<std::size_t>(i)] = &b;
     }
 
+    // Which build this is, for a player writing to the help centre.
+    auto& version = ui::MakeText(*this, "txtVersion", th.font.small, {900, 80}, {0, 90});
+    version.anchor = {0.5f, 0};
+    version.text = lobby.language.GetText("IDS_SETTINGSVERSION", {std::to_string(Define::VERSION)});
+
     general = &Add<ui::Node>("general");
     general->stretch = true;
     account = &Add<ui::Node>("account");
@@ -167,15 +175,15 @@ void SettingsPanel::BuildGeneral() {
     btnMuteSound->AddListener([this] { MuteSound(*imgSound); });
 
     auto pageButton = [&](const char* name, const char* key, float y) {
-        auto& b = ui::MakeButton(*general, name, lang, key, {0, y}, {kRowWidth, 130}, th.button);
+        auto& b = ui::MakeButton(*general, name, lang, key, {0, y}, {kRowWidth, 140}, th.button);
         b.anchor = {0.5f, 1};
         return &b;
     };
-    btnOpenFAQ = pageButton("btnOpenFAQ", "IDS_SETTINGSHELP", -960);
+    btnOpenFAQ = pageButton("btnOpenFAQ", "IDS_SETTINGSHELP", -1000);
     btnOpenFAQ->AddListener([this] { OpenFAQ(); });
-    btnPrivacy = pageButton("btnPrivacy", "IDS_SETTINGSPRIVACY", -1110);
+    btnPrivacy = pageButton("btnPrivacy", "IDS_SETTINGSPRIVACY", -1170);
     btnPrivacy->AddListener([this] { PrivacyClick(); });
-    btnTerms = pageButton("btnTerms", "IDS_SETTINGSTERMS", -1260);
+    btnTerms = pageButton("btnTerms", "IDS_SETTINGSTERMS", -1340);
     btnTerms->AddListener([this] { TermsClick(); });
 
     // The open list lies over the rows below the chooser, so it is built
@@ -346,6 +354,8 @@ void SettingsPanel::RefreshLanguage() {
     txtLanguageName->text = known ? lang.languageNames[i].name : lang.currentLanguage;
     imgLanguageFlag->sprite = known ? lang.languageNames[i].flag : "";
     txtNewNick->placeholder = lang.GetText("IDS_NICKNAME");
+    FindAs<ui::Text>("txtVersion")->text =
+        lang.GetText("IDS_SETTINGSVERSION", {std::to_string(Define::VERSION)});
 }
 
 void SettingsPanel::OpenLanguageList() {

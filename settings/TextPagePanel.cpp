@@ -11,7 +11,7 @@
 namespace {
 
 constexpr float kTop = 260;  // below the title and the back button
-constexpr ui::Vec2 kParagraph{960, 380};
+constexpr ui::Vec2 kParagraph{940, 360};
 
 }  // namespace
 
@@ -34,14 +34,15 @@ TextPagePanel::TextPagePanel(const char* name, const LobbyContext& lobby, const 
     btnBack.position = {90, -120};
     btnBack.AddListener([this] { BackClick(); });
 
-    auto& face = ui::MakePanel(*this, "imgPage", {kParagraph.x + 40, 0});
+    auto& face = ui::MakePanel(*this, "imgPage", {kParagraph.x + 60, 0});
     face.anchor = {0.5f, 0};
     face.pivot = {0.5f, 0};
     face.position = {0, 40};
     face.size.y = engine::kCanvasHeight - kTop - 60;
     face.cornerRadius = th.radius.panel;
+    // Inset from the face's rounded edge, so no line touches it.
     content = &face.Add<ui::ScrollList>("content");
-    content->stretch = true;
+    content->size = {kParagraph.x, face.size.y - 60};
     content->cellSize = kParagraph;
     content->spacing = 0;
     content->color = th.color.panelDark;
