@@ -154,23 +154,23 @@ void SettingsPanel::BuildGeneral() {
     arrow.anchor = {1, 0.5f};
     arrow.text = "\xE2\x96\xBC";  // a downward triangle: the list opens below
 
-    auto switchRow = [&](const char* row, const char* caption, const char* key, float y,
-                         ui::Button*& button, ui::Image*& image, ui::Text*& state) {
-        auto& plate = Plate(*general, row, y, 150);
-        RowCaption(plate, caption, lang, key, 40, -75, 500);
-        button =
-            &ui::MakeButton(plate, row == std::string("rowMusic") ? "btnMuteMusic" : "btnMuteSound",
-                            {-40, -75}, {320, 110}, th.buttonPanel);
+    // A switch row: its caption, and a button carrying the state's picture
+    // and word. Suffix "Music" names rowMusic, txtMusic, btnMuteMusic, imgMusic.
+    auto switchRow = [&](const std::string& what, const char* key, float y, ui::Button*& button,
+                         ui::Image*& image, ui::Text*& state) {
+        auto& plate = Plate(*general, ("row" + what).c_str(), y, 150);
+        RowCaption(plate, ("txt" + what).c_str(), lang, key, 40, -75, 500);
+        button = &ui::MakeButton(plate, "btnMute" + what, {-40, -75}, {320, 110}, th.buttonPanel);
         button->anchor = {1, 1};
         button->pivot = {1, 0.5f};
-        image = &button->Add<ui::Image>(row == std::string("rowMusic") ? "imgMusic" : "imgSound");
+        image = &button->Add<ui::Image>("img" + what);
         image->anchor = {0, 0.5f};
         image->position = {70, 0};
         image->size = {80, 80};
         state = &ui::MakeText(*button, "txtState", th.font.body, {180, 100}, {55, 0});
     };
-    switchRow("rowMusic", "txtMusic", "IDS_MUSIC", -530, btnMuteMusic, imgMusic, txtMusicState);
-    switchRow("rowSound", "txtSound", "IDS_SOUND", -700, btnMuteSound, imgSound, txtSoundState);
+    switchRow("Music", "IDS_MUSIC", -530, btnMuteMusic, imgMusic, txtMusicState);
+    switchRow("Sound", "IDS_SOUND", -700, btnMuteSound, imgSound, txtSoundState);
     btnMuteMusic->AddListener([this] { MuteMusic(*imgMusic); });
     btnMuteSound->AddListener([this] { MuteSound(*imgSound); });
 
