@@ -28,6 +28,8 @@
 #include "session/RegisterPanel.h"
 #include "session/RoomPacketHandler.h"
 #include "session/SocialLogins.h"
+#include "settings/SettingsPanel.h"
+#include "settings/TextPagePanel.h"
 #include "shop/BankPanel.h"
 #include "shop/PopUpProductPanel.h"
 #include "shop/ShopPanel.h"
@@ -137,6 +139,9 @@ void GameManager::BuildLobby() {
     const ShopCatalogue shopStores{Items, ItemGroupTable, OwnedItems};
     auto& shopPanel = RegisterScreen<ShopPanel>(lobby, shopStores);
     auto& bankPanel = RegisterScreen<BankPanel>(lobby, shopStores, *purchaser);
+    RegisterScreen<SettingsPanel>(lobby, *socialLogins);
+    RegisterScreen<PrivacyPanel>(lobby);
+    RegisterScreen<TermsPanel>(lobby);
 
     // Pop-ups, lowest first: a notice goes over everything else. Each stays
     // above every screen, also those built after it.

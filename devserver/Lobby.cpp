@@ -395,13 +395,25 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::ItemSelectRequest& m) {
 
 void Server::Impl::On(Conn& c, Account& a, const lobby::ChangeNameRequest& m) {
     const auto nick = CleanNick(Limit(m.nick, "nick", 64));
-    if (!nick || a.coins < kNameChangePrice) return Send(c, lobby::ChangeName{.result = D::FAILED});
+    auto refuse = [&](const std::string& why) {
+        LogLimited("name change refused", "name change refused: " + why);
+        Send(c, lobby::ChangeName{.result = D::FAILED});
+    };
+    if (!nick) return refuse("the nick breaks the rules");
+    // The balance is checked and charged in one change, on the account as it
+    // is stored: a second connection of the account may have spent it since,
+    // and two requests in a row are charged once each.
     Transaction tx(store);
-    if (!tx.Begun()) return Send(c, lobby::ChangeName{.result = D::FAILED});
+    if (!ReloadInside(tx, a)) return refuse("storage: the account could not be read");
+    if (a.coins < kNameChangePrice) return refuse("costs more than the balance");
+    const Account before = a;
     a.nick = *nick;
     a.nickQueue = store.NextNickQueue(*nick);
     a.coins -= kNameChangePrice;
-    if (!store.Save(a) || !tx.Commit()) return Send(c, lobby::ChangeName{.result = D::FAILED});
+    if (!store.Save(a) || !tx.Commit()) {
+        a = before;
+        return refuse("storage: the change was not stored");
+    }
     Send(c, lobby::ChangeName{
                 .result = D::SUCCESS, .nick = a.nick, .nickQueue = a.nickQueue, .coin = a.coins});
 }
@@ -410,6 +422,10 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::LinkRequest& m) {
     const int provider = m.provider;
     const auto identity = DevIdentity(provider, Limit(m.token, "token", 4096));
     if (!identity) return Send(c, lobby::Link{.result = 4});
+    // What is linked is read and written in one change, so the same social
+    // account cannot end up linked twice.
+    Transaction tx(store);
+    if (!tx.Begun()) return Send(c, lobby::Link{.result = 0});
     const auto owner = store.FindLink(provider, *identity);
     // That social account belongs to another account.
     if (owner && *owner != a.id) return Send(c, lobby::Link{.result = 2});
@@ -418,13 +434,15 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::LinkRequest& m) {
             // This account has another of that provider.
             if (prov == provider) return Send(c, lobby::Link{.result = 3});
         }
-        Transaction tx(store);
-        if (!tx.Begun() || !store.AddLink(a.id, provider, *identity) || !tx.Commit())
+        if (!store.AddLink(a.id, provider, *identity) || !tx.Commit()) {
+            LogLimited("storage", "storage: a link was not stored");
             return Send(c, lobby::Link{.result = 0});
+        }
     }
     Send(c, lobby::Link{.result = D::SUCCESS, .provider = m.provider, .account = *identity});
 }
 
+// Answered as done only when a link of that provider was there and is gone.
 void Server::Impl::On(Conn& c, Account& a, const lobby::UnlinkRequest& m) {
     Transaction tx(store);
     if (!tx.Begun() || !store.RemoveLink(a.id, m.provider) || !tx.Commit())

@@ -9,6 +9,7 @@
 #include "match/MatchHost.h"
 #include "net/Define.h"
 #include "services/LanguageLabel.h"
+#include "services/SoundPrefs.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
 #include "ui/PopUpNoticePanel.h"
@@ -231,8 +232,8 @@ void PopUpGameSettingsPanel::FixedUpdate() {
 
 void PopUpGameSettingsPanel::RefreshIcons() {
     auto& prefs = engine().prefs();
-    const bool music = prefs.GetString("isMusicOpen", "open") == "open";
-    const bool sound = prefs.GetString("isSoundOpen", "open") == "open";
+    const bool music = services::SoundPrefs::MusicOpen(prefs);
+    const bool sound = services::SoundPrefs::SoundOpen(prefs);
     imgMusic->sprite = music ? MusicOn : MusicOff;
     imgSound->sprite = sound ? SoundOn : SoundOff;
     const auto& t = ui::theme();
@@ -246,16 +247,16 @@ void PopUpGameSettingsPanel::RefreshIcons() {
 
 void PopUpGameSettingsPanel::MusicClick() {
     auto& prefs = engine().prefs();
-    const bool open = prefs.GetString("isMusicOpen", "open") == "open";
-    prefs.SetString("isMusicOpen", open ? "close" : "open");
+    const bool open = services::SoundPrefs::MusicOpen(prefs);
+    services::SoundPrefs::SetMusicOpen(prefs, !open);
     host_.MenuMusic().SetMute(open);
     RefreshIcons();
 }
 
 void PopUpGameSettingsPanel::SoundClick() {
     auto& prefs = engine().prefs();
-    const bool open = prefs.GetString("isSoundOpen", "open") == "open";
-    prefs.SetString("isSoundOpen", open ? "close" : "open");
+    const bool open = services::SoundPrefs::SoundOpen(prefs);
+    services::SoundPrefs::SetSoundOpen(prefs, !open);
     host_.MatchSound().SetMute(open);
     RefreshIcons();
 }

@@ -227,7 +227,24 @@ void LobbyPacketHandler::On(const lobby::Collect&) {
 }
 
 void LobbyPacketHandler::On(const lobby::ChangeName& m) {
-    if (m.result != Define::SUCCESS) return;
+    // Answers come in the order the names were asked for; a refusal names
+    // none and answers the oldest. A new name nobody asked for is not taken.
+    auto& asked = lobby_.views.nickChangesAsked;
+    if (m.result != Define::SUCCESS) {
+        if (!asked.empty()) asked.pop_front();
+        return;
+    }
+    const auto it = std::find_if(asked.begin(), asked.end(), [&](const std::string& n) {
+        return std::equal(n.begin(), n.end(), m.nick.begin(), m.nick.end(), [](char a, char b) {
+            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+            return lower(a) == lower(b);
+        });
+    });
+    if (it == asked.end()) {
+        engine::Log("LOBBY_CHANGENAME: a new name that was not asked for, ignored");
+        return;
+    }
+    asked.erase(asked.begin(), it + 1);
     PlayerProfile& prof = lobby_.account.profile;
     prof.Nick = m.nick;
     prof.NickQueue = m.nickQueue;

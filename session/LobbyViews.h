@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -63,6 +64,9 @@ struct LobbyViews {
 
     // ---- settings screen
     std::uint64_t linkedAccountsRefreshes = 0;
+    // The names the settings screen asked for (LOBBY_CHANGENAME), oldest
+    // first, not yet answered: a success for a name not here changes nothing.
+    std::deque<std::string> nickChangesAsked;
 
     // ---- passes
     struct Pass {

@@ -253,6 +253,9 @@ TEST(LobbyUpdates, EachMessageWritesItsFields) {
         SCOPED_TRACE(k.name);
         Client c;
         c.Frame();
+        // A new name is taken only when it was asked for: the CHANGENAME
+        // case answers this request.
+        c.gm->lobbyViews.nickChangesAsked = {"bob"};
         c.Feed(k.msg());
         k.check(c);
     }
