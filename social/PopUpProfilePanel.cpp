@@ -20,7 +20,10 @@
 namespace friends = protocol::friends;
 
 namespace {
+// The box grows downwards by one row while a friend request can be answered.
 constexpr ui::Vec2 kBox{900, 1500};
+constexpr float kRequestRow = 100;
+constexpr float kBoxTop = 720;  // from the canvas centre
 constexpr ui::Vec2 kCard{300, 440};
 constexpr float kCardY = 440;
 constexpr double kLevelSeconds = 1;
@@ -37,6 +40,7 @@ PopUpProfilePanel::PopUpProfilePanel(const LobbyContext& lobby)
     ui::AddPopUpBackdrop(*this, th.popUp.dim);
     auto& box = ui::MakePanel(*this, "box", kBox);
     box.cornerRadius = th.radius.popUp;
+    box_ = &box;
 
     imgBackGround = &box.Add<ui::Image>("imgBackGround");
     imgBackGround->size = kCard;
@@ -100,9 +104,9 @@ PopUpProfilePanel::PopUpProfilePanel(const LobbyContext& lobby)
     btnReportPlayer->AddListener([this] { ReportPlayer(); });
 
     btnAcceptFriend = &ui::MakeButton(box, "btnAcceptFriend", lang, "IDS_PROFILEACCEPT",
-                                      {-200, -670}, {360, 110}, th.buttonDialog);
+                                      {-200, -650}, {360, 110}, th.buttonDialog);
     btnAcceptFriend->AddListener([this] { AcceptFriend(); });
-    btnDenyFriend = &ui::MakeButton(box, "btnDenyFriend", lang, "IDS_PROFILEDENY", {200, -670},
+    btnDenyFriend = &ui::MakeButton(box, "btnDenyFriend", lang, "IDS_PROFILEDENY", {200, -650},
                                     {360, 110}, th.buttonDialogDanger);
     btnDenyFriend->AddListener([this] { DenyFriend(); });
 
@@ -110,6 +114,16 @@ PopUpProfilePanel::PopUpProfilePanel(const LobbyContext& lobby)
                                      {110, 110}, th.buttonSmall);
     close.AddListener([this] { ClosePanel(); });
     lobby.engine.SetBackLayer(*this, [this] { ClosePanel(); });
+
+    // Laid out above from the box's centre at its full height; held from its
+    // top edge from here on, so that only the bottom moves when it grows.
+    for (const auto& child : box.children()) {
+        child->anchor = {0.5f, 1};
+        child->position.y -= kBox.y / 2;
+    }
+    box.pivot = {0.5f, 1};
+    box.position = {0, kBoxTop};
+    FitBox(false);
 
     // The friend-profile reply arrives while the pop-up is closed, so it is
     // looked for every frame, after the main loop has dispatched the frame's
@@ -206,8 +220,13 @@ void PopUpProfilePanel::ShowProfile(int ID, const Shown& p) {
     }
     btnAcceptFriend->SetActive(request);
     btnDenyFriend->SetActive(request);
+    FitBox(request);
 
     SetActive(true);
+}
+
+void PopUpProfilePanel::FitBox(bool requestRow) {
+    box_->size.y = kBox.y - (requestRow ? 0 : kRequestRow);
 }
 
 voice::Participant* PopUpProfilePanel::SeatParticipant() const {

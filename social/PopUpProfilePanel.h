@@ -89,10 +89,13 @@ class PopUpProfilePanel : public ui::Panel {
     bool IsSeat() const { return playerID >= 0 && playerID <= 254; }
     voice::Participant* SeatParticipant() const;
     void ShowMute(bool muted);
+    // The box with or without the row that answers a friend request.
+    void FitBox(bool requestRow);
     // The friend-profile replies the lobby handler put in the lobby views.
     void TakeReplies();
 
     LobbyContext lobby_;
+    ui::Image* box_ = nullptr;
     engine::TweenPtr levelFill_;
     std::uint64_t seenReplies_ = 0;
     // Profiles asked for and not answered yet, and the entry the last answer

@@ -45,7 +45,7 @@ constexpr TabSpec kTabSpecs[ProfilePanel::kTabs] = {
 // The areas, from the top edge down: the screen's head, the upper area (the
 // card or the emote bar), two rows of tabs, then the lower area to the bottom.
 constexpr float kUpperTop = -230;
-constexpr float kUpperHeight = 520;
+constexpr float kUpperHeight = 500;
 constexpr float kTabsY = -800;
 constexpr float kTabStep = 110;
 constexpr float kLowerTop = 975;  // from the top edge
@@ -172,12 +172,12 @@ void ProfilePanel::BuildProfilePage() {
     profilePage->cornerRadius = th.radius.panel;
 
     // One row per value: its caption on the left, the value on the right.
-    float y = height / 2 - 80;
+    float y = height / 2 - 70;
     auto row = [&](const char* name, const char* key) {
         auto& l = ui::MakeLabel(*profilePage, name, lang, key, th.font.body, {400, 80}, {-250, y});
         l.halign = ui::HAlign::Left;
         const float at = y;
-        y -= 105;
+        y -= 92;
         return at;
     };
     const float levelY = row("lblLevel", "IDS_LEVEL");
@@ -209,13 +209,13 @@ void ProfilePanel::BuildProfilePage() {
     const float chaliceY = row("lblChalice", "IDS_CHALICES");
     txtChalice = &ui::MakeText(*profilePage, "txtChalice", th.font.body, {200, 80}, {60, chaliceY});
     auto& shop = ui::MakeButton(*profilePage, "btnShopChalice", lang, "IDS_SHOP", {300, chaliceY},
-                                {240, 90}, th.buttonSmall);
+                                {240, 80}, th.buttonSmall);
     shop.AddListener([this] { ShopChaliceClick(); });
 
     // Whether others see the level or the rank: two toggles, the chosen one green.
     const float showY = row("lblShown", "IDS_PROFILESHOWN");
     auto toggle = [&](const char* name, const char* key, float x, int num) {
-        auto& b = ui::MakeButton(*profilePage, name, lang, key, {x, showY}, {220, 90});
+        auto& b = ui::MakeButton(*profilePage, name, lang, key, {x, showY}, {220, 80});
         b.color = kToggleOff;
         if (auto* caption = b.FindAs<ui::Text>("label")) caption->color = th.color.textOnLight;
         b.AddListener([this, num] { UpdateLevelRank(num); });
@@ -225,16 +225,16 @@ void ProfilePanel::BuildProfilePage() {
     btnShowRank = toggle("btnShowRank", "IDS_RANKED", 310, 1);
 
     auto& aboutLabel = ui::MakeLabel(*profilePage, "lblAbout", lang, "IDS_PROFILEABOUT",
-                                     th.font.body, {900, 70}, {0, y + 20});
+                                     th.font.body, {900, 70}, {0, y + 10});
     aboutLabel.halign = ui::HAlign::Left;
     y -= 85;
     inputAbout = &profilePage->Add<ui::TextInput>("inputAbout");
-    inputAbout->size = {900, 150};
+    inputAbout->size = {900, 120};
     inputAbout->position = {0, y};
     inputAbout->characterLimit = static_cast<int>(profile::kAboutMax);
     inputAbout->placeholder = lang.GetText("IDS_PROFILEABOUTHINT");
     inputAbout->onSubmit = [this](const std::string&) { UpdateAbout(); };
-    y -= 140;
+    y -= 135;
     auto& save =
         ui::MakeButton(*profilePage, "btnUpdateAbout", lang, "IDS_PROFILESAVE", {0, y}, {360, 100});
     save.AddListener([this] { UpdateAbout(); });
