@@ -165,7 +165,7 @@ TEST(PopUpProfileFromFriends, APendingRequestIsAcceptedOrRefusedOnTheLobbySocket
     EXPECT_FALSE(l.Pop().btnAcceptFriend->active());
 }
 
-TEST(PopUpProfileFromFriends, TagsAndOverlongTextsShowLiterallyAndANameNobodyAskedForIsRefused) {
+TEST(PopUpProfileFromFriends, TagsAndOverlongTextsShowLiterallyAndAProfileNobodyAskedForIsRefused) {
     Lobby l;
     PopUpProfilePanel& pop = l.Pop();
     engine::LogCapture log;
