@@ -190,6 +190,11 @@ TEST(ProfileLocker, EachTabListsTheOwnedItemsOfItsKindInOwnedOrder) {
     p.SwitchPage(ProfilePanel::Masks);
     c.Feed(protocol::Encode(shop::Owned{.items = {10}}));
     EXPECT_EQ(p.pageItems.size(), 1u);
+
+    // The device's back key returns to the main menu.
+    c.engine->PressBack();
+    c.Wait(0.4);
+    EXPECT_EQ(c.gm->navigator.curPanel, c.gm->navigator.Panel<MainPanel>());
 }
 
 TEST(ProfileLocker, TappingATileSendsItsIdAndTheAnswerMovesTheWornMark) {
