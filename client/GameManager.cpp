@@ -12,6 +12,7 @@
 #include "local/LocalPlay.h"
 #include "match/GamePanel.h"
 #include "match/PlayerFrame.h"
+#include "match/SidePanels.h"
 #include "match/WheelPanel.h"
 #include "net/Define.h"
 #include "services/LanguageManager.h"
@@ -34,9 +35,12 @@
 #include "shop/PopUpProductPanel.h"
 #include "shop/ShopPanel.h"
 #include "social/LeaderPanel.h"
+#include "social/PopUpProfilePanel.h"
+#include "social/ProfilePanel.h"
 #include "ui/PopUpNoticePanel.h"
 #include "ui/Theme.h"
 #include "voice/MicrophoneSource.h"
+#include "voice/VoiceService.h"
 
 namespace Define = FTServerCore::Define;
 using FTServerCore::FPacket;
@@ -142,6 +146,7 @@ void GameManager::BuildLobby() {
     RegisterScreen<SettingsPanel>(lobby, *socialLogins);
     RegisterScreen<PrivacyPanel>(lobby);
     RegisterScreen<TermsPanel>(lobby);
+    RegisterScreen<ProfilePanel>(lobby, shopStores);
 
     // Pop-ups, lowest first: a notice goes over everything else. Each stays
     // above every screen, also those built after it.
@@ -152,6 +157,7 @@ void GameManager::BuildLobby() {
     popUpCultLevelUpPanel = &RegisterPopUp<PopUpCultLevelUpPanel>(lobby);
     popUpContinuePanel = &RegisterPopUp<PopUpContinuePanel>(engine_, language());
     popUpContinuePanel->continueRoom = [this](bool val) { roomHandler->ContinueRoom(val); };
+    ConnectProfile(RegisterPopUp<PopUpProfilePanel>(lobby));
     shopPanel.popUpProductPanel = &RegisterPopUp<PopUpProductPanel>(lobby, shopStores);
     shopPanel.popUpProductPanel->purchaser = purchaser.get();
     bankPanel.popUpProductPanel = shopPanel.popUpProductPanel;
@@ -209,6 +215,7 @@ void GameManager::BuildStore() {
 void GameManager::BuildMatch() {
     auto& game = AddScreen<GamePanel>(match::HostOn(*this), tables);
     navigator.Register(game);
+    game.popUpProfilePanel = navigator.Panel<PopUpProfilePanel>();
     auto& wheel = AddScreen<WheelPanel>(match::HostOn(*this), game);
     navigator.Register(wheel);
     adsBuilder = std::make_unique<economy::AdsBuilder>(engine_, options_.rewardedAdUnitId);
@@ -225,6 +232,28 @@ void GameManager::BuildMatch() {
         if (game.voice.logoutAndRestart) game.voice.logoutAndRestart();
         game.PrepareRoomOnline(false);
         game.ChangeColorGame(BGColor::Black);
+    };
+}
+
+// Another player's profile reaches into the match screen for the seat's
+// voice and the report form; both are looked up on every call, since tests
+// and local play may put another screen in the match screen's place.
+void GameManager::ConnectProfile(PopUpProfilePanel& profile) {
+    auto match = [this] { return dynamic_cast<GamePanel*>(navigator.Panel<GamePanel>()); };
+    profile.match.ownSeat = [match] {
+        const GamePanel* g = match();
+        return g == nullptr ? -1 : static_cast<int>(g->model.self);
+    };
+    profile.match.participant = [match](int seat) -> voice::Participant* {
+        GamePanel* g = match();
+        if (g == nullptr || seat < 0 || static_cast<size_t>(seat) >= g->players.size())
+            return nullptr;
+        PlayerFrame* f = g->players[static_cast<size_t>(seat)];
+        return f == nullptr ? nullptr : static_cast<voice::Participant*>(f->participant);
+    };
+    profile.match.openReport = [match](int seat) {
+        GamePanel* g = match();
+        if (g != nullptr && g->popUpReportPanel != nullptr) g->popUpReportPanel->ShowReport(seat);
     };
 }
 

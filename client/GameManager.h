@@ -51,6 +51,7 @@ class LobbyPacketHandler;
 class RoomPacketHandler;
 class VoiceSession;
 class GamePanel;
+class PopUpProfilePanel;
 namespace voice {
 class VoiceService;
 }
@@ -138,6 +139,7 @@ class GameManager {
     // Gives the match screen its voice links (login, mute, transmission, text)
     // and the voice chat its view of the match screen's seats.
     void ConnectVoice(GamePanel& game);
+    void ConnectProfile(PopUpProfilePanel& profile);
 
     // Steps that belong to parts of the client built on top of this one. Each
     // is optional; an empty one is skipped.

@@ -9,9 +9,11 @@
 #include "local/LocalGamePlayerTurn.h"
 #include "local/LocalPlay.h"
 #include "match/MatchHost.h"
+#include "match/MatchView.h"
 #include "services/LanguageManager.h"
 #include "session/MainPanel.h"
 #include "session/PopUpConPanel.h"
+#include "social/PopUpProfilePanel.h"
 #include "ui/PopUpNoticePanel.h"
 
 namespace match {
@@ -75,6 +77,27 @@ class GameManagerHost final : public MatchHost {
         gm_.localCustomizePlayerPanel = &gm_.AddScreen<LocalGameCustomizePlayer>(game);
         gm_.localPlayerTurn = &gm_.AddScreen<LocalGamePlayerTurn>(game);
         gm_.localPlayerAction = &gm_.AddScreen<LocalGamePlayerAction>(game);
+    }
+
+    void OpenSeatProfile(int seat, const SeatCard& card) override {
+        PopUpProfilePanel* pop = gm_.navigator.Find<PopUpProfilePanel>();
+        if (pop == nullptr || !card.profile) return;
+        const SeatProfile& p = *card.profile;
+        PopUpProfilePanel::Shown s;
+        s.name = card.nick;
+        s.nickQueue = card.nickQueue;
+        s.level = p.level;
+        s.exp = p.exp;
+        s.levelExp = p.levelExp;
+        s.bestRole = p.bestRole;
+        s.winRatio = p.winRatio;
+        s.rank = p.rank;
+        s.mask = card.mask;
+        s.frame = p.frame;
+        s.background = p.background;
+        s.showRank = p.showRank;
+        s.about = p.about;
+        pop->ShowProfile(seat, s);
     }
 
     void PlayOneShot(const std::string& clip) override { gm_.sounds.PlayOneShot(clip); }

@@ -324,6 +324,13 @@ void GamePanel::PrepareRoomOnline(bool isRanked) {
     LoadEmotes();
 }
 
+void GamePanel::OpenSeatProfile(int seat) {
+    if (seat < 0 || static_cast<size_t>(seat) >= model.seats.size()) return;
+    const match::SeatValue& v = model.seats[static_cast<size_t>(seat)];
+    if (!v.taken || !v.card.profile) return;
+    host_.OpenSeatProfile(seat, v.card);
+}
+
 void GamePanel::OpenSelf() {
     host_.OpenPanel(this, false);
 }

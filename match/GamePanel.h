@@ -226,9 +226,11 @@ class GamePanel : public ui::Panel {
         std::function<std::string()> roomPassword;
         // The local player's emote bar.
         std::function<std::vector<EmoteSlot>()> emoteSlots;
-        // A seat's profile pop-up.
+        // A seat's profile pop-up in place of the host's.
         std::function<void(PlayerFrame&)> openProfile;
     } links;
+    // The host's profile pop-up for a seated player with an online profile.
+    void OpenSeatProfile(int seat);
     // Where the taps go: the online match until another input takes over
     // (local play sets itself here when it prepares the table; the reset for
     // an online room takes the online match back).

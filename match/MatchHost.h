@@ -30,6 +30,8 @@ class MicrophoneSource;
 
 namespace match {
 
+struct SeatCard;
+
 // The full screens the match moves between, by their part in it.
 enum class Screen {
     Match,         // the match screen
@@ -77,6 +79,12 @@ class MatchHost {
     virtual void ShowNotice(const std::string& text) = 0;
     // Builds the pass-and-play screens for `game` as the client's screens.
     virtual void AddLocalScreens(LocalGame& game) = 0;
+    // The profile of the player in `seat`, from the seat's card (its online
+    // profile is there). A host without the profile pop-up shows nothing.
+    virtual void OpenSeatProfile(int seat, const SeatCard& card) {
+        (void)seat;
+        (void)card;
+    }
 
     // ---- sound
     // Once on the interface source, unless the game sound is off.

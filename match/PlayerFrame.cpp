@@ -677,7 +677,10 @@ void PlayerFrame::ForceBackClick() {
 
 void PlayerFrame::ProfileClick() {
     if (isOffline || playerID == -1 || owner_ == nullptr) return;
-    if (owner_->links.openProfile) owner_->links.openProfile(*this);
+    if (owner_->links.openProfile)
+        owner_->links.openProfile(*this);
+    else
+        owner_->OpenSeatProfile(seat_);
 }
 
 void PlayerFrame::Action0_Click() {
