@@ -1,5 +1,6 @@
 #include "rewards/CultPassBar2.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "economy/tables/ContentTables.h"
@@ -15,7 +16,19 @@ namespace {
 constexpr std::int64_t kMsPerMinute = 60 * 1000;
 constexpr std::int64_t kMsPerDay = 24 * 60 * kMsPerMinute;
 constexpr float kPad = 10;
-constexpr float kSideWidth = 150;
+constexpr float kSideWidth = 130;
+// The width of a glyph of this font, on average, in ems: enough to keep the
+// owner's season line on one line in every language.
+constexpr float kGlyphEms = 0.6f;
+
+// The size at which `text` fits on one line `width` wide, at most `size`.
+float OneLineSize(const std::string& text, float width, float size) {
+    std::size_t glyphs = 0;
+    for (unsigned char ch : text)
+        if ((ch & 0xC0) != 0x80) ++glyphs;  // one per UTF-8 character
+    if (glyphs == 0) return size;
+    return std::min(size, width / (static_cast<float>(glyphs) * kGlyphEms));
+}
 }  // namespace
 
 std::string SeasonLeftText(const services::LanguageManager& lang, std::int64_t nowLocalMs,
@@ -70,7 +83,7 @@ CultPassBar2::CultPassBar2(const LobbyContext& lobby, ui::Vec2 barSize)
         m.cornerRadius = th.radius.button;
         return m;
     };
-    midCult = &mid("midCult", th.color.rowOwn);
+    midCult = &mid("midCult", th.color.panelDark);
     midNonCult = &mid("midNonCult", th.color.panelList);
     auto season = [&](ui::Image& parent, const char* name) {
         auto& t = ui::MakeText(parent, name, th.font.detail, {midWidth - 20, 76}, {0, h / 2 - 42});
@@ -78,6 +91,7 @@ CultPassBar2::CultPassBar2(const LobbyContext& lobby, ui::Vec2 barSize)
     };
     txtSeason = season(*midCult, "txtSeason");
     txtSeason2 = season(*midNonCult, "txtSeason2");
+    seasonSize_ = th.font.detail;
 
     const float lineW = midWidth - 20;
     txtLv = &ui::MakeText(*this, "txtLv", th.font.detail, {lineW, 40}, {midX, -8});
@@ -123,10 +137,12 @@ void CultPassBar2::BuildText() {
     const PlayerProfile& p = lobby_.account.profile;
     auto& lang = lobby_.language;
     const std::string season = lang.GetText("IDS_CULTSEASON", {std::to_string(p.CultSeason)});
-    if (p.isCultPassUser)
+    if (p.isCultPassUser) {
         txtSeason->text = lang.GetText("IDS_CULTPASS") + " - " + season;
-    else
+        txtSeason->fontSize = OneLineSize(txtSeason->text, txtSeason->size.x, seasonSize_);
+    } else {
         txtSeason2->text = "<u>" + lang.GetText("IDS_CULTPASS") + "</u><br>" + season;
+    }
     txtLeftDays->text = SeasonLeftText(lang, lobby_.engine.clock().WallLocalMs());
 }
 

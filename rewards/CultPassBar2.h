@@ -51,6 +51,7 @@ class CultPassBar2 : public ui::Node {
   private:
     LobbyContext lobby_;
     std::uint64_t builds_ = 0;
+    float seasonSize_ = 0;
 };
 
 // What the bar says of the time left from `nowLocalMs` until the season's
