@@ -29,6 +29,18 @@ class DevServerCultPass : public DevServerFixture {
         a.gems = Read(*gem).ReadInt32();
         return a;
     }
+    // Plays one normal match without acting, with `lobby` signed in, to its end.
+    static void PlayMatch(DevClient& lobby, const Creds& creds) {
+        lobby.Send(room::NormalRequest{.option = 1, .voice = true});
+        auto reply = lobby.Expect(D::FT_ROOM, D::ROOM_NORMAL);
+        ASSERT_TRUE(reply) << "no room reply";
+        auto rr = Read(*reply);
+        rr.ReadStr16();
+        DevClient game(rr.ReadUInt16());
+        game.Send(login::GameOpen{.id = creds.id, .hash = creds.hash, .coinOption = 1});
+        ASSERT_TRUE(game.Expect(D::FT_GAME, D::GAME_LOGIN)) << "no game login";
+        ASSERT_TRUE(game.Expect(D::FT_GAME, D::GAME_DONE, 60000)) << "the match did not end";
+    }
     void SetGems(const Creds& creds, int gems) {
         Change(creds.id, [gems](devserver::Account& a) { a.gems = gems; });
     }
@@ -116,6 +128,25 @@ TEST_F(DevServerCultPass, ALevelDearerThanTheGemsChangesNothing) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->cultLevel, 5);
     EXPECT_EQ(stored->gems, 9);
+}
+
+TEST_F(DevServerCultPass, AMatchAtTheSeasonsLastLevelFillsItsBarAndGoesNoFurther) {
+    const Creds creds = Register("cultist4");
+    Change(creds.id, [](devserver::Account& a) {
+        a.cultPass = true;
+        a.cultLevel = 30;
+        a.cultExp = 990;
+    });
+    DevClient lobby(Port());
+    SignIn(lobby, creds);
+    PlayMatch(lobby, creds);
+    auto cult = lobby.Expect(D::FT_LOBBY, D::LOBBY_CULTPASS);
+    ASSERT_TRUE(cult);
+    auto r = Read(*cult);
+    EXPECT_EQ(r.ReadByte(), 1);
+    EXPECT_EQ(r.ReadInt32(), 30);
+    const int exp = r.ReadInt32();
+    EXPECT_EQ(exp, r.ReadInt32()) << "a full bar, and the experience past it kept by nobody";
 }
 
 }  // namespace
