@@ -96,14 +96,14 @@ CultPassBar2::CultPassBar2(const LobbyContext& lobby, ui::Vec2 barSize)
     const float lineW = midWidth - 20;
     txtLv = &ui::MakeText(*this, "txtLv", th.font.detail, {lineW, 40}, {midX, -8});
     txtLeftDays = &ui::MakeText(*this, "txtLeftDays", th.font.detail, {lineW, 40}, {midX, -48});
-    const float barW = lineW * 0.55f;
+    const float barW = 190;  // whole units: a rounded face drawn on half units shows its seams
     auto& track = ui::MakePanel(*this, "levelBar", {barW, 26}, th.color.barTrack);
     track.position = {midX - lineW / 2 + barW / 2, -h / 2 + 24};
-    track.cornerRadius = th.radius.plate;
+    track.cornerRadius = 12;  // round ends, no more than half its height
     imgCultLevelBar = &track.Add<ui::Image>("imgCultLevelBar");
     imgCultLevelBar->stretch = true;
     imgCultLevelBar->color = th.color.barLevel;
-    imgCultLevelBar->cornerRadius = th.radius.plate;
+    imgCultLevelBar->cornerRadius = track.cornerRadius;
     imgCultLevelBar->fillMethod = ui::FillMethod::Horizontal;
     imgCultLevelBar->fillAmount = 0;
     txtCultExp = &ui::MakeText(*this, "txtCultExp", th.font.small * 0.75f, {lineW - barW - 10, 40},
