@@ -386,6 +386,58 @@ TEST(CultPassBar, TheTimeLeftCountsMonthsAndDaysThenHoursAndMinutesToTheSeasonsE
     EXPECT_EQ(c.Bar().txtLeftDays->text, "1 months 10 days left");
 }
 
+// ---------------------------------------------------------------- layout
+
+bool Overlap(const ui::Rect& a, const ui::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+bool Inside(const ui::Rect& in, const ui::Rect& out) {
+    return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w &&
+           in.y + in.h <= out.y + out.h;
+}
+
+TEST(PassLayout, NothingOverlapsOnTheMenuOrInARow) {
+    Client c;
+    c.Profile({.owner = true, .cultLevel = 1});
+    c.Menu();
+    // The two pass controls against every other button of the menu.
+    std::vector<ui::Node*> buttons;
+    for (const auto& n : c.gm->mainPanel->children())
+        if (n->active() && n->kind() == ui::Kind::Button) buttons.push_back(n.get());
+    ASSERT_GT(buttons.size(), 10u);
+    for (const char* name : {"btnPassLevel", "cultPassBar"}) {
+        ui::Node* mine = c.gm->mainPanel->Find(name);
+        ASSERT_NE(mine, nullptr);
+        for (ui::Node* other : buttons) {
+            if (other == mine) continue;
+            EXPECT_FALSE(Overlap(mine->WorldRect(), other->WorldRect()))
+                << name << " covers " << other->name();
+        }
+    }
+    // The bar's parts stay on its face.
+    const ui::Rect face = c.gm->mainPanel->cultPassBar->WorldRect();
+    for (const auto& n : c.Bar().children()) {
+        if (!n->active()) continue;
+        EXPECT_TRUE(Inside(n->WorldRect(), face)) << n->name();
+    }
+
+    // A row's picture, words, mark and buy control side by side on its face.
+    c.Open(PassPanel::CultPass);
+    for (std::size_t i : {0u, 1u}) {
+        PassRowNew& row = c.Row(i);
+        const ui::Rect rowFace = row.Find("rowFace")->WorldRect();
+        std::vector<ui::Node*> parts = {row.productImage, row.txtState};
+        parts.push_back(i == 0 ? static_cast<ui::Node*>(row.imgClaimed) : row.buyAble);
+        for (std::size_t a = 0; a < parts.size(); ++a) {
+            EXPECT_TRUE(parts[a]->active()) << parts[a]->name();
+            EXPECT_TRUE(Inside(parts[a]->WorldRect(), rowFace)) << parts[a]->name();
+            for (std::size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_FALSE(Overlap(parts[a]->WorldRect(), parts[b]->WorldRect()))
+                    << parts[a]->name() << " and " << parts[b]->name();
+        }
+    }
+}
+
 // ---------------------------------------------------------------- bad input
 
 TEST(PassBadInput, ACultLevelOrSeasonTheContentLacksIsDroppedWithOneLine) {
