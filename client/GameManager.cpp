@@ -15,6 +15,8 @@
 #include "match/SidePanels.h"
 #include "match/WheelPanel.h"
 #include "net/Define.h"
+#include "rewards/CultPassBar2.h"
+#include "rewards/PassPanel.h"
 #include "services/LanguageManager.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
@@ -137,6 +139,8 @@ void GameManager::BuildLobby() {
     const LobbyContext lobby = LobbyParts();
     registerPanel = &RegisterScreen<RegisterPanel>(lobby, *socialLogins);
     mainPanel = &RegisterScreen<MainPanel>(lobby, *maskInScene);
+    mainPanel->cultPassBar->Add<CultPassBar2>(lobby, mainPanel->cultPassBar->size);
+    RegisterScreen<PassPanel>(lobby);
     gameModePanel = &RegisterScreen<GameModePanel>(lobby, *matchVoice->voiceChatManager);
     gameModePanel->startLocalGame = [this] { StartLocalGame(); };
     leaderPanel = &RegisterScreen<LeaderPanel>(lobby);

@@ -18,6 +18,7 @@ ContentSummary ContentSummary::Fallback() {
     c.giftPrices = {10, 25, 50, 100};
     c.coins = {{1000, 10}, {5000, 45}, {12000, 100}};
     c.gemCounts = {5, 35, 80, 150, 200, 650};
+    c.cultLevels = {30};
     return c;
 }
 

@@ -32,6 +32,7 @@ struct ContentSummary {
     std::vector<CoinBundle> coins;  // Coins, by position
     std::vector<int> gemCounts;     // Gems: the store bundles, by gem count
     int rankBadges = 8;             // Ranks: ladder badges
+    std::vector<int> cultLevels;    // PassCultSeasons: the levels of each, by season - 1
 
     // A small stand-in used when the content tables cannot be read, so that
     // the server still starts; its ids agree with nothing but itself.

@@ -32,6 +32,8 @@ std::optional<ContentSummary> LoadContentSummary(const std::string& dir, std::st
     for (const auto& co : t.Coins) c.coins.push_back({co.count, co.price});
     for (const auto& g : t.Gems) c.gemCounts.push_back(g.count);
     c.rankBadges = static_cast<int>(t.Ranks.size());
+    for (const auto& s : t.PassCultSeasons)
+        c.cultLevels.push_back(static_cast<int>(s.PassCult.size()));
     return c;
 }
 

@@ -22,7 +22,6 @@ namespace shop = protocol::shop;
 namespace {
 
 constexpr int kVersion = D::VERSION;
-constexpr int kCultSeason = 1;
 constexpr int kSocialReward = 100;  // coins for visiting a community page once
 
 // A fresh client secret: 32 random bytes as hex. Only its salted hash is kept.
@@ -450,16 +449,23 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::UnlinkRequest& m) {
     Send(c, lobby::Unlink{.result = D::SUCCESS, .provider = m.provider});
 }
 
-// Buys the pass.
+// Buys the pass, once, on the account as stored: a second connection of the
+// account may have bought it or spent the gems since.
 void Server::Impl::On(Conn& c, Account& a, const lobby::CultPassRequest&) {
-    if (a.cultPass || a.gems < kCultPassPrice) {
-        Log("cult pass refused for " + a.id);
-        return;
-    }
+    const std::string what = "cult pass";
+    const Account held = a;
+    Transaction tx(store);
+    if (!ReloadInside(tx, a)) return PurchaseFailed(c, held, what);
+    if (a.cultPass) return RefuseCultPurchase(c, a, what, "already owned");
+    if (a.gems < kCultPassPrice)
+        return RefuseCultPurchase(c, a, what, "costs more than the balance");
     const Account before = a;
     a.gems -= kCultPassPrice;
     a.cultPass = true;
-    if (!SaveAccount(a)) return PurchaseFailed(c, before, "cult pass");
+    if (!store.Save(a) || !tx.Commit()) {
+        a = before;
+        return PurchaseFailed(c, before, what);
+    }
     SendCultPass(c, a);
     Send(c, lobby::Gem{.gem = a.gems});
 }

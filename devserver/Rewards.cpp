@@ -271,10 +271,12 @@ bool Server::Impl::CreditMatch(Account& a, const std::string& room, int coins, i
     // Pass owners earn half as much again on the cult track.
     const int cult = a.cultPass ? exp + exp / 2 : exp;
     a.cultExp += cult;
-    while (a.cultExp >= kCultLevelExp) {
+    // The track ends at the season's last level, which keeps a full bar.
+    while (a.cultExp >= kCultLevelExp && a.cultLevel < CultLevels()) {
         a.cultExp -= kCultLevelExp;
         ++a.cultLevel;
     }
+    if (a.cultLevel >= CultLevels()) a.cultExp = std::min(a.cultExp, kCultLevelExp);
     store.SaveMatchReward(a.id, room, coins, exp);
     return first;
 }

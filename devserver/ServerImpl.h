@@ -38,6 +38,7 @@ namespace devserver {
 
 // Experience of one cult level, the same for every level of the season.
 inline constexpr int kCultLevelExp = 1000;
+inline constexpr int kCultSeason = 1;  // the season running, counted from 1
 // The path on the news port where rewarded advertisements are verified.
 inline constexpr const char* kAdsVerifyPath = "/ads/verify";
 
@@ -400,6 +401,12 @@ struct Server::Impl {
     // A purchase the rules refuse: one line, and the balances as they stand,
     // which is how the client learns that nothing was bought.
     void RefusePurchase(Conn& c, const Account& a, const std::string& what, const std::string& why);
+    // A cult pass or cult level purchase the rules refuse: one line, and the
+    // pass state and the gems as they stand, the answer the purchase would get.
+    void RefuseCultPurchase(Conn& c, const Account& a, const std::string& what,
+                            const std::string& why);
+    // The levels of the running season's track; 0 when the content has none.
+    int CultLevels() const;
     int GemsOfProduct(const std::string& product) const;
     // Reads the account again inside the change begun by `tx`; false when the
     // change did not begin or the account could not be read.

@@ -182,17 +182,40 @@ void Server::Impl::On(Conn& c, Account& a, const shop::BuyGemRequest& m) {
     Send(c, shop::BuyGem{.product = dev->productId});
 }
 
+int Server::Impl::CultLevels() const {
+    const auto& levels = catalogue.Content().cultLevels;
+    return kCultSeason >= 1 && static_cast<std::size_t>(kCultSeason) <= levels.size()
+               ? levels[kCultSeason - 1]
+               : 0;
+}
+
+void Server::Impl::RefuseCultPurchase(Conn& c, const Account& a, const std::string& what,
+                                      const std::string& why) {
+    LogLimited("buy refused", "buy refused: " + what + ": " + why);
+    SendCultPass(c, a);
+    Send(c, lobby::Gem{.gem = a.gems});
+}
+
+// The next level of the cult track, pass or no pass: the track runs for
+// everyone, and its rewards come to whoever owns the pass, also for levels
+// reached before buying it. Charged on the account as stored, in one change.
 void Server::Impl::On(Conn& c, Account& a, const shop::BuyCultLevelRequest&) {
+    const std::string what = "cult level " + std::to_string(a.cultLevel + 1);
+    const Account held = a;
+    Transaction tx(store);
+    if (!ReloadInside(tx, a)) return PurchaseFailed(c, held, what);
+    if (a.cultLevel >= CultLevels())
+        return RefuseCultPurchase(c, a, what, "past the season's last level");
     const int price = CultLevelPrice(a.cultLevel);
-    if (!a.cultPass || a.gems < price) {
-        Log("cult level refused for " + a.id);
-        return;
-    }
+    if (a.gems < price) return RefuseCultPurchase(c, a, what, "costs more than the balance");
     const Account before = a;
     a.gems -= price;
     ++a.cultLevel;
     a.cultExp = 0;
-    if (!SaveAccount(a)) return PurchaseFailed(c, before, "cult level");
+    if (!store.Save(a) || !tx.Commit()) {
+        a = before;
+        return PurchaseFailed(c, before, what);
+    }
     SendCultPass(c, a);
     Send(c, lobby::Gem{.gem = a.gems});
 }

@@ -301,6 +301,12 @@ void LobbyPacketHandler::On(const lobby::Exp& m) {
 }
 
 void LobbyPacketHandler::On(const lobby::CultPass& m) {
+    // The screens show the season's levels by index: a season the content
+    // lacks, or a level below 0 or past the season's last, is refused whole.
+    const economy::PassCultSeason* season = lobby_.tables.SeasonAt(m.cultSeason);
+    if (season == nullptr) throw protocol::ReadError("cultSeason", "not in its table");
+    if (m.cultLevel < 0 || static_cast<std::size_t>(m.cultLevel) > season->PassCult.size())
+        throw protocol::ReadError("cultLevel", "not in its table");
     PlayerProfile& prof = lobby_.account.profile;
     const bool wasOwner = prof.isCultPassUser;
     std::int32_t oldLevel = prof.CultLevel;

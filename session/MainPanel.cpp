@@ -105,9 +105,10 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
     btnDailyReward->AddListener([this] { DailyRewardClick(); });
     btnReward = &button("btnReward", "IDS_FREEREWARD", {360, 760}, {300, 120});
     btnReward->AddListener([this] { RewardClick(); });
-    btnPassLevel = &button("btnPassLevel", "IDS_LEVELPASS", {-260, 940}, {480, 120});
+    btnPassLevel = &button("btnPassLevel", "IDS_LEVELPASS", {-345, 950}, {310, 220});
     btnPassLevel->AddListener([this] { PassClick(0); });
-    cultPassBar = &button("cultPassBar", "IDS_CULTPASS", {260, 940}, {480, 120});
+    // The face the cult pass bar is drawn on; the client puts the bar in it.
+    cultPassBar = &button("cultPassBar", nullptr, {165, 950}, {670, 220});
     cultPassBar->AddListener([this] { PassClick(1); });
 
     // The "+" beside each balance opens the bank on its page.

@@ -148,8 +148,8 @@ TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
     c.Frame();
     c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     c.Wait(0.3);
-    for (const char* name : {"btnProfile", "btnHowTo", "btnInfo", "btnPassLevel", "cultPassBar",
-                             "btnDailyReward", "btnReward", "btnQuest"}) {
+    for (const char* name : {"btnProfile", "btnHowTo", "btnInfo", "btnDailyReward", "btnReward",
+                             "btnQuest"}) {
         SCOPED_TRACE(name);
         c.gm->popUpNoticePanel->SetActive(false);
         auto* b = c.Find<ui::Button>(std::string("mainPanel/") + name);
@@ -160,8 +160,6 @@ TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
         EXPECT_TRUE(c.NoticeShown());
         EXPECT_EQ(c.Notice(), "Not Ready Yet");
     }
-    c.Find<ui::Button>("mainPanel/cultPassBar")->Click();
-    EXPECT_EQ(c.gm->lobbyViews.pass.page, 1);
 }
 
 TEST(MainPanelButtons, FriendsAsksTheLobbyForTheList) {
