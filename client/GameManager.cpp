@@ -32,6 +32,10 @@
 #include "shop/PopUpProductPanel.h"
 #include "shop/ShopPanel.h"
 #include "social/LeaderPanel.h"
+#include "social/PopUpFriendReqPanel.h"
+#include "social/PopUpFriendsPanel.h"
+#include "social/PopUpInviteGamePanel.h"
+#include "social/PopUpSocial.h"
 #include "ui/PopUpNoticePanel.h"
 #include "ui/Theme.h"
 #include "voice/MicrophoneSource.h"
@@ -145,6 +149,10 @@ void GameManager::BuildLobby() {
     navigator.CloseOnScreenChange(*popUpRateUs);
     popUpLevelUpPanel = &RegisterPopUp<PopUpLevelUpPanel>(lobby);
     popUpCultLevelUpPanel = &RegisterPopUp<PopUpCultLevelUpPanel>(lobby);
+    RegisterPopUp<PopUpFriendsPanel>(lobby);
+    RegisterPopUp<PopUpSocial>(lobby);
+    RegisterPopUp<PopUpInviteGamePanel>(lobby);
+    RegisterPopUp<PopUpFriendReqPanel>(lobby);
     popUpContinuePanel = &RegisterPopUp<PopUpContinuePanel>(engine_, language());
     popUpContinuePanel->continueRoom = [this](bool val) { roomHandler->ContinueRoom(val); };
     shopPanel.popUpProductPanel = &RegisterPopUp<PopUpProductPanel>(lobby, shopStores);
@@ -215,6 +223,7 @@ void GameManager::BuildMatch() {
         return slots;
     };
     wheel.chaliceBalance = [this] { return account.profile.Chalice; };
+    game.popUpFriendReqPanel = navigator.Panel<PopUpFriendReqPanel>();
     link.SetHandler(Define::FT_GAME, [&game](FPacket& p) { game.GamePacketHandler(p); });
     hooks.onMatchConnectionLost = [&game] {
         if (game.voice.logoutAndRestart) game.voice.logoutAndRestart();
