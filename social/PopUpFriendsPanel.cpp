@@ -46,8 +46,8 @@ PopUpFriendsPanel::PopUpFriendsPanel(const LobbyContext& lobby)
     inputSearch->onValueChanged = [this](const std::string& text) { Search(text); };
 
     friendList = &box->Add<ui::ScrollList>("friendList");
-    friendList->size = {kBox.x - 60, 1020};
-    friendList->position = {0, 20};
+    friendList->size = {kBox.x - 60, 960};
+    friendList->position = {0, 10};
     friendList->cellSize = FriendRow::kSize;
     friendList->spacing = 12;
     friendList->color = th.color.panelList;
