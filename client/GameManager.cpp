@@ -149,8 +149,10 @@ void GameManager::BuildLobby() {
     navigator.CloseOnScreenChange(*popUpRateUs);
     popUpLevelUpPanel = &RegisterPopUp<PopUpLevelUpPanel>(lobby);
     popUpCultLevelUpPanel = &RegisterPopUp<PopUpCultLevelUpPanel>(lobby);
-    RegisterPopUp<PopUpFriendsPanel>(lobby);
-    RegisterPopUp<PopUpSocial>(lobby);
+    // The list and the community pages belong to the screen they came up
+    // over; requests and invitations stay wherever the player goes.
+    navigator.CloseOnScreenChange(RegisterPopUp<PopUpFriendsPanel>(lobby));
+    navigator.CloseOnScreenChange(RegisterPopUp<PopUpSocial>(lobby));
     RegisterPopUp<PopUpInviteGamePanel>(lobby);
     RegisterPopUp<PopUpFriendReqPanel>(lobby);
     popUpContinuePanel = &RegisterPopUp<PopUpContinuePanel>(engine_, language());

@@ -46,15 +46,15 @@ PopUpFriendsPanel::PopUpFriendsPanel(const LobbyContext& lobby)
     inputSearch->onValueChanged = [this](const std::string& text) { Search(text); };
 
     friendList = &box->Add<ui::ScrollList>("friendList");
-    friendList->size = {kBox.x - 60, 960};
-    friendList->position = {0, 10};
+    friendList->size = {FriendRow::kSize.x, 1040};
+    friendList->position = {0, -40};
     friendList->cellSize = FriendRow::kSize;
     friendList->spacing = 12;
     friendList->color = th.color.panelList;
     friendList->cornerRadius = th.radius.panel;
 
     txtEmpty = &ui::MakeLabel(*box, "txtEmpty", lobby.language, "IDS_NOFRIENDS", th.font.caption,
-                              {760, 200}, {0, 20});
+                              {760, 200}, {0, -40});
 
     btnSocial = &ui::MakeButton(*box, "btnSocial", lobby.language, "IDS_SOCIALLINKS",
                                 {0, -kBox.y / 2 + 110}, {620, 120});

@@ -156,6 +156,8 @@ TEST_F(FriendProcesses, ARequestAcceptedShowsBothOnlineAndAnInvitationSeatsTheFr
     EXPECT_NE(gus.Text("popUpInviteGamePanel/box/txtInvite").find("hana"), std::string::npos);
     gus.Do("tap popUpInviteGamePanel/box/btnAcceptInvitation");
     gus.Do("untiltext gamePanel/btnCode/txtCode 30 " + code);
+    EXPECT_FALSE(gus.Do("get popUpFriendsPanel").value("activeInTree", true))
+        << "the menu's list does not follow him to the table";
     hana.Do("untiltext gamePanel/players 30 gus1");
 
     hana.Do("quit");
