@@ -3,6 +3,8 @@
 // removing, profiles, and invitations from a custom room to a friend's lobby.
 // Every "nothing was sent" is proven by a later answer on the same
 // connection, never by waiting.
+#include <algorithm>
+
 #include "Fixture.h"
 #include "devserver/Nick.h"
 #include "protocol/Reader.h"
@@ -203,6 +205,36 @@ TEST_F(DevServerFriends, AProfileCarriesLevelOrRankAsItsOwnerChose) {
     // Nobody by that id: no answer.
     anaLobby.Send(friends::ProfileRequest{.id = Guid{}});
     EXPECT_TRUE(NothingMoreThan(anaLobby));
+}
+
+TEST_F(DevServerFriends, EachCommunityPagePaysOnceAndStaysClaimed) {
+    const int before = Load(ana.id)->coins;
+    {
+        DevClient c(Port());
+        SignIn(c, ana);
+        c.Send(lobby::SocialRequest{.page = 0});  // no such page: dropped
+        c.Send(lobby::SocialRequest{.page = 8});
+        c.Send(lobby::SocialRequest{.page = D::SOCIAL_REDDIT});
+        c.Send(lobby::SocialRequest{.page = D::SOCIAL_REDDIT});  // paid already
+        for (int i = 0; i < 2; ++i) {
+            auto claimed = c.Expect(D::FT_LOBBY, D::LOBBY_SOCIAL);
+            ASSERT_TRUE(claimed);
+            EXPECT_EQ(*claimed, (Bytes{D::FT_LOBBY, D::LOBBY_SOCIAL, D::SOCIAL_REDDIT}));
+        }
+        int coinUpdates = 0;
+        for (const Bytes& m : c.skipped)
+            coinUpdates += m[0] == D::FT_LOBBY && m[1] == D::LOBBY_COIN;
+        EXPECT_EQ(coinUpdates, 1) << "the balance changes once";
+        EXPECT_TRUE(NothingMoreThan(c));
+    }
+    EXPECT_EQ(Load(ana.id)->coins, before + 100);
+    EXPECT_TRUE(LogHas("LOBBY_SOCIAL", "'page'"));
+    // The next sign-in tells which pages are paid for.
+    DevClient again(Port());
+    const auto signIn = SignIn(again, ana);
+    EXPECT_NE(std::find(signIn.begin(), signIn.end(),
+                        Bytes{D::FT_LOBBY, D::LOBBY_SOCIAL, D::SOCIAL_REDDIT}),
+              signIn.end());
 }
 
 }  // namespace
