@@ -284,6 +284,14 @@ TEST(FriendRequests, EachButtonSendsItsRequestOnItsConnection) {
          invited,
          [](Client& c) { c.Invite().btnClose->Click(); },
          {}},
+        {"an invitation without a room joins nothing",
+         false,
+         protocol::Encode(friends::Invite{.nick = "Ana", .code = ""}),
+         [](Client& c) {
+             c.Invite().btnAcceptInvitation->Click();
+             EXPECT_FALSE(c.Invite().active());
+         },
+         {}},
     };
     for (const Request& k : cases) {
         SCOPED_TRACE(k.name);
