@@ -39,6 +39,10 @@
 #include "social/LeaderPanel.h"
 #include "social/PopUpProfilePanel.h"
 #include "social/ProfilePanel.h"
+#include "social/PopUpFriendReqPanel.h"
+#include "social/PopUpFriendsPanel.h"
+#include "social/PopUpInviteGamePanel.h"
+#include "social/PopUpSocial.h"
 #include "ui/PopUpNoticePanel.h"
 #include "ui/Theme.h"
 #include "voice/MicrophoneSource.h"
@@ -159,6 +163,12 @@ void GameManager::BuildLobby() {
     navigator.CloseOnScreenChange(*popUpRateUs);
     popUpLevelUpPanel = &RegisterPopUp<PopUpLevelUpPanel>(lobby);
     popUpCultLevelUpPanel = &RegisterPopUp<PopUpCultLevelUpPanel>(lobby);
+    // The list and the community pages belong to the screen they came up
+    // over; requests and invitations stay wherever the player goes.
+    navigator.CloseOnScreenChange(RegisterPopUp<PopUpFriendsPanel>(lobby));
+    navigator.CloseOnScreenChange(RegisterPopUp<PopUpSocial>(lobby));
+    RegisterPopUp<PopUpInviteGamePanel>(lobby);
+    RegisterPopUp<PopUpFriendReqPanel>(lobby);
     popUpContinuePanel = &RegisterPopUp<PopUpContinuePanel>(engine_, language());
     popUpContinuePanel->continueRoom = [this](bool val) { roomHandler->ContinueRoom(val); };
     ConnectProfile(RegisterPopUp<PopUpProfilePanel>(lobby));
@@ -231,6 +241,7 @@ void GameManager::BuildMatch() {
         return slots;
     };
     wheel.chaliceBalance = [this] { return account.profile.Chalice; };
+    game.popUpFriendReqPanel = navigator.Panel<PopUpFriendReqPanel>();
     link.SetHandler(Define::FT_GAME, [&game](FPacket& p) { game.GamePacketHandler(p); });
     hooks.onMatchConnectionLost = [&game] {
         if (game.voice.logoutAndRestart) game.voice.logoutAndRestart();

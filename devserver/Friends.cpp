@@ -34,8 +34,13 @@ const Table& Server::Impl::FriendTable() {
     return t;
 }
 
+// A player sitting in a room that waits for its match is at the table too,
+// though the client left the lobby for it: a friend sees them in a match.
 int Server::Impl::FriendStatus(const std::string& id) {
     if (playingIn.count(id)) return 2;
+    for (const auto& [rid, room] : rooms)
+        for (const Seat& s : room->seats)
+            if (s.used && !s.bot && !s.gone && s.connId != 0 && s.account == id) return 2;
     if (lobbyOf.count(id)) return 1;
     return 0;
 }
@@ -86,10 +91,16 @@ void Server::Impl::On(Conn& c, const friends::RemoveRequest& m) {
 void Server::Impl::On(Conn& c, const friends::InviteRequest& m) {
     const std::string other = m.id.ToString();
     Room* room = RoomOf(c);
-    if (!room || room->type != D::ROOM_CUSTOM || !store.AreFriends(c.account, other)) return;
+    if (!room || room->type != D::ROOM_CUSTOM || !store.AreFriends(c.account, other)) {
+        LogLimited("invitation", "invitation refused: not a friend, or not from a custom room");
+        return;
+    }
     auto l = lobbyOf.find(other);
     auto me = store.Load(c.account);
-    if (l == lobbyOf.end() || !me) return;
+    if (l == lobbyOf.end() || !me) {
+        LogLimited("invitation", "invitation not sent: the friend is not in the lobby");
+        return;
+    }
     SendTo(l->second, protocol::Encode(friends::Invite{.nick = NickLong(me->nick, me->nickQueue),
                                                        .code = room->code}));
 }

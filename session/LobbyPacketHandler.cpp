@@ -187,7 +187,16 @@ void LobbyPacketHandler::On(const lobby::Friends& m) {
 void LobbyPacketHandler::ReplaceFriends(const std::vector<friends::Entry>& list) {
     std::vector<Friend> mine;
     mine.reserve(list.size());
-    for (const friends::Entry& e : list) mine.push_back({e.id, e.nick, e.status});
+    // A status this client does not know shows as offline: the friend is
+    // still listed, and nothing offers what the status might mean.
+    int unknown = 0;
+    for (const friends::Entry& e : list) {
+        const bool known = e.status <= 3;
+        unknown += known ? 0 : 1;
+        mine.push_back({e.id, e.nick, known ? e.status : std::uint8_t{0}});
+    }
+    if (unknown > 0)
+        engine::Log("friend list: {} entries of unknown status shown offline", unknown);
     lobby_.account.Friends = std::move(mine);
     ++lobby_.views.friendsListsReceived;
 }

@@ -9,6 +9,7 @@
 
 #include "net/FPacket.h"
 #include "protocol/Friend.h"
+#include "session/Friend.h"
 
 // What the lobby messages tell the screens that the lobby does not build
 // itself (quests, daily rewards, reward wheel, passes, profile, settings,
@@ -113,6 +114,9 @@ struct LobbyViews {
         std::uint64_t requests = 0;
         std::optional<protocol::friends::Profile> profile;  // the profile pop-up, seat -1
         std::uint64_t profiles = 0;
+        // The friends list's entry the profile pop-up was opened for (its
+        // accept and deny answer a request), or none.
+        std::optional<Friend> selected;
     } friendPopUps;
 
     // ---- store purchases: each LOBBY_DONE (a finished sign-in) sends the

@@ -171,9 +171,12 @@ TEST(MainPanelButtons, FriendsAsksTheLobbyForTheList) {
     c.gm->mainPanel->FriendsClick();
     ASSERT_TRUE(lobby.WaitFrames(0, 1));
     EXPECT_EQ(lobby.Frames(0).back(), (std::vector<uint8_t>{2, 5, 1}));
-    // No friends pop-up in this build: the tap says so instead of showing nothing.
-    EXPECT_TRUE(c.NoticeShown());
-    EXPECT_EQ(c.Notice(), "Not Ready Yet");
+    EXPECT_FALSE(c.NoticeShown());
+    // The list that comes back opens the friends pop-up.
+    lobby.Send(0, protocol::Encode(protocol::lobby::Friends{}));
+    ASSERT_TRUE(c.WaitQueued(1));
+    c.Frames(2);
+    EXPECT_TRUE(c.ActiveInTree("popUpFriendsPanel"));
 }
 
 TEST(MainPanelCounters, EachBalanceHasItsPictureBesideItWithoutCoveringAnything) {
