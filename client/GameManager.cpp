@@ -32,6 +32,10 @@
 #include "shop/PopUpProductPanel.h"
 #include "shop/ShopPanel.h"
 #include "social/LeaderPanel.h"
+#include "tutorial/HowToPanel.h"
+#include "tutorial/InfoPanel.h"
+#include "tutorial/PopUpHowToPlay.h"
+#include "tutorial/TutorialGamePanel.h"
 #include "ui/PopUpNoticePanel.h"
 #include "ui/Theme.h"
 #include "voice/MicrophoneSource.h"
@@ -215,6 +219,12 @@ void GameManager::BuildMatch() {
         return slots;
     };
     wheel.chaliceBalance = [this] { return account.profile.Chalice; };
+    // The tutorial's table plays the match screen's sounds: built after it.
+    auto& tutorial = RegisterScreen<TutorialGamePanel>(LobbyParts(), &game);
+    auto& howTo = RegisterScreen<HowToPanel>(LobbyParts(), tutorial);
+    RegisterScreen<InfoPanel>(LobbyParts());
+    RegisterPopUp<PopUpHowToPlay>(LobbyParts());
+    mainPanel->startTutorial = [&howTo] { howTo.PlayTutorial(0); };
     link.SetHandler(Define::FT_GAME, [&game](FPacket& p) { game.GamePacketHandler(p); });
     hooks.onMatchConnectionLost = [&game] {
         if (game.voice.logoutAndRestart) game.voice.logoutAndRestart();

@@ -135,7 +135,10 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
         ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_PLAY", {0, -260}, {420, 130});
     startTut.AddListener([this] {
         popUpTutorial->SetActive(false);
-        lobby_.navigator.Open<TutorialGamePanel>();
+        if (startTutorial)
+            startTutorial();
+        else
+            lobby_.navigator.Open<HowToPanel>();
     });
     popUpTutorial->SetActive(false);
     lobby.engine.SetBackLayer(*popUpTutorial, [this] { popUpTutorial->SetActive(false); });
@@ -249,6 +252,8 @@ void MainPanel::Set3DMaskProduct(int maskNum) {
 
 void MainPanel::JoinClick() {
     if (lobby_.account.profile.isTutorialNeed) {
+        // Offered once: a player who closes the offer plays on the next tap.
+        lobby_.account.profile.isTutorialNeed = false;
         popUpTutorial->SetActive(true);
         return;
     }

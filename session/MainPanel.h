@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/Tweens.h"
@@ -77,6 +78,8 @@ class MainPanel : public ui::Panel {
     std::string audioQuestCollect = "questCollect";
     std::string musicClip = "menuMusic";
     engine::TweenPtr tweenProduct3D;
+    // The tutorial offer's start: the whole tutorial, as the client plays it.
+    std::function<void()> startTutorial;
 
   private:
     // Counts `label` from the number it shows to `to`.
