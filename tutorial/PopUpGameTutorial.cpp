@@ -354,6 +354,10 @@ void PopUpGameTutorial::Stop() {
 }
 
 void PopUpGameTutorial::Show(const std::string& message, int role, bool skippable, bool card) {
+    // A new step: the last one's hint goes until this one allows it.
+    engine().routines().Cancel(skipWait_);
+    txtSkip->SetActive(false);
+    btnContinue->interactable = false;
     if (Papirus->active())
         ChangePapirus(message, skippable);
     else
@@ -402,7 +406,9 @@ void PopUpGameTutorial::SizeScroll(ui::Vec2 to, std::function<void()> done) {
         scroll->size = {std::round(from.x + (to.x - from.x) * f),
                         std::round(from.y + (to.y - from.y) * f)};
     }));
-    scrollTween_->SetDelay(kSizeDelay)->SetSnapping(true);
+    // Whole units: the size is rounded above (snapping the 0..1 progress
+    // would jump it).
+    scrollTween_->SetDelay(kSizeDelay);
     if (done) scrollTween_->OnComplete(std::move(done));
 }
 

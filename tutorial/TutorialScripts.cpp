@@ -76,6 +76,8 @@ void TutorialGamePanel::SkipRoles() {
     switch (curStep) {
         case 1:
             o.ShowMaskPage();
+            // Either mask will do; the pointer offers the first.
+            o.ClickAnimationAt(*o.maskChoices[0]);
             return AwaitFor(Await::Mask);
         case 2:
             o.ShowFrame1();
