@@ -60,7 +60,11 @@ HowToPanel::HowToPanel(const LobbyContext& lobby, TutorialGamePanel& tutorial)
     btnTutorialRoles = start("btnTutorialRoles", "IDS_TUTORIALROLES", 260, 1, Complete1);
     btnTutorialTours = start("btnTutorialTours", "IDS_TUTORIALTOURS", 40, 2, Complete2);
     btnTutorialButtons = start("btnTutorialButtons", "IDS_TUTORIALBUTTONS", -180, 3, Complete3);
-    btnHowToPlay = &ui::MakeButton(*this, "btnHowToPlay", lang, "IDS_HOWTOPLAY", {0, -500},
+    // The three in a row, as a new player is offered them.
+    ui::MakeButton(*this, "btnTutorialAll", lang, "IDS_TUTORIALALL", {0, -420}, {760, 130},
+                   t.buttonSmall)
+        .AddListener([this] { PlayTutorial(0); });
+    btnHowToPlay = &ui::MakeButton(*this, "btnHowToPlay", lang, "IDS_HOWTOPLAY", {0, -640},
                                    {600, 130}, t.buttonSmall);
     btnHowToPlay->AddListener([this] { lobby_.navigator.ShowPopUp<PopUpHowToPlay>(); });
     lobby.navigator.SetBackKey(*this, [this] { BackClick(); });

@@ -24,7 +24,8 @@ const ui::Color kInputFace = ui::Color::FromBytes(62, 57, 80);
 
 constexpr double kSize = 0.5, kSizeDelay = 0.2;  // every change of the scroll's size
 constexpr double kSkipDelay = 1.25;              // from the scroll open to the hint
-constexpr ui::Vec2 kScrollAt{0, 660};
+// Below the table's top row of controls, above the picture.
+constexpr ui::Vec2 kScrollAt{0, 600};
 constexpr ui::Vec2 kRoleShown{0, 300}, kRoleHidden{0, -500};
 constexpr ui::Vec2 kCardsShown{0, -350}, kCardsHidden{0, 350};
 constexpr ui::Vec2 kPointerOffset{20, -55};
@@ -71,13 +72,13 @@ void PopUpGameTutorial::Build() {
     btnContinue->AddListener([this] { table_.Skip(); });
 
     cardsPage = &Add<ui::Node>("cardsPage");
-    cardsPage->size = {1000, 440};
+    cardsPage->size = {1000, 560};
     cardsPage->position = kCardsHidden;
     ui::MakePanel(*cardsPage, "face", cardsPage->size);
     // One row per camp, its name over its cards.
     auto row = [&](const char* name, const char* key, float y, std::initializer_list<int> roles) {
         auto& label = ui::MakeLabel(*cardsPage, std::string("txt") + name, lang_, key,
-                                    t.font.caption, {900, 60}, {0, y + 80});
+                                    t.font.caption, {900, 60}, {0, y + 110});
         label.color = t.color.textOnDark;
         const float step = 150, left = -step * static_cast<float>(roles.size() - 1) / 2;
         int i = 0;
@@ -85,16 +86,16 @@ void PopUpGameTutorial::Build() {
             auto& card = cardsPage->Add<ui::Image>(std::string(name) + std::to_string(r));
             if (const economy::RoleCard* c = tables_.RoleCardAt(r)) card.sprite = c->RoleCardImage;
             card.preserveAspect = true;
-            card.size = {140, 100};
-            card.position = {left + step * static_cast<float>(i++), y - 20};
+            card.size = {136, 180};
+            card.position = {left + step * static_cast<float>(i++), y - 10};
         }
     };
-    row("Chaos", "IDS_CAMPCHAOS", 90, {1, 2, 3});
-    row("Cosmos", "IDS_CAMPCOSMOS", -120, {4, 5, 6, 7, 8, 9});
+    row("Chaos", "IDS_CAMPCHAOS", 120, {1, 2, 3});
+    row("Cosmos", "IDS_CAMPCOSMOS", -150, {4, 5, 6, 7, 8, 9});
     cardsPage->SetActive(false);
 
     imgRole = &Add<ui::Image>("imgRole");
-    imgRole->size = {260, 260};
+    imgRole->size = {220, 220};
     imgRole->position = kRoleHidden;
     imgRole->preserveAspect = true;
     imgRole->SetActive(false);
@@ -104,13 +105,13 @@ void PopUpGameTutorial::Build() {
     Papirus->position = kScrollAt;
     Papirus->color = kParchment;
     Papirus->cornerRadius = t.radius.panel;
-    PapirusText = &Papirus->Add<ui::Text>("PapirusText", "", t.font.body);
-    PapirusText->size = {kScrollOpen.x - 80, 330};
-    PapirusText->position = {0, 35};
+    PapirusText = &Papirus->Add<ui::Text>("PapirusText", "", t.font.small);
+    PapirusText->size = {kScrollOpen.x - 80, 260};
+    PapirusText->position = {0, 30};
     PapirusText->color = kInk;
     PapirusText->SetActive(false);
     txtSkip = &ui::MakeLabel(*Papirus, "txtSkip", lang_, "IDS_TUTORIAL_CONTINUE", t.font.detail,
-                             {kScrollOpen.x - 80, 56}, {0, -180});
+                             {kScrollOpen.x - 80, 56}, {0, -150});
     txtSkip->color = kInk;
     txtSkip->SetActive(false);
     Papirus->SetActive(false);

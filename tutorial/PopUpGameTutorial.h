@@ -33,8 +33,8 @@ class PopUpGameTutorial : public ui::Panel {
   public:
     static constexpr int kSeats = 10;
     // The scroll's width closed and open; it keeps its height.
-    static constexpr ui::Vec2 kScrollClosed{240, 460};
-    static constexpr ui::Vec2 kScrollOpen{1000, 460};
+    static constexpr ui::Vec2 kScrollClosed{240, 380};
+    static constexpr ui::Vec2 kScrollOpen{1000, 380};
 
     PopUpGameTutorial(engine::Engine& engine, services::LanguageManager& lang,
                       const economy::ContentTables& tables, TutorialGamePanel& table);

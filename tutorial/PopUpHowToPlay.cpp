@@ -13,7 +13,8 @@
 namespace {
 constexpr ui::Vec2 kFrame{960, 1560};
 constexpr ui::Vec2 kList{880, 1180};
-constexpr float kRowHeight = 300;
+// A page of one text fills the list; the tours and roles take a row each.
+constexpr float kTourRow = 200, kRoleRow = 290;
 
 struct PageKey {
     const char* name;
@@ -57,18 +58,19 @@ PopUpHowToPlay::PopUpHowToPlay(const LobbyContext& lobby)
     SetActive(false);
 }
 
-ui::Node* PopUpHowToPlay::Page(const char* name, const std::vector<std::string>& rows) {
+ui::Node* PopUpHowToPlay::Page(const char* name, const std::vector<std::string>& rows,
+                               float rowHeight) {
     const auto& t = ui::theme();
     if (ui::Node* old = Find(name)) RemoveChild(old);
     auto& list = Add<ui::ScrollList>(name);
     list.size = kList;
     list.position = {0, -60};
-    list.cellSize = {kList.x, kRowHeight};
+    list.cellSize = {kList.x, rowHeight};
     list.color = t.color.panelList;
     for (const std::string& text : rows) {
         auto& cell = list.content().Add<ui::Node>(std::to_string(list.content().children().size()));
         auto& r = cell.Add<ui::Text>("text", text, t.font.detail);
-        r.size = {kList.x - 40, kRowHeight - 20};
+        r.size = {kList.x - 40, rowHeight - 20};
         r.halign = ui::HAlign::Left;
         r.valign = ui::VAlign::Top;
         r.color = t.color.textOnDark;
@@ -81,8 +83,8 @@ ui::Node* PopUpHowToPlay::Page(const char* name, const std::vector<std::string>&
 // since the language may have changed.
 void PopUpHowToPlay::Fill() {
     auto text = [this](const char* key) { return lobby_.language.GetText(key); };
-    purposeOfGame = Page("purposeOfGame", {text("IDS_HOWTO_PURPOSE")});
-    teams = Page("teams", {text("IDS_HOWTO_TEAMS")});
+    purposeOfGame = Page("purposeOfGame", {text("IDS_HOWTO_PURPOSE")}, kList.y);
+    teams = Page("teams", {text("IDS_HOWTO_TEAMS")}, kList.y);
     std::vector<std::string> tourRows{text("TUTORIAL_TOURS_00")};
     const std::vector<std::vector<const char*>> tourKeys = {
         {"IDS_WHOISLEADER", "IDS_VOTEFORLEADER"},
@@ -96,8 +98,8 @@ void PopUpHowToPlay::Fill() {
         for (const char* k : keys) row += "<br>" + text(k);
         tourRows.push_back(row);
     }
-    tours = Page("tours", tourRows);
-    buttons = Page("buttons", {text("IDS_HOWTO_BUTTONS")});
+    tours = Page("tours", tourRows, kTourRow);
+    buttons = Page("buttons", {text("IDS_HOWTO_BUTTONS")}, kList.y);
     std::vector<std::string> roleRows;
     for (int role = 1; role <= 9; ++role) {
         const economy::RoleCard* card = lobby_.tables.RoleCardAt(role);
@@ -108,7 +110,7 @@ void PopUpHowToPlay::Fill() {
                            text(bad ? "IDS_CAMPCHAOS" : "IDS_CAMPCOSMOS") + ")<br>" +
                            lobby_.language.GetText(card->RoleInfoKey()));
     }
-    roles = Page("roles", roleRows);
+    roles = Page("roles", roleRows, kRoleRow);
     // The close and back buttons stay over the pages.
     btnBack->SetAsLastSibling();
     btnClose->SetAsLastSibling();

@@ -27,8 +27,8 @@ class PopUpHowToPlay : public ui::Panel {
     ui::Node* roles = nullptr;
 
   private:
-    // A page: a list of text rows.
-    ui::Node* Page(const char* name, const std::vector<std::string>& rows);
+    // A page: a list of text rows of `rowHeight`.
+    ui::Node* Page(const char* name, const std::vector<std::string>& rows, float rowHeight);
     void Fill();
     LobbyContext lobby_;
 };

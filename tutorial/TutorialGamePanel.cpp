@@ -127,6 +127,8 @@ void TutorialGamePanel::Build() {
     popUpGameTutorial = &Add<PopUpGameTutorial>(e, lobby_.language, lobby_.tables, *this);
     tutPlayers[kLearnerCard] = popUpGameTutorial->frame1Seat;
     popUpGameTutorial->SetActive(false);
+    // The way out stays above the overlay, which takes every other tap.
+    btnE->SetAsLastSibling();
     PrepareGameRoom();
 }
 
