@@ -718,8 +718,10 @@ void PopUpGameTutorial::SendChat(const std::string& message) {
 void PopUpGameTutorial::FixedUpdate() {
     auto& platform = engine().platform();
     if (platform.KeyboardVisible()) {
+        // The scroll rolls away once: closing it again every step would
+        // start its closing over and never end it.
+        if (!lastChatStatusOpen) HidePapirus();
         lastChatStatusOpen = true;
-        HidePapirus();
         SwitchToFullChat();
     } else if (lastChatStatusOpen) {
         lastChatStatusOpen = false;

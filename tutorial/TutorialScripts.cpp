@@ -179,11 +179,7 @@ void TutorialGamePanel::ActionRoleOne(int seat) {
             PlaySound(audioLegend, false);
             return Announce2Func(
                 BGColor::Gray, Text("IDS_LEGEND1"), Text("IDS_LEGEND2", {playerNames[2]}),
-                [this, &s] {
-                    PlaySound(audioTombKill, false);
-                    s[2]->KillPlayer(true);
-                },
-                [this] { ShowRoleStep(10, false); });
+                [&s] { s[2]->KillPlayer(true); }, [this] { ShowRoleStep(10, false); });
         case Await::Stalk:
             if (seat != 3) return;
             AwaitFor(Await::Busy);

@@ -21,6 +21,7 @@
 #include "session/Account.h"
 #include "session/FakeServer.h"
 #include "session/MainPanel.h"
+#include "session/Sounds.h"
 #include "session/TestClient.h"
 #include "tutorial/HowToPanel.h"
 #include "tutorial/PopUpGameTutorial.h"
@@ -198,6 +199,7 @@ TEST(Tutorial, EachPartPlaysToItsEndWithOnlyThePointedTapsAndIsReported) {
         Learner l;
         l.StartFromHowTo(k.button);
         ASSERT_EQ(l.Table().tutorialType, k.part);
+        EXPECT_FALSE(l.c.gm->sounds.audioSource.IsPlaying()) << "the menu music rests";
         l.PlayThrough();
         EXPECT_EQ(l.steps, k.steps);
         if (k.part == 1) {
@@ -206,6 +208,7 @@ TEST(Tutorial, EachPartPlaysToItsEndWithOnlyThePointedTapsAndIsReported) {
         l.c.Wait(0.5);
         EXPECT_TRUE(l.c.ActiveInTree("mainPanel"));
         EXPECT_FALSE(l.c.ActiveInTree("tutorialGamePanel"));
+        EXPECT_TRUE(l.c.gm->sounds.audioSource.IsPlaying());
         EXPECT_EQ(l.Reported(1), std::vector<int>{k.part});
     }
 }
@@ -389,6 +392,30 @@ TEST(TutorialOverlay, ASeatButtonMadeUnusableIsUsableAgainAfterHideButtons) {
     o.HideButtons();
     EXPECT_FALSE(o.btnOne[2]->active());
     EXPECT_TRUE(o.btnOne[2]->interactable);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TutorialOverlay, TheChatTakesTheScreenOverTheKeyboardAndGivesItBackOnce) {
+    Learner l;
+    l.c.gm->navigator.OpenPanel(&l.Table(), false);  // the keyboard is read on show
+    auto& o = l.Overlay();
+    o.SetActive(true);
+    o.Show("text", -1, false, false);
+    o.ShowChatDemo();
+    l.c.Wait(1);
+    ASSERT_TRUE(o.Papirus->active());
+    l.c.platform->keyboardVisible = true;
+    l.c.platform->keyboardHeight = 768;
+    l.c.Wait(1);
+    EXPECT_EQ(o.BottomChat->size, (ui::Vec2{1080, 1920 - 768}));
+    EXPECT_FALSE(o.Papirus->active()) << "the scroll rolls away for the keyboard";
+    l.c.platform->keyboardVisible = false;
+    l.c.Wait(0.5);
+    EXPECT_EQ(o.BottomChat->size, (ui::Vec2{826, 405}));
+    EXPECT_FALSE(o.lastChatStatusOpen);
 }
 
 }  // namespace
