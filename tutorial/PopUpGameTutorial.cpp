@@ -167,9 +167,12 @@ void PopUpGameTutorial::BuildPages() {
     // over it that takes the tap.
     frame1 = &Add<ui::Node>("frame1");
     frame1->size = Times(PlayerFrame::kSeatSize, {2, 2});
-    auto& seat = frame1->Add<PlayerFrame>("card", engine(), tables_, nullptr, 0);
-    seat.scale = {2, 2};
-    frame1Seat = &seat;
+    // The seat's own turn works its width's scale, so the doubling is its
+    // holder's.
+    auto& holder = frame1->Add<ui::Node>("cardHolder");
+    holder.size = PlayerFrame::kSeatSize;
+    holder.scale = {2, 2};
+    frame1Seat = &holder.Add<PlayerFrame>("card", engine(), tables_, nullptr, 0);
     frame1Button = &frame1->Add<ui::Button>("btnFrame1");
     frame1Button->size = frame1->size;
     frame1Button->color = t.color.invisible;
@@ -505,6 +508,7 @@ void PopUpGameTutorial::HideCards() {
 void PopUpGameTutorial::ShowMaskPage() {
     HidePapirus();
     HideRoleImg();
+    for (ui::Button* b : maskChoices) b->color = ui::theme().color.panelList;
     maskPage->Visit([](ui::Node& n) {
         if (n.name() == "imgSelected") n.SetActive(false);
         if (n.name() == "btnConfirm")
@@ -534,6 +538,10 @@ void PopUpGameTutorial::ShowFrame1() {
 
 void PopUpGameTutorial::ClickFrame1(std::function<void()> func) {
     frame1Button->interactable = false;
+    // Pressed: the pointer has done its part.
+    if (pointerTween_) pointerTween_->Kill();
+    clickAnim->SetActive(false);
+    clickTarget_ = nullptr;
     frame1Seat->ShowRole(9);
     After(2.25, [this, func = std::move(func)] {
         frame1Seat->BackClick(false);

@@ -132,8 +132,12 @@ void TutorialGamePanel::SelectMask(bool isMan) {
     CreatePlayer(0, mask);
     CreatePlayer(kLearnerCard, mask);
     PopUpGameTutorial& o = *popUpGameTutorial;
-    for (size_t i = 0; i < o.maskChoices.size(); ++i)
-        o.maskChoices[i]->Find("imgSelected")->SetActive(static_cast<int>(i) == mask);
+    for (size_t i = 0; i < o.maskChoices.size(); ++i) {
+        const bool chosen = static_cast<int>(i) == mask;
+        o.maskChoices[i]->Find("imgSelected")->SetActive(chosen);
+        o.maskChoices[i]->color =
+            chosen ? ui::theme().color.buttonPrimary : ui::theme().color.panelList;
+    }
     if (auto* confirm = o.maskPage->FindAs<ui::Button>("btnConfirm")) {
         confirm->interactable = true;
         o.ClickAnimationAt(*confirm);

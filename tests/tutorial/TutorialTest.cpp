@@ -419,3 +419,48 @@ TEST(TutorialOverlay, TheChatTakesTheScreenOverTheKeyboardAndGivesItBackOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TutorialScreens, TheMenusHowToPlayAndInfoOpenTheirScreensAndTheBackKeyReturns) {
+    Learner l;
+    l.Tap("mainPanel/btnHowTo");
+    l.c.Wait(0.05);
+    // The three parts slide in from the right, one after the other.
+    auto* roles = l.c.Find("howToPanel/btnTutorialRoles");
+    auto* buttons = l.c.Find("howToPanel/btnTutorialButtons");
+    EXPECT_GT(roles->position.x, 0);
+    EXPECT_GT(buttons->position.x, roles->position.x - 1);
+    l.c.Wait(0.7);
+    EXPECT_EQ(roles->position.x, 0);
+    EXPECT_EQ(buttons->position.x, 0);
+    EXPECT_FALSE(l.c.ActiveInTree("howToPanel/btnTutorialRoles/Complete1"));
+    l.Tap("howToPanel/btnHowToPlay");
+    l.Tap("popUpHowToPlay/mainPage/btnteams");
+    EXPECT_TRUE(l.c.ActiveInTree("popUpHowToPlay/teams"));
+    EXPECT_FALSE(l.c.ActiveInTree("popUpHowToPlay/mainPage"));
+    l.Run("key back");  // the pop-up closes first
+    l.c.Wait(0.5);
+    EXPECT_FALSE(l.c.ActiveInTree("popUpHowToPlay"));
+    EXPECT_TRUE(l.c.ActiveInTree("howToPanel"));
+    l.Run("key back");
+    l.c.Wait(0.5);
+    EXPECT_TRUE(l.c.ActiveInTree("mainPanel"));
+
+    l.Tap("mainPanel/btnInfo");
+    l.c.Wait(0.5);
+    EXPECT_TRUE(l.c.ActiveInTree("infoPanel/TabRoles"));
+    EXPECT_FALSE(l.c.ActiveInTree("infoPanel/TabTours"));
+    l.Tap("infoPanel/btnTours");
+    EXPECT_FALSE(l.c.ActiveInTree("infoPanel/TabRoles"));
+    EXPECT_TRUE(l.c.ActiveInTree("infoPanel/TabTours"));
+    l.Run("key back");
+    l.c.Wait(0.5);
+    EXPECT_TRUE(l.c.ActiveInTree("mainPanel"));
+    // Opened again, it is on the roles.
+    l.Tap("mainPanel/btnInfo");
+    l.c.Wait(0.5);
+    EXPECT_TRUE(l.c.ActiveInTree("infoPanel/TabRoles"));
+}
+
+}  // namespace
