@@ -257,8 +257,8 @@ TEST(Tutorial, EitherOfTheHandsButtonsLeadsToStepSeven) {
 
 TEST(Tutorial, ANewAccountIsOfferedTheWholeTutorialOnce) {
     Learner l(/*newAccount=*/true);
+    // The menu offers it as it shows, and Play stays the way into a match.
     ASSERT_TRUE(l.c.ActiveInTree("mainPanel"));
-    l.Tap("mainPanel/btnJoin");
     EXPECT_TRUE(l.c.ActiveInTree("mainPanel/popUpTutorial"));
     l.Tap("mainPanel/popUpTutorial/btnStartTutorial");
     l.c.Frame();
@@ -269,7 +269,9 @@ TEST(Tutorial, ANewAccountIsOfferedTheWholeTutorialOnce) {
     l.c.Wait(0.5);
     EXPECT_TRUE(l.c.ActiveInTree("mainPanel"));
     EXPECT_EQ(l.Reported(3), (std::vector<int>{1, 2, 3}));
-    // The offer came once: the next Play goes to the game modes.
+    // The offer came once: the menu shown again does not offer it, and Play
+    // goes to the game modes.
+    EXPECT_FALSE(l.c.ActiveInTree("mainPanel/popUpTutorial"));
     l.Tap("mainPanel/btnJoin");
     l.c.Wait(0.5);
     EXPECT_FALSE(l.c.ActiveInTree("mainPanel/popUpTutorial"));
@@ -278,6 +280,7 @@ TEST(Tutorial, ANewAccountIsOfferedTheWholeTutorialOnce) {
 
 TEST(Tutorial, AnAccountThatSignsInIsNotOfferedIt) {
     Learner l;
+    EXPECT_FALSE(l.c.ActiveInTree("mainPanel/popUpTutorial"));
     l.Tap("mainPanel/btnJoin");
     l.c.Wait(0.5);
     EXPECT_FALSE(l.c.ActiveInTree("mainPanel/popUpTutorial"));
@@ -461,6 +464,21 @@ TEST(TutorialScreens, TheMenusHowToPlayAndInfoOpenTheirScreensAndTheBackKeyRetur
     l.Tap("mainPanel/btnInfo");
     l.c.Wait(0.5);
     EXPECT_TRUE(l.c.ActiveInTree("infoPanel/TabRoles"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tutorial, ANewPlayerWhoPutsTheOfferOffPlaysOn) {
+    Learner l(/*newAccount=*/true);
+    ASSERT_TRUE(l.c.ActiveInTree("mainPanel/popUpTutorial"));
+    l.Tap("mainPanel/popUpTutorial/btnLater");
+    EXPECT_FALSE(l.c.ActiveInTree("mainPanel/popUpTutorial"));
+    l.Tap("mainPanel/btnJoin");
+    l.c.Wait(0.5);
+    EXPECT_TRUE(l.c.ActiveInTree("gameModePanel"));
+    EXPECT_TRUE(l.Reported().empty());
 }
 
 }  // namespace
