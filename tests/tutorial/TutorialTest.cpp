@@ -18,6 +18,7 @@
 #include "net/Define.h"
 #include "protocol/Lobby.h"
 #include "protocol/Login.h"
+#include "services/LanguageManager.h"
 #include "session/Account.h"
 #include "session/FakeServer.h"
 #include "session/MainPanel.h"
@@ -149,6 +150,12 @@ struct Learner {
             if (Table().curStep >= stopAtStep) return;
             if (Table().awaiting() == Await::Continue) {
                 steps.push_back(Table().tutorialType * 100 + Table().curStep);
+                // The step's own text, by its two-digit key (TUTORIAL_ROLES_09, _10).
+                static const char* const prefix[] = {"", "TUTORIAL_ROLES_", "TUTORIAL_TOURS_",
+                                                     "TUTORIAL_BUTTONS_"};
+                const std::string key =
+                    TutorialGamePanel::StepKey(prefix[Table().tutorialType], Table().curStep);
+                EXPECT_EQ(Overlay().PapirusText->text, c.gm->language().GetText(key)) << key;
                 if (Overlay().cardsPage->active()) cardSteps.insert(Table().curStep);
                 TapEverythingElse(Overlay().btnContinue);
                 Tap(Overlay().btnContinue->Path());
