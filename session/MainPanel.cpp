@@ -131,7 +131,7 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
         "txtTutorial", lang, "IDS_TUTORIALNEED", ui::theme().font.popUpMessageLong);
     tutText.size = {820, 420};
     tutText.position = {0, 60};
-    auto& startTut = ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_PLAY",
+    auto& startTut = ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_TUTORIALSTART",
                                     {-210, -260}, {380, 130});
     ui::MakeButton(*popUpTutorial, "btnLater", lang, "IDS_LATER", {210, -260}, {380, 130},
                    ui::theme().buttonSmall)
@@ -166,6 +166,10 @@ void MainPanel::OnShow() {
         lobby_.account.profile.isTutorialNeed = false;
         popUpTutorial->SetActive(true);
     }
+}
+
+void MainPanel::OnHide() {
+    popUpTutorial->SetActive(false);
 }
 
 // ---------------------------------------------------------------- setters

@@ -19,6 +19,8 @@ class MainPanel : public ui::Panel {
     // `maskAnchor`: the place in the scene where the mask model stands.
     MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor);
     void OnShow() override;
+    // The tutorial offer belongs to the menu's first showing: leaving closes it.
+    void OnHide() override;
 
     // ---- setters (the lobby handler)
     void SetName(const std::string& name);
