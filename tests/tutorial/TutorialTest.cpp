@@ -489,3 +489,18 @@ TEST(Tutorial, ANewPlayerWhoPutsTheOfferOffPlaysOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tutorial, APartFinishedAgainIsReportedAgain) {
+    Learner l;
+    for (int round = 0; round < 2; ++round) {
+        l.StartFromHowTo("btnTutorialTours");
+        l.PlayThrough();
+        l.c.Wait(0.5);
+        ASSERT_TRUE(l.c.ActiveInTree("mainPanel"));
+    }
+    EXPECT_EQ(l.Reported(2), (std::vector<int>{2, 2}));
+}
+
+}  // namespace
