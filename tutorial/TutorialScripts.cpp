@@ -165,16 +165,15 @@ void TutorialGamePanel::ClickFrame1() {
 void TutorialGamePanel::ActionRoleOne(int seat) {
     if (tutorialType == 2) return ActionTourOne(seat);
     if (tutorialType != 1) return;
-    auto& s = tutPlayers;
     switch (await_) {
         case Await::Ghost:
             if (seat != 1) return;
             AwaitFor(Await::Busy);
             return Day(
                 Text("IDS_KILLGHOST", {playerNames[1]}),
-                [this, &s] {
+                [this] {
                     PlaySound(audioTombKill, false);
-                    s[1]->KillPlayer(true);
+                    tutPlayers[1]->KillPlayer(true);
                 },
                 6);
         case Await::LegendTarget:
@@ -183,20 +182,21 @@ void TutorialGamePanel::ActionRoleOne(int seat) {
             PlaySound(audioLegend, false);
             return Announce2Func(
                 BGColor::Gray, Text("IDS_LEGEND1"), Text("IDS_LEGEND2", {playerNames[2]}),
-                [&s] { s[2]->KillPlayer(true); }, [this] { ShowRoleStep(10, false); });
+                [this] { tutPlayers[2]->KillPlayer(true); }, [this] { ShowRoleStep(10, false); });
         case Await::Stalk:
             if (seat != 3) return;
             AwaitFor(Await::Busy);
             return Day(
-                Text("ORDER"), [&s] { s[3]->ShowSide(9); }, 11, [&s] { s[3]->BackClick(false); });
+                Text("ORDER"), [this] { tutPlayers[3]->ShowSide(9); }, 11,
+                [this] { tutPlayers[3]->BackClick(false); });
         case Await::Revive:
             if (seat != 1) return;
             AwaitFor(Await::Busy);
             return Day(
                 Text("IDS_REVIVED2", {playerNames[1]}),
-                [this, &s] {
+                [this] {
                     PlaySound(audioSorcerer, false);
-                    s[1]->KillPlayer(false);
+                    tutPlayers[1]->KillPlayer(false);
                 },
                 12);
         case Await::Love:
@@ -213,15 +213,15 @@ void TutorialGamePanel::ActionRoleOne(int seat) {
             AwaitFor(Await::Busy);
             return Day(
                 Text("IDS_DARKLOVE"),
-                [this, &s] {
+                [this] {
                     PlaySound(audioEros, false);
-                    s[1]->ShowLove(true);
-                    s[3]->ShowLove(true);
+                    tutPlayers[1]->ShowLove(true);
+                    tutPlayers[3]->ShowLove(true);
                 },
                 13,
-                [&s] {
-                    s[1]->ShowLove(false);
-                    s[3]->ShowLove(false);
+                [this] {
+                    tutPlayers[1]->ShowLove(false);
+                    tutPlayers[3]->ShowLove(false);
                 });
         case Await::Heal:
             if (seat != 1) return;
@@ -236,9 +236,9 @@ void TutorialGamePanel::ActionRoleOne(int seat) {
 void TutorialGamePanel::ActionRoleTwoFirst() {
     if (tutorialType != 1 || await_ != Await::Hand) return;
     AwaitFor(Await::Busy);
-    PlayerFrame& hand = *tutPlayers[2];
     Day(
-        Text("PHILOSOPHER"), [&hand] { hand.ShowRole(9); }, 7, [&hand] { hand.BackClick(false); });
+        Text("PHILOSOPHER"), [this] { tutPlayers[2]->ShowRole(9); }, 7,
+        [this] { tutPlayers[2]->BackClick(false); });
 }
 
 void TutorialGamePanel::ActionRoleTwoSecond() {
