@@ -43,6 +43,10 @@
 #include "social/PopUpFriendsPanel.h"
 #include "social/PopUpInviteGamePanel.h"
 #include "social/PopUpSocial.h"
+#include "tutorial/HowToPanel.h"
+#include "tutorial/InfoPanel.h"
+#include "tutorial/PopUpHowToPlay.h"
+#include "tutorial/TutorialGamePanel.h"
 #include "ui/PopUpNoticePanel.h"
 #include "ui/Theme.h"
 #include "voice/MicrophoneSource.h"
@@ -242,6 +246,12 @@ void GameManager::BuildMatch() {
     };
     wheel.chaliceBalance = [this] { return account.profile.Chalice; };
     game.popUpFriendReqPanel = navigator.Panel<PopUpFriendReqPanel>();
+    // The tutorial's table plays the match screen's sounds: built after it.
+    auto& tutorial = RegisterScreen<TutorialGamePanel>(LobbyParts(), &game);
+    auto& howTo = RegisterScreen<HowToPanel>(LobbyParts(), tutorial);
+    RegisterScreen<InfoPanel>(LobbyParts());
+    RegisterPopUp<PopUpHowToPlay>(LobbyParts());
+    mainPanel->startTutorial = [&howTo] { howTo.PlayTutorial(0); };
     link.SetHandler(Define::FT_GAME, [&game](FPacket& p) { game.GamePacketHandler(p); });
     hooks.onMatchConnectionLost = [&game] {
         if (game.voice.logoutAndRestart) game.voice.logoutAndRestart();

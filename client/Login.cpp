@@ -57,6 +57,8 @@ void AccountReply(GameManager& gm, std::uint8_t sub, std::uint8_t result, const 
         // A registration that followed a social sign-in: tie that social
         // account to the account just made.
         if (sub == Define::LOGIN_REGISTER) gm.socialLogins->LinkPendingRegistration();
+        // A new account: the main menu offers the tutorial at the first Play.
+        if (sub == Define::LOGIN_REGISTER) gm.account.profile.isTutorialNeed = true;
         return;
     }
     if (sub == Define::LOGIN_REGISTER) {

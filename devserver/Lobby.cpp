@@ -486,7 +486,10 @@ void Server::Impl::On(Conn& c, Account& a, const lobby::SocialRequest& m) {
     if (fresh) Send(c, lobby::Coin{.coin = a.coins});
 }
 
+// byte tutorial: the part finished (1 roles, 2 tours, 3 buttons), told every
+// time it is finished; any part counts as having been through the tutorial.
 void Server::Impl::On(Conn& c, Account& a, const lobby::TutorialRequest& m) {
+    if (m.tutorial < 1 || m.tutorial > 3) Refuse("tutorial", "no such part");
     a.tutorialDone = true;
     if (!Stored(a, "finished tutorial")) return;
     Send(c, lobby::Tutorial{.tutorial = m.tutorial});

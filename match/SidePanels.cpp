@@ -181,6 +181,12 @@ void PopUpGameSettingsPanel::FillHowToPlay() {
     auto big = [&t](const std::string& s) {
         return "<size=" + std::to_string(static_cast<int>(t.font.caption)) + ">" + s + "</size>";
     };
+    // What the game is for and who plays with whom, as the lobby's
+    // how-to-play page says it, before the roles and the tours.
+    add(big(host_.GetText("IDS_HOWTO_PURPOSETITLE")) + "<br>" + host_.GetText("IDS_HOWTO_PURPOSE"),
+        false);
+    add(big(host_.GetText("IDS_HOWTO_TEAMSTITLE")) + "<br>" + host_.GetText("IDS_HOWTO_TEAMS"),
+        false);
     add(host_.GetText("IDS_ROLES"), true);
     for (int role = 1; role <= 9; ++role) {
         const economy::RoleCard* card = game_.tables().RoleCardAt(role);
@@ -206,6 +212,8 @@ void PopUpGameSettingsPanel::FillHowToPlay() {
         for (const char* k : keys) text += "<br>" + host_.GetText(k);
         add(text, false);
     }
+    add(big(host_.GetText("IDS_HOWTO_BUTTONSTITLE")) + "<br>" + host_.GetText("IDS_HOWTO_BUTTONS"),
+        false);
 }
 
 void PopUpGameSettingsPanel::OnShow() {

@@ -132,11 +132,17 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
         "txtTutorial", lang, "IDS_TUTORIALNEED", ui::theme().font.popUpMessageLong);
     tutText.size = {820, 420};
     tutText.position = {0, 60};
-    auto& startTut =
-        ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_PLAY", {0, -260}, {420, 130});
+    auto& startTut = ui::MakeButton(*popUpTutorial, "btnStartTutorial", lang, "IDS_TUTORIALSTART",
+                                    {-210, -260}, {380, 130});
+    ui::MakeButton(*popUpTutorial, "btnLater", lang, "IDS_LATER", {210, -260}, {380, 130},
+                   ui::theme().buttonSmall)
+        .AddListener([this] { popUpTutorial->SetActive(false); });
     startTut.AddListener([this] {
         popUpTutorial->SetActive(false);
-        lobby_.navigator.Open<TutorialGamePanel>();
+        if (startTutorial)
+            startTutorial();
+        else
+            lobby_.navigator.Open<HowToPanel>();
     });
     popUpTutorial->SetActive(false);
     lobby.engine.SetBackLayer(*popUpTutorial, [this] { popUpTutorial->SetActive(false); });
@@ -155,6 +161,16 @@ void MainPanel::OnShow() {
     const auto& p = lobby_.account.profile;
     SetName(p.NickLong.empty() ? p.Nick : p.NickLong);
     Set3DMask(p.LastMask);
+    // A new account is offered the tutorial once, as soon as the menu shows,
+    // so that Play stays the way into a match.
+    if (p.isTutorialNeed) {
+        lobby_.account.profile.isTutorialNeed = false;
+        popUpTutorial->SetActive(true);
+    }
+}
+
+void MainPanel::OnHide() {
+    popUpTutorial->SetActive(false);
 }
 
 // ---------------------------------------------------------------- setters
@@ -250,6 +266,8 @@ void MainPanel::Set3DMaskProduct(int maskNum) {
 
 void MainPanel::JoinClick() {
     if (lobby_.account.profile.isTutorialNeed) {
+        // Offered once: a player who closes the offer plays on the next tap.
+        lobby_.account.profile.isTutorialNeed = false;
         popUpTutorial->SetActive(true);
         return;
     }

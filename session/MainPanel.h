@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/Tweens.h"
@@ -18,6 +19,8 @@ class MainPanel : public ui::Panel {
     // `maskAnchor`: the place in the scene where the mask model stands.
     MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor);
     void OnShow() override;
+    // The tutorial offer belongs to the menu's first showing: leaving closes it.
+    void OnHide() override;
 
     // ---- setters (the lobby handler)
     void SetName(const std::string& name);
@@ -77,6 +80,8 @@ class MainPanel : public ui::Panel {
     std::string audioQuestCollect = "questCollect";
     std::string musicClip = "menuMusic";
     engine::TweenPtr tweenProduct3D;
+    // The tutorial offer's start: the whole tutorial, as the client plays it.
+    std::function<void()> startTutorial;
 
   private:
     // Counts `label` from the number it shows to `to`.
