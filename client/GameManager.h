@@ -51,6 +51,7 @@ class LobbyPacketHandler;
 class RoomPacketHandler;
 class VoiceSession;
 class GamePanel;
+class LocalReminders;
 namespace voice {
 class VoiceService;
 }
@@ -216,6 +217,8 @@ class GameManager {
     std::unique_ptr<economy::Purchaser> purchaser;
     // The rewarded-advertising wrapper (the match results and the wheels use it).
     std::unique_ptr<economy::AdsBuilder> adsBuilder;
+    // The local reminders, scheduled after every sign-in.
+    std::unique_ptr<LocalReminders> reminders;
     // Enters local play: the lobby connection closes and the match screen
     // opens for seating.
     void StartLocalGame();

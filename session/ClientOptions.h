@@ -44,6 +44,11 @@ struct ClientOptions {
     // microphone without devices, which records nothing.
     std::shared_ptr<voice::MicrophoneSource> microphone;
 
+    // The news service: its address (scheme, host and port); the list of a
+    // language is at /news/{language} there. The default is the development
+    // server's news port; empty: no news is fetched.
+    std::string newsAddress = "http://127.0.0.1:11880";
+
     // The store's product ids begin with this (the game's store id and a
     // point); a gem bundle's product is this, "gem" and its count.
     std::string storeProductPrefix = "com.quorvix.game.";

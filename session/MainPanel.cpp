@@ -110,6 +110,9 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
     cultPassBar = &button("cultPassBar", "IDS_CULTPASS", {260, 940}, {480, 120});
     cultPassBar->AddListener([this] { PassClick(1); });
 
+    btnNews = &button("btnNews", "IDS_NEWS", {-360, 1120}, {300, 110});
+    btnNews->AddListener([this] { NewsClick(); });
+
     // The "+" beside each balance opens the bank on its page.
     auto plus = [this](const char* name, float y) -> ui::Button& {
         auto& b = Add<ui::Button>(name, "btnPlus");
@@ -306,6 +309,10 @@ void MainPanel::RewardClick() {
 
 void MainPanel::QuestClick() {
     NotReady();
+}
+
+void MainPanel::NewsClick() {
+    lobby_.navigator.ShowPopUp<PopUpNews>();
 }
 
 void MainPanel::NotReady() {
