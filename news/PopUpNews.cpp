@@ -15,6 +15,7 @@ namespace {
 
 constexpr ui::Vec2 kBox{960, 1480};
 constexpr ui::Vec2 kRow{860, 130};
+constexpr ui::Vec2 kSheet{900, 1060};
 // The indicator's pulse starts from this green, see-through.
 constexpr ui::Color kIndicatorStart{96 / 255.0f, 255 / 255.0f, 122 / 255.0f, 0};
 constexpr double kPulseSeconds = 0.6;
@@ -31,13 +32,15 @@ PopUpNews::PopUpNews(const LobbyContext& lobby, ui::Button& newsButton)
 
     listPage = &box.Add<ui::Node>("listPage");
     listPage->stretch = true;
+    // The rows sit on a sheet of their own, inset from its edges.
+    auto& rowsSheet = ui::MakePanel(*listPage, "sheet", kSheet, th.color.panelList);
+    rowsSheet.position = {0, 40};
     newsList = &listPage->Add<ui::ScrollList>("newsList");
-    newsList->size = {kRow.x + 40, 1060};
+    newsList->size = {kRow.x, kSheet.y - 2 * th.space.gap};
     newsList->position = {0, 40};
     newsList->cellSize = kRow;
     newsList->spacing = th.space.gap;
     newsList->color = th.color.panelList;
-    newsList->cornerRadius = th.radius.panel;
     txtEmpty = &ui::MakeLabel(*listPage, "txtEmpty", lang, "IDS_NONEWS", th.font.popUpMessage,
                               {800, 200}, {0, 40});
     txtEmpty->color = th.color.textOnDark;
@@ -45,7 +48,7 @@ PopUpNews::PopUpNews(const LobbyContext& lobby, ui::Button& newsButton)
 
     contentPage = &box.Add<ui::Node>("contentPage");
     contentPage->stretch = true;
-    auto& sheet = ui::MakePanel(*contentPage, "sheet", {kRow.x + 40, 1060}, th.color.panelList);
+    auto& sheet = ui::MakePanel(*contentPage, "sheet", kSheet, th.color.panelList);
     sheet.position = {0, 40};
     txtNewsTitle = &ui::MakeText(sheet, "txtNewsTitle", th.font.popUpTitle, {820, 150}, {0, 430});
     txtNewsTitle->bold = true;

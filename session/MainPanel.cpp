@@ -110,7 +110,7 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
     cultPassBar = &button("cultPassBar", "IDS_CULTPASS", {260, 940}, {480, 120});
     cultPassBar->AddListener([this] { PassClick(1); });
 
-    btnNews = &button("btnNews", "IDS_NEWS", {-360, 1120}, {300, 110});
+    btnNews = &button("btnNews", "IDS_NEWS", {-360, 1600}, {300, 110});
     btnNews->AddListener([this] { NewsClick(); });
 
     // The "+" beside each balance opens the bank on its page.
