@@ -83,7 +83,11 @@ PopUpNews::PopUpNews(const LobbyContext& lobby, ui::Button& newsButton)
 }
 
 void PopUpNews::OnShow() {
-    if (!openingItself_) DownloadNews();
+    // Opened by itself for a new item (maybe before the menu showed, as at
+    // start-up): that showing is not a player's opening, and downloading
+    // again would take the item away.
+    if (std::exchange(openedItself_, false)) return;
+    DownloadNews();
 }
 
 std::string PopUpNews::NewsUrl(const std::string& language) const {
@@ -150,9 +154,10 @@ void PopUpNews::Answered(std::uint64_t request, const engine::HttpResponse& answ
     news = std::move(read.list);
     LoadNews();
     if (news && !news->empty() && !IsReaded(news->back().Id)) {
-        openingItself_ = true;
-        SetActive(true);
-        openingItself_ = false;
+        if (!active()) {
+            openedItself_ = true;
+            SetActive(true);
+        }
         OpenNews(news->back().Id);
     }
 }

@@ -75,6 +75,6 @@ class PopUpNews : public ui::Panel {
     std::uint64_t lastRequest_ = 0;
     engine::Routines::Handle timeout_ = 0;
     std::string url_;
-    bool openingItself_ = false;
+    bool openedItself_ = false;  // shown by a new item, not by the player
     engine::TweenPtr pulse_;
 };

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "news/NewsList.h"
 #include "services/LanguageManager.h"
+#include "session/Screens.h"
 #include "shop/ShopPanel.h"
 #include "tests/news/NewsClient.h"
 
@@ -148,6 +149,21 @@ TEST(NewsReadMarks, TheNewestReadOpensNothingButTheIndicatorShows) {
     c.Frame();
     for (ui::Button* row : c.News().newsGO) EXPECT_EQ(row->Find("imgUnread"), nullptr);
     EXPECT_FALSE(c.News().isUnreaded);
+}
+
+TEST(NewsReadMarks, AtStartUpTheNewestShowsOnceTheMenuDoes) {
+    NewsClient c;
+    c.gm->navigator.OpenPanel(c.gm->navigator.Panel<RegisterPanel>(), false);  // signing in
+    c.Wait(0.3);
+    c.Answer(kThree);
+    c.gm->hooks.downloadNews();
+    c.Frame();
+    EXPECT_FALSE(c.Shown());
+    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
+    c.Wait(0.3);
+    EXPECT_TRUE(c.Shown());
+    EXPECT_TRUE(c.News().contentPage->ActiveInTree()) << "the item, not a fresh list";
+    EXPECT_EQ(c.fake->requested.size(), 1u);
 }
 
 TEST(NewsReadMarks, AMarkOtherThanOneIsUnread) {
