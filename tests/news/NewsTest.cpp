@@ -105,7 +105,8 @@ TEST(NewsDownload, AStalledServerIsGivenUpAndTheMenuStaysUsable) {
     c.gm->mainPanel->btnShop->Click();
     c.Wait(0.3);
     EXPECT_EQ(c.gm->navigator.curPanel, c.gm->navigator.Panel<ShopPanel>());
-    server.reset();  // the connection closes: the late failure finds nobody waiting
+    // The client closes while the server still says nothing: the transfer
+    // gives up with it.
 }
 
 TEST(NewsDownload, FetchesTheListOfTheCurrentLanguage) {
