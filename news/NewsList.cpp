@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace news {
@@ -121,6 +122,36 @@ std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
     // Back off continuation bytes so the cut falls before a character.
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return std::string(text.substr(0, end));
+}
+
+std::string Shorten(std::string_view text, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars == maxChars) return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
+        ++chars;
+    }
+    return std::string(text);
+}
+
+float WrappedHeight(std::string_view text, float fontSize, float width) {
+    // A letter is at most about two thirds of the size wide on average in a
+    // line, and a line takes a quarter more than the size.
+    const double perLine = std::max(1.0, std::floor(width / (fontSize * 0.65)));
+    double lines = 0;
+    std::size_t chars = 0;
+    auto endParagraph = [&] {
+        lines += std::max(1.0, std::ceil(static_cast<double>(chars) / perLine));
+        chars = 0;
+    };
+    for (char c : text) {
+        if (c == '\n')
+            endParagraph();
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++chars;
+    }
+    endParagraph();
+    return static_cast<float>(lines * fontSize * 1.25);
 }
 
 }  // namespace news

@@ -47,4 +47,13 @@ std::string Literal(std::string_view text);
 // `text` cut to at most `maxBytes` at a character boundary of its UTF-8.
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);
 
+// `text` with at most `maxChars` characters, ending in "…" when it was cut:
+// for a label that has room for that many.
+std::string Shorten(std::string_view text, std::size_t maxChars);
+
+// The height a label of `width` needs for `text` at `fontSize`, wrapped at
+// spaces and line breaks, reckoned generously (wide letters, words that do
+// not fill a line), so a long text is never cut short in a scrolled view.
+float WrappedHeight(std::string_view text, float fontSize, float width);
+
 }  // namespace news

@@ -1,5 +1,6 @@
 #include "news/PopUpNews.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -16,6 +17,10 @@ namespace {
 constexpr ui::Vec2 kBox{960, 1480};
 constexpr ui::Vec2 kRow{860, 130};
 constexpr ui::Vec2 kSheet{900, 1060};
+constexpr ui::Vec2 kContentView{820, 780};
+// What a row's two lines and the item's three title lines hold.
+constexpr std::size_t kRowTitleChars = 48;
+constexpr std::size_t kTitleChars = 70;
 // The indicator's pulse starts from this green, see-through.
 constexpr ui::Color kIndicatorStart{96 / 255.0f, 255 / 255.0f, 122 / 255.0f, 0};
 constexpr double kPulseSeconds = 0.6;
@@ -50,9 +55,18 @@ PopUpNews::PopUpNews(const LobbyContext& lobby, ui::Button& newsButton)
     contentPage->stretch = true;
     auto& sheet = ui::MakePanel(*contentPage, "sheet", kSheet, th.color.panelList);
     sheet.position = {0, 40};
-    txtNewsTitle = &ui::MakeText(sheet, "txtNewsTitle", th.font.popUpTitle, {820, 150}, {0, 430});
+    txtNewsTitle = &ui::MakeText(sheet, "txtNewsTitle", th.font.popUpTitle, {820, 200}, {0, 410});
     txtNewsTitle->bold = true;
-    txtNewsContent = &ui::MakeText(sheet, "txtNewsContent", th.font.body, {820, 840}, {0, -70});
+    // The content scrolls: a long announcement is read to its end.
+    contentScroll = &sheet.Add<ui::ScrollList>("contentScroll");
+    contentScroll->size = kContentView;
+    contentScroll->position = {0, -110};
+    contentScroll->color = th.color.panelList;
+    contentScroll->raycastTarget = true;
+    contentScroll->spacing = 0;
+    contentCell_ = &contentScroll->content().Add<ui::Node>("cell");
+    txtNewsContent = &contentCell_->Add<ui::Text>("txtNewsContent", "", th.font.body);
+    txtNewsContent->stretch = true;
     txtNewsContent->halign = ui::HAlign::Left;
     txtNewsContent->valign = ui::VAlign::Top;
     contentPage->SetActive(false);
@@ -187,8 +201,13 @@ void PopUpNews::OpenNews(int newsId) {
     listPage->SetActive(false);
     contentPage->SetActive(true);
     ShowButtons(true);
-    txtNewsTitle->text = news::Literal(item->Title);
+    txtNewsTitle->text = news::Literal(news::Shorten(item->Title, kTitleChars));
     txtNewsContent->text = news::Literal(item->Content);
+    const ui::Theme& th = ui::theme();
+    contentScroll->cellSize = {
+        kContentView.x,
+        std::max(kContentView.y, news::WrappedHeight(item->Content, th.font.body, kContentView.x))};
+    contentScroll->scroll = 0;
     auto& prefs = lobby_.engine.prefs();
     prefs.SetInt(news::ReadMarkKey(newsId), 1);
     prefs.Save();
@@ -222,10 +241,10 @@ ui::Button& PopUpNews::MakeRow(const News& item, bool unread) {
     auto& row = newsList->content().Add<ui::Button>("newsRow" + std::to_string(newsGO.size()));
     row.color = unread ? th.color.buttonPrimary : th.color.rowBackground;
     row.cornerRadius = th.radius.button;
-    auto& title = row.Add<ui::Text>("txtTitle", news::Literal(item.Title), th.font.row);
+    auto& title = row.Add<ui::Text>(
+        "txtTitle", news::Literal(news::Shorten(item.Title, kRowTitleChars)), th.font.row);
     title.halign = ui::HAlign::Left;
     title.bold = unread;
-    title.wrap = false;
     title.color = th.color.textOnDark;
     if (unread) {
         // An unread row carries the indicator's mark before its title.
@@ -238,8 +257,8 @@ ui::Button& PopUpNews::MakeRow(const News& item, bool unread) {
         mark.color.a = 1;
     }
     // Inset from the row's edges, and clear of the mark.
-    title.size = {kRow.x - (unread ? 140.0f : 60.0f), kRow.y - 20};
-    title.position.x = unread ? 40.0f : 0.0f;
+    title.size = {kRow.x - (unread ? 110.0f : 60.0f), kRow.y - 20};
+    title.position.x = unread ? 35.0f : 0.0f;
     const int id = item.Id;
     row.AddListener([this, id] { OpenNews(id); });
     lobby_.sounds.AttachClickSound(row);

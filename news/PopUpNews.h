@@ -56,6 +56,7 @@ class PopUpNews : public ui::Panel {
     ui::Text* txtEmpty = nullptr;
     ui::Node* contentPage = nullptr;
     ui::Text* txtNewsTitle = nullptr;
+    ui::ScrollList* contentScroll = nullptr;
     ui::Text* txtNewsContent = nullptr;
     ui::Button* btnBack = nullptr;
     ui::Button* btnClose = nullptr;
@@ -71,6 +72,7 @@ class PopUpNews : public ui::Panel {
     void Pulse();
 
     LobbyContext lobby_;
+    ui::Node* contentCell_ = nullptr;
     std::uint64_t request_ = 0;  // the download waited for; 0: none
     std::uint64_t lastRequest_ = 0;
     engine::Routines::Handle timeout_ = 0;

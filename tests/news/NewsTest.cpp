@@ -247,4 +247,10 @@ TEST(NewsBadInput, OverlongTextsAndListsAreCut) {
     EXPECT_EQ(r.list->front().Title.size(), news::kMaxTitleBytes);
     // A cut never splits a character.
     EXPECT_EQ(news::CutUtf8("ab\xC3\xA9", 3), "ab");
+    EXPECT_EQ(news::Shorten("ab\xC3\xA9", 3), "ab\xC3\xA9");
+    EXPECT_EQ(news::Shorten("ab\xC3\xA9x", 3), "ab\xC3\xA9\xE2\x80\xA6");
+    // The content's view grows with a long text, so it scrolls to its end.
+    const float one = news::WrappedHeight("short", 40, 820);
+    EXPECT_GE(news::WrappedHeight(std::string(2000, 'w'), 40, 820), 60 * one);
+    EXPECT_GE(news::WrappedHeight("a\n\n\nb", 40, 820), 4 * one);
 }
