@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/RichText.h"
+#include "devserver/Server.h"
 #include "engine/Log.h"
 #include "news/NewsList.h"
 #include "services/LanguageManager.h"
@@ -118,6 +119,27 @@ TEST(NewsDownload, FetchesTheListOfTheCurrentLanguage) {
     ASSERT_TRUE(c.PumpUntilAnswered());
     EXPECT_EQ(server.Paths(), std::vector<std::string>{"/news/tr-tr"});
     EXPECT_TRUE(c.News().txtEmpty->ActiveInTree());
+}
+
+TEST(NewsDownload, TheDevelopmentServersNewsReadsInEveryLanguage) {
+    devserver::Options o;
+    o.port = 0;
+    o.db = ":memory:";
+    o.newsPort = 0;
+    devserver::Server server(o);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    NewsClient c(server.NewsPort());
+    for (const char* lang : {"en-gb", "tr-tr"}) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(c.gm->language().ChangeCurrentLanguage(lang));
+        engine::LogCapture log;
+        c.News().CloseClick();
+        c.gm->mainPanel->btnNews->Click();
+        ASSERT_TRUE(c.PumpUntilAnswered());
+        EXPECT_EQ(NewsLines(log), 0);
+        EXPECT_FALSE(c.News().newsGO.empty());
+    }
+    server.Stop();
 }
 
 TEST(NewsReadMarks, TheNewestReadOpensNothingButTheIndicatorShows) {
