@@ -24,6 +24,11 @@ size_t Write(char* ptr, size_t size, size_t n, void* user) {
     return len;
 }
 
+// Called by libcurl while a transfer runs; non-zero aborts it.
+int Progress(void* quitting, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(quitting)->load() ? 1 : 0;
+}
+
 }  // namespace
 
 CurlHttp::CurlHttp() {
@@ -32,6 +37,7 @@ CurlHttp::CurlHttp() {
 }
 
 CurlHttp::~CurlHttp() {
+    quitting_ = true;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -86,6 +92,9 @@ engine::HttpResponse CurlHttp::Fetch(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "quorvix");
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &quitting_);
     CURLcode rc = curl_easy_perform(curl);
     if (rc == CURLE_OK) {
         long status = 0;

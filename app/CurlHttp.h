@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -35,13 +36,16 @@ class CurlHttp : public engine::Http {
 
   private:
     void Worker();
-    static engine::HttpResponse Fetch(const std::string& url);
+    engine::HttpResponse Fetch(const std::string& url);
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<std::string, std::function<void(engine::HttpResponse)>>> queue_;
     engine::Engine* engine_ = nullptr;  // guarded by mutex_
     bool stop_ = false;
+    // Read by a transfer in progress, which then gives up: a server that
+    // stalls must not hold the program's exit until the timeout.
+    std::atomic<bool> quitting_{false};
     std::thread thread_;
 };
 

@@ -20,6 +20,8 @@ ClientOptions DesktopClientOptions(const Options& opt) {
         client.voiceHost = opt.voiceHost;
         client.voicePort = opt.voicePort;
     }
+    if (!opt.newsHost.empty())
+        client.newsAddress = "http://" + opt.newsHost + ":" + std::to_string(opt.newsPort);
     if (const char* url = std::getenv(kAdsVerifyUrlVariable); url != nullptr)
         client.adsVerificationUrl = url;
     if (!opt.headless) client.microphone = std::make_shared<DesktopMicrophone>();

@@ -10,8 +10,8 @@ namespace app {
 
 const char* UsageText() {
     return "usage: quorvix [--headless] [--script FILE] [--prefs FILE] [--server HOST:PORT]\n"
-           "               [--voice HOST:PORT] [--voice-tone HZ] [--content DIR] [--lang NAME]\n"
-           "               [--seed N] [--font FILE]";
+           "               [--voice HOST:PORT] [--voice-tone HZ] [--news HOST:PORT]\n"
+           "               [--content DIR] [--lang NAME] [--seed N] [--font FILE]";
 }
 
 namespace {
@@ -81,6 +81,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             if (!ParseServer(v, o.voiceHost, o.voicePort)) {
                 error = "--voice takes HOST:PORT with a port of 1 to 65535";
+                return std::nullopt;
+            }
+        } else if (a == "--news") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseServer(v, o.newsHost, o.newsPort)) {
+                error = "--news takes HOST:PORT with a port of 1 to 65535";
                 return std::nullopt;
             }
         } else if (a == "--voice-tone") {

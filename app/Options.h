@@ -15,6 +15,8 @@ struct Options {
     int serverPort = 0;
     std::string voiceHost;  // --voice HOST:PORT; empty: the voice address of the settings
     int voicePort = 0;
+    std::string newsHost;  // --news HOST:PORT: the news service; empty: the settings' address
+    int newsPort = 0;
     // --voice-tone HZ (headless only): the microphone hears a steady tone of
     // this pitch, so another client can check what reached it. 0: none.
     double voiceToneHz = 0;

@@ -13,6 +13,7 @@
 #include "app/CurlHttp.h"
 #include "app/DesktopAudio.h"
 #include "app/DesktopClient.h"
+#include "app/DesktopNotifications.h"
 #include "app/DesktopPlatform.h"
 #include "app/DesktopRewardedAds.h"
 #include "app/DesktopSignIn.h"
@@ -86,6 +87,19 @@ int RunClient(const app::Options& opt) {
     app::DesktopPlatform* platform = platformOwned.get();
     app::CurlHttp* http = httpOwned.get();
     app::DesktopRewardedAds* ads = adsOwned.get();
+    // The window shows reminders on the desktop; the headless client, which
+    // runs scripts and tests, only logs them.
+    std::unique_ptr<app::LibnotifyPoster> poster;
+    app::DesktopNotifications::Post post = [](const engine::LocalNotification& n) {
+        engine::Log("notification: {}: {}", n.title, n.text);
+    };
+    if (!opt.headless) {
+        poster = std::make_unique<app::LibnotifyPoster>("Quorvix");
+        post = [p = poster.get()](const engine::LocalNotification& n) { p->Post(n); };
+    }
+    auto notificationsOwned = std::make_unique<app::DesktopNotifications>(
+        app::NotificationSchedule::PathBeside(opt.prefsPath), post);
+    app::DesktopNotifications* notifications = notificationsOwned.get();
     auto storeOwned = std::make_unique<app::DesktopStore>();
     app::DesktopStore* store = storeOwned.get();
     app::AllowSettingsPages(*platform, client);
@@ -96,6 +110,7 @@ int RunClient(const app::Options& opt) {
     backends.signIn = std::make_unique<app::DesktopSignIn>();
     backends.ads = std::move(adsOwned);
     backends.store = std::move(storeOwned);
+    backends.notifications = std::move(notificationsOwned);
     app::DesktopAudio* desktopAudio = nullptr;
     if (opt.headless) {
         backends.audio = std::make_unique<engine::RecordingAudio>();
@@ -114,6 +129,7 @@ int RunClient(const app::Options& opt) {
         http->Attach(engine);
         ads->Attach(engine);
         store->Attach(engine);
+        notifications->Attach(engine);
 
         // The tone plays on the engine's clock, so it exists only with the engine.
         if (opt.voiceToneHz > 0)
@@ -160,6 +176,7 @@ int RunClient(const app::Options& opt) {
         client.microphone.reset();  // recording ends while SDL is still up
         ads->Detach();
         store->Detach();
+        notifications->Detach();
         http->Detach();
     }
     fonts.reset();

@@ -17,6 +17,8 @@
 #include "net/Define.h"
 #include "rewards/CultPassBar2.h"
 #include "rewards/PassPanel.h"
+#include "news/LocalReminders.h"
+#include "news/PopUpNews.h"
 #include "services/LanguageManager.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
@@ -130,6 +132,9 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     link.SetTable(Define::FT_ROOM, RoomPacketHandler::Table(), *roomHandler);
     link.SetTable(Define::FT_SHOP, economy::ShopPacketHandler::Table(), *shopHandler);
     hooks.loadEmoteBar = [this] { lobbyHandler->LoadEmotes(); };
+    reminders = std::make_unique<LocalReminders>(engine_, *languageManager);
+    reminders->RegisterChannel();
+    hooks.scheduleReminders = [this] { reminders->CreateAllNotificaitons(); };
     // Local play plays on the match screen: built after it.
     localPlay = std::make_unique<LocalPlay>(match::HostOn(*this));
     if (auto* game = dynamic_cast<GamePanel*>(navigator.Panel<GamePanel>())) ConnectVoice(*game);
@@ -159,6 +164,13 @@ void GameManager::BuildLobby() {
     RegisterScreen<PrivacyPanel>(lobby);
     RegisterScreen<TermsPanel>(lobby);
     RegisterScreen<ProfilePanel>(lobby, shopStores);
+    // The news pop-up is the main menu's own: it shows over the menu only.
+    auto& news = mainPanel->Add<PopUpNews>(lobby, *mainPanel->btnNews);
+    news.SetActive(false);
+    sounds.AttachClickSound(news);
+    navigator.Register(news);
+    mainPanel->popUpNews = &news;
+    hooks.downloadNews = [&news] { news.DownloadNews(); };
 
     // Pop-ups, lowest first: a notice goes over everything else. Each stays
     // above every screen, also those built after it.

@@ -52,6 +52,7 @@ class RoomPacketHandler;
 class VoiceSession;
 class GamePanel;
 class PopUpProfilePanel;
+class LocalReminders;
 namespace voice {
 class VoiceService;
 }
@@ -218,6 +219,8 @@ class GameManager {
     std::unique_ptr<economy::Purchaser> purchaser;
     // The rewarded-advertising wrapper (the match results and the wheels use it).
     std::unique_ptr<economy::AdsBuilder> adsBuilder;
+    // The local reminders, scheduled after every sign-in.
+    std::unique_ptr<LocalReminders> reminders;
     // Enters local play: the lobby connection closes and the match screen
     // opens for seating.
     void StartLocalGame();

@@ -28,6 +28,22 @@ void FakeHttp::Flush() {
     }
 }
 
+NotificationStatus FakeNotifications::Status(int id) const {
+    if (auto f = forced.find(id); f != forced.end()) return f->second;
+    auto it = posted.find(id);
+    if (it == posted.end()) return NotificationStatus::Unknown;
+    return it->second.delivered ? NotificationStatus::Delivered : NotificationStatus::Scheduled;
+}
+
+void FakeNotifications::Deliver(int id) {
+    auto it = posted.find(id);
+    if (it == posted.end()) return;
+    if (it->second.n.repeatMs > 0)
+        it->second.n.fireAtUtcMs += it->second.n.repeatMs;
+    else
+        it->second.delivered = true;
+}
+
 void FakeSocialSignIn::SignIn(SocialProviderKind p, std::function<void(SignInResult)> done) {
     started.push_back(p);
     auto it = results.find(p);

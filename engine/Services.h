@@ -145,28 +145,75 @@ class FakeRewardedAds : public RewardedAds {
 };
 
 // ---- Local notifications
+// A channel groups the notifications a player can silence together.
+struct NotificationChannel {
+    std::string id;
+    std::string name;
+    std::string description;
+    int importance = 3;  // the service's default importance
+};
+
 struct LocalNotification {
-    int id = 0;
     std::string title;
     std::string text;
+    std::string smallIcon;
+    std::string largeIcon;
     int64_t fireAtUtcMs = 0;
     int64_t repeatMs = 0;  // 0: once
 };
 
+// What the service knows of a notification id. Unknown: it has no record of
+// it (never posted, cancelled, or forgotten since).
+enum class NotificationStatus : uint8_t { Unknown, Scheduled, Delivered, Other };
+
+// The phone's local notifications: posted at a time, optionally repeating,
+// kept by the service whether or not the game runs.
 class Notifications {
   public:
     virtual ~Notifications() = default;
-    virtual void Schedule(const LocalNotification& n) = 0;
+    virtual void RegisterChannel(const NotificationChannel& channel) = 0;
+    // Posts a notification for its fire time; returns the id the service gave it.
+    virtual int Send(const LocalNotification& n, const std::string& channel) = 0;
+    // Replaces the scheduled notification `id` in place.
+    virtual void Update(int id, const LocalNotification& n, const std::string& channel) = 0;
+    virtual NotificationStatus Status(int id) const = 0;
     virtual void Cancel(int id) = 0;
-    virtual void CancelAll() = 0;
 };
 
+// Keeps what it was given; nothing fires by itself: Deliver shows one as the
+// service would at its time (a one-off is then delivered, a repeating one
+// stays scheduled for its next time).
 class FakeNotifications : public Notifications {
   public:
-    std::map<int, LocalNotification> scheduled;
-    void Schedule(const LocalNotification& n) override { scheduled[n.id] = n; }
-    void Cancel(int id) override { scheduled.erase(id); }
-    void CancelAll() override { scheduled.clear(); }
+    struct Posted {
+        LocalNotification n;
+        std::string channel;
+        bool delivered = false;
+    };
+    std::vector<NotificationChannel> channels;
+    std::map<int, Posted> posted;
+    std::map<int, NotificationStatus> forced;  // ids whose status is given
+    int sends = 0;
+    int updates = 0;
+
+    void RegisterChannel(const NotificationChannel& channel) override {
+        channels.push_back(channel);
+    }
+    int Send(const LocalNotification& n, const std::string& channel) override {
+        ++sends;
+        posted[nextId_] = {n, channel, false};
+        return nextId_++;
+    }
+    void Update(int id, const LocalNotification& n, const std::string& channel) override {
+        ++updates;
+        posted[id] = {n, channel, false};
+    }
+    NotificationStatus Status(int id) const override;
+    void Cancel(int id) override { posted.erase(id); }
+    void Deliver(int id);
+
+  private:
+    int nextId_ = 1;
 };
 
 // ---- Store purchases (consumable products)

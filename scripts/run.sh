@@ -84,6 +84,11 @@ if [ -x "$BUILD/quorvix-devserver" ]; then
   fi
   # The server verifies the test advertisements the window shows, when asked to.
   verify="$(grep -m1 -o 'http://127\.0\.0\.1:[0-9]*/ads/verify' "$log" || true)"
+  # Its news comes from the same port.
+  if [ -n "$verify" ]; then
+    news="${verify#http://}"
+    args+=(--news "${news%/ads/verify}")
+  fi
   if [ -n "$verify" ] && [ -z "${QUORVIX_ADS_VERIFY_URL:-}" ]; then
     export QUORVIX_ADS_VERIFY_URL="$verify"
   fi

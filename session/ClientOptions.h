@@ -44,6 +44,12 @@ struct ClientOptions {
     // microphone without devices, which records nothing.
     std::shared_ptr<voice::MicrophoneSource> microphone;
 
+    // The news service: its address (scheme, host and port); the list of a
+    // language is at /news/{language} there. Empty (the desktop's default,
+    // which `make run` sets to the development server's news port): no news
+    // is fetched.
+    std::string newsAddress;
+
     // The store's product ids begin with this (the game's store id and a
     // point); a gem bundle's product is this, "gem" and its count.
     std::string storeProductPrefix = "com.quorvix.game.";

@@ -111,6 +111,9 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
     cultPassBar = &button("cultPassBar", nullptr, {165, 950}, {670, 220});
     cultPassBar->AddListener([this] { PassClick(1); });
 
+    btnNews = &button("btnNews", "IDS_NEWS", {-360, 1600}, {300, 110});
+    btnNews->AddListener([this] { NewsClick(); });
+
     // The "+" beside each balance opens the bank on its page.
     auto plus = [this](const char* name, float y) -> ui::Button& {
         auto& b = Add<ui::Button>(name, "btnPlus");
@@ -325,6 +328,10 @@ void MainPanel::RewardClick() {
 
 void MainPanel::QuestClick() {
     NotReady();
+}
+
+void MainPanel::NewsClick() {
+    lobby_.navigator.ShowPopUp<PopUpNews>();
 }
 
 void MainPanel::NotReady() {

@@ -51,6 +51,7 @@ class MainPanel : public ui::Panel {
     void DailyRewardClick();
     void RewardClick();
     void QuestClick();
+    void NewsClick();
     void NotReady();
 
     ui::Text* txtPlayerName = nullptr;
@@ -73,7 +74,9 @@ class MainPanel : public ui::Panel {
     ui::Button* btnDailyReward = nullptr;
     ui::Button* btnReward = nullptr;
     ui::Button* btnQuest = nullptr;
+    ui::Button* btnNews = nullptr;
     ui::Node* popUpTutorial = nullptr;
+    ui::Node* popUpNews = nullptr;  // the news pop-up, built over the menu by its owner
     // The scene anchor of the mask model, and the model placed there.
     ui::Node* maskTemp = nullptr;
     ui::Image* tmpMask = nullptr;

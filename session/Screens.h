@@ -32,3 +32,4 @@ class PopUpCultLevelUpPanel;
 class PopUpDailyGameRewards;
 class WheelAds;
 class PopUpProfilePanel;
+class PopUpNews;

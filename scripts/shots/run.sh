@@ -56,6 +56,11 @@ play() {
     return
   fi
   addr="${addr#ready on }"
+  # A script whose server serves news (its "# server:" line gives a news
+  # port) has the client read it there.
+  local news
+  news="$(grep -m1 -o '127\.0\.0\.1:[0-9]*/ads/verify' "$work/server.log" || true)"
+  [ -n "$news" ] && news="--news ${news%/ads/verify}"
   # @T:KEY@ is a piece of that key's text in the run's language.
   local texts="$HERE/../../content/Language/en-gb.txt"
   [[ "$extra" == *"--lang Turkish"* ]] && texts="$HERE/../../content/Language/tr-tr.txt"
@@ -74,7 +79,7 @@ play() {
   # Every wait in a script is bounded; the timeout is for a client that hangs.
   # shellcheck disable=SC2086
   timeout 240 "$CLIENT" --headless --prefs "$work/prefs.json" --server "$addr" --seed "$seed" \
-    --script "$work/script" $client_args $extra >"$OUT/log/$job.answers" 2>"$OUT/log/$job.client.log" ||
+    --script "$work/script" $news $client_args $extra >"$OUT/log/$job.answers" 2>"$OUT/log/$job.client.log" ||
     echo "$job: the client ended with status $?" >>"$OUT/log/$job.errors"
   kill "$spid" 2>/dev/null || true
   wait "$spid" 2>/dev/null || true
