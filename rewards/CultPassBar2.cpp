@@ -144,6 +144,10 @@ void CultPassBar2::BuildText() {
         txtSeason2->text = "<u>" + lang.GetText("IDS_CULTPASS") + "</u><br>" + season;
     }
     txtLeftDays->text = SeasonLeftText(lang, lobby_.engine.clock().WallLocalMs());
+    const economy::PassCultSeason* table = lobby_.tables.SeasonAt(p.CultSeason);
+    const std::size_t levels = table ? table->PassCult.size() : 0;
+    txtLv->text =
+        lang.GetText("IDS_CULTLEVEL", {std::to_string(p.CultLevel), std::to_string(levels)});
 }
 
 void CultPassBar2::Build() {
@@ -152,8 +156,6 @@ void CultPassBar2::Build() {
     const PlayerProfile& p = lobby_.account.profile;
     const economy::PassCultSeason* season = lobby_.tables.SeasonAt(p.CultSeason);
     const std::size_t levels = season ? season->PassCult.size() : 0;
-    txtLv->text = lobby_.language.GetText("IDS_CULTLEVEL",
-                                          {std::to_string(p.CultLevel), std::to_string(levels)});
     txtCultExp->text =
         std::to_string(p.CultExp) + "/" + std::to_string(p.CultLevelExp) + "<size=10>XP";
     imgCultLevelBar->fillAmount = LevelFill(p.CultExp, p.CultLevelExp);

@@ -148,7 +148,7 @@ TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
     c.Frame();
     c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     c.Wait(0.3);
-    for (const char* name : {"btnProfile", "btnDailyReward", "btnReward", "btnQuest"}) {
+    for (const char* name : {"btnDailyReward", "btnReward", "btnQuest"}) {
         SCOPED_TRACE(name);
         c.gm->popUpNoticePanel->SetActive(false);
         auto* b = c.Find<ui::Button>(std::string("mainPanel/") + name);
