@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DQV_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench fuzz fuzz-run shots clean
+.PHONY: all deps configure build run test bench load fuzz fuzz-run shots clean
 
 all: build
 
@@ -32,6 +32,11 @@ shots: configure
 
 bench: build
 	@for b in $(BUILD)/bench_*; do $$b; done
+
+# The development server under 500 loopback clients in 50 rooms (bench/load/).
+LOAD_ARGS ?= --clients 500 --rooms 50
+load: build
+	@$(BUILD)/quorvix-load --server-bin $(BUILD)/quorvix-devserver $(LOAD_ARGS)
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQV_FUZZ=ON -DQV_BUILD_BENCH=OFF \

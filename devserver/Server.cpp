@@ -46,7 +46,10 @@ int ListenLoopback(int port, int& bound, std::string& err) {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 64) != 0 ||
+    // A backlog as deep as the system allows: a burst of players connecting
+    // at once (a room's worth, hundreds after a restart) would otherwise see
+    // their handshakes dropped and retried a second later.
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, SOMAXCONN) != 0 ||
         !NonBlocking(fd)) {
         err = "bind 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
         close(fd);

@@ -55,7 +55,7 @@ struct Settings {
     int matches = 1;
     int threads = 4;
     int port = 24100;
-    double speed = 20;
+    double speed = 50;
     double deadlineSeconds = 600;
 };
 
@@ -158,6 +158,7 @@ struct Client {
         Clock::time_point at;
     };
     std::deque<Press> pending;
+    std::set<std::uint8_t> answeredInPhase;
     Clock::time_point lastProgress = Clock::now();
 };
 
@@ -354,10 +355,14 @@ class Worker {
             if (it->kind != kind) continue;
             tally.latencies.push_back(Ms(Clock::now() - it->at));
             ++tally.answered;
+            c.answeredInPhase.insert(kind);
             c.pending.erase(it);
             return;
         }
-        ++tally.doubled;  // an echo of nothing this client pressed
+        // No press waiting: a second echo of one already answered in this phase
+        // is a double; otherwise the server acted for the seat (its turn ran
+        // out), as it does for any player.
+        if (c.answeredInPhase.count(kind) != 0) ++tally.doubled;
     }
 
     void Press(Client& c, const FPacket& p, std::uint8_t kind) {
@@ -396,6 +401,7 @@ class Worker {
                 // A press not answered before the next phase is lost.
                 tally.lost += static_cast<long>(c.pending.size());
                 c.pending.clear();
+                c.answeredInPhase.clear();
                 const int tour = r.ReadByte();
                 const bool alive = c.me >= 0 && c.alive[static_cast<std::size_t>(c.me)];
                 if (!c.started || !alive) break;
@@ -659,10 +665,15 @@ int main(int argc, char** argv) {
         s.clients, all.rooms.size(), roomMatches / seconds, Percentile(all.latencies, 0.5),
         Percentile(all.latencies, 0.99), maxMs, all.lost + all.failures + all.coinMismatches,
         after.cpuSeconds - before.cpuSeconds, after.peakMb);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     const bool clean = all.lost == 0 && all.doubled == 0 && all.failures == 0 &&
                        all.coinMismatches == 0 &&
                        all.matches == static_cast<long>(s.clients) * s.matches;
+    // A run that went wrong keeps the server's log to look into.
+    std::error_code ec;
+    if (clean) {
+        std::filesystem::remove_all(dir, ec);
+    } else {
+        std::printf("server log kept in %s\n", (dir / "server.log").string().c_str());
+    }
     return clean ? 0 : 1;
 }
