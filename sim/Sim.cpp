@@ -71,6 +71,7 @@ void Tally::Add(const Tally& o) {
     for (int r = 0; r < kRoleSlots; ++r) {
         dealt[r] += o.dealt[r];
         roleWins[r] += o.roleWins[r];
+        survived[r] += o.survived[r];
     }
 }
 
@@ -119,6 +120,7 @@ void PlayOne(const Setup& setup, uint64_t seed, uint64_t index, Tally& t) {
                 if (r <= 0 || r >= kRoleSlots) continue;
                 ++t.dealt[r];
                 if (SideWins(p.role, camp)) ++t.roleWins[r];
+                if (p.alive) ++t.survived[r];
             }
             return;
         }
@@ -303,22 +305,31 @@ std::string Report(const Setup& setup, const Tally& t) {
     if (t.unfinished > 0)
         out += "  " + std::to_string(t.unfinished) + " matches did not end within the step bound\n";
 
-    std::snprintf(line, sizeof line, "  %-22s %10s %8s   %s\n", "", "wins", "rate", "95% interval");
+    // A role wins with its side, so its rate follows the camp's; how often its
+    // seat is still living at the end is what sets the roles of a camp apart.
+    std::snprintf(line, sizeof line, "  %-22s %10s %8s   %-17s   %s\n", "", "wins", "rate",
+                  "95% interval", "alive at end");
     out += line;
-    auto row = [&](const std::string& name, int64_t wins, int64_t of) {
+    auto row = [&](const std::string& name, int64_t wins, int64_t of, int64_t alive) {
         const Interval iv = Wilson(wins, of);
         const double rate = of > 0 ? static_cast<double>(wins) / static_cast<double>(of) : 0.0;
-        std::snprintf(line, sizeof line, "  %-22s %10lld %8s   %s - %s\n", name.c_str(),
+        std::snprintf(line, sizeof line, "  %-22s %10lld %8s   %7s - %7s", name.c_str(),
                       static_cast<long long>(wins), Percent(rate).c_str(), Percent(iv.lo).c_str(),
                       Percent(iv.hi).c_str());
         out += line;
+        if (alive >= 0) {
+            std::snprintf(line, sizeof line, "   %12s",
+                          Percent(static_cast<double>(alive) / static_cast<double>(of)).c_str());
+            out += line;
+        }
+        out += "\n";
     };
-    for (int c = 0; c < kCamps; ++c) row(std::string(CampName(c)), t.wins[c], t.matches);
+    for (int c = 0; c < kCamps; ++c) row(std::string(CampName(c)), t.wins[c], t.matches, -1);
     for (int r = 1; r < kRoleSlots; ++r) {
         if (t.dealt[r] == 0) continue;
         std::string name(rules::RoleName(static_cast<rules::Role>(r)));
         if (count[r] > 1) name += " (per seat)";
-        row(name, t.roleWins[r], t.dealt[r]);
+        row(name, t.roleWins[r], t.dealt[r], t.survived[r]);
     }
     return out;
 }

@@ -29,6 +29,7 @@ struct Tally {
     int64_t ends[kCamps][kWays] = {};
     int64_t dealt[kRoleSlots] = {};     // seats dealt each role
     int64_t roleWins[kRoleSlots] = {};  // of those, the seats whose side won
+    int64_t survived[kRoleSlots] = {};  // and the seats still living at the end
     int64_t days = 0;                   // summed over the finished matches
 
     void Add(const Tally& other);

@@ -27,7 +27,8 @@ bool SameFigures(const sim::Tally& a, const sim::Tally& b) {
         for (int w = 0; w < sim::kWays; ++w) same = same && a.ends[c][w] == b.ends[c][w];
     }
     for (int r = 0; r < sim::kRoleSlots; ++r)
-        same = same && a.dealt[r] == b.dealt[r] && a.roleWins[r] == b.roleWins[r];
+        same = same && a.dealt[r] == b.dealt[r] && a.roleWins[r] == b.roleWins[r] &&
+               a.survived[r] == b.survived[r];
     return same;
 }
 
@@ -65,6 +66,7 @@ void ExpectCountsAddUp(const std::vector<Role>& mix, const sim::Tally& t, int64_
         else
             sideWins = t.wins[kGood];
         EXPECT_EQ(t.roleWins[r], seats * sideWins) << rules::RoleName(role);
+        EXPECT_LE(t.survived[r], t.dealt[r]) << rules::RoleName(role);
     }
     if (Seats(mix, Role::Politician) == 0) {
         EXPECT_EQ(t.wins[kAlone], 0);
