@@ -27,7 +27,7 @@ struct Tally {
     int64_t unfinished = 0;  // still running after the step bound; should stay 0
     int64_t wins[kCamps] = {};
     int64_t ends[kCamps][kWays] = {};
-    int64_t dealt[kRoleSlots] = {};     // seats dealt each role
+    int64_t dealt[kRoleSlots] = {};     // seats dealt each role in the finished matches
     int64_t roleWins[kRoleSlots] = {};  // of those, the seats whose side won
     int64_t survived[kRoleSlots] = {};  // and the seats still living at the end
     int64_t days = 0;                   // summed over the finished matches
