@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DQV_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench load fuzz fuzz-run shots clean
+.PHONY: all deps configure build run test bench load fuzz fuzz-run shots sim clean
 
 all: build
 
@@ -29,6 +29,11 @@ run: build
 shots: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quorvix quorvix-devserver
 	@bash scripts/shots/run.sh $(BUILD)
+
+# Balance statistics of bot matches, for example SIM_ARGS="--players 10 --matches 1000000".
+sim: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvix-sim
+	@$(BUILD)/quorvix-sim $(SIM_ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do $$b; done
