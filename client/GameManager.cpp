@@ -14,6 +14,9 @@
 #include "match/PlayerFrame.h"
 #include "match/WheelPanel.h"
 #include "net/Define.h"
+#include "rewards/PopUpDailyGameRewards.h"
+#include "rewards/PopUpQuest.h"
+#include "rewards/WheelAds.h"
 #include "services/LanguageManager.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
@@ -91,6 +94,8 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     }
 
     BuildStore();
+    // The match results, the wheel and the daily rewards show advertisements.
+    adsBuilder = std::make_unique<economy::AdsBuilder>(engine_, options_.rewardedAdUnitId);
     BuildScene();
     BuildLobby();
     BuildMatch();
@@ -150,6 +155,11 @@ void GameManager::BuildLobby() {
     shopPanel.popUpProductPanel = &RegisterPopUp<PopUpProductPanel>(lobby, shopStores);
     shopPanel.popUpProductPanel->purchaser = purchaser.get();
     bankPanel.popUpProductPanel = shopPanel.popUpProductPanel;
+    mainPanel->adsBuilder = adsBuilder.get();
+    auto& wheelAds = RegisterPopUp<WheelAds>(lobby, adsBuilder.get());
+    hooks.closeStuckWheelAds = [&wheelAds] { wheelAds.CloseIfStuck(); };
+    RegisterPopUp<PopUpDailyGameRewards>(lobby, adsBuilder.get());
+    RegisterPopUp<PopUpQuest>(lobby);
     popUpConPanel = &RegisterPopUp<PopUpConPanel>(engine_, language());
     LoadingScreen = &RegisterPopUp<LoadingScreenPanel>(engine_, language());
     popUpConnectionLostPanel = &RegisterPopUp<PopUpConnectionLostPanel>(engine_, language());
@@ -206,7 +216,6 @@ void GameManager::BuildMatch() {
     navigator.Register(game);
     auto& wheel = AddScreen<WheelPanel>(match::HostOn(*this), game);
     navigator.Register(wheel);
-    adsBuilder = std::make_unique<economy::AdsBuilder>(engine_, options_.rewardedAdUnitId);
     game.adsBuilder = adsBuilder.get();
     game.links.roomPassword = [this] { return account.temppw; };
     game.links.emoteSlots = [this] {

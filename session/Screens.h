@@ -31,4 +31,5 @@ class PopUpLevelUpPanel;
 class PopUpCultLevelUpPanel;
 class PopUpDailyGameRewards;
 class WheelAds;
+class PopUpQuest;
 class PopUpProfilePanel;

@@ -148,8 +148,8 @@ TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
     c.Frame();
     c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
     c.Wait(0.3);
-    for (const char* name : {"btnSettings", "btnProfile", "btnHowTo", "btnInfo", "btnPassLevel",
-                             "cultPassBar", "btnDailyReward", "btnReward", "btnQuest"}) {
+    for (const char* name :
+         {"btnSettings", "btnProfile", "btnHowTo", "btnInfo", "btnPassLevel", "cultPassBar"}) {
         SCOPED_TRACE(name);
         c.gm->popUpNoticePanel->SetActive(false);
         auto* b = c.Find<ui::Button>(std::string("mainPanel/") + name);
