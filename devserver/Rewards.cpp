@@ -320,10 +320,10 @@ void Server::Impl::On(Conn& c, Account& a, const protocol::lobby::QuestRequest& 
         LogLimited("storage", "quest collect of " + a.id + " not stored: " + store.Error());
         return SendQuests(c, a);
     }
-    if (paid == 0) {
+    // A collect that finds nothing finished is answered all the same, with
+    // nothing paid.
+    if (paid == 0)
         LogLimited("quest", "quest collect of " + a.id + ": nothing finished to collect");
-        return SendQuests(c, a);
-    }
     Send(c, protocol::lobby::Collect{.coins = coins, .exp = exp});
     SendQuests(c, a);
     Send(c, protocol::lobby::Coin{.coin = a.coins});

@@ -71,11 +71,14 @@ TEST_F(DevServerQuests, AFinishedQuestIsPaidOnceWhoeverAsksAgain) {
         if (conn == &second) SignIn(second, c);
         conn->skipped.clear();
         conn->Send(lobby::QuestRequest{.operation = 0});
+        auto none = conn->Expect(D::FT_LOBBY, D::LOBBY_COLLECT);
+        ASSERT_TRUE(none);
+        auto n = Read(*none);
+        EXPECT_EQ(n.ReadInt32(), 0);
+        EXPECT_EQ(n.ReadInt32(), 0);
         auto again = conn->Expect(D::FT_LOBBY, D::LOBBY_QUEST);
         ASSERT_TRUE(again);
         EXPECT_EQ(Collected(*again), (std::vector<int>{1, 0, 0, 1}));
-        for (const Bytes& m : conn->skipped) EXPECT_NE(m[1], D::LOBBY_COLLECT);
-        EXPECT_TRUE(NothingMoreThan(*conn));
     }
     EXPECT_EQ(Load(c.id)->coins, paid->coins);
     EXPECT_EQ(Load(c.id)->exp, paid->exp);
@@ -83,8 +86,11 @@ TEST_F(DevServerQuests, AFinishedQuestIsPaidOnceWhoeverAsksAgain) {
 
     // Another operation byte is not a collect.
     Finish(c.id, {1});
+    second.skipped.clear();
     second.Send(lobby::QuestRequest{.operation = 7});
-    EXPECT_TRUE(NothingMoreThan(second));
+    second.Send(login::RegisterRequest{.nick = "x", .deviceId = "device-1"});
+    ASSERT_TRUE(second.Expect(D::FT_LOGIN, D::LOGIN_REGISTER));
+    for (const Bytes& m : second.skipped) EXPECT_NE(m[1], D::LOBBY_COLLECT);
     EXPECT_EQ(Load(c.id)->coins, paid->coins);
 }
 
