@@ -23,15 +23,14 @@
 namespace {
 constexpr float kWheelY = 290;
 constexpr float kWheelSize = 820;
-constexpr float kSegmentRadius = 270;
-constexpr float kSegmentSize = 210;
-constexpr float kPrizeRingRadius = 375;
-constexpr ui::Vec2 kStandSize{1000, 1180};
-constexpr float kStandY = 355;
+constexpr float kSegmentsSize = 790;  // each wedge's picture spans the ring
+constexpr float kPrizeRingRadius = 350;
+constexpr ui::Vec2 kStandSize{1000, 1270};
+constexpr float kStandY = 320;
 constexpr ui::Vec2 kBarSize{1000, 620};
 constexpr float kBarRestY = 340;  // above the canvas's lower edge
-constexpr float kGaugeY = 110;    // in the bottom bar
-constexpr float kNeedleLength = 150;
+constexpr float kGaugeY = 60;     // in the bottom bar
+constexpr float kNeedleLength = 125;
 constexpr float kIdleSeconds = 10;
 
 float Radians(float degrees) {
@@ -81,48 +80,47 @@ WheelAds::WheelAds(const LobbyContext& lobby, economy::AdsBuilder* ads)
     wheelLight->cornerRadius = (kWheelSize + 50) / 2;
     wheelLight->color = th.color.textOnDark;
 
-    wheelAll = &Add<ui::Button>("wheelAll");
+    wheelAll = &Add<ui::Image>("wheelAll");
     wheelAll->size = {kWheelSize, kWheelSize};
     wheelAll->position = {0, kWheelY};
     wheelAll->cornerRadius = kWheelSize / 2;
     wheelAll->color = th.color.panelList;
-    wheelAll->AddListener([this] { SendSpin(); });
 
-    // The ring draws nothing itself; its segments do. Segment k sits 36 * k
-    // degrees counter-clockwise of the top, so the ring turned to -36 * k
-    // brings it under the pointer.
+    // The ring draws nothing itself; its segments do, each a wedge the size
+    // of the ring. Segment k points 36 * k degrees counter-clockwise of the
+    // top, so the ring turned to -36 * k brings it under the pointer.
     wheelCircle = &wheelAll->Add<ui::Image>("wheelCircle");
     wheelCircle->size = {0, 0};
     for (int k = 0; k < kSegments; ++k) {
         const float deg = kSegmentDegrees * static_cast<float>(k);
-        auto& seg = wheelCircle->Add<ui::Image>("segment" + std::to_string(k));
-        seg.size = {kSegmentSize, kSegmentSize};
-        seg.cornerRadius = kSegmentSize / 2;
-        seg.position = OnCircle(deg, kSegmentRadius);
+        auto& seg = wheelCircle->Add<ui::Image>("segment" + std::to_string(k), "wheelSegment");
+        seg.size = {kSegmentsSize, kSegmentsSize};
         seg.rotation = deg;
         seg.color = k % 2 == 0 ? th.color.buttonPrimary : th.color.actionAlternative;
-        auto& prize = ui::MakeText(seg, "txtPrize", th.font.popUpTitle, {190, 80});
+        auto& prize = ui::MakeText(seg, "txtPrize", th.font.popUpMessage, {140, 64},
+                                   {0, kSegmentsSize * 0.29f});
         prize.text = std::to_string(kPrizes[static_cast<std::size_t>(k)]);
         prize.color = th.color.textOnDark;
         prize.bold = true;
     }
-    // The prize ring: a coin outside each segment, turning with the wheel.
+    // The prize ring: a coin at the outer end of each segment, turning with the wheel.
     rewardBar = &wheelAll->Add<ui::Image>("rewardBar");
     rewardBar->size = {0, 0};
     for (int k = 0; k < kSegments; ++k) {
         const float deg = kSegmentDegrees * static_cast<float>(k);
         auto& coin = rewardBar->Add<ui::Image>("coin" + std::to_string(k), "iconCoin");
-        coin.size = {58, 58};
+        coin.size = {54, 54};
         coin.position = OnCircle(deg, kPrizeRingRadius);
         coin.rotation = deg;
         coin.preserveAspect = true;
     }
-    wheelMid = &wheelAll->Add<ui::Image>("wheelMid");
-    wheelMid->size = {230, 230};
-    wheelMid->cornerRadius = 115;
+    // The hub is the spin button.
+    wheelMid = &wheelAll->Add<ui::Button>("wheelMid", "wheelHub");
+    wheelMid->size = {240, 240};
     wheelMid->color = th.color.actionPrimary;
+    wheelMid->AddListener([this] { SendSpin(); });
     spinText =
-        &ui::MakeLabel(*wheelMid, "spinText", lang, "IDS_SPIN", th.font.popUpHeading, {210, 90});
+        &ui::MakeLabel(*wheelMid, "spinText", lang, "IDS_SPIN", th.font.popUpHeading, {200, 90});
     spinText->color = th.color.textOnDark;
     spinText->bold = true;
 
@@ -148,16 +146,19 @@ WheelAds::WheelAds(const LobbyContext& lobby, economy::AdsBuilder* ads)
     bottomBar->anchor = {0.5f, 0};
     bottomBar->position = {0, kBarRestY};
     bottomBar->cornerRadius = th.radius.popUp;
-    auto& gauge = bottomBar->Add<ui::Image>("gauge");
-    gauge.size = {380, 380};
-    gauge.position = {0, kGaugeY - 30};
-    gauge.cornerRadius = 190;
+    // The gauge: the needle turns about the foot of the dial, the marks of
+    // the multipliers stand around it on the bar.
+    auto& gauge = bottomBar->Add<ui::Image>("gauge", "wheelHub");
+    gauge.size = {300, 300};
+    gauge.position = {0, kGaugeY};
     gauge.color = th.color.rowBackground;
     for (int m = 1; m <= kMaxMultiplier; ++m) {
-        auto& mark = ui::MakeText(gauge, "x" + std::to_string(m), th.font.body, {90, 60},
-                                  OnCircle(NeedleAngle(m), 150));
+        const ui::Vec2 at = OnCircle(NeedleAngle(m), 192);
+        auto& mark = ui::MakeText(*bottomBar, "x" + std::to_string(m), th.font.detail, {70, 44},
+                                  {at.x, at.y + kGaugeY});
         mark.text = "x" + std::to_string(m);
         mark.color = th.color.textOnDark;
+        mark.bold = true;
     }
     wheelMultiplier = &gauge.Add<ui::Image>("wheelMultiplier");
     wheelMultiplier->size = {14, kNeedleLength};
@@ -165,15 +166,15 @@ WheelAds::WheelAds(const LobbyContext& lobby, economy::AdsBuilder* ads)
     wheelMultiplier->color = th.color.actionPrimary;
     wheelMultiplier->rotation = NeedleAngle(0);
     txtHint = &ui::MakeLabel(*bottomBar, "txtHint", lang, "IDS_WHEELWAIT", th.font.detail,
-                             {900, 50}, {0, -95});
+                             {900, 44}, {0, -120});
     txtHint->color = th.color.textOnDark;
 
     btnDoubleReward = &ui::MakeButton(*bottomBar, "btnDoubleReward", lang, "IDS_DOUBLEREWARD",
                                       {-235, -210}, {450, 130});
     btnDoubleReward->AddListener([this] { DoubleReward(); });
     imgDoubleSpin = &btnDoubleReward->Add<ui::Image>("imgDoubleSpin", "iconCoin");
-    imgDoubleSpin->size = {60, 60};
-    imgDoubleSpin->position = {-250, 40};
+    imgDoubleSpin->size = {56, 56};
+    imgDoubleSpin->position = {-200, 52};
     imgDoubleSpin->preserveAspect = true;
     btnGetReward =
         &ui::MakeButton(*bottomBar, "btnGetReward", lang, "IDS_COLLECT", {235, -210}, {450, 130});
@@ -184,7 +185,7 @@ WheelAds::WheelAds(const LobbyContext& lobby, economy::AdsBuilder* ads)
     // Before the server has said anything the multiplier counts as 0: the
     // wheel asks for an advertisement first.
     btnGetReward->interactable = false;
-    wheelAll->interactable = false;
+    wheelMid->interactable = false;
     SetDoubleButton(true);
 
     lobby.engine.SetBackLayer(*this, [this] { ClosePanel(); });
@@ -260,7 +261,7 @@ void WheelAds::OnShow() {
     // ring's idle turn.
     barMove_ = Own(tw.Move(*bottomBar, vBottom, 1.0));
     standFade_ = Own(tw.Alpha(*imgStand, 1, 0.5));
-    ui::Button* wheel = wheelAll;
+    ui::Image* wheel = wheelAll;
     wheelTurn_ = Own(tw.Value(0, 1, 1.0, [wheel](double t) {
         // Seen edge-on half-way through the turn; never mirrored.
         const float s = static_cast<float>(t);
@@ -321,7 +322,7 @@ void WheelAds::Update(double) {
 
 void WheelAds::SendSpin() {
     btnDoubleReward->interactable = false;
-    wheelAll->interactable = false;
+    wheelMid->interactable = false;
     lobby_.link.SendLobby(protocol::Encode(protocol::lobby::WheelRewardsRequest{.operation = 1}));
 }
 
@@ -345,7 +346,7 @@ void WheelAds::Spin(int reward) {
     });
     txtPrize->text.clear();
     SetDoubleButton(false);
-    wheelAll->interactable = false;
+    wheelMid->interactable = false;
     // The cool-down the main menu's reward button counts down.
     reward_cooldown::Start(engine());
     if (auto* menu = lobby_.navigator.Find<MainPanel>()) menu->RefreshReward();
@@ -354,7 +355,7 @@ void WheelAds::Spin(int reward) {
 void WheelAds::ChangeMultiplier(int multiplier) {
     btnGetReward->interactable = false;
     SetDoubleButton(false);
-    wheelAll->interactable = false;
+    wheelMid->interactable = false;
     if (needle_) needle_->Kill();
     needle_.reset();
     if (multiplier < 0 || multiplier > kMaxMultiplier) {
@@ -367,7 +368,7 @@ void WheelAds::ChangeMultiplier(int multiplier) {
         needle_ = Own(engine().tweens().Rotate(*wheelMultiplier, NeedleAngle(multiplier), 1.0));
     }
     SetDoubleButton(multiplier < kMaxMultiplier);
-    wheelAll->interactable = multiplier > 0;
+    wheelMid->interactable = multiplier > 0;
     txtHint->SetActive(multiplier == 0);
 }
 
@@ -406,5 +407,5 @@ void WheelAds::Stop(bool complete) {
 }
 
 void WheelAds::CloseIfStuck() {
-    if (ActiveInTree() && !wheelAll->interactable) ClosePanel();
+    if (ActiveInTree() && !wheelMid->interactable) ClosePanel();
 }

@@ -38,7 +38,7 @@ class WheelAds : public ui::Panel {
     void Update(double dt) override;
 
     // ---- operations bound to the controls and called for the server's answers
-    // Tapping the wheel: disables the double and spin buttons, asks for a spin.
+    // Tapping the wheel's hub: disables the double and spin buttons, asks for a spin.
     void SendSpin();
     // Turns the ring to segment `reward`; the collect button works once it stops.
     void Spin(int reward);
@@ -62,9 +62,9 @@ class WheelAds : public ui::Panel {
     static float NeedleAngle(int multiplier);
 
     ui::Image* wheelCircle = nullptr;  // the segment ring
-    ui::Button* wheelAll = nullptr;    // the whole wheel: its button is the spin button
+    ui::Image* wheelAll = nullptr;     // the whole wheel
     ui::Image* wheelArrow = nullptr;   // the pointer
-    ui::Image* wheelMid = nullptr;     // the hub
+    ui::Button* wheelMid = nullptr;    // the hub: the spin button
     ui::Text* spinText = nullptr;
     ui::Image* wheelLight = nullptr;
     ui::Vec2 vArrow{}, vBottom{};  // rest positions of the pointer and the bottom bar

@@ -79,7 +79,7 @@ TEST_F(E2EWheelAndQuests, SpinAfterTwoAdvertisementsAndCollectAFinishedQuest) {
     auto* wheel = c->gm->navigator.Find<WheelAds>();
     ASSERT_NE(wheel, nullptr);
     c->Wait(3.5);
-    ASSERT_FALSE(wheel->wheelAll->interactable);
+    ASSERT_FALSE(wheel->wheelMid->interactable);
     for (int expected = 1; expected <= 2; ++expected) {
         SCOPED_TRACE(expected);
         ASSERT_TRUE(c->Ok("tap wheelAds/bottomBar/btnDoubleReward"));
@@ -89,11 +89,11 @@ TEST_F(E2EWheelAndQuests, SpinAfterTwoAdvertisementsAndCollectAFinishedQuest) {
                    0.01f;
         }));
     }
-    EXPECT_TRUE(wheel->wheelAll->interactable);
+    EXPECT_TRUE(wheel->wheelMid->interactable);
     EXPECT_EQ(Load(id)->wheelMultiplier, 2);
     const int coinsBefore = Load(id)->coins;
 
-    ASSERT_TRUE(c->Ok("tap wheelAds/wheelAll"));
+    ASSERT_TRUE(c->Ok("tap wheelAds/wheelAll/wheelMid"));
     ASSERT_TRUE(c->Until([&] { return wheel->btnGetReward->interactable; }));
     // The ring stopped on a segment, and the server paid that segment twice.
     int segment = -1;

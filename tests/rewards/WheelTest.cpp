@@ -23,9 +23,9 @@ TEST(WheelSpin, EachSegmentTurnsTheRingToItsAngleAndOnlyThenCanBeCollected) {
         c.Multiplier(1);
         c.OpenWheel();
         WheelAds& w = c.Wheel();
-        ASSERT_TRUE(w.wheelAll->interactable);
-        ASSERT_TRUE(w.wheelAll->Click());
-        EXPECT_FALSE(w.wheelAll->interactable);
+        ASSERT_TRUE(w.wheelMid->interactable);
+        ASSERT_TRUE(w.wheelMid->Click());
+        EXPECT_FALSE(w.wheelMid->interactable);
         EXPECT_FALSE(w.btnDoubleReward->interactable);
 
         c.SpinResult(k.segment);
@@ -43,7 +43,7 @@ TEST(WheelSpin, EachSegmentTurnsTheRingToItsAngleAndOnlyThenCanBeCollected) {
         ASSERT_TRUE(w.btnGetReward->Click());
         c.Wait(1);
         EXPECT_FALSE(w.ActiveInTree());
-        EXPECT_FALSE(w.wheelAll->interactable);
+        EXPECT_FALSE(w.wheelMid->interactable);
         EXPECT_TRUE(w.btnDoubleReward->interactable);
     }
 }
@@ -109,7 +109,7 @@ TEST(WheelMultiplier, TheNeedleAndTheButtonsFollowTheServersMultiplier) {
         EXPECT_FLOAT_EQ(w.wheelMultiplier->rotation, k.needle);
         EXPECT_EQ(w.btnDoubleReward->active(), k.doubleShown);
         EXPECT_EQ(w.btnDoubleReward->interactable, k.doubleShown);
-        EXPECT_EQ(w.wheelAll->interactable, k.spin);
+        EXPECT_EQ(w.wheelMid->interactable, k.spin);
         EXPECT_EQ(c.LogsWith("is over 5"), k.logs);
     }
     // Called with anything else it leaves the needle and takes every button away.
@@ -122,7 +122,7 @@ TEST(WheelMultiplier, TheNeedleAndTheButtonsFollowTheServersMultiplier) {
     EXPECT_FLOAT_EQ(w.wheelMultiplier->rotation, 27.5f);
     EXPECT_FALSE(w.btnGetReward->interactable);
     EXPECT_FALSE(w.btnDoubleReward->interactable);
-    EXPECT_FALSE(w.wheelAll->interactable);
+    EXPECT_FALSE(w.wheelMid->interactable);
 }
 
 TEST(WheelMultiplier, AMultiplierThatComesWhileTheWheelIsClosedIsTheOneItOpensWith) {
@@ -131,7 +131,7 @@ TEST(WheelMultiplier, AMultiplierThatComesWhileTheWheelIsClosedIsTheOneItOpensWi
     c.OpenWheel();
     c.Wait(1);
     EXPECT_FLOAT_EQ(c.Wheel().wheelMultiplier->rotation, 42.5f);
-    EXPECT_TRUE(c.Wheel().wheelAll->interactable);
+    EXPECT_TRUE(c.Wheel().wheelMid->interactable);
 }
 
 TEST(WheelAds, TheDoubleButtonShowsAnAdvertisementForTheWheel) {
@@ -146,11 +146,11 @@ TEST(WheelAds, TheDoubleButtonShowsAnAdvertisementForTheWheel) {
     // The client credits nothing: only the server's multiplier moves the needle.
     c.Wait(1.1);
     EXPECT_FLOAT_EQ(w.wheelMultiplier->rotation, -50);
-    EXPECT_FALSE(w.wheelAll->interactable);
+    EXPECT_FALSE(w.wheelMid->interactable);
     c.Multiplier(1);
     c.Wait(1.1);
     EXPECT_FLOAT_EQ(w.wheelMultiplier->rotation, 0);
-    EXPECT_TRUE(w.wheelAll->interactable);
+    EXPECT_TRUE(w.wheelMid->interactable);
 
     // Not loaded yet: it is shown, with this tap's data, once it has loaded.
     c.Frames(2);  // the closed one is replaced, and the new one waits
@@ -172,7 +172,7 @@ TEST(WheelAds, AnAdvertisementClosedEarlyChangesNothing) {
     c.ads->CloseShown();  // no multiplier follows: the server was not told
     c.Wait(1.1);
     EXPECT_FLOAT_EQ(w.wheelMultiplier->rotation, 12.5f);
-    EXPECT_TRUE(w.wheelAll->interactable);
+    EXPECT_TRUE(w.wheelMid->interactable);
     EXPECT_TRUE(w.btnDoubleReward->interactable);
     EXPECT_TRUE(w.ActiveInTree());
 }
