@@ -30,6 +30,11 @@ DailyRewardItem::DailyRewardItem(std::string name, int day, const LobbyContext& 
     // won match, the red of a lost one.
     greenBG = "dayPlayed";
     redBG = "dayMissed";
+    // The cell's own plate, under the result's colour: an empty day shows as one.
+    auto& base = Add<ui::Image>("imgCell");
+    base.size = kCell;
+    base.cornerRadius = th.radius.plate;
+    base.color = th.color.rowBackground;
     imgResultBG = &Add<ui::Image>("imgResultBG");
     imgResultBG->size = kCell;
     imgResultBG->cornerRadius = th.radius.plate;
@@ -89,9 +94,8 @@ PopUpDailyGameRewards::PopUpDailyGameRewards(const LobbyContext& lobby, economy:
     auto& title = ui::MakeLabel(box, "txtTitle", lang, "IDS_DAILYREWARDS", th.font.popUpHeading,
                                 {760, 90}, {0, kBox.y / 2 - 80});
     title.color = th.color.textOnDark;
-    btnClose = &ui::MakeButton(box, "btnClose", {kBox.x / 2 - 70, kBox.y / 2 - 70}, {90, 90},
-                               th.buttonSmall);
-    btnClose->sprite = "btnClose";
+    btnClose = &ui::MakeTextButton(box, "btnClose", "X", {kBox.x / 2 - 80, kBox.y / 2 - 80},
+                                   {100, 100}, th.buttonSmall);
     btnClose->AddListener([this] { Close(); });
 
     const float step = kCell.x + kCellGap;

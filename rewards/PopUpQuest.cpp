@@ -9,6 +9,8 @@
 #include "rewards/ResetClock.h"
 #include "services/LanguageLabel.h"
 #include "services/LanguageManager.h"
+#include "session/MainPanel.h"
+#include "session/Navigator.h"
 #include "session/ServerLink.h"
 #include "ui/Factories.h"
 #include "ui/PopUpBackdrop.h"
@@ -17,10 +19,10 @@
 namespace Define = FTServerCore::Define;
 
 namespace {
-constexpr ui::Vec2 kBox{1000, 1640};
+constexpr ui::Vec2 kBox{1000, 1780};
 constexpr ui::Vec2 kRow{920, 180};
 constexpr float kRowGap = 16;
-constexpr float kFirstRowY = 520;
+constexpr float kFirstRowY = 500;
 
 bool SameBar(const LobbyViews::QuestBar& a, const LobbyViews::QuestBar& b) {
     return a.filled == b.filled && a.questType == b.questType && a.curCount == b.curCount &&
@@ -78,6 +80,7 @@ bool QuestBar2::UpdateQuest(int QuestType, int curCount, int destCount_, int rol
         return false;
     }
     empty_ = false;
+    SetActive(true);
     questType = static_cast<std::uint8_t>(QuestType);
     destCount = static_cast<std::uint8_t>(destCount_);
     role = static_cast<std::uint8_t>(role_);
@@ -115,6 +118,8 @@ void QuestBar2::Reword() {
 
 void QuestBar2::Empty() {
     empty_ = true;
+    // A row without a quest is not drawn at all.
+    SetActive(false);
     state = State::Open;
     questDesc->text.clear();
     questCount->text.clear();
@@ -136,9 +141,8 @@ PopUpQuest::PopUpQuest(const LobbyContext& lobby)
     auto& title = ui::MakeLabel(box, "txtTitle", lang, "IDS_QUEST", th.font.popUpHeading, {700, 90},
                                 {0, kBox.y / 2 - 75});
     title.color = th.color.textOnDark;
-    btnClose = &ui::MakeButton(box, "btnClose", {kBox.x / 2 - 70, kBox.y / 2 - 70}, {90, 90},
-                               th.buttonSmall);
-    btnClose->sprite = "btnClose";
+    btnClose = &ui::MakeTextButton(box, "btnClose", "X", {kBox.x / 2 - 80, kBox.y / 2 - 80},
+                                   {100, 100}, th.buttonSmall);
     btnClose->AddListener([this] { Close(); });
 
     txtDailyTime =
@@ -159,7 +163,18 @@ PopUpQuest::PopUpQuest(const LobbyContext& lobby)
     SetCollectable(false);
 
     lobby.engine.SetBackLayer(*this, [this] { Close(); });
+    // The main menu's quest button says when there is something to collect,
+    // whether the pop-up has been opened or not.
+    lobby.engine.AddUpdate(this, [this](double) { MarkQuestButton(); });
     SetActive(false);
+}
+
+void PopUpQuest::MarkQuestButton() {
+    auto* menu = lobby_.navigator.Find<MainPanel>();
+    if (menu == nullptr || menu->btnQuest == nullptr) return;
+    const auto& th = ui::theme();
+    menu->btnQuest->color =
+        lobby_.views.quests.collectable ? th.color.actionPrimary : th.button.face;
 }
 
 void PopUpQuest::OnShow() {

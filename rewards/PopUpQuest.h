@@ -79,6 +79,7 @@ class PopUpQuest : public ui::Panel {
 
   private:
     void ShowQuests();
+    void MarkQuestButton();
 
     LobbyContext lobby_;
     LobbyViews::Quests shown_{};

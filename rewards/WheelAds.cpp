@@ -279,9 +279,12 @@ void WheelAds::OnShow() {
             wheelArrow->SetActive(true);
             arrowMove_ = Own(tw3.Move(*wheelArrow, vArrow, 1.0));
             arrowMove_->SetEase(easeArrow);
-            idle_ = Own(tw3.Rotate(*wheelCircle, wheelCircle->rotation - 360, kIdleSeconds));
-            idle_->SetEase(engine::Ease::Linear)->SetLoops(-1, engine::LoopType::Restart);
-            wheeltween = idle_;
+            // A spin answered during the opening keeps the ring to itself.
+            if (!wheeltween || !wheeltween->IsActive()) {
+                idle_ = Own(tw3.Rotate(*wheelCircle, wheelCircle->rotation - 360, kIdleSeconds));
+                idle_->SetEase(engine::Ease::Linear)->SetLoops(-1, engine::LoopType::Restart);
+                wheeltween = idle_;
+            }
             ui::Text* text = spinText;
             const float strength = ShakeStr;
             const int vibrato = ShakeVib;

@@ -3,6 +3,7 @@
 #include "RewardsFixture.h"
 #include "services/LanguageManager.h"
 #include "session/FakeServer.h"
+#include "ui/Theme.h"
 
 namespace rewardstest {
 namespace {
@@ -94,6 +95,8 @@ TEST(Quests, CollectAsksForEveryFinishedQuestOnceAndWaitsForTheNewList) {
     c.gm->mainPanel->QuestClick();
     c.Frame();
     PopUpQuest& q = c.Quests();
+    const ui::Button& menuQuest = *c.gm->mainPanel->btnQuest;
+    EXPECT_EQ(menuQuest.color, ui::theme().color.actionPrimary);  // something to collect
     ASSERT_TRUE(q.btnCollect->Click());
     ASSERT_TRUE(server.WaitFrames(0, 1));
     EXPECT_EQ(server.Frames(0).back(), (std::vector<std::uint8_t>{2, 4, 0}));
@@ -108,6 +111,7 @@ TEST(Quests, CollectAsksForEveryFinishedQuestOnceAndWaitsForTheNewList) {
     EXPECT_EQ(q.questBars[0]->state, State::Collected);
     EXPECT_EQ(q.questBars[1]->state, State::Collected);
     EXPECT_FALSE(q.btnCollect->interactable);
+    EXPECT_EQ(menuQuest.color, ui::theme().button.face);
 }
 
 TEST(Quests, ARowIsWordedAgainInTheLanguageShownNow) {

@@ -48,6 +48,19 @@ TEST(WheelSpin, EachSegmentTurnsTheRingToItsAngleAndOnlyThenCanBeCollected) {
     }
 }
 
+TEST(WheelSpin, AResultThatComesWhileTheWheelOpensIsNotTurnedFurther) {
+    Client c;
+    c.Multiplier(1);
+    c.gm->navigator.ShowPopUp<WheelAds>();
+    c.Frame();
+    WheelAds& w = c.Wheel();
+    ASSERT_TRUE(w.wheelMid->Click());
+    c.SpinResult(7);  // before the hub and the pointer have come in
+    c.Wait(8);
+    EXPECT_FLOAT_EQ(w.wheelCircle->rotation, WheelAds::SpinAngle(7));
+    EXPECT_TRUE(w.btnGetReward->interactable);
+}
+
 TEST(WheelSpin, ASpinStartsTheMenusCountdownFromFifteenMinutes) {
     Client c;
     c.Multiplier(2);
