@@ -23,7 +23,9 @@
 namespace {
 constexpr float kWheelY = 290;
 constexpr float kWheelSize = 820;
-constexpr float kSegmentsSize = 790;  // each wedge's picture spans the ring
+constexpr float kWedgeLength = 395;  // from the ring's centre to its rim
+constexpr float kWedgeWidth = kWedgeLength * 127.0f / 202.0f;
+constexpr float kPrizeRadius = 230;
 constexpr float kPrizeRingRadius = 350;
 constexpr ui::Vec2 kStandSize{1000, 1270};
 constexpr float kStandY = 320;
@@ -94,11 +96,14 @@ WheelAds::WheelAds(const LobbyContext& lobby, economy::AdsBuilder* ads)
     for (int k = 0; k < kSegments; ++k) {
         const float deg = kSegmentDegrees * static_cast<float>(k);
         auto& seg = wheelCircle->Add<ui::Image>("segment" + std::to_string(k), "wheelSegment");
-        seg.size = {kSegmentsSize, kSegmentsSize};
+        // The picture is the wedge alone, its tip at the foot: it turns
+        // about the ring's centre.
+        seg.size = {kWedgeWidth, kWedgeLength};
+        seg.pivot = {0.5f, 3.0f / 202.0f};
         seg.rotation = deg;
         seg.color = k % 2 == 0 ? th.color.buttonPrimary : th.color.actionAlternative;
         auto& prize = ui::MakeText(seg, "txtPrize", th.font.popUpMessage, {140, 64},
-                                   {0, kSegmentsSize * 0.29f});
+                                   {0, kPrizeRadius - kWedgeLength / 2});
         prize.text = std::to_string(kPrizes[static_cast<std::size_t>(k)]);
         prize.color = th.color.textOnDark;
         prize.bold = true;
