@@ -158,7 +158,7 @@ WheelAds::WheelAds(const LobbyContext& lobby, economy::AdsBuilder* ads)
     gauge.position = {0, kGaugeY};
     gauge.color = th.color.rowBackground;
     for (int m = 1; m <= kMaxMultiplier; ++m) {
-        const ui::Vec2 at = OnCircle(NeedleAngle(m), 192);
+        const ui::Vec2 at = OnCircle(NeedleAngle(m), 212);
         auto& mark = ui::MakeText(*bottomBar, "x" + std::to_string(m), th.font.detail, {70, 44},
                                   {at.x, at.y + kGaugeY});
         mark.text = "x" + std::to_string(m);
