@@ -69,6 +69,7 @@ TEST_F(E2EWheelAndQuests, SpinAfterTwoAdvertisementsAndCollectAFinishedQuest) {
     S().WithStore([&](devserver::Store& s) {
         ASSERT_TRUE(s.SaveQuest(id, {0, 4, 2, 2, FTServerCore::Define::ROLE_PHILOSOPHER, false}));
         ASSERT_TRUE(s.SaveQuest(id, {1, 0, 0, 1, FTServerCore::Define::ROLE_GHOST, false}));
+        ASSERT_TRUE(s.SaveQuest(id, {2, 2, 0, 1, FTServerCore::Define::ROLE_PHILOSOPHER, false}));
         ASSERT_TRUE(s.SaveQuest(id, {3, 4, 5, 20, FTServerCore::Define::ROLE_PHILOSOPHER, false}));
     });
     auto c = NewClient(prefs);
