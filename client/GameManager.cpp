@@ -15,10 +15,13 @@
 #include "match/SidePanels.h"
 #include "match/WheelPanel.h"
 #include "net/Define.h"
-#include "rewards/CultPassBar2.h"
-#include "rewards/PassPanel.h"
 #include "news/LocalReminders.h"
 #include "news/PopUpNews.h"
+#include "rewards/CultPassBar2.h"
+#include "rewards/PassPanel.h"
+#include "rewards/PopUpDailyGameRewards.h"
+#include "rewards/PopUpQuest.h"
+#include "rewards/WheelAds.h"
 #include "services/LanguageManager.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
@@ -39,12 +42,12 @@
 #include "shop/PopUpProductPanel.h"
 #include "shop/ShopPanel.h"
 #include "social/LeaderPanel.h"
-#include "social/PopUpProfilePanel.h"
-#include "social/ProfilePanel.h"
 #include "social/PopUpFriendReqPanel.h"
 #include "social/PopUpFriendsPanel.h"
 #include "social/PopUpInviteGamePanel.h"
+#include "social/PopUpProfilePanel.h"
 #include "social/PopUpSocial.h"
+#include "social/ProfilePanel.h"
 #include "tutorial/HowToPanel.h"
 #include "tutorial/InfoPanel.h"
 #include "tutorial/PopUpHowToPlay.h"
@@ -109,6 +112,8 @@ GameManager::GameManager(engine::Engine& engine, ClientOptions options)
     }
 
     BuildStore();
+    // The match results, the wheel and the daily rewards show advertisements.
+    adsBuilder = std::make_unique<economy::AdsBuilder>(engine_, options_.rewardedAdUnitId);
     BuildScene();
     BuildLobby();
     BuildMatch();
@@ -191,6 +196,11 @@ void GameManager::BuildLobby() {
     shopPanel.popUpProductPanel = &RegisterPopUp<PopUpProductPanel>(lobby, shopStores);
     shopPanel.popUpProductPanel->purchaser = purchaser.get();
     bankPanel.popUpProductPanel = shopPanel.popUpProductPanel;
+    mainPanel->adsBuilder = adsBuilder.get();
+    auto& wheelAds = RegisterPopUp<WheelAds>(lobby, adsBuilder.get());
+    hooks.closeStuckWheelAds = [&wheelAds] { wheelAds.CloseIfStuck(); };
+    RegisterPopUp<PopUpDailyGameRewards>(lobby, adsBuilder.get());
+    RegisterPopUp<PopUpQuest>(lobby);
     popUpConPanel = &RegisterPopUp<PopUpConPanel>(engine_, language());
     LoadingScreen = &RegisterPopUp<LoadingScreenPanel>(engine_, language());
     popUpConnectionLostPanel = &RegisterPopUp<PopUpConnectionLostPanel>(engine_, language());
@@ -248,7 +258,6 @@ void GameManager::BuildMatch() {
     game.popUpProfilePanel = navigator.Panel<PopUpProfilePanel>();
     auto& wheel = AddScreen<WheelPanel>(match::HostOn(*this), game);
     navigator.Register(wheel);
-    adsBuilder = std::make_unique<economy::AdsBuilder>(engine_, options_.rewardedAdUnitId);
     game.adsBuilder = adsBuilder.get();
     game.links.roomPassword = [this] { return account.temppw; };
     game.links.emoteSlots = [this] {

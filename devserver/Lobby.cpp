@@ -249,11 +249,13 @@ void Server::Impl::SendRank(Conn& c) {
 
 void Server::Impl::EnsureQuests(const Account& a) {
     if (!store.Quests(a.id).empty()) return;
-    // Three daily tasks and one weekly: play matches, win matches, play a role.
-    const Quest qs[] = {{0, 1, 0, 3, D::ROLE_PHILOSOPHER, false},
-                        {1, 2, 0, 2, D::ROLE_PHILOSOPHER, false},
-                        {2, 3, 0, 1, D::ROLE_GHOST, false},
-                        {3, 1, 0, 20, D::ROLE_PHILOSOPHER, false}};
+    // Three daily tasks and one weekly, as their texts word them: win on the
+    // good side, play the Ghost, survive as the Philosopher; win twenty on
+    // the good side in the week.
+    const Quest qs[] = {{0, 4, 0, 2, D::ROLE_PHILOSOPHER, false},
+                        {1, 0, 0, 1, D::ROLE_GHOST, false},
+                        {2, 2, 0, 1, D::ROLE_PHILOSOPHER, false},
+                        {3, 4, 0, 20, D::ROLE_PHILOSOPHER, false}};
     Transaction tx(store);
     bool ok = tx.Begun();
     for (const auto& q : qs) ok = ok && store.SaveQuest(a.id, q);
@@ -332,32 +334,6 @@ const Table& Server::Impl::LobbyTable() {
         return t;
     }();
     return t;
-}
-
-// Operation 0: collect the finished quests.
-void Server::Impl::On(Conn& c, Account& a, const lobby::QuestRequest& m) {
-    if (m.operation != 0) return;
-    int coins = 0, exp = 0;
-    Transaction tx(store);
-    if (!tx.Begun()) return (void)LogLimited("storage", "quest collect: " + store.Error());
-    // Quests of a day or week that has ended are no longer collectable.
-    RewardDays d = store.Days(a.id);
-    if (RollDays(a, d)) store.SaveDays(a.id, d);
-    for (auto q : store.Quests(a.id)) {
-        if (q.collected || q.current < q.target) continue;
-        q.collected = true;
-        coins += q.slot < 3 ? 50 : 200;
-        exp += q.slot < 3 ? 500 : 2000;
-        store.SaveQuest(a.id, q);
-    }
-    a.coins += coins;
-    AddExp(a, exp);
-    if (!store.Save(a) || !tx.Commit())
-        return (void)LogLimited("storage", "quest collect not stored: " + store.Error());
-    Send(c, lobby::Collect{.coins = coins, .exp = exp});
-    SendQuests(c, a);
-    Send(c, lobby::Coin{.coin = a.coins});
-    SendExp(c, a);
 }
 
 void Server::Impl::On(Conn& c, Account& a, const lobby::FriendsRequest&) {

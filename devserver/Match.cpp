@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "devserver/Game.h"
+#include "devserver/Quests.h"
 #include "devserver/ServerImpl.h"
 #include "net/Define.h"
 #include "rules/ButtonTable.h"
@@ -472,9 +473,7 @@ void Server::Impl::Finish(Room& r, rules::Winner w) {
         stored = stored && store.Save(a);
         for (auto q : stored ? store.Quests(a.id) : std::vector<Quest>{}) {
             if (q.collected || q.current >= q.target) continue;
-            const bool counts = q.type == 1 || (q.type == 2 && won) ||
-                                (q.type == 3 && q.role == static_cast<int>(role));
-            if (!counts) continue;
+            if (!QuestCounts(q, static_cast<int>(role), won, st.Alive(i), ranked)) continue;
             ++q.current;
             stored = stored && store.SaveQuest(a.id, q);
         }

@@ -7,11 +7,14 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "devserver/Catalogue.h"
+#include "devserver/Quests.h"
 #include "devserver/ServerImpl.h"
 #include "engine/Sha256.h"
 #include "net/Define.h"
+#include "rules/Defs.h"
 
 namespace devserver {
 
@@ -33,6 +36,9 @@ constexpr int kWheelSegments[10] = {50, 100, 150, 200, 250, 300, 400, 500, 750, 
 constexpr std::size_t kMaxTransactionId = 64;
 constexpr std::string_view kSignatureField = "&signature=";
 constexpr int kDailyQuestSlots = 3;  // slots from here on are weekly
+// What a collected quest pays: the client shows the same on its rows.
+constexpr int kDailyQuestCoins = 50, kDailyQuestExp = 500;
+constexpr int kWeeklyQuestCoins = 200, kWeeklyQuestExp = 2000;
 constexpr std::size_t kMaxRoomName = 16;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
@@ -255,6 +261,73 @@ void Server::Impl::On(Conn& c, Account& a, const protocol::lobby::WheelRewardsRe
     Send(c, Wheel{.kind = Wheel::kSpin, .segment = static_cast<std::uint8_t>(segment)});
     Send(c, protocol::lobby::Coin{.coin = a.coins});
     Send(c, Wheel{.kind = Wheel::kMultiplier, .multiplier = 0});
+}
+
+bool QuestCounts(const Quest& q, int role, bool won, bool survived, bool ranked) {
+    const bool same = q.role == role;
+    const auto side = [](int r) {
+        const auto k = static_cast<rules::Role>(r);
+        return rules::IsGood(k) ? 1 : rules::IsEvil(k) ? 2 : 3;
+    };
+    switch (q.type) {
+        case 0:
+            return same;
+        case 1:
+            return same && won;
+        case 2:
+            return same && survived;
+        case 4:
+            return won && side(q.role) == side(role);
+        case 5:
+            return same && ranked;
+        default:
+            return false;
+    }
+}
+
+// Operation 0: collect the finished quests. Each is paid once: its collected
+// mark and the balance it pays go into the same change, made on the account
+// as it is stored, so a second request (from this connection or another of
+// the account) finds nothing left to pay. A change that was not stored pays
+// nothing and shows the quests as they stand.
+void Server::Impl::On(Conn& c, Account& a, const protocol::lobby::QuestRequest& m) {
+    if (m.operation != 0) return;
+    const Account held = a;
+    int coins = 0, exp = 0, paid = 0;
+    bool stored = false;
+    {
+        Transaction tx(store);
+        stored = ReloadInside(tx, a);
+        // Quests of a day or week that has ended are no longer collectable.
+        RewardDays d = stored ? store.Days(a.id) : RewardDays{};
+        stored = stored && (!RollDays(a, d) || store.SaveDays(a.id, d));
+        for (auto q : stored ? store.Quests(a.id) : std::vector<Quest>{}) {
+            if (q.collected || q.current < q.target) continue;
+            q.collected = true;
+            const bool daily = q.slot < kDailyQuestSlots;
+            coins += daily ? kDailyQuestCoins : kWeeklyQuestCoins;
+            exp += daily ? kDailyQuestExp : kWeeklyQuestExp;
+            ++paid;
+            stored = stored && store.SaveQuest(a.id, q);
+        }
+        a.coins += coins;
+        AddExp(a, exp);
+        stored = stored && store.Save(a) && tx.Commit();
+    }
+    // The quests are read again after the change has ended either way.
+    if (!stored) {
+        a = held;
+        LogLimited("storage", "quest collect of " + a.id + " not stored: " + store.Error());
+        return SendQuests(c, a);
+    }
+    // A collect that finds nothing finished is answered all the same, with
+    // nothing paid.
+    if (paid == 0)
+        LogLimited("quest", "quest collect of " + a.id + ": nothing finished to collect");
+    Send(c, protocol::lobby::Collect{.coins = coins, .exp = exp});
+    SendQuests(c, a);
+    Send(c, protocol::lobby::Coin{.coin = a.coins});
+    SendExp(c, a);
 }
 
 bool Server::Impl::CreditMatch(Account& a, const std::string& room, int coins, int exp) {

@@ -256,7 +256,7 @@ struct Server::Impl {
     void On(Conn& c, const protocol::login::SocialRequest& m);
 
     // ---- lobby requests (Lobby.cpp) ----
-    void On(Conn& c, Account& a, const protocol::lobby::QuestRequest& m);
+    void On(Conn& c, Account& a, const protocol::lobby::QuestRequest& m);  // in Rewards.cpp
     void On(Conn& c, Account& a, const protocol::lobby::FriendsRequest& m);
     void On(Conn& c, Account& a, const protocol::lobby::ItemSelectRequest& m);
     void On(Conn& c, Account& a, const protocol::lobby::ChangeNameRequest& m);

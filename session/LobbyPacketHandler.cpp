@@ -375,6 +375,7 @@ void LobbyPacketHandler::On(const lobby::WheelRewards& m) {
         ++wheel.spins;
     } else if (m.kind == lobby::WheelRewards::kMultiplier) {
         wheel.multiplier = m.multiplier;
+        ++wheel.multipliers;
     }
 }
 

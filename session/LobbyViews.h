@@ -82,6 +82,7 @@ struct LobbyViews {
         std::optional<std::uint8_t> spinSegment;  // the last won segment
         std::optional<std::uint8_t> multiplier;
         std::uint64_t spins = 0;
+        std::uint64_t multipliers = 0;  // multiplier messages, the same value again included
     } wheel;
 
     // ---- social links pop-up: pages whose reward has been claimed

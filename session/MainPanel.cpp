@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "economy/AdsBuilder.h"
 #include "economy/tables/ContentTables.h"
 #include "engine/Log.h"
 #include "net/Define.h"
@@ -12,6 +13,7 @@
 #include "session/LobbyViews.h"
 #include "session/Navigator.h"
 #include "session/PopUpLevelUpPanel.h"
+#include "session/RewardCooldown.h"
 #include "session/Screens.h"
 #include "session/ServerLink.h"
 #include "session/Sounds.h"
@@ -105,6 +107,11 @@ MainPanel::MainPanel(const LobbyContext& lobby, ui::Node& maskAnchor)
     btnDailyReward->AddListener([this] { DailyRewardClick(); });
     btnReward = &button("btnReward", "IDS_FREEREWARD", {360, 760}, {300, 120});
     btnReward->AddListener([this] { RewardClick(); });
+    txtRewardTime =
+        &ui::MakeText(*btnReward, "txtRewardTime", ui::theme().font.buttonLarge, {280, 100});
+    txtRewardTime->SetActive(false);
+    btnWheel = &button("btnWheel", "IDS_WHEEL", {-390, 1260}, {240, 120});
+    btnWheel->AddListener([this] { WheelClick(); });
     btnPassLevel = &button("btnPassLevel", "IDS_LEVELPASS", {-345, 950}, {310, 220});
     btnPassLevel->AddListener([this] { PassClick(0); });
     // The face the cult pass bar is drawn on; the client puts the bar in it.
@@ -163,6 +170,7 @@ void MainPanel::OnShow() {
     }
     const auto& p = lobby_.account.profile;
     SetName(p.NickLong.empty() ? p.Nick : p.NickLong);
+    RefreshReward();
     Set3DMask(p.LastMask);
     // A new account is offered the tutorial once, as soon as the menu shows,
     // so that Play stays the way into a match.
@@ -323,11 +331,47 @@ void MainPanel::DailyRewardClick() {
 }
 
 void MainPanel::RewardClick() {
+    if (adsBuilder == nullptr) {
+        NotReady();
+        return;
+    }
+    // A tap that raced the countdown's end gets nothing the server would refuse.
+    if (reward_cooldown::SecondsLeft(engine()) > 0) return;
+    adsBuilder->Show(engine().prefs().GetString("UserID"), "");
+    reward_cooldown::Start(engine());
+    RefreshReward();
+}
+
+void MainPanel::RefreshReward() {
+    if (RewardTween) RewardTween->Kill();
+    RewardTween.reset();
+    ui::Node* caption = btnReward->Find("label");
+    const int left = reward_cooldown::SecondsLeft(engine());
+    if (left <= 0) {
+        btnReward->interactable = true;
+        if (caption != nullptr) caption->SetActive(true);
+        txtRewardTime->SetActive(false);
+        return;
+    }
+    btnReward->interactable = false;
+    if (caption != nullptr) caption->SetActive(false);
+    txtRewardTime->SetActive(true);
+    txtRewardTime->text = reward_cooldown::MinutesSeconds(left);
+    // Counts the label down on the frame clock and looks again at the end,
+    // which reads the stored end once more (a spin may have moved it).
+    ui::Text* label = txtRewardTime;
+    RewardTween = Own(engine().tweens().Value(left, 0, left, [label](double v) {
+        label->text = reward_cooldown::MinutesSeconds(static_cast<int>(std::ceil(v)));
+    }));
+    RewardTween->SetEase(engine::Ease::Linear)->OnComplete([this] { RefreshReward(); });
+}
+
+void MainPanel::WheelClick() {
     lobby_.navigator.ShowPopUp<WheelAds>();
 }
 
 void MainPanel::QuestClick() {
-    NotReady();
+    lobby_.navigator.ShowPopUp<PopUpQuest>();
 }
 
 void MainPanel::NewsClick() {

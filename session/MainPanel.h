@@ -8,6 +8,10 @@
 #include "engine/ui/Widgets.h"
 #include "session/LobbyContext.h"
 
+namespace economy {
+class AdsBuilder;
+}
+
 // The main menu: the player's nick, level with its bar, balances, rank badge
 // and the equipped mask turning in the scene, and the buttons that lead to
 // the other screens. It owns no profile state: the lobby handler pushes
@@ -49,7 +53,12 @@ class MainPanel : public ui::Panel {
     void PassClick(int i);
     void FriendsClick();
     void DailyRewardClick();
+    // The advertisement reward: an advertisement with the account id and an
+    // empty placement (the server credits it), then the shared cool-down.
     void RewardClick();
+    // Shows the reward button usable, or its countdown to the cool-down's end.
+    void RefreshReward();
+    void WheelClick();
     void QuestClick();
     void NewsClick();
     void NotReady();
@@ -75,6 +84,10 @@ class MainPanel : public ui::Panel {
     ui::Button* btnReward = nullptr;
     ui::Button* btnQuest = nullptr;
     ui::Button* btnNews = nullptr;
+    ui::Button* btnWheel = nullptr;             // opens the reward wheel
+    ui::Text* txtRewardTime = nullptr;          // the reward button's second label: the countdown
+    engine::TweenPtr RewardTween;               // that countdown
+    economy::AdsBuilder* adsBuilder = nullptr;  // set by the client
     ui::Node* popUpTutorial = nullptr;
     ui::Node* popUpNews = nullptr;  // the news pop-up, built over the menu by its owner
     // The scene anchor of the mask model, and the model placed there.

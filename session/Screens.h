@@ -31,5 +31,6 @@ class PopUpLevelUpPanel;
 class PopUpCultLevelUpPanel;
 class PopUpDailyGameRewards;
 class WheelAds;
+class PopUpQuest;
 class PopUpProfilePanel;
 class PopUpNews;

@@ -61,6 +61,11 @@ play() {
   local news
   news="$(grep -m1 -o '127\.0\.0\.1:[0-9]*/ads/verify' "$work/server.log" || true)"
   [ -n "$news" ] && news="--news ${news%/ads/verify}"
+  # A server that verifies rewarded advertisements (one given --news-port) is
+  # where the client's test advertisements report.
+  local ads_url
+  ads_url="$(grep -m1 -o 'rewarded ads verify at [^ )]*' "$work/server.log" || true)"
+  ads_url="${ads_url#rewarded ads verify at }"
   # @T:KEY@ is a piece of that key's text in the run's language.
   local texts="$HERE/../../content/Language/en-gb.txt"
   [[ "$extra" == *"--lang Turkish"* ]] && texts="$HERE/../../content/Language/tr-tr.txt"
@@ -78,7 +83,7 @@ play() {
   seed="$(echo "$server_args" | grep -o -- '--seed [0-9]*' | grep -o '[0-9]*' || echo 1)"
   # Every wait in a script is bounded; the timeout is for a client that hangs.
   # shellcheck disable=SC2086
-  timeout 240 "$CLIENT" --headless --prefs "$work/prefs.json" --server "$addr" --seed "$seed" \
+  QUORVIX_ADS_VERIFY_URL="$ads_url" timeout 240 "$CLIENT" --headless --prefs "$work/prefs.json" --server "$addr" --seed "$seed" \
     --script "$work/script" $news $client_args $extra >"$OUT/log/$job.answers" 2>"$OUT/log/$job.client.log" ||
     echo "$job: the client ended with status $?" >>"$OUT/log/$job.errors"
   kill "$spid" 2>/dev/null || true

@@ -13,6 +13,7 @@
 #include "session/MainPanel.h"
 #include "session/PopUpLevelUpPanel.h"
 #include "session/PopUpRateUs.h"
+#include "session/Screens.h"
 #include "social/LeaderPanel.h"
 
 using namespace lobbytest;
@@ -174,10 +175,8 @@ TEST(LobbyUpdates, EachMessageWritesItsFields) {
              EXPECT_EQ(c.gm->account.profile.DailyRewardsSuccess, 3);
              EXPECT_EQ(c.gm->account.profile.DailyRewardsFailure, 2);
              EXPECT_EQ(c.gm->account.profile.DailyRewardsDoubled, 1);
-             const auto& d = c.gm->lobbyViews.dailyRewards;
-             EXPECT_TRUE(d.openRequested);
-             EXPECT_TRUE(d.isNew);
-             EXPECT_EQ(d.success, 3);
+             // The daily-reward pop-up takes the request in the same frame.
+             EXPECT_TRUE(c.gm->navigator.IsShowing<PopUpDailyGameRewards>());
          }},
         {"DAILYREWARDS silent",
          [] {

@@ -143,21 +143,22 @@ TEST(MainPanelButtons, TheBackKeyOnTheMenuChangesNothing) {
     EXPECT_FALSE(c.NoticeShown());
 }
 
-TEST(MainPanelButtons, ScreensOfLaterPartsSayNotReadyYet) {
-    Client c;
-    c.Frame();
-    c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
-    c.Wait(0.3);
-    for (const char* name : {"btnDailyReward", "btnReward", "btnQuest"}) {
+// Every button of the main menu now leads somewhere: none answers with the
+// navigator's "Not Ready Yet" for a screen nobody registered.
+TEST(MainPanelButtons, NoButtonLeadsToAScreenThatIsNotThere) {
+    for (const char* name :
+         {"btnSettings", "btnProfile", "btnShop", "btnFriends", "btnHowTo", "btnInfo", "btnQuest",
+          "btnDailyReward", "btnReward", "btnWheel", "btnPassLevel", "cultPassBar", "btnNews"}) {
         SCOPED_TRACE(name);
-        c.gm->popUpNoticePanel->SetActive(false);
+        Client c;
+        c.Frame();
+        c.gm->navigator.OpenPanel(c.gm->mainPanel, false);
+        c.Wait(0.3);
         auto* b = c.Find<ui::Button>(std::string("mainPanel/") + name);
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(b->Click());
         c.Wait(0.3);
-        EXPECT_EQ(c.gm->navigator.curPanel, static_cast<ui::Panel*>(c.gm->mainPanel));
-        EXPECT_TRUE(c.NoticeShown());
-        EXPECT_EQ(c.Notice(), "Not Ready Yet");
+        if (c.NoticeShown()) EXPECT_NE(c.Notice(), "Not Ready Yet");
     }
 }
 
