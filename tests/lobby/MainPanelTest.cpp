@@ -158,7 +158,9 @@ TEST(MainPanelButtons, NoButtonLeadsToAScreenThatIsNotThere) {
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(b->Click());
         c.Wait(0.3);
-        if (c.NoticeShown()) EXPECT_NE(c.Notice(), "Not Ready Yet");
+        if (c.NoticeShown()) {
+            EXPECT_NE(c.Notice(), "Not Ready Yet");
+        }
     }
 }
 
