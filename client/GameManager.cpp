@@ -10,15 +10,16 @@
 #include "economy/ShopPacketHandler.h"
 #include "engine/Log.h"
 #include "local/LocalPlay.h"
+#include "local/LocalReplay.h"
 #include "match/GamePanel.h"
 #include "match/PlayerFrame.h"
 #include "match/SidePanels.h"
 #include "match/WheelPanel.h"
 #include "net/Define.h"
-#include "rewards/CultPassBar2.h"
-#include "rewards/PassPanel.h"
 #include "news/LocalReminders.h"
 #include "news/PopUpNews.h"
+#include "rewards/CultPassBar2.h"
+#include "rewards/PassPanel.h"
 #include "services/LanguageManager.h"
 #include "session/GameModePanel.h"
 #include "session/LoadingScreenPanel.h"
@@ -39,12 +40,12 @@
 #include "shop/PopUpProductPanel.h"
 #include "shop/ShopPanel.h"
 #include "social/LeaderPanel.h"
-#include "social/PopUpProfilePanel.h"
-#include "social/ProfilePanel.h"
 #include "social/PopUpFriendReqPanel.h"
 #include "social/PopUpFriendsPanel.h"
 #include "social/PopUpInviteGamePanel.h"
+#include "social/PopUpProfilePanel.h"
 #include "social/PopUpSocial.h"
+#include "social/ProfilePanel.h"
 #include "tutorial/HowToPanel.h"
 #include "tutorial/InfoPanel.h"
 #include "tutorial/PopUpHowToPlay.h"
@@ -156,6 +157,15 @@ void GameManager::BuildLobby() {
     RegisterScreen<PassPanel>(lobby);
     gameModePanel = &RegisterScreen<GameModePanel>(lobby, *matchVoice->voiceChatManager);
     gameModePanel->startLocalGame = [this] { StartLocalGame(); };
+    gameModePanel->replayRows = [this] {
+        std::vector<std::pair<std::string, std::string>> rows;
+        if (localPlay && localPlay->replays())
+            for (auto& r : localPlay->replays()->Rows()) rows.emplace_back(r.name, r.label);
+        return rows;
+    };
+    gameModePanel->watchReplay = [this](const std::string& name) {
+        if (localPlay && localPlay->replays()) localPlay->replays()->Watch(name);
+    };
     leaderPanel = &RegisterScreen<LeaderPanel>(lobby);
     const ShopCatalogue shopStores{Items, ItemGroupTable, OwnedItems};
     auto& shopPanel = RegisterScreen<ShopPanel>(lobby, shopStores);

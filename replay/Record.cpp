@@ -119,7 +119,10 @@ bool ReadBody(Reader& r, Record& rec) {
         std::string nick;
         if (!r.U8(len, "nick") || !r.Bytes(nick, len, "nick")) return false;
         if (len > kMaxNickBytes) return r.Fail("nick", "too long");
+        uint8_t mask = 0;
+        if (!r.U8(mask, "mask")) return false;
         rec.nicks.push_back(std::move(nick));
+        rec.masks.push_back(mask);
     }
     uint32_t count = 0;
     if (!r.U32(rec.steps, "steps") || !r.U32(count, "presses")) return false;
@@ -171,10 +174,11 @@ std::string Encode(const Record& rec) {
     w.U8(rec.online ? 1 : 0);
     w.U8(static_cast<uint8_t>(rec.winner));
     w.U8(static_cast<uint8_t>(rec.nicks.size()));
-    for (const std::string& n : rec.nicks) {
-        const std::string_view cut = std::string_view(n).substr(0, kMaxNickBytes);
+    for (size_t i = 0; i < rec.nicks.size(); ++i) {
+        const std::string_view cut = std::string_view(rec.nicks[i]).substr(0, kMaxNickBytes);
         w.U8(static_cast<uint8_t>(cut.size()));
         w.Bytes(cut);
+        w.U8(i < rec.masks.size() ? rec.masks[i] : 0);
     }
     w.U32(rec.steps);
     w.U32(static_cast<uint32_t>(rec.presses.size()));
@@ -221,11 +225,13 @@ std::optional<Record> Decode(std::string_view bytes, std::string_view source) {
 }
 
 void Recorder::Begin(uint64_t seed, uint64_t stream, std::vector<std::string> nicks,
-                     int64_t playedAt) {
+                     int64_t playedAt, std::vector<uint8_t> masks) {
     record_ = Record{};
     record_.seed = seed;
     record_.stream = stream;
+    masks.resize(nicks.size(), 0);
     record_.nicks = std::move(nicks);
+    record_.masks = std::move(masks);
     record_.playedAt = playedAt;
     on_ = true;
 }

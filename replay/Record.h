@@ -10,7 +10,7 @@
 //
 // The bytes (little-endian):
 //   "QVRP"  u16 format  u16 rules  u64 seed  u64 stream  i64 playedAt
-//   u8 flags (bit 0: online)  u8 winner  u8 players  { u8 len  nick }
+//   u8 flags (bit 0: online)  u8 winner  u8 players  { u8 len  nick  u8 mask }
 //   u32 steps  u32 presses { u32 step  u8 kind  u8 seat  u8 target  u8 option }
 //   u32 lines  { u32 ms  u8 seat  u16 len  text }
 //   u32 check (FNV-1a of every byte before it)
@@ -68,6 +68,7 @@ struct Record {
     bool online = false;
     rules::Winner winner = rules::Winner::None;
     std::vector<std::string> nicks;
+    std::vector<uint8_t> masks;  // one per seat: the mask it sat down with (0: none chosen)
     uint32_t steps = 0;
     std::vector<Press> presses;
     std::vector<ChatLine> chat;
@@ -83,7 +84,8 @@ std::optional<Record> Decode(std::string_view bytes, std::string_view source);
 // press the rules accepted and of each step it took.
 class Recorder {
   public:
-    void Begin(uint64_t seed, uint64_t stream, std::vector<std::string> nicks, int64_t playedAt);
+    void Begin(uint64_t seed, uint64_t stream, std::vector<std::string> nicks, int64_t playedAt,
+               std::vector<uint8_t> masks = {});
     void Press(PressKind kind, int seat, int target = 0, int option = 0);
     void Advanced() {
         if (on_) ++record_.steps;

@@ -37,6 +37,7 @@ TEST(Record, EveryFieldRoundTrips) {
     test::Played p = test::Play(7, 11);
     Record rec = p.record;
     rec.online = true;
+    rec.masks = {0, 1, 2, 3, 250, 5, 6};
     rec.chat = {{0, 2, "hello"}, {61000, 255, "room line"}, {62000, 6, std::string(300, 'x')}};
     const auto back = Decode(Encode(rec), "t");
     ASSERT_TRUE(back);
@@ -47,6 +48,7 @@ TEST(Record, EveryFieldRoundTrips) {
     EXPECT_TRUE(back->online);
     EXPECT_EQ(back->winner, p.steps.back().winner);
     EXPECT_EQ(back->nicks, rec.nicks);
+    EXPECT_EQ(back->masks, rec.masks);
     EXPECT_EQ(back->steps, rec.steps);
     ASSERT_EQ(back->presses.size(), rec.presses.size());
     EXPECT_EQ(back->chat.size(), 3u);
@@ -88,7 +90,7 @@ TEST(Record, DamagedRecordsAreRefusedWithOneLine) {
     }
     Record other = test::Play(4, 2).record;
     other.rulesVersion = kRulesVersion + 1;
-    const size_t press0 = 4 + 2 + 2 + 8 + 8 + 8 + 3 + 4 * 3 + 4 + 4;  // 4 nicks of 2 bytes
+    const size_t press0 = 4 + 2 + 2 + 8 + 8 + 8 + 3 + 4 * 4 + 4 + 4;  // 4 nicks of 2 bytes
     const std::string four = Encode(test::Play(4, 2).record);
     struct Case {
         const char* name;
