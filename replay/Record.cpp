@@ -125,7 +125,9 @@ bool ReadBody(Reader& r, Record& rec) {
         rec.masks.push_back(mask);
     }
     uint32_t count = 0;
-    if (!r.U32(rec.steps, "steps") || !r.U32(count, "presses")) return false;
+    if (!r.U32(rec.steps, "steps")) return false;
+    if (rec.steps > kMaxSteps) return r.Fail("steps", "longer than any match");
+    if (!r.U32(count, "presses")) return false;
     // Counts are held to the bytes that are left before anything is reserved.
     if (count > r.Left() / 8) return r.Fail("presses", "more than the record holds");
     rec.presses.reserve(count);

@@ -37,6 +37,9 @@ inline constexpr uint16_t kFormatVersion = 1;
 
 inline constexpr size_t kMaxNickBytes = 64;
 inline constexpr size_t kMaxChatBytes = 1000;
+// Far beyond any match (a ten-seat match runs a few hundred steps), and the
+// bound on what a re-run of a forged record may cost.
+inline constexpr uint32_t kMaxSteps = 20000;
 
 enum class PressKind : uint8_t {
     ConfirmRole = 1,

@@ -23,6 +23,10 @@ rules::PickResult Apply(rules::Match& m, const Press& p) {
 }
 
 std::optional<std::vector<Frame>> Rerun(const Record& rec) {
+    if (rec.steps > kMaxSteps) {
+        engine::Log("replay: refused a record of {} steps", rec.steps);
+        return std::nullopt;
+    }
     if (rec.rulesVersion != kRulesVersion) {
         engine::Log("replay: refused a record of rules version {} (these rules are {})",
                     rec.rulesVersion, kRulesVersion);

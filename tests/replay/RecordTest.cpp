@@ -108,6 +108,7 @@ TEST(Record, DamagedRecordsAreRefusedWithOneLine) {
         {"an unknown press", Patched(four, press0 + 4, 9), "failed on 'press.kind'"},
         {"an unknown winner", Patched(four, 33, 7), "failed on 'winner'"},
         {"nothing", "", "failed on 'magic'"},
+        {"endless", Patched(four, press0 - 5, 0x7f), "failed on 'steps'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
