@@ -188,6 +188,47 @@ void LocalReplay::DrawBar() {
         label->SetKey(player_->Paused() ? "IDS_REPLAYPLAY" : "IDS_REPLAYPAUSE");
 }
 
+void LocalReplay::DrawChat() {
+    // The log of the match so far, written again from the first frame so a
+    // step back takes its lines back too: each phase as it opened, and every
+    // press of the night and the day by name.
+    match::ChatLog& chat = panel_.model.chat;
+    chat.Clear();
+    const auto& frames = player_->Frames();
+    for (size_t i = 0; i <= player_->Index(); ++i) {
+        const replay::Frame& f = frames[i];
+        if ((i == 0 || f.step.tour != frames[i - 1].step.tour) && !f.step.message.Empty())
+            chat.Phase(MessageText(f.step.message));
+        for (const replay::Press& p : f.presses) {
+            const std::string who = table_.GetName(p.seat, true);
+            switch (p.kind) {
+                case replay::PressKind::Pick:
+                    chat.Notice(
+                        host_.GetText("IDS_REPLAYPICK", {who, table_.GetName(p.target, true)}));
+                    break;
+                case replay::PressKind::LegendKill:
+                    chat.Notice(
+                        host_.GetText("IDS_REPLAYSHOT", {who, table_.GetName(p.target, true)}));
+                    break;
+                case replay::PressKind::Skip:
+                    chat.Notice(host_.GetText("IDS_REPLAYSKIPPED", {who}));
+                    break;
+                case replay::PressKind::ConfirmRole:
+                case replay::PressKind::Pass:
+                    break;
+            }
+        }
+    }
+    panel_.DrawChat();
+}
+
+std::string LocalReplay::MessageText(const rules::Message& m) const {
+    std::vector<std::string> args;
+    if (m.arg0 >= 0 || m.arg1 >= 0) args.push_back(table_.GetName(m.arg0, true));
+    if (m.arg1 >= 0) args.push_back(table_.GetName(m.arg1, true));
+    return host_.GetText(std::string(m.key), args);
+}
+
 void LocalReplay::Draw() {
     const replay::Frame& f = player_->Current();
     const rules::MatchState& st = f.after;
@@ -220,6 +261,7 @@ void LocalReplay::Draw() {
         }
     }
     table_.ShowTurnOf(f.step.kind == rules::StepKind::Turn ? f.step.seat : -1);
+    DrawChat();
 
     // The step's message, then its announcements at their times (at the
     // chosen speed), as the table showed them.

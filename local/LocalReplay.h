@@ -67,6 +67,8 @@ class LocalReplay {
     void Stop();
     void Draw();
     void DrawBar();
+    void DrawChat();
+    std::string MessageText(const rules::Message& m) const;
 
     match::MatchHost& host_;
     GamePanelTable& table_;

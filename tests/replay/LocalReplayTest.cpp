@@ -205,6 +205,27 @@ TEST(ReplayScreen, PauseStepAndSpeedMoveThePlay) {
     r.c.Wait(3000);
     EXPECT_TRUE(p.AtEnd());
     EXPECT_EQ(p.Current().step.kind, rules::StepKind::Ended);
+    // The chat tells every pick and skip of the match by name, in order.
+    std::vector<std::string> told;
+    for (const replay::Frame& f : p.Frames())
+        for (const replay::Press& q : f.presses)
+            if (q.kind == replay::PressKind::Pick || q.kind == replay::PressKind::Skip ||
+                q.kind == replay::PressKind::LegendKill)
+                told.push_back(q.kind == replay::PressKind::Skip ? "skipped"
+                                                                 : "P" + std::to_string(q.target));
+    std::vector<std::string> lines;
+    for (const auto& l : r.panel().model.chat.Lines()) lines.push_back(l.text);
+    size_t found = 0;
+    for (const std::string& l : lines)
+        if (found < told.size() && l.find(told[found]) != std::string::npos &&
+            (l.find("chose") != std::string::npos || l.find("shot") != std::string::npos ||
+             l.find("skipped") != std::string::npos))
+            ++found;
+    EXPECT_EQ(found, told.size());
+    // A step back takes its lines back.
+    const size_t all = lines.size();
+    rp.btnReplayBack->Click();
+    EXPECT_LT(r.panel().model.chat.Lines().size(), all);
 }
 
 TEST(ReplayScreen, ADamagedRecordGivesANoticeAndLeavesTheScreenAlone) {
