@@ -188,38 +188,32 @@ void LocalReplay::DrawBar() {
         label->SetKey(player_->Paused() ? "IDS_REPLAYPLAY" : "IDS_REPLAYPAUSE");
 }
 
-void LocalReplay::DrawChat() {
-    // The log of the match so far, written again from the first frame so a
-    // step back takes its lines back too: each phase as it opened, and every
-    // press of the night and the day by name.
-    match::ChatLog& chat = panel_.model.chat;
-    chat.Clear();
-    const auto& frames = player_->Frames();
-    for (size_t i = 0; i <= player_->Index(); ++i) {
-        const replay::Frame& f = frames[i];
-        if ((i == 0 || f.step.tour != frames[i - 1].step.tour) && !f.step.message.Empty())
-            chat.Phase(MessageText(f.step.message));
-        for (const replay::Press& p : f.presses) {
-            const std::string who = table_.GetName(p.seat, true);
-            switch (p.kind) {
-                case replay::PressKind::Pick:
-                    chat.Notice(
-                        host_.GetText("IDS_REPLAYPICK", {who, table_.GetName(p.target, true)}));
-                    break;
-                case replay::PressKind::LegendKill:
-                    chat.Notice(
-                        host_.GetText("IDS_REPLAYSHOT", {who, table_.GetName(p.target, true)}));
-                    break;
-                case replay::PressKind::Skip:
-                    chat.Notice(host_.GetText("IDS_REPLAYSKIPPED", {who}));
-                    break;
-                case replay::PressKind::ConfirmRole:
-                case replay::PressKind::Pass:
-                    break;
-            }
+void LocalReplay::DrawPresses() {
+    // Under the phase's message on the centre plate: what this step's
+    // players pressed, by name, so a night reads as it was played.
+    std::string lines;
+    for (const replay::Press& p : player_->Current().presses) {
+        const std::string who = table_.GetName(p.seat, true);
+        std::string line;
+        switch (p.kind) {
+            case replay::PressKind::Pick:
+                line = host_.GetText("IDS_REPLAYPICK", {who, table_.GetName(p.target, true)});
+                break;
+            case replay::PressKind::LegendKill:
+                line = host_.GetText("IDS_REPLAYSHOT", {who, table_.GetName(p.target, true)});
+                break;
+            case replay::PressKind::Skip:
+                line = host_.GetText("IDS_REPLAYSKIPPED", {who});
+                break;
+            case replay::PressKind::ConfirmRole:
+            case replay::PressKind::Pass:
+                break;
         }
+        if (line.empty()) continue;
+        if (!lines.empty()) lines += "<br>";
+        lines += line;
     }
-    panel_.DrawChat();
+    panel_.midClass->text = lines;
 }
 
 std::string LocalReplay::MessageText(const rules::Message& m) const {
@@ -261,7 +255,7 @@ void LocalReplay::Draw() {
         }
     }
     table_.ShowTurnOf(f.step.kind == rules::StepKind::Turn ? f.step.seat : -1);
-    DrawChat();
+    DrawPresses();
 
     // The step's message, then its announcements at their times (at the
     // chosen speed), as the table showed them.

@@ -21,11 +21,11 @@ class LocalGame;
 
 // Watching a kept match on the match screen itself: the seats as they stood
 // after each step with every role face up, each pick shown as its mark on
-// the seat it named (the night's too), the step's announcements on the
-// central message, and a bar of controls under the table: the previous
-// phase, pause and play, the next phase, and the speed (x1, x4, x16). The
-// play moves on the engine's clock, so tests and the headless driver watch
-// it frame by frame. Leaving the match screen ends it.
+// the seat it named (the night's too) and told by name under the central
+// message, the step's announcements on the central message, and a bar of controls under the table:
+// the previous phase, pause and play, the next phase, and the speed (x1, x4, x16). The play moves
+// on the engine's clock, so tests and the headless driver watch it frame by frame. Leaving the
+// match screen ends it.
 class LocalReplay {
   public:
     struct Row {
@@ -67,7 +67,7 @@ class LocalReplay {
     void Stop();
     void Draw();
     void DrawBar();
-    void DrawChat();
+    void DrawPresses();
     std::string MessageText(const rules::Message& m) const;
 
     match::MatchHost& host_;

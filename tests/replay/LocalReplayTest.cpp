@@ -205,27 +205,26 @@ TEST(ReplayScreen, PauseStepAndSpeedMoveThePlay) {
     r.c.Wait(3000);
     EXPECT_TRUE(p.AtEnd());
     EXPECT_EQ(p.Current().step.kind, rules::StepKind::Ended);
-    // The chat tells every pick and skip of the match by name, in order.
-    std::vector<std::string> told;
-    for (const replay::Frame& f : p.Frames())
-        for (const replay::Press& q : f.presses)
-            if (q.kind == replay::PressKind::Pick || q.kind == replay::PressKind::Skip ||
-                q.kind == replay::PressKind::LegendKill)
-                told.push_back(q.kind == replay::PressKind::Skip ? "skipped"
-                                                                 : "P" + std::to_string(q.target));
-    std::vector<std::string> lines;
-    for (const auto& l : r.panel().model.chat.Lines()) lines.push_back(l.text);
-    size_t found = 0;
-    for (const std::string& l : lines)
-        if (found < told.size() && l.find(told[found]) != std::string::npos &&
-            (l.find("chose") != std::string::npos || l.find("shot") != std::string::npos ||
-             l.find("skipped") != std::string::npos))
-            ++found;
-    EXPECT_EQ(found, told.size());
-    // A step back takes its lines back.
-    const size_t all = lines.size();
-    rp.btnReplayBack->Click();
-    EXPECT_LT(r.panel().model.chat.Lines().size(), all);
+    // Every pick is told by name under the message while its step is on show.
+    ASSERT_TRUE(rp.Watch(name));
+    const replay::Player& again = *rp.Player();
+    rp.btnReplayPause->Click();
+    int told = 0;
+    for (size_t i = 0; i < again.Frames().size(); ++i) {
+        rp.btnReplayPause->Click();
+        r.c.Wait(again.Seconds(again.Index()) + 0.05);
+        rp.btnReplayPause->Click();
+        for (const replay::Press& q : again.Current().presses) {
+            if (q.kind != replay::PressKind::Pick) continue;
+            const std::string line = r.c.gm->GetText(
+                "IDS_REPLAYPICK", {r.c.gm->localPlay->table()->GetName(q.seat, true),
+                                   r.c.gm->localPlay->table()->GetName(q.target, true)});
+            EXPECT_NE(r.panel().midClass->text.find(line), std::string::npos) << line;
+            ++told;
+        }
+        if (again.AtEnd()) break;
+    }
+    EXPECT_GT(told, 10);
 }
 
 TEST(ReplayScreen, ADamagedRecordGivesANoticeAndLeavesTheScreenAlone) {
