@@ -10,6 +10,7 @@
 #include "economy/ShopPacketHandler.h"
 #include "engine/Log.h"
 #include "local/LocalPlay.h"
+#include "local/LocalReplay.h"
 #include "match/GamePanel.h"
 #include "match/PlayerFrame.h"
 #include "match/SidePanels.h"
@@ -161,6 +162,15 @@ void GameManager::BuildLobby() {
     RegisterScreen<PassPanel>(lobby);
     gameModePanel = &RegisterScreen<GameModePanel>(lobby, *matchVoice->voiceChatManager);
     gameModePanel->startLocalGame = [this] { StartLocalGame(); };
+    gameModePanel->replayRows = [this] {
+        std::vector<std::pair<std::string, std::string>> rows;
+        if (localPlay && localPlay->replays())
+            for (auto& r : localPlay->replays()->Rows()) rows.emplace_back(r.name, r.label);
+        return rows;
+    };
+    gameModePanel->watchReplay = [this](const std::string& name) {
+        if (localPlay && localPlay->replays()) localPlay->replays()->Watch(name);
+    };
     leaderPanel = &RegisterScreen<LeaderPanel>(lobby);
     const ShopCatalogue shopStores{Items, ItemGroupTable, OwnedItems};
     auto& shopPanel = RegisterScreen<ShopPanel>(lobby, shopStores);

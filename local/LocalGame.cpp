@@ -1,5 +1,6 @@
 #include "local/LocalGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "local/LocalGamePlayerAction.h"
 #include "local/LocalGamePlayerTurn.h"
 #include "match/MatchHost.h"
+#include "replay/Rerun.h"
 #include "rules/WinCheck.h"
 
 using local::Sound;
@@ -108,6 +110,25 @@ match::Steps LocalGame::Say(const rules::Message& m, int countdown) const {
     return match::Say(std::move(step.key), std::move(step.args), countdown);
 }
 
+rules::PickResult LocalGame::Press(replay::PressKind kind, int seat, int target, int option) {
+    // A seat or option out of the table's range is refused by the rules; it
+    // must not reach the record's bytes cut to something that was.
+    if (!match_->State().Valid(seat) || target < 0 || target >= rules::kMaxSeats || option < 0 ||
+        option > 2)
+        return {};
+    rules::PickResult r =
+        replay::Apply(*match_, {0, kind, static_cast<uint8_t>(seat), static_cast<uint8_t>(target),
+                                static_cast<uint8_t>(option)});
+    if (r.accepted) recorder_.Press(kind, seat, target, option);
+    return r;
+}
+
+rules::Step LocalGame::Advance() {
+    rules::Step step = match_->Advance();
+    recorder_.Advanced();
+    return step;
+}
+
 bool LocalGame::CanTap(const char* what) const {
     if (viewOpen_ && isGameStarted && turnSeat_ >= 0 && table_.StillLocal()) return true;
     engine::Log("local play: {} ignored, no private view is open", what);
@@ -139,8 +160,8 @@ void LocalGame::PrepareRoomOffline() {
     // Nothing of an earlier match may run into this one.
     host_.engine().routines().CancelOwner(this);
     alive_ = std::make_shared<int>(0);
-    const uint64_t seed = seedOverride ? *seedOverride : host_.engine().seed();
-    match_ = std::make_unique<rules::Match>(rules::Random(seed, ++matches_));
+    seed_ = seedOverride ? *seedOverride : host_.engine().seed();
+    match_ = std::make_unique<rules::Match>(rules::Random(seed_, ++matches_));
     nicks_.clear();
     masks_.clear();
     isOfflineGame = true;
@@ -163,6 +184,8 @@ void LocalGame::PrepareRoomOffline() {
     revealSeat_ = -1;
     table_.PrepareRoomOffline();
     table_.SetMatchState(false, curTour, false, false);
+    lastRecord_.clear();
+    if (recorded) recorded("");
     if (auto* seating =
             dynamic_cast<LocalGameCustomizePlayer*>(host_.ScreenOf(match::Screen::LocalSeating)))
         seating->inGamePlayers.clear();
@@ -191,6 +214,10 @@ void LocalGame::LocalGameStart() {
     table_.ChangeAllFlagColors();
     auto step = match_->Start();
     if (!step) return;
+    std::vector<uint8_t> masks;
+    for (int m : masks_) masks.push_back(static_cast<uint8_t>(std::clamp(m, 0, 255)));
+    recorder_.Begin(seed_, matches_, nicks_, host_.engine().clock().WallUtcMs() / 1000,
+                    std::move(masks));
     table_.PlaySteps(Say(step->message, step->message.countdown));
     LocalVotePrepare();
     isGameStarted = true;
@@ -222,7 +249,7 @@ void LocalGame::LocalCheckGameIsDone() {
     if (!isGameStarted) return;
     if (rules::CheckWin(match_->State()) == rules::Winner::None) return;
     // Advance notices the winner before anything else and ends the match.
-    EndMatch(match_->Advance());
+    EndMatch(Advance());
 }
 
 void LocalGame::LocalNext() {
@@ -232,7 +259,7 @@ void LocalGame::LocalNext() {
     }
     LocalCheckGameIsDone();
     if (!isGameStarted) return;
-    Apply(match_->Advance());
+    Apply(Advance());
 }
 
 void LocalGame::Apply(rules::Step step) {
@@ -329,6 +356,11 @@ void LocalGame::ApplyEvents(const std::vector<rules::Event>& events) {
 
 void LocalGame::EndMatch(const rules::Step& step) {
     isGameStarted = false;
+    if (recorder_.On()) {
+        const replay::Record record = recorder_.Finish(step.winner);
+        if (shelf != nullptr) lastRecord_ = shelf->Save(record);
+        if (recorded && !lastRecord_.empty()) recorded(lastRecord_);
+    }
     SyncMatchState();
     if (timedRunning_) host_.engine().routines().Cancel(LocalLastRoutine);
     timedRunning_ = false;
@@ -443,7 +475,7 @@ void LocalGame::LocalPrepareAction() {
     table_.ShowKill(false);
     if (match_->State().tour == Tour::RoleAssigning) {
         turnSeat_ = -1;
-        match_->ConfirmRole(seat);
+        Press(replay::PressKind::ConfirmRole, seat);
         LocalNext();
         return;
     }
@@ -517,7 +549,7 @@ void LocalGame::Action0_Click(int seat) {
     if (st.tour == Tour::DarkVoting && st.RoleOf(turnSeat_) == rules::Role::Eros && !st.erosUsed &&
         st.erosFirst < 0) {
         // The first lover: only that seat's button goes, nothing is recorded yet.
-        const rules::PickResult r = match_->Pick(turnSeat_, seat, 0);
+        const rules::PickResult r = Press(replay::PressKind::Pick, turnSeat_, seat, 0);
         if (!r.accepted) {
             engine::Log("local play: seat {} was not offered to seat {}", seat, turnSeat_);
             return;
@@ -536,13 +568,14 @@ void LocalGame::LocalVote(int vote1, int vote2) {
     if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == rules::Role::Eros) {
         // vote2 names the first lover, not an option; a first pick not made by
         // a tap of its own is made now.
-        if (!st.erosUsed && st.erosFirst < 0 && !match_->Pick(seat, vote2, 0).accepted) {
+        if (!st.erosUsed && st.erosFirst < 0 &&
+            !Press(replay::PressKind::Pick, seat, vote2, 0).accepted) {
             engine::Log("local play: lover {} was not offered to seat {}", vote2, seat);
             return;
         }
         option = 0;
     }
-    const rules::PickResult r = match_->Pick(seat, vote1, option);
+    const rules::PickResult r = Press(replay::PressKind::Pick, seat, vote1, option);
     if (!r.accepted || !r.turnOver) {
         engine::Log("local play: pick {} option {} was not offered to seat {}", vote1, vote2, seat);
         return;
@@ -561,7 +594,7 @@ void LocalGame::ActionSkip_Click() {
     }
     if (!CanTap("skip")) return;
     const int seat = turnSeat_;
-    const rules::PickResult r = match_->Skip(seat);
+    const rules::PickResult r = Press(replay::PressKind::Skip, seat);
     if (!r.accepted) {
         engine::Log("local play: seat {} may not skip now", seat);
         return;
@@ -593,7 +626,7 @@ void LocalGame::ActionKill_Click() {
 
 void LocalGame::LocalLegendKill(int vote1) {
     if (!CanTap("legend kill")) return;
-    const rules::PickResult r = match_->LegendKill(turnSeat_, vote1);
+    const rules::PickResult r = Press(replay::PressKind::LegendKill, turnSeat_, vote1);
     if (!r.accepted) {
         engine::Log("local play: seat {} may not kill seat {}", turnSeat_, vote1);
         return;

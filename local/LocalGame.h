@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 #include "economy/tables/ContentTables.h"
 #include "engine/Routines.h"
 #include "local/LocalTable.h"
+#include "replay/Record.h"
+#include "replay/Shelf.h"
 #include "rules/Match.h"
 
 namespace match {
@@ -115,6 +118,12 @@ class LocalGame {
     // Set before LocalGameStart to replay a particular match; otherwise every
     // match draws its own seed from the engine's seed and its number.
     std::optional<uint64_t> seedOverride;
+    // Where finished matches are kept (none: not kept), and the name of the
+    // last one kept ("" until a match ends).
+    replay::Shelf* shelf = nullptr;
+    const std::string& LastRecord() const { return lastRecord_; }
+    // Told the name of each match kept as it ends, and "" when a new one is set up.
+    std::function<void(const std::string&)> recorded;
 
   private:
     void Apply(rules::Step step);
@@ -136,6 +145,10 @@ class LocalGame {
     match::Steps Say(const rules::Message& m, int countdown) const;
     engine::Routines::Handle After(double seconds, std::function<void()> fn);
     bool CanTap(const char* what) const;
+    // Every press and step goes through these, so the record holds exactly
+    // what the rules were given.
+    rules::PickResult Press(replay::PressKind kind, int seat, int target = 0, int option = 0);
+    rules::Step Advance();
 
     std::unique_ptr<match::MatchHost> ownHost_;
     match::MatchHost& host_;
@@ -144,6 +157,9 @@ class LocalGame {
     std::vector<std::string> nicks_;
     std::vector<int> masks_;
     uint64_t matches_ = 0;
+    uint64_t seed_ = 0;
+    replay::Recorder recorder_;
+    std::string lastRecord_;
     int turnSeat_ = -1;
     bool viewOpen_ = false;
     bool timedRunning_ = false;

@@ -1,8 +1,11 @@
 #pragma once
 #include <memory>
 
+#include "replay/Shelf.h"
+
 class GamePanelTable;
 class LocalGame;
+class LocalReplay;
 namespace match {
 class MatchHost;
 }
@@ -21,10 +24,16 @@ class LocalPlay {
     // None when the client has no match screen to play on.
     LocalGame* game() const { return game_.get(); }
     GamePanelTable* table() const { return table_.get(); }
+    // Watching kept matches on the same table; none without a match screen.
+    LocalReplay* replays() const { return replay_.get(); }
+    // The kept matches: `replays/` beside the preferences, in memory without them.
+    replay::Shelf& shelf() { return shelf_; }
 
   private:
     // Declared first: the table and the game use it until they are gone.
     std::unique_ptr<match::MatchHost> host_;
     std::unique_ptr<GamePanelTable> table_;
     std::unique_ptr<LocalGame> game_;
+    replay::Shelf shelf_;
+    std::unique_ptr<LocalReplay> replay_;
 };

@@ -112,6 +112,8 @@ GameModePanel::GameModePanel(const LobbyContext& lobby, VoiceSession& voice)
     btnLobby->AddListener([this] { CustomClick(); });
     btnFace = &MakeButton(*this, "btnFace", lang, "IDS_LOCALGAME", {0, -350}, {760, 170});
     btnFace->AddListener([this] { LocalGame(); });
+    btnReplays = &MakeButton(*this, "btnReplays", lang, "IDS_REPLAYS", {0, -520}, {760, 130});
+    btnReplays->AddListener([this] { ReplaysClick(); });
 
     LanguageList = &Add<ui::Dropdown>("LanguageList");
     LanguageList->anchor = {0.5f, 0};
@@ -172,6 +174,20 @@ GameModePanel::GameModePanel(const LobbyContext& lobby, VoiceSession& voice)
     inputRoomCode->onSubmit = [this](const std::string& code) { JoinGame(code); };
     btnJoinGame = &BuildSend(*FilterCustomJoin, "btnJoinGame", "IDS_JOINROOM");
     btnJoinGame->AddListener([this] { JoinGame(inputRoomCode->text()); });
+    FilterReplays = &BuildFilter("FilterReplays");
+    auto& replayTitle = FilterReplays->Add<services::LanguageLabel>(
+        "txtReplays", lang, "IDS_REPLAYS", ui::theme().font.caption);
+    replayTitle.size = {800, 90};
+    replayTitle.position = {0, 380};
+    replayList = &FilterReplays->Add<ui::ScrollList>("replayList");
+    replayList->size = {880, 700};
+    replayList->position = {0, -40};
+    replayList->cellSize = {860, 110};
+    replayList->color = ui::theme().color.panelDark;
+    auto& none = FilterReplays->Add<services::LanguageLabel>("txtNoReplays", lang, "IDS_REPLAYNONE",
+                                                             ui::theme().font.caption);
+    none.size = {800, 90};
+    txtNoReplays = &none;
     // Over the option panels, in the corner of whichever is open.
     closeFilter.SetAsLastSibling();
 
@@ -321,8 +337,8 @@ void GameModePanel::CheckMicPermission() {
 // ---------------------------------------------------------------- option panels
 
 void GameModePanel::ShowFilter(ui::Node* panel) {
-    for (ui::Node* f :
-         {FilterNormal, FilterRanked, FilterCustom, FilterCustomCreate, FilterCustomJoin})
+    for (ui::Node* f : {FilterNormal, FilterRanked, FilterCustom, FilterCustomCreate,
+                        FilterCustomJoin, FilterReplays})
         f->SetActive(f == panel);
     FilterPanel->SetActive(true);
 }
@@ -444,6 +460,23 @@ void GameModePanel::BackClick() {
 
 void GameModePanel::OpenLeaderBoard() {
     lobby_.navigator.Open<LeaderPanel>();
+}
+
+void GameModePanel::ReplaysClick() {
+    // Built afresh at each opening: a match may have been kept since.
+    replayList->content().DestroyChildren();
+    const auto rows = replayRows ? replayRows() : decltype(replayRows())();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto& row = ui::MakeTextButton(replayList->content(), std::to_string(i), rows[i].second,
+                                       {0, 0}, replayList->cellSize);
+        row.AddListener([this, name = rows[i].first] {
+            CloseFilter();
+            if (watchReplay) watchReplay(name);
+        });
+    }
+    txtNoReplays->SetActive(rows.empty());
+    replayList->scroll = 0;
+    ShowFilter(FilterReplays);
 }
 
 void GameModePanel::LocalGame() {

@@ -61,6 +61,8 @@ class GameModePanel : public ui::Panel {
     void OpenLeaderBoard();
     // A match on this phone, passed around the table: startLocalGame.
     void LocalGame();
+    // The kept matches (replayRows), newest first; a row watches its match.
+    void ReplaysClick();
     void ChangeGameModeLanguage(int _lang);
     void CheckMicPermission();
     void NotReady();
@@ -79,6 +81,7 @@ class GameModePanel : public ui::Panel {
     ui::Button* btnRanked = nullptr;
     ui::Button* btnLobby = nullptr;
     ui::Button* btnFace = nullptr;
+    ui::Button* btnReplays = nullptr;
     ui::Button* btnBack = nullptr;
     ui::Button* btnOpenLeaderBoard = nullptr;
     ui::Node* FilterPanel = nullptr;
@@ -87,6 +90,9 @@ class GameModePanel : public ui::Panel {
     ui::Node* FilterCustom = nullptr;
     ui::Node* FilterCustomCreate = nullptr;
     ui::Node* FilterCustomJoin = nullptr;
+    ui::Node* FilterReplays = nullptr;
+    ui::ScrollList* replayList = nullptr;
+    ui::Node* txtNoReplays = nullptr;
     // The voice-or-text choice of each option panel: btnVoice and btnText.
     ui::Node* FilterNormalVoice = nullptr;
     ui::Node* FilterRankedVoice = nullptr;
@@ -114,6 +120,10 @@ class GameModePanel : public ui::Panel {
     // Leaves the lobby for local play; only the client can, so it sets this
     // when it registers the screen.
     std::function<void()> startLocalGame;
+    // The kept matches as (name, label) and the way to watch one; the client
+    // sets both, since the records live with local play.
+    std::function<std::vector<std::pair<std::string, std::string>>()> replayRows;
+    std::function<void(const std::string&)> watchReplay;
 
   private:
     ui::Node& BuildFilter(const char* name);

@@ -1,0 +1,81 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "replay/Player.h"
+#include "replay/Shelf.h"
+
+namespace match {
+class MatchHost;
+}
+namespace ui {
+class Button;
+class Node;
+class Text;
+}  // namespace ui
+class GamePanel;
+class GamePanelTable;
+class LocalGame;
+
+// Watching a kept match on the match screen itself: the seats as they stood
+// after each step with every role face up, each pick shown as its mark on
+// the seat it named (the night's too) and told by name under the central
+// message, the step's announcements on the central message, and a bar of controls under the table:
+// the previous phase, pause and play, the next phase, and the speed (x1, x4, x16). The play moves
+// on the engine's clock, so tests and the headless driver watch it frame by frame. Leaving the
+// match screen ends it.
+class LocalReplay {
+  public:
+    struct Row {
+        std::string name;   // the record's file, for Watch
+        std::string label;  // when it was played and by how many
+    };
+
+    LocalReplay(match::MatchHost& host, GamePanelTable& table, LocalGame& game,
+                replay::Shelf& shelf);
+    ~LocalReplay();
+    LocalReplay(const LocalReplay&) = delete;
+    LocalReplay& operator=(const LocalReplay&) = delete;
+
+    // The kept records, newest first; a damaged one is left out (one log line).
+    std::vector<Row> Rows() const;
+    // Opens the record on the match screen, playing at x1. A record that is
+    // damaged or of other rules gives a notice and nothing else.
+    bool Watch(const std::string& name);
+    bool Watching() const { return player_ != nullptr; }
+    const replay::Player* Player() const { return player_.get(); }
+
+    void TogglePause();
+    void StepForward();
+    void StepBack();
+    void NextSpeed();
+    // The match just kept (""): offered on the table until another begins.
+    void Offer(const std::string& name);
+
+    ui::Node* replayBar = nullptr;
+    ui::Button* btnReplayBack = nullptr;
+    ui::Button* btnReplayPause = nullptr;
+    ui::Button* btnReplayForward = nullptr;
+    ui::Button* btnReplaySpeed = nullptr;
+    ui::Text* replayLine = nullptr;
+    ui::Button* btnWatchReplay = nullptr;
+
+  private:
+    void Update(double dt);
+    void Stop();
+    void Draw();
+    void DrawBar();
+    void DrawPresses();
+    std::string MessageText(const rules::Message& m) const;
+
+    match::MatchHost& host_;
+    GamePanelTable& table_;
+    GamePanel& panel_;
+    LocalGame& game_;
+    replay::Shelf& shelf_;
+    std::unique_ptr<replay::Player> player_;
+    size_t phases_ = 0;
+    std::string offered_;
+};
