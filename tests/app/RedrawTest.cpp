@@ -115,9 +115,10 @@ TEST(Redraw, MovingThingsDrawWhileTheyMoveAndNoLonger) {
 
 // Every screen and pop-up of the client, shown alone and left alone, stops
 // drawing once its opening animations are over: a window resting on it costs
-// its frame loop only. Two show motion for as long as they are up, by design:
-// the loading screen's spinner and the match wheel turning until the server
-// names where it stops.
+// its frame loop only. Three show motion for as long as they are up, by
+// design: the loading screen's spinner, the match wheel turning until the
+// server names where it stops, and the reward wheel's idle turn and lights.
+// The quest pop-up shows a clock, which changes once a second.
 TEST(Redraw, EveryScreenAtRestDrawsNothing) {
     qvtest::TestClient c;
     c.Frame();
@@ -126,13 +127,18 @@ TEST(Redraw, EveryScreenAtRestDrawsNothing) {
         if (auto* p = dynamic_cast<ui::Panel*>(child.get())) panels.push_back(p);
     ASSERT_GE(panels.size(), 6u);
     for (ui::Panel* p : panels) p->SetActive(false);
-    const std::set<std::string> moving = {"LoadingScreen", "wheelPanel"};
+    const std::set<std::string> moving = {"LoadingScreen", "wheelPanel", "wheelAds"};
+    const std::set<std::string> clocks = {"popUpQuest"};
     Gated g{*c.engine};
     for (ui::Panel* p : panels) {
         p->SetActive(true);
         g.Frames(5 * 60);  // past every fade-in and slide
         if (moving.count(p->name()) != 0) {
             EXPECT_GT(g.Frames(60), 30u) << p->name() << " was thought to move";
+        } else if (clocks.count(p->name()) != 0) {
+            const auto draws = g.Frames(10 * 60);
+            EXPECT_GE(draws, 9u) << p->name() << " was thought to show a clock";
+            EXPECT_LE(draws, 11u) << p->name() << " draws more than its clock asks";
         } else {
             EXPECT_EQ(g.Frames(10 * 60), 0u) << p->name() << " keeps drawing at rest";
         }

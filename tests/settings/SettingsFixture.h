@@ -81,12 +81,15 @@ class SettingsClient {
     // Connected to the scripted server, the sign-in finished and `coins` in
     // the profile, on the settings screen.
     void SignInAndOpenSettings(int coins = 20000) {
+        // A saved account signs in at start-up: the connection opened here
+        // replaces that one, and is the second the server sees. Waiting for
+        // both keeps a slow accept of the first from being taken for this one.
+        const bool saved = !engine->prefs().GetString("UserID", "").empty();
         Frame();
         ASSERT_TRUE(gm->link.Lobby().Connect());
-        ASSERT_TRUE(server.WaitConnections(1));
-        // A saved account signed in at start-up already: the connection
-        // opened here replaced that one.
-        conn = server.Connections() - 1;
+        const std::size_t expected = saved ? 2 : 1;
+        ASSERT_TRUE(server.WaitConnections(expected));
+        conn = expected - 1;
         Feed(protocol::Encode(protocol::lobby::CoinGem{.coin = coins, .gem = 0}));
         Feed(protocol::Encode(protocol::lobby::Done{}));
         gm->navigator.OpenPanel(gm->mainPanel, false);
