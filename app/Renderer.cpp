@@ -4,7 +4,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
+#include <functional>
 
 #include "app/Fonts.h"
 #include "app/Placeholders.h"
@@ -136,53 +140,83 @@ void Renderer::Draw(ui::Node& root, double time) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     if (offX_ > 0 || offY_ > 0) SDL_RenderClear(sdl_);  // only the letterbox needs it
-    // The canvas itself, so that an empty screen is told apart from the letterbox.
-    SDL_Rect canvas = ToPixels({0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
-    SDL_SetRenderDrawColor(sdl_, 24, 24, 32, 255);
-    SDL_RenderFillRect(sdl_, &canvas);
     clipStack_.clear();
     // Whatever lies under the last picture that covers the whole canvas
-    // opaquely (the lobby's background over the match's) would be drawn only
-    // to be painted over: the drawing starts there.
-    const std::size_t first = FirstVisibleLayer(root);
-    if (first == 0) {
-        DrawNode(root, Xform{}, time);
+    // opaquely (the lobby's background over the match's, the match's
+    // background over the empty canvas) would be drawn only to be painted
+    // over: the drawing starts there.
+    cover_ = FirstVisibleLayer(root);
+    // The canvas itself, so that an empty screen is told apart from the
+    // letterbox. Under a cover only its rim, where the cover's edge may round
+    // a pixel short.
+    SDL_Rect canvas = ToPixels({0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
+    SDL_SetRenderDrawColor(sdl_, 24, 24, 32, 255);
+    if (!cover_) {
+        SDL_RenderFillRect(sdl_, &canvas);
     } else {
-        for (std::size_t i = first; i < root.children().size(); ++i)
-            DrawNode(*root.children()[i], Xform{}, time);
+        const SDL_Rect rim[4] = {{canvas.x, canvas.y, canvas.w, 2},
+                                 {canvas.x, canvas.y + canvas.h - 2, canvas.w, 2},
+                                 {canvas.x, canvas.y, 2, canvas.h},
+                                 {canvas.x + canvas.w - 2, canvas.y, 2, canvas.h}};
+        SDL_RenderFillRects(sdl_, rim, 4);
     }
+    DrawNode(root, Xform{}, time);
+    cover_ = nullptr;
     SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
-std::size_t Renderer::FirstVisibleLayer(ui::Node& root) {
-    // Only a plain root draws nothing of its own and passes nothing on.
-    if (!root.active() || root.kind() != ui::Kind::Node || root.rotation != 0 || root.color.a < 1 ||
-        root.scale.x != 1 || root.scale.y != 1)
-        return 0;
-    const ui::Rect canvas{0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
-    const auto& layers = root.children();
-    for (std::size_t i = layers.size(); i-- > 1;) {
-        const ui::Node& n = *layers[i];
-        if (!n.active() || n.kind() != ui::Kind::Image || n.rotation != 0 || n.color.a < 1)
-            continue;
-        const auto& img = static_cast<const ui::Image&>(n);
-        if (img.fillMethod != ui::FillMethod::None && img.fillAmount < 1) continue;
-        if (img.preserveAspect || img.cornerRadius > 0) continue;
-        const ui::Rect r = n.WorldRect();
-        if (r.x > canvas.x || r.y > canvas.y || r.x + r.w < canvas.w || r.y + r.h < canvas.h)
-            continue;
-        if (!img.sprite.empty()) {
-            if (IconSprite(img.sprite, 0)) continue;
-            const TextureInfo t = Sprite(img.sprite);
-            if (!t.tex || !t.opaque || t.sliced) continue;
-        }
-        return i;
+bool Renderer::Covers(const ui::Node& n) {
+    if (n.kind() != ui::Kind::Image || n.rotation != 0 || n.WorldAlpha() < 1) return false;
+    const auto& img = static_cast<const ui::Image&>(n);
+    if (img.fillMethod != ui::FillMethod::None && img.fillAmount < 1) return false;
+    if (img.preserveAspect || img.cornerRadius > 0) return false;
+    const ui::Rect r = n.WorldRect();
+    if (r.x > 0 || r.y > 0 || r.x + r.w < engine::kCanvasWidth || r.y + r.h < engine::kCanvasHeight)
+        return false;
+    if (!img.sprite.empty()) {
+        if (IconSprite(img.sprite, 0)) return false;
+        const TextureInfo t = Sprite(img.sprite);
+        if (!t.tex || !t.opaque || t.sliced) return false;
     }
-    return 0;
+    return true;
+}
+
+const ui::Node* Renderer::FirstVisibleLayer(ui::Node& root) {
+    // A cover may sit at any depth, so long as what holds it passes nothing
+    // on that would show what it hides: no turn, no clip of a list, no
+    // button's press or grey (a fade is in the cover's own world alpha).
+    // Searched from the top down, so that nothing under the cover is
+    // looked at (nor its picture loaded).
+    std::function<const ui::Node*(const ui::Node&, bool)> find = [&](const ui::Node& n,
+                                                                     bool held) -> const ui::Node* {
+        if (!n.active()) return nullptr;
+        const bool passes = held && n.rotation == 0 &&
+                            (n.kind() == ui::Kind::Node || n.kind() == ui::Kind::Panel ||
+                             n.kind() == ui::Kind::Image);
+        const auto& kids = n.children();
+        for (auto it = kids.rbegin(); passes && it != kids.rend(); ++it) {
+            if (const ui::Node* f = find(**it, passes)) return f;
+        }
+        return held && Covers(n) ? &n : nullptr;
+    };
+    return find(root, true);
 }
 
 void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
     if (!n.active()) return;
+    // Before the cover in drawing order: hidden by it, unless it holds the
+    // cover, whose own picture alone is hidden.
+    bool hidden = false;
+    if (cover_ != nullptr) {
+        if (&n == cover_) {
+            cover_ = nullptr;
+        } else {
+            const ui::Node* up = cover_->parent();
+            while (up != nullptr && up != &n) up = up->parent();
+            if (up == nullptr) return;
+            hidden = true;
+        }
+    }
     ui::Rect r = n.WorldRect();
     // Rows of a scroll list that are scrolled out of view are not drawn at all.
     if (!clipStack_.empty() && parent.angle == 0 && n.rotation == 0 && n.parent() &&
@@ -194,7 +228,7 @@ void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
     float alpha = n.WorldAlpha() * parent.fade;
     if (n.kind() == ui::Kind::Button) xf = ButtonState(static_cast<const ui::Button&>(n), r, xf);
 
-    if (alpha > 0.001f) {
+    if (alpha > 0.001f && !hidden) {
         switch (n.kind()) {
             case ui::Kind::Text:
                 DrawTextNode(static_cast<const ui::Text&>(n), xf, alpha);
@@ -249,8 +283,10 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
     if (tex == white_ && xf.angle == 0) {
         // Plain rectangles are filled, not stretched from a tiny texture: the
         // software renderer loses a scaled copy that is partly clipped.
+        const SDL_Color col{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+        if (col.a < 255 && BlendFill(fr, col)) return;
         SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(sdl_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+        SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
         SDL_RenderFillRectF(sdl_, &fr);
         return;
     }
@@ -277,6 +313,75 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
         // SDL turns clockwise on a y-down screen; ours is counter-clockwise with y up.
         SDL_RenderCopyExF(sdl_, tex, src, &fr, -xf.angle, nullptr, SDL_FLIP_NONE);
     }
+}
+
+bool Renderer::BlendFill(const SDL_FRect& fr, SDL_Color c) {
+    if (!software_ || c.a == 0 || SDL_GetRenderTarget(sdl_) != nullptr) return false;
+    SDL_Surface* dst = target_;
+    if (dst == nullptr) {
+        SDL_Window* window = SDL_RenderGetWindow(sdl_);
+        dst = window ? SDL_GetWindowSurface(window) : nullptr;
+        int w = 0, h = 0;
+        if (dst && (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w != dst->w || h != dst->h))
+            dst = nullptr;
+    }
+    if (dst == nullptr || SDL_MUSTLOCK(dst) ||
+        (dst->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+         dst->format->format != SDL_PIXELFORMAT_RGB888))
+        return false;
+    // The pixels SDL's own fill of this rectangle would cover, inside the clip.
+    SDL_Rect r{static_cast<int>(fr.x), static_cast<int>(fr.y), std::max(1, static_cast<int>(fr.w)),
+               std::max(1, static_cast<int>(fr.h))};
+    SDL_Rect bounds{0, 0, dst->w, dst->h};
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(sdl_, &clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
+    }
+    if (!SDL_IntersectRect(&r, &bounds, &r)) return true;
+    // What SDL has queued must land first.
+    SDL_RenderFlush(sdl_);
+    // Source over: d = (d * (255 - a) + s * a) / 255, rounded, alpha with
+    // s = 255; four pixels at a time where the processor has the lanes.
+    const uint32_t a = c.a, inv = 255 - a;
+    const uint32_t sb = c.b * a, sg = c.g * a, sr = c.r * a, sa = 255 * a;
+    auto blend = [&](uint32_t d) {
+        auto ch = [&](int shift, uint32_t s) {
+            const uint32_t t = ((d >> shift) & 0xFF) * inv + s + 128;
+            return ((t + (t >> 8)) >> 8) << shift;
+        };
+        return ch(0, sb) | ch(8, sg) | ch(16, sr) | ch(24, sa);
+    };
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * dst->pitch) +
+                    r.x;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k = _mm_set1_epi16(static_cast<int16_t>(inv));
+        // The 16-bit lanes of a pixel run blue, green, red, alpha.
+        const __m128i src =
+            _mm_add_epi16(_mm_set_epi16(static_cast<int16_t>(sa), static_cast<int16_t>(sr),
+                                        static_cast<int16_t>(sg), static_cast<int16_t>(sb),
+                                        static_cast<int16_t>(sa), static_cast<int16_t>(sr),
+                                        static_cast<int16_t>(sg), static_cast<int16_t>(sb)),
+                          _mm_set1_epi16(128));
+        auto half = [&](__m128i d) {
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, k), src);
+            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        for (; x + 4 <= r.w; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            const __m128i p = _mm_loadu_si128(at);
+            const __m128i lo = half(_mm_unpacklo_epi8(p, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(p, zero));
+            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < r.w; ++x) row[x] = blend(row[x]);
+    }
+    return true;
 }
 
 void Renderer::BlitSliced(const TextureInfo& t, const ui::Rect& dst, ui::Color c, const Xform& xf) {
@@ -747,9 +852,31 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
     // An outline is every glyph drawn first in its ring ink at eight offsets,
     // all lines of it before any fill, so no ring lies over a neighbour's glyph.
     const float ring = outline * k;  // output pixels
+    // Lines wholly outside the clip are passed over (a long chat is one text
+    // of which a few lines show). Only an unturned text is placed so simply:
+    // then output rows follow canvas rows by the transform's scale.
+    float viewTop = 0, viewBottom = static_cast<float>(outH_);
+    if (!clipStack_.empty()) {
+        viewTop = static_cast<float>(clipStack_.back().y);
+        viewBottom = viewTop + static_cast<float>(clipStack_.back().h);
+    }
+    const bool cull = xf.angle == 0;
+    auto rowOf = [&](float ly) {  // output row of a layout row
+        const float cy = xf.Apply({r.x, r.y + r.h - ly / scale_}).y;
+        return offY_ + (engine::kCanvasHeight - cy) * scale_;
+    };
     for (int pass = ring > 0 ? 0 : 1; pass < 2; ++pass) {
         float y = top;
         for (const auto& line : lay.lines) {
+            if (cull) {
+                // A glyph may reach a little past its line, and a ring further.
+                const float margin = line.height / 2 + ring + 2;
+                if (rowOf(y + line.height) + margin * xf.k < viewTop) {
+                    y += line.height;
+                    continue;
+                }
+                if (rowOf(y) - margin * xf.k > viewBottom) break;
+            }
             float x0 = 0;
             if (halign == ui::HAlign::Center) x0 = (maxW - line.width) / 2;
             if (halign == ui::HAlign::Right) x0 = maxW - line.width;
@@ -874,6 +1001,7 @@ Offscreen::Offscreen(const engine::Resources& resources, Fonts* fonts, int w, in
         return;
     }
     renderer_ = std::make_unique<Renderer>(sdl_, resources, fonts);
+    renderer_->SetSoftwareTarget(surface_);
     renderer_->SetOutputSize(w, h);
 }
 

@@ -36,6 +36,10 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // The surface a software renderer draws into, for the fills the renderer
+    // blends itself (the off-screen surface; a window's is found by itself).
+    void SetSoftwareTarget(SDL_Surface* s) { target_ = s; }
+
     // Output size in pixels; works out the scale and the letterbox.
     void SetOutputSize(int w, int h);
     float Scale() const { return scale_; }
@@ -83,9 +87,19 @@ class Renderer {
 
   private:
     struct Xform;  // the rotation of the ancestors, as an affine map on the canvas
-    // The first child of the root worth drawing: the last one that covers the
-    // canvas with an opaque picture, or 0.
-    std::size_t FirstVisibleLayer(ui::Node& root);
+    // The node from which drawing starts: the last one in drawing order that
+    // covers the canvas with an opaque picture, or null. Everything drawn
+    // before it would only be painted over.
+    const ui::Node* FirstVisibleLayer(ui::Node& root);
+    // Whether `n` covers the whole canvas with an opaque picture, drawn as
+    // it is (no turn, fade, tint or clip of its own or of what holds it).
+    bool Covers(const ui::Node& n);
+    const ui::Node* cover_ = nullptr;  // while drawing: the cover not reached yet
+    // A plain colour blended into the software target by the renderer
+    // itself (SDL's blended fill goes a pixel at a time); false when it
+    // cannot (no target surface, another pixel format, a render target).
+    bool BlendFill(const SDL_FRect& fr, SDL_Color c);
+    SDL_Surface* target_ = nullptr;
     struct LaidOutText;
 
     void DrawNode(ui::Node& n, const Xform& parent, double time);
