@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "app/Fonts.h"
@@ -290,6 +291,14 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
         SDL_RenderFillRectF(sdl_, &fr);
         return;
     }
+    if (software_ && xf.angle == 0 && src == nullptr) {
+        // A text drawn at its own size: its coverage in the colour, by hand.
+        auto cov = coverage_.find(tex);
+        if (cov != coverage_.end() && std::abs(fr.w - static_cast<float>(cov->second.w)) < 0.01f &&
+            std::abs(fr.h - static_cast<float>(cov->second.h)) < 0.01f &&
+            BlendFill(fr, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, &cov->second))
+            return;
+    }
     bool opaque = false;
     if (software_ && xf.angle == 0) {
         int w = static_cast<int>(std::lround(fr.w)), h = static_cast<int>(std::lround(fr.h));
@@ -315,10 +324,77 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
     }
 }
 
-bool Renderer::BlendFill(const SDL_FRect& fr, SDL_Color c) {
-    if (!software_ || c.a == 0 || SDL_GetRenderTarget(sdl_) != nullptr) return false;
+namespace {
+
+// Blends colour `c` over `n` pixels of a row (A, R, G, B from the top byte
+// down), at its alpha times `mask` when there is one (a text's coverage), in
+// SDL's own arithmetic, so the picture is the one its blended fill and tinted
+// copy make: a = mask * alpha / 255, d = s * a / 255 + d * (255 - a) / 255,
+// each quotient cut down, the alpha channel with s = 255. Four pixels at a
+// time where the processor has the lanes; a text's empty pixels are passed
+// over four at a time.
+void BlendRow(uint32_t* row, int n, const uint8_t* mask, SDL_Color c) {
+    auto div255 = [](uint32_t t) { return (t + 1 + (t >> 8)) >> 8; };  // t / 255, t < 65281
+    auto one = [&](uint32_t d, uint32_t a) {
+        const uint32_t inv = 255 - a;
+        auto ch = [&](int shift, uint32_t s) {
+            return (div255(s * a) + div255(((d >> shift) & 0xFF) * inv)) << shift;
+        };
+        return ch(0, c.b) | ch(8, c.g) | ch(16, c.r) | ch(24, 255);
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i oneLane = _mm_set1_epi16(1);
+    const __m128i ink = _mm_set_epi16(255, c.r, c.g, c.b, 255, c.r, c.g, c.b);
+    const __m128i full = _mm_set1_epi16(255);
+    auto div = [&](__m128i t) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, oneLane), _mm_srli_epi16(t, 8)), 8);
+    };
+    // Two pixels in 16-bit lanes (blue, green, red, alpha), each at its alpha.
+    auto two = [&](__m128i d, __m128i a) {
+        const __m128i inv = _mm_sub_epi16(full, a);
+        return _mm_add_epi16(div(_mm_mullo_epi16(ink, a)), div(_mm_mullo_epi16(d, inv)));
+    };
+    if (mask == nullptr) {
+        const __m128i a = _mm_set1_epi16(c.a);
+        for (; x + 4 <= n; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            const __m128i p = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_packus_epi16(two(_mm_unpacklo_epi8(p, zero), a),
+                                                  two(_mm_unpackhi_epi8(p, zero), a)));
+        }
+    } else {
+        const __m128i ka = _mm_set1_epi16(c.a);
+        for (; x + 4 <= n; x += 4) {
+            uint32_t m4;
+            std::memcpy(&m4, mask + x, 4);
+            if (m4 == 0) continue;
+            // Each pixel's coverage in its four lanes, times the colour's alpha.
+            const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m4)), zero);
+            const __m128i m32 = _mm_unpacklo_epi16(m16, m16);
+            const __m128i alo = div(_mm_mullo_epi16(_mm_unpacklo_epi32(m32, m32), ka));
+            const __m128i ahi = div(_mm_mullo_epi16(_mm_unpackhi_epi32(m32, m32), ka));
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            const __m128i p = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_packus_epi16(two(_mm_unpacklo_epi8(p, zero), alo),
+                                                  two(_mm_unpackhi_epi8(p, zero), ahi)));
+        }
+    }
+#endif
+    for (; x < n; ++x) {
+        const uint32_t a = mask ? div255(mask[x] * uint32_t{c.a}) : c.a;
+        if (a != 0) row[x] = one(row[x], a);
+    }
+}
+
+}  // namespace
+
+SDL_Surface* Renderer::OwnTarget() {
+    if (!software_ || !ownBlending_ || SDL_GetRenderTarget(sdl_) != nullptr) return nullptr;
     SDL_Surface* dst = target_;
     if (dst == nullptr) {
+        // A window's software renderer draws into the window's surface.
         SDL_Window* window = SDL_RenderGetWindow(sdl_);
         dst = window ? SDL_GetWindowSurface(window) : nullptr;
         int w = 0, h = 0;
@@ -328,10 +404,18 @@ bool Renderer::BlendFill(const SDL_FRect& fr, SDL_Color c) {
     if (dst == nullptr || SDL_MUSTLOCK(dst) ||
         (dst->format->format != SDL_PIXELFORMAT_ARGB8888 &&
          dst->format->format != SDL_PIXELFORMAT_RGB888))
-        return false;
-    // The pixels SDL's own fill of this rectangle would cover, inside the clip.
-    SDL_Rect r{static_cast<int>(fr.x), static_cast<int>(fr.y), std::max(1, static_cast<int>(fr.w)),
-               std::max(1, static_cast<int>(fr.h))};
+        return nullptr;
+    return dst;
+}
+
+bool Renderer::BlendFill(const SDL_FRect& fr, SDL_Color c, const Coverage* mask) {
+    SDL_Surface* dst = OwnTarget();
+    if (dst == nullptr) return false;
+    if (c.a == 0) return true;
+    // The pixels SDL's own drawing of this rectangle would cover, inside the clip.
+    const int x0 = static_cast<int>(fr.x), y0 = static_cast<int>(fr.y);
+    SDL_Rect r{x0, y0, mask ? mask->w : std::max(1, static_cast<int>(fr.w)),
+               mask ? mask->h : std::max(1, static_cast<int>(fr.h))};
     SDL_Rect bounds{0, 0, dst->w, dst->h};
     if (SDL_RenderIsClipEnabled(sdl_)) {
         SDL_Rect clip;
@@ -341,45 +425,14 @@ bool Renderer::BlendFill(const SDL_FRect& fr, SDL_Color c) {
     if (!SDL_IntersectRect(&r, &bounds, &r)) return true;
     // What SDL has queued must land first.
     SDL_RenderFlush(sdl_);
-    // Source over: d = (d * (255 - a) + s * a) / 255, rounded, alpha with
-    // s = 255; four pixels at a time where the processor has the lanes.
-    const uint32_t a = c.a, inv = 255 - a;
-    const uint32_t sb = c.b * a, sg = c.g * a, sr = c.r * a, sa = 255 * a;
-    auto blend = [&](uint32_t d) {
-        auto ch = [&](int shift, uint32_t s) {
-            const uint32_t t = ((d >> shift) & 0xFF) * inv + s + 128;
-            return ((t + (t >> 8)) >> 8) << shift;
-        };
-        return ch(0, sb) | ch(8, sg) | ch(16, sr) | ch(24, sa);
-    };
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
                                                 static_cast<std::ptrdiff_t>(y) * dst->pitch) +
                     r.x;
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i k = _mm_set1_epi16(static_cast<int16_t>(inv));
-        // The 16-bit lanes of a pixel run blue, green, red, alpha.
-        const __m128i src =
-            _mm_add_epi16(_mm_set_epi16(static_cast<int16_t>(sa), static_cast<int16_t>(sr),
-                                        static_cast<int16_t>(sg), static_cast<int16_t>(sb),
-                                        static_cast<int16_t>(sa), static_cast<int16_t>(sr),
-                                        static_cast<int16_t>(sg), static_cast<int16_t>(sb)),
-                          _mm_set1_epi16(128));
-        auto half = [&](__m128i d) {
-            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, k), src);
-            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-        };
-        for (; x + 4 <= r.w; x += 4) {
-            auto* at = reinterpret_cast<__m128i*>(row + x);
-            const __m128i p = _mm_loadu_si128(at);
-            const __m128i lo = half(_mm_unpacklo_epi8(p, zero));
-            const __m128i hi = half(_mm_unpackhi_epi8(p, zero));
-            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
-        }
-#endif
-        for (; x < r.w; ++x) row[x] = blend(row[x]);
+        const uint8_t* m =
+            mask ? mask->alpha.data() + static_cast<std::size_t>(y - y0) * mask->w + (r.x - x0)
+                 : nullptr;
+        BlendRow(row, r.w, m, c);
     }
     return true;
 }
@@ -604,6 +657,21 @@ Renderer::TextureInfo Renderer::TextTexture(void* fontPtr, const std::string& s)
         info.tex = SDL_CreateTextureFromSurface(sdl_, surf);
         info.w = surf->w;
         info.h = surf->h;
+        // The software renderer blends a text itself from its coverage.
+        if (software_ && info.tex && surf->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+            !SDL_MUSTLOCK(surf)) {
+            Coverage& cov = coverage_[info.tex];
+            cov.w = surf->w;
+            cov.h = surf->h;
+            cov.alpha.resize(static_cast<std::size_t>(surf->w) * surf->h);
+            for (int y = 0; y < surf->h; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch);
+                for (int x = 0; x < surf->w; ++x)
+                    cov.alpha[static_cast<std::size_t>(y) * surf->w + x] =
+                        static_cast<uint8_t>(row[x] >> 24);
+            }
+        }
         SDL_FreeSurface(surf);
     }
     texts_[key] = {info, frame_};
@@ -628,6 +696,7 @@ void Renderer::Trim() {
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 120) {
+            coverage_.erase(it->second.info.tex);
             SDL_DestroyTexture(it->second.info.tex);
             it = texts_.erase(it);
         } else {

@@ -39,6 +39,8 @@ class Renderer {
     // The surface a software renderer draws into, for the fills the renderer
     // blends itself (the off-screen surface; a window's is found by itself).
     void SetSoftwareTarget(SDL_Surface* s) { target_ = s; }
+    // Off: every fill and copy goes through SDL (the picture to compare with).
+    void SetOwnBlending(bool on) { ownBlending_ = on; }
 
     // Output size in pixels; works out the scale and the letterbox.
     void SetOutputSize(int w, int h);
@@ -96,9 +98,18 @@ class Renderer {
     bool Covers(const ui::Node& n);
     const ui::Node* cover_ = nullptr;  // while drawing: the cover not reached yet
     // A plain colour blended into the software target by the renderer
-    // itself (SDL's blended fill goes a pixel at a time); false when it
-    // cannot (no target surface, another pixel format, a render target).
-    bool BlendFill(const SDL_FRect& fr, SDL_Color c);
+    // itself (SDL's blended fill and its tinted copy go a pixel at a time),
+    // over the rectangle or through a text's coverage placed at its corner;
+    // false when it cannot (no target surface of a known pixel format, a
+    // render target, or told not to).
+    struct Coverage {
+        int w = 0, h = 0;
+        std::vector<uint8_t> alpha;
+    };
+    bool BlendFill(const SDL_FRect& fr, SDL_Color c, const Coverage* mask = nullptr);
+    SDL_Surface* OwnTarget();
+    std::unordered_map<SDL_Texture*, Coverage> coverage_;  // of text textures
+    bool ownBlending_ = true;
     SDL_Surface* target_ = nullptr;
     struct LaidOutText;
 
@@ -194,6 +205,9 @@ class Offscreen {
     // The colour of a canvas pixel of the last render (0..255), y counted from the top.
     SDL_Color PixelAt(int x, int y) const;
     uint64_t LayoutsMade() const { return renderer_ ? renderer_->LayoutsMade() : 0; }
+    void SetOwnBlending(bool on) {
+        if (renderer_) renderer_->SetOwnBlending(on);
+    }
 
   private:
     SDL_Surface* surface_ = nullptr;

@@ -137,6 +137,56 @@ TEST_F(SoftwareFrameTest, TranslucentFillsBlendAsSdlDoes) {
     }
 }
 
+TEST_F(SoftwareFrameTest, TextsBlendedByHandMatchSdlsTintedCopies) {
+    auto& bg = Place<ui::Image>(engine.canvas(), {0, 0, 1080, 1920}, "bg");
+    bg.color = ui::Color::FromBytes(40, 90, 160);
+    auto& veil = Place<ui::Image>(engine.canvas(), {0, 900, 1080, 600}, "veil");
+    veil.color = ui::Color::FromBytes(250, 240, 10, 90);
+    struct Case {
+        ui::Rect at;
+        const char* text;
+        float size, alpha, outline;
+    };
+    const Case cases[] = {
+        {{100, 1600, 900, 120},
+         "<color=#FF073AFF>Red</color> and <b>bold</b> <i>slant</i>",
+         48,
+         1,
+         0},
+        {{-60, 1300, 500, 100}, "cut by the canvas's left edge", 40, 0.5f, 0},
+        {{200, 1000, 700, 200}, "<size=90>NIGHT</size><br>ringed <u>names</u>", 60, 1, 3},
+        {{700, -30, 500, 90}, "and by its lower right corner", 44, 0.8f, 2},
+    };
+    for (const Case& c : cases) {
+        auto& t = Place<ui::Text>(engine.canvas(), c.at, "t", c.text, c.size);
+        t.color.a = c.alpha;
+        t.outline = c.outline;
+    }
+    // A list cuts its rows at its edges.
+    auto& list = Place<ui::ScrollList>(engine.canvas(), {100, 300, 800, 200}, "list");
+    list.color = ui::Color::FromBytes(16, 14, 22);
+    list.cellSize = {800, 70};
+    list.spacing = 0;
+    for (int i = 0; i < 8; ++i)
+        list.content().Add<ui::Text>("r", "<color=#00CDFFFF>row</color> " + std::to_string(i), 36);
+    list.scroll = 45;  // the first row half out of view
+
+    off = std::make_unique<app::Offscreen>(engine.resources(), apptest::TestFonts());
+    off->SetOwnBlending(false);
+    Shot();
+    const std::vector<uint32_t> sdl = Pixels();
+    off->SetOwnBlending(true);
+    Shot();
+    const std::vector<uint32_t> own = Pixels();
+    int worst = 0, inked = 0;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        worst = std::max(worst, WorstChannel(own[i], sdl[i]));
+        if (WorstChannel(own[i], 0xFF285AA0u) > 20) ++inked;
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(inked, 50000);
+}
+
 TEST_F(SoftwareFrameTest, LongTextInAListShowsTheSameLinesAsUnclipped) {
     // The match's chat: one bottom-aligned text of many lines in a list the
     // size of its view; only its last lines show, the top one cut.
