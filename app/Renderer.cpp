@@ -489,6 +489,7 @@ SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, const SDL_Rect* src, int w, i
                 SDL_BlitScaled(from, &s, out, nullptr);
             }
             e.tex = SDL_CreateTextureFromSurface(sdl_, out);
+            if (e.tex) e.pixels = static_cast<std::size_t>(w) * h;
             SDL_FreeSurface(out);
         }
     }
@@ -680,12 +681,30 @@ Renderer::TextureInfo Renderer::TextTexture(void* fontPtr, const std::string& s)
 
 void Renderer::Trim() {
     vectors_.Trim(frame_);
+    // Sizes are kept for a few seconds, so that a picture pulsing through a
+    // few sizes (a seat's tween) finds each one ready when it comes back;
+    // past the budget of pixels the least recently drawn go first.
+    std::size_t held = 0;
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (frame_ - it->second.lastUsed > 30) {
+        if (frame_ - it->second.lastUsed > kScaledFrames) {
             if (it->second.tex) SDL_DestroyTexture(it->second.tex);
             it = scaled_.erase(it);
         } else {
+            held += it->second.pixels;
             ++it;
+        }
+    }
+    if (held > kScaledPixels) {
+        std::vector<std::pair<uint64_t, std::string>> byAge;
+        for (const auto& [key, e] : scaled_)
+            if (e.tex) byAge.emplace_back(e.lastUsed, key);
+        std::sort(byAge.begin(), byAge.end());
+        for (const auto& [used, key] : byAge) {
+            if (held <= kScaledPixels) break;
+            Scaled& e = scaled_[key];
+            held -= e.pixels;
+            SDL_DestroyTexture(e.tex);
+            scaled_.erase(key);
         }
     }
     for (auto it = layouts_.begin(); it != layouts_.end();) {

@@ -184,7 +184,10 @@ class Renderer {
         SDL_Texture* tex = nullptr;
         uint64_t lastUsed = 0;
         int uses = 0;
+        std::size_t pixels = 0;  // of tex
     };
+    static constexpr uint64_t kScaledFrames = 240;
+    static constexpr std::size_t kScaledPixels = std::size_t{12} << 20;  // 48 MB
     std::unordered_map<std::string, Scaled> scaled_;
     std::vector<SDL_Rect> clipStack_;
 };
