@@ -489,7 +489,10 @@ SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, const SDL_Rect* src, int w, i
                 SDL_BlitScaled(from, &s, out, nullptr);
             }
             e.tex = SDL_CreateTextureFromSurface(sdl_, out);
-            if (e.tex) e.pixels = static_cast<std::size_t>(w) * h;
+            if (e.tex) {
+                e.pixels = static_cast<std::size_t>(w) * h;
+                ++scaledMade_;
+            }
             SDL_FreeSurface(out);
         }
     }

@@ -65,6 +65,8 @@ class Renderer {
     bool Unfinished() const { return vectors_.PutOff(frame_); }
     // Texts laid out so far (a cached layout drawn again does not count).
     uint64_t LayoutsMade() const { return layoutsMade_; }
+    // Pictures made ready at a drawn size so far (software renderer).
+    uint64_t ScaledMade() const { return scaledMade_; }
 
     struct TextureInfo {
         SDL_Texture* tex = nullptr;
@@ -169,6 +171,7 @@ class Renderer {
     struct CachedLayout;
     std::unordered_map<const void*, std::unique_ptr<CachedLayout>> layouts_;
     uint64_t layoutsMade_ = 0;
+    uint64_t scaledMade_ = 0;
 
     // The software renderer stretches slowly, so there a picture drawn at the
     // same size frame after frame is kept ready at that size. Needs the
@@ -208,6 +211,7 @@ class Offscreen {
     // The colour of a canvas pixel of the last render (0..255), y counted from the top.
     SDL_Color PixelAt(int x, int y) const;
     uint64_t LayoutsMade() const { return renderer_ ? renderer_->LayoutsMade() : 0; }
+    uint64_t ScaledMade() const { return renderer_ ? renderer_->ScaledMade() : 0; }
     void SetOwnBlending(bool on) {
         if (renderer_) renderer_->SetOwnBlending(on);
     }

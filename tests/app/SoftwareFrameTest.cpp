@@ -272,4 +272,27 @@ TEST_F(SoftwareFrameTest, ACoverDeepInTheTreeHidesWhatIsDrawnBeforeIt) {
     EXPECT_GT(mix.b, 60);
 }
 
+TEST_F(SoftwareFrameTest, APulsingPictureIsScaledOncePerSize) {
+    // A seat pulses as the match's tween makes it: its sizes come back each
+    // cycle and are found ready, not scaled again.
+    auto& seat = Place<ui::Node>(engine.canvas(), {400, 800, 200, 260}, "seat");
+    auto& mask = seat.Add<ui::Image>("mask", "masks/1");
+    mask.size = {150, 150};
+    engine.tweens().Scale(seat, {1.05f, 1.05f}, 0.8)->SetLoops(-1, engine::LoopType::Yoyo);
+    auto cycle = [&] {
+        for (int i = 0; i < 96; ++i) {
+            engine.RunFrame(1.0 / 60);
+            Shot();
+        }
+    };
+    // A size the first cycle passed but once is made on the second.
+    cycle();
+    cycle();
+    const uint64_t made = off->ScaledMade();
+    EXPECT_GT(made, 3u);
+    cycle();
+    cycle();
+    EXPECT_EQ(off->ScaledMade(), made);
+}
+
 }  // namespace
