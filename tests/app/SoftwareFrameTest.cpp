@@ -272,6 +272,44 @@ TEST_F(SoftwareFrameTest, ACoverDeepInTheTreeHidesWhatIsDrawnBeforeIt) {
     EXPECT_GT(mix.b, 60);
 }
 
+TEST_F(SoftwareFrameTest, AWindowsSoftwareRendererBlendsIntoTheWindowsSurface) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("frame", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    auto& bg = Place<ui::Image>(engine.canvas(), {0, 0, 1080, 1920}, "bg");
+    bg.color = ui::Color::FromBytes(200, 120, 40);
+    auto& veil = Place<ui::Image>(engine.canvas(), {100, 100, 880, 1000}, "veil");
+    veil.color = ui::Color::FromBytes(0, 0, 0, 200);
+    Place<ui::Text>(engine.canvas(), {100, 1200, 880, 200}, "t", "<b>NIGHT FALLS</b>", 80);
+    std::vector<uint32_t> shots[2];
+    {
+        app::Renderer r(sdl, engine.resources(), apptest::TestFonts());
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+        r.SetOutputSize(w, h);
+        for (int own = 0; own < 2; ++own) {
+            r.SetOwnBlending(own == 1);
+            r.Draw(engine.canvas());
+            shots[own].resize(static_cast<std::size_t>(w) * h);
+            ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           shots[own].data(), w * 4),
+                      0)
+                << SDL_GetError();
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    int worst = 0;
+    for (std::size_t i = 0; i < shots[0].size(); ++i)
+        worst = std::max(worst, WorstChannel(shots[0][i] | 0xFF000000u, shots[1][i] | 0xFF000000u));
+    EXPECT_LE(worst, 2);
+    // The veil darkened the orange by hand as SDL would have.
+    const uint32_t veiled = shots[1][static_cast<std::size_t>(700) * 540 + 270];
+    EXPECT_LT((veiled >> 16) & 0xFF, 60u);
+}
+
 TEST_F(SoftwareFrameTest, APulsingPictureIsScaledOncePerSize) {
     // A seat pulses as the match's tween makes it: its sizes come back each
     // cycle and are found ready, not scaled again.
