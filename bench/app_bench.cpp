@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/Widgets.h"
 #include "match/ChatLog.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ struct BusyMatch {
         chat.cellSize = {790, 290};
         chat.color = ui::Color::FromBytes(match::ChatLog::kPanel[0], match::ChatLog::kPanel[1],
                                           match::ChatLog::kPanel[2]);
-        auto& log = chat.content().Add<ui::Text>("testBottomPanel", "", 30);
+        auto& log = chat.content().Add<ui::Text>("testBottomPanel", "", ui::theme().font.chat);
+        log.color = ui::theme().color.textOnDark;
         log.halign = ui::HAlign::Left;
         log.valign = ui::VAlign::Bottom;
         for (int i = 0; i < history; ++i) {
