@@ -4,7 +4,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "app/Fonts.h"
 #include "app/Placeholders.h"
@@ -136,53 +141,83 @@ void Renderer::Draw(ui::Node& root, double time) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     if (offX_ > 0 || offY_ > 0) SDL_RenderClear(sdl_);  // only the letterbox needs it
-    // The canvas itself, so that an empty screen is told apart from the letterbox.
-    SDL_Rect canvas = ToPixels({0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
-    SDL_SetRenderDrawColor(sdl_, 24, 24, 32, 255);
-    SDL_RenderFillRect(sdl_, &canvas);
     clipStack_.clear();
     // Whatever lies under the last picture that covers the whole canvas
-    // opaquely (the lobby's background over the match's) would be drawn only
-    // to be painted over: the drawing starts there.
-    const std::size_t first = FirstVisibleLayer(root);
-    if (first == 0) {
-        DrawNode(root, Xform{}, time);
+    // opaquely (the lobby's background over the match's, the match's
+    // background over the empty canvas) would be drawn only to be painted
+    // over: the drawing starts there.
+    cover_ = FirstVisibleLayer(root);
+    // The canvas itself, so that an empty screen is told apart from the
+    // letterbox. Under a cover only its rim, where the cover's edge may round
+    // a pixel short.
+    SDL_Rect canvas = ToPixels({0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
+    SDL_SetRenderDrawColor(sdl_, 24, 24, 32, 255);
+    if (!cover_) {
+        SDL_RenderFillRect(sdl_, &canvas);
     } else {
-        for (std::size_t i = first; i < root.children().size(); ++i)
-            DrawNode(*root.children()[i], Xform{}, time);
+        const SDL_Rect rim[4] = {{canvas.x, canvas.y, canvas.w, 2},
+                                 {canvas.x, canvas.y + canvas.h - 2, canvas.w, 2},
+                                 {canvas.x, canvas.y, 2, canvas.h},
+                                 {canvas.x + canvas.w - 2, canvas.y, 2, canvas.h}};
+        SDL_RenderFillRects(sdl_, rim, 4);
     }
+    DrawNode(root, Xform{}, time);
+    cover_ = nullptr;
     SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
-std::size_t Renderer::FirstVisibleLayer(ui::Node& root) {
-    // Only a plain root draws nothing of its own and passes nothing on.
-    if (!root.active() || root.kind() != ui::Kind::Node || root.rotation != 0 || root.color.a < 1 ||
-        root.scale.x != 1 || root.scale.y != 1)
-        return 0;
-    const ui::Rect canvas{0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
-    const auto& layers = root.children();
-    for (std::size_t i = layers.size(); i-- > 1;) {
-        const ui::Node& n = *layers[i];
-        if (!n.active() || n.kind() != ui::Kind::Image || n.rotation != 0 || n.color.a < 1)
-            continue;
-        const auto& img = static_cast<const ui::Image&>(n);
-        if (img.fillMethod != ui::FillMethod::None && img.fillAmount < 1) continue;
-        if (img.preserveAspect || img.cornerRadius > 0) continue;
-        const ui::Rect r = n.WorldRect();
-        if (r.x > canvas.x || r.y > canvas.y || r.x + r.w < canvas.w || r.y + r.h < canvas.h)
-            continue;
-        if (!img.sprite.empty()) {
-            if (IconSprite(img.sprite, 0)) continue;
-            const TextureInfo t = Sprite(img.sprite);
-            if (!t.tex || !t.opaque || t.sliced) continue;
-        }
-        return i;
+bool Renderer::Covers(const ui::Node& n) {
+    if (n.kind() != ui::Kind::Image || n.rotation != 0 || n.WorldAlpha() < 1) return false;
+    const auto& img = static_cast<const ui::Image&>(n);
+    if (img.fillMethod != ui::FillMethod::None && img.fillAmount < 1) return false;
+    if (img.preserveAspect || img.cornerRadius > 0) return false;
+    const ui::Rect r = n.WorldRect();
+    if (r.x > 0 || r.y > 0 || r.x + r.w < engine::kCanvasWidth || r.y + r.h < engine::kCanvasHeight)
+        return false;
+    if (!img.sprite.empty()) {
+        if (IconSprite(img.sprite, 0)) return false;
+        const TextureInfo t = Sprite(img.sprite);
+        if (!t.tex || !t.opaque || t.sliced) return false;
     }
-    return 0;
+    return true;
+}
+
+const ui::Node* Renderer::FirstVisibleLayer(ui::Node& root) {
+    // A cover may sit at any depth, so long as what holds it passes nothing
+    // on that would show what it hides: no turn, no clip of a list, no
+    // button's press or grey (a fade is in the cover's own world alpha).
+    // Searched from the top down, so that nothing under the cover is
+    // looked at (nor its picture loaded).
+    std::function<const ui::Node*(const ui::Node&, bool)> find = [&](const ui::Node& n,
+                                                                     bool held) -> const ui::Node* {
+        if (!n.active()) return nullptr;
+        const bool passes = held && n.rotation == 0 &&
+                            (n.kind() == ui::Kind::Node || n.kind() == ui::Kind::Panel ||
+                             n.kind() == ui::Kind::Image);
+        const auto& kids = n.children();
+        for (auto it = kids.rbegin(); passes && it != kids.rend(); ++it) {
+            if (const ui::Node* f = find(**it, passes)) return f;
+        }
+        return held && Covers(n) ? &n : nullptr;
+    };
+    return find(root, true);
 }
 
 void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
     if (!n.active()) return;
+    // Before the cover in drawing order: hidden by it, unless it holds the
+    // cover, whose own picture alone is hidden.
+    bool hidden = false;
+    if (cover_ != nullptr) {
+        if (&n == cover_) {
+            cover_ = nullptr;
+        } else {
+            const ui::Node* up = cover_->parent();
+            while (up != nullptr && up != &n) up = up->parent();
+            if (up == nullptr) return;
+            hidden = true;
+        }
+    }
     ui::Rect r = n.WorldRect();
     // Rows of a scroll list that are scrolled out of view are not drawn at all.
     if (!clipStack_.empty() && parent.angle == 0 && n.rotation == 0 && n.parent() &&
@@ -194,7 +229,7 @@ void Renderer::DrawNode(ui::Node& n, const Xform& parent, double time) {
     float alpha = n.WorldAlpha() * parent.fade;
     if (n.kind() == ui::Kind::Button) xf = ButtonState(static_cast<const ui::Button&>(n), r, xf);
 
-    if (alpha > 0.001f) {
+    if (alpha > 0.001f && !hidden) {
         switch (n.kind()) {
             case ui::Kind::Text:
                 DrawTextNode(static_cast<const ui::Text&>(n), xf, alpha);
@@ -249,10 +284,20 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
     if (tex == white_ && xf.angle == 0) {
         // Plain rectangles are filled, not stretched from a tiny texture: the
         // software renderer loses a scaled copy that is partly clipped.
+        const SDL_Color col{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+        if (col.a < 255 && BlendFill(fr, col)) return;
         SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(sdl_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+        SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
         SDL_RenderFillRectF(sdl_, &fr);
         return;
+    }
+    if (software_ && xf.angle == 0 && src == nullptr) {
+        // A text drawn at its own size: its coverage in the colour, by hand.
+        auto cov = coverage_.find(tex);
+        if (cov != coverage_.end() && std::abs(fr.w - static_cast<float>(cov->second.w)) < 0.01f &&
+            std::abs(fr.h - static_cast<float>(cov->second.h)) < 0.01f &&
+            BlendFill(fr, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, &cov->second))
+            return;
     }
     bool opaque = false;
     if (software_ && xf.angle == 0) {
@@ -277,6 +322,119 @@ void Renderer::Blit(SDL_Texture* tex, const SDL_Rect* src, const ui::Rect& dst, 
         // SDL turns clockwise on a y-down screen; ours is counter-clockwise with y up.
         SDL_RenderCopyExF(sdl_, tex, src, &fr, -xf.angle, nullptr, SDL_FLIP_NONE);
     }
+}
+
+namespace {
+
+// Blends colour `c` over `n` pixels of a row (A, R, G, B from the top byte
+// down), at its alpha times `mask` when there is one (a text's coverage), in
+// SDL's own arithmetic, so the picture is the one its blended fill and tinted
+// copy make: a = mask * alpha / 255, d = s * a / 255 + d * (255 - a) / 255,
+// each quotient cut down, the alpha channel with s = 255. Four pixels at a
+// time where the processor has the lanes; a text's empty pixels are passed
+// over four at a time.
+void BlendRow(uint32_t* row, int n, const uint8_t* mask, SDL_Color c) {
+    auto div255 = [](uint32_t t) { return (t + 1 + (t >> 8)) >> 8; };  // t / 255, t < 65281
+    auto one = [&](uint32_t d, uint32_t a) {
+        const uint32_t inv = 255 - a;
+        auto ch = [&](int shift, uint32_t s) {
+            return (div255(s * a) + div255(((d >> shift) & 0xFF) * inv)) << shift;
+        };
+        return ch(0, c.b) | ch(8, c.g) | ch(16, c.r) | ch(24, 255);
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i oneLane = _mm_set1_epi16(1);
+    const __m128i ink = _mm_set_epi16(255, c.r, c.g, c.b, 255, c.r, c.g, c.b);
+    const __m128i full = _mm_set1_epi16(255);
+    auto div = [&](__m128i t) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, oneLane), _mm_srli_epi16(t, 8)), 8);
+    };
+    // Two pixels in 16-bit lanes (blue, green, red, alpha), each at its alpha.
+    auto two = [&](__m128i d, __m128i a) {
+        const __m128i inv = _mm_sub_epi16(full, a);
+        return _mm_add_epi16(div(_mm_mullo_epi16(ink, a)), div(_mm_mullo_epi16(d, inv)));
+    };
+    if (mask == nullptr) {
+        const __m128i a = _mm_set1_epi16(c.a);
+        for (; x + 4 <= n; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            const __m128i p = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_packus_epi16(two(_mm_unpacklo_epi8(p, zero), a),
+                                                  two(_mm_unpackhi_epi8(p, zero), a)));
+        }
+    } else {
+        const __m128i ka = _mm_set1_epi16(c.a);
+        for (; x + 4 <= n; x += 4) {
+            uint32_t m4;
+            std::memcpy(&m4, mask + x, 4);
+            if (m4 == 0) continue;
+            // Each pixel's coverage in its four lanes, times the colour's alpha.
+            const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m4)), zero);
+            const __m128i m32 = _mm_unpacklo_epi16(m16, m16);
+            const __m128i alo = div(_mm_mullo_epi16(_mm_unpacklo_epi32(m32, m32), ka));
+            const __m128i ahi = div(_mm_mullo_epi16(_mm_unpackhi_epi32(m32, m32), ka));
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            const __m128i p = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_packus_epi16(two(_mm_unpacklo_epi8(p, zero), alo),
+                                                  two(_mm_unpackhi_epi8(p, zero), ahi)));
+        }
+    }
+#endif
+    for (; x < n; ++x) {
+        const uint32_t a = mask ? div255(mask[x] * uint32_t{c.a}) : c.a;
+        if (a != 0) row[x] = one(row[x], a);
+    }
+}
+
+}  // namespace
+
+SDL_Surface* Renderer::OwnTarget() {
+    if (!software_ || !ownBlending_ || SDL_GetRenderTarget(sdl_) != nullptr) return nullptr;
+    SDL_Surface* dst = target_;
+    if (dst == nullptr) {
+        // A window's software renderer draws into the window's surface.
+        SDL_Window* window = SDL_RenderGetWindow(sdl_);
+        dst = window ? SDL_GetWindowSurface(window) : nullptr;
+        int w = 0, h = 0;
+        if (dst && (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w != dst->w || h != dst->h))
+            dst = nullptr;
+    }
+    if (dst == nullptr || SDL_MUSTLOCK(dst) ||
+        (dst->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+         dst->format->format != SDL_PIXELFORMAT_RGB888))
+        return nullptr;
+    return dst;
+}
+
+bool Renderer::BlendFill(const SDL_FRect& fr, SDL_Color c, const Coverage* mask) {
+    SDL_Surface* dst = OwnTarget();
+    if (dst == nullptr) return false;
+    if (c.a == 0) return true;
+    // The pixels SDL's own drawing of this rectangle would cover, inside the clip.
+    const int x0 = static_cast<int>(fr.x), y0 = static_cast<int>(fr.y);
+    SDL_Rect r{x0, y0, mask ? mask->w : std::max(1, static_cast<int>(fr.w)),
+               mask ? mask->h : std::max(1, static_cast<int>(fr.h))};
+    SDL_Rect bounds{0, 0, dst->w, dst->h};
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(sdl_, &clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
+    }
+    if (!SDL_IntersectRect(&r, &bounds, &r)) return true;
+    // What SDL has queued must land first.
+    SDL_RenderFlush(sdl_);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * dst->pitch) +
+                    r.x;
+        const uint8_t* m =
+            mask ? mask->alpha.data() + static_cast<std::size_t>(y - y0) * mask->w + (r.x - x0)
+                 : nullptr;
+        BlendRow(row, r.w, m, c);
+    }
+    return true;
 }
 
 void Renderer::BlitSliced(const TextureInfo& t, const ui::Rect& dst, ui::Color c, const Xform& xf) {
@@ -331,6 +489,10 @@ SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, const SDL_Rect* src, int w, i
                 SDL_BlitScaled(from, &s, out, nullptr);
             }
             e.tex = SDL_CreateTextureFromSurface(sdl_, out);
+            if (e.tex) {
+                e.pixels = static_cast<std::size_t>(w) * h;
+                ++scaledMade_;
+            }
             SDL_FreeSurface(out);
         }
     }
@@ -499,6 +661,21 @@ Renderer::TextureInfo Renderer::TextTexture(void* fontPtr, const std::string& s)
         info.tex = SDL_CreateTextureFromSurface(sdl_, surf);
         info.w = surf->w;
         info.h = surf->h;
+        // The software renderer blends a text itself from its coverage.
+        if (software_ && info.tex && surf->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+            !SDL_MUSTLOCK(surf)) {
+            Coverage& cov = coverage_[info.tex];
+            cov.w = surf->w;
+            cov.h = surf->h;
+            cov.alpha.resize(static_cast<std::size_t>(surf->w) * surf->h);
+            for (int y = 0; y < surf->h; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch);
+                for (int x = 0; x < surf->w; ++x)
+                    cov.alpha[static_cast<std::size_t>(y) * surf->w + x] =
+                        static_cast<uint8_t>(row[x] >> 24);
+            }
+        }
         SDL_FreeSurface(surf);
     }
     texts_[key] = {info, frame_};
@@ -507,12 +684,30 @@ Renderer::TextureInfo Renderer::TextTexture(void* fontPtr, const std::string& s)
 
 void Renderer::Trim() {
     vectors_.Trim(frame_);
+    // Sizes are kept for a few seconds, so that a picture pulsing through a
+    // few sizes (a seat's tween) finds each one ready when it comes back;
+    // past the budget of pixels the least recently drawn go first.
+    std::size_t held = 0;
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (frame_ - it->second.lastUsed > 30) {
+        if (frame_ - it->second.lastUsed > kScaledFrames) {
             if (it->second.tex) SDL_DestroyTexture(it->second.tex);
             it = scaled_.erase(it);
         } else {
+            held += it->second.pixels;
             ++it;
+        }
+    }
+    if (held > kScaledPixels) {
+        std::vector<std::pair<uint64_t, std::string>> byAge;
+        for (const auto& [key, e] : scaled_)
+            if (e.tex) byAge.emplace_back(e.lastUsed, key);
+        std::sort(byAge.begin(), byAge.end());
+        for (const auto& [used, key] : byAge) {
+            if (held <= kScaledPixels) break;
+            Scaled& e = scaled_[key];
+            held -= e.pixels;
+            SDL_DestroyTexture(e.tex);
+            scaled_.erase(key);
         }
     }
     for (auto it = layouts_.begin(); it != layouts_.end();) {
@@ -523,6 +718,7 @@ void Renderer::Trim() {
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 120) {
+            coverage_.erase(it->second.info.tex);
             SDL_DestroyTexture(it->second.info.tex);
             it = texts_.erase(it);
         } else {
@@ -747,9 +943,31 @@ void Renderer::DrawRich(const std::string& text, const ui::Rect& r, float size, 
     // An outline is every glyph drawn first in its ring ink at eight offsets,
     // all lines of it before any fill, so no ring lies over a neighbour's glyph.
     const float ring = outline * k;  // output pixels
+    // Lines wholly outside the clip are passed over (a long chat is one text
+    // of which a few lines show). Only an unturned text is placed so simply:
+    // then output rows follow canvas rows by the transform's scale.
+    float viewTop = 0, viewBottom = static_cast<float>(outH_);
+    if (!clipStack_.empty()) {
+        viewTop = static_cast<float>(clipStack_.back().y);
+        viewBottom = viewTop + static_cast<float>(clipStack_.back().h);
+    }
+    const bool cull = xf.angle == 0;
+    auto rowOf = [&](float ly) {  // output row of a layout row
+        const float cy = xf.Apply({r.x, r.y + r.h - ly / scale_}).y;
+        return offY_ + (engine::kCanvasHeight - cy) * scale_;
+    };
     for (int pass = ring > 0 ? 0 : 1; pass < 2; ++pass) {
         float y = top;
         for (const auto& line : lay.lines) {
+            if (cull) {
+                // A glyph may reach a little past its line, and a ring further.
+                const float margin = line.height / 2 + ring + 2;
+                if (rowOf(y + line.height) + margin * xf.k < viewTop) {
+                    y += line.height;
+                    continue;
+                }
+                if (rowOf(y) - margin * xf.k > viewBottom) break;
+            }
             float x0 = 0;
             if (halign == ui::HAlign::Center) x0 = (maxW - line.width) / 2;
             if (halign == ui::HAlign::Right) x0 = maxW - line.width;
@@ -874,6 +1092,7 @@ Offscreen::Offscreen(const engine::Resources& resources, Fonts* fonts, int w, in
         return;
     }
     renderer_ = std::make_unique<Renderer>(sdl_, resources, fonts);
+    renderer_->SetSoftwareTarget(surface_);
     renderer_->SetOutputSize(w, h);
 }
 

@@ -36,6 +36,12 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // The surface a software renderer draws into, for the fills the renderer
+    // blends itself (the off-screen surface; a window's is found by itself).
+    void SetSoftwareTarget(SDL_Surface* s) { target_ = s; }
+    // Off: every fill and copy goes through SDL (the picture to compare with).
+    void SetOwnBlending(bool on) { ownBlending_ = on; }
+
     // Output size in pixels; works out the scale and the letterbox.
     void SetOutputSize(int w, int h);
     float Scale() const { return scale_; }
@@ -59,6 +65,8 @@ class Renderer {
     bool Unfinished() const { return vectors_.PutOff(frame_); }
     // Texts laid out so far (a cached layout drawn again does not count).
     uint64_t LayoutsMade() const { return layoutsMade_; }
+    // Pictures made ready at a drawn size so far (software renderer).
+    uint64_t ScaledMade() const { return scaledMade_; }
 
     struct TextureInfo {
         SDL_Texture* tex = nullptr;
@@ -83,9 +91,28 @@ class Renderer {
 
   private:
     struct Xform;  // the rotation of the ancestors, as an affine map on the canvas
-    // The first child of the root worth drawing: the last one that covers the
-    // canvas with an opaque picture, or 0.
-    std::size_t FirstVisibleLayer(ui::Node& root);
+    // The node from which drawing starts: the last one in drawing order that
+    // covers the canvas with an opaque picture, or null. Everything drawn
+    // before it would only be painted over.
+    const ui::Node* FirstVisibleLayer(ui::Node& root);
+    // Whether `n` covers the whole canvas with an opaque picture, drawn as
+    // it is (no turn, fade, tint or clip of its own or of what holds it).
+    bool Covers(const ui::Node& n);
+    const ui::Node* cover_ = nullptr;  // while drawing: the cover not reached yet
+    // A plain colour blended into the software target by the renderer
+    // itself (SDL's blended fill and its tinted copy go a pixel at a time),
+    // over the rectangle or through a text's coverage placed at its corner;
+    // false when it cannot (no target surface of a known pixel format, a
+    // render target, or told not to).
+    struct Coverage {
+        int w = 0, h = 0;
+        std::vector<uint8_t> alpha;
+    };
+    bool BlendFill(const SDL_FRect& fr, SDL_Color c, const Coverage* mask = nullptr);
+    SDL_Surface* OwnTarget();
+    std::unordered_map<SDL_Texture*, Coverage> coverage_;  // of text textures
+    bool ownBlending_ = true;
+    SDL_Surface* target_ = nullptr;
     struct LaidOutText;
 
     void DrawNode(ui::Node& n, const Xform& parent, double time);
@@ -144,6 +171,7 @@ class Renderer {
     struct CachedLayout;
     std::unordered_map<const void*, std::unique_ptr<CachedLayout>> layouts_;
     uint64_t layoutsMade_ = 0;
+    uint64_t scaledMade_ = 0;
 
     // The software renderer stretches slowly, so there a picture drawn at the
     // same size frame after frame is kept ready at that size. Needs the
@@ -159,7 +187,10 @@ class Renderer {
         SDL_Texture* tex = nullptr;
         uint64_t lastUsed = 0;
         int uses = 0;
+        std::size_t pixels = 0;  // of tex
     };
+    static constexpr uint64_t kScaledFrames = 240;
+    static constexpr std::size_t kScaledPixels = std::size_t{12} << 20;  // 48 MB
     std::unordered_map<std::string, Scaled> scaled_;
     std::vector<SDL_Rect> clipStack_;
 };
@@ -180,6 +211,10 @@ class Offscreen {
     // The colour of a canvas pixel of the last render (0..255), y counted from the top.
     SDL_Color PixelAt(int x, int y) const;
     uint64_t LayoutsMade() const { return renderer_ ? renderer_->LayoutsMade() : 0; }
+    uint64_t ScaledMade() const { return renderer_ ? renderer_->ScaledMade() : 0; }
+    void SetOwnBlending(bool on) {
+        if (renderer_) renderer_->SetOwnBlending(on);
+    }
 
   private:
     SDL_Surface* surface_ = nullptr;

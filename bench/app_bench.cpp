@@ -12,6 +12,8 @@
 #include "app/Renderer.h"
 #include "engine/Engine.h"
 #include "engine/ui/Widgets.h"
+#include "match/ChatLog.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -20,7 +22,10 @@ struct BusyMatch {
     std::unique_ptr<app::Fonts> fonts;
     std::unique_ptr<app::Offscreen> off;
 
-    BusyMatch() {
+    // `history` > 0: the chat is the match screen's, one text of that many
+    // lines in a list the size of its view (as the match builds it), in
+    // place of a list of one row a line.
+    explicit BusyMatch(int history = 0) {
         std::string err;
         auto files = app::FindFonts("", err);
         if (!files) return;
@@ -62,22 +67,26 @@ struct BusyMatch {
             engine.tweens().Scale(seat, {1.05f, 1.05f}, 0.8)->SetLoops(-1, engine::LoopType::Yoyo);
             engine.tweens().Rotate(vote, 360, 2.0)->SetLoops(-1);
         }
-        auto& chat = panel.Add<ui::ScrollList>("chatPanel");
-        chat.size = {1000, 500};
-        chat.anchor = {0.5f, 0.18f};
-        chat.cellSize = {1000, 48};
-        chat.spacing = 2;
-        chat.color = ui::Color::FromBytes(0, 0, 0, 200);
-        for (int i = 0; i < 40; ++i) {
-            auto& line =
-                chat.content().Add<ui::Text>(std::to_string(i),
-                                             "<color=#00CDFFFF>Player" + std::to_string(i % 10) +
-                                                 " </color>: <noparse>message number " +
-                                                 std::to_string(i) + " <b>as typed</b></noparse>",
-                                             30);
-            line.halign = ui::HAlign::Left;
+        if (history > 0) {
+            MatchChat(panel, history);
+        } else {
+            auto& chat = panel.Add<ui::ScrollList>("chatPanel");
+            chat.size = {1000, 500};
+            chat.anchor = {0.5f, 0.18f};
+            chat.cellSize = {1000, 48};
+            chat.spacing = 2;
+            chat.color = ui::Color::FromBytes(0, 0, 0, 200);
+            for (int i = 0; i < 40; ++i) {
+                auto& line = chat.content().Add<ui::Text>(
+                    std::to_string(i),
+                    "<color=#00CDFFFF>Player" + std::to_string(i % 10) +
+                        " </color>: <noparse>message number " + std::to_string(i) +
+                        " <b>as typed</b></noparse>",
+                    30);
+                line.halign = ui::HAlign::Left;
+            }
+            chat.scroll = 1e6f;  // the newest lines in view
         }
-        chat.scroll = 1e6f;  // the newest lines in view
         auto& centre = panel.Add<ui::Text>(
             "txtCenterMessage", "<b>NIGHT FALLS</b><br><size=40>The Ghost chooses</size>", 72);
         centre.size = {1000, 220};
@@ -96,6 +105,39 @@ struct BusyMatch {
         for (int i = 0; i < 3; ++i) Frame();  // warm the caches
     }
 
+    // The chat as the match screen lays it out: a list of one cell the size
+    // of its view, holding one bottom-aligned text with every line the chat
+    // keeps, each the rich text of a chat line (senders, notices, phases).
+    static void MatchChat(ui::Node& panel, int history) {
+        auto& chat = panel.Add<ui::ScrollList>("chatScroll");
+        chat.size = {800, 290};
+        chat.anchor = {0.5f, 0.18f};
+        chat.cellSize = {790, 290};
+        chat.color = ui::Color::FromBytes(match::ChatLog::kPanel[0], match::ChatLog::kPanel[1],
+                                          match::ChatLog::kPanel[2]);
+        auto& log = chat.content().Add<ui::Text>("testBottomPanel", "", ui::theme().font.chat);
+        log.color = ui::theme().color.textOnDark;
+        log.halign = ui::HAlign::Left;
+        log.valign = ui::VAlign::Bottom;
+        for (int i = 0; i < history; ++i) {
+            match::ChatLine line;
+            if (i % 25 == 0) {
+                line = {match::ChatLine::Kind::Phase, "", match::ChatLog::kPhaseInk,
+                        "Day " + std::to_string(i / 25 + 1)};
+            } else if (i % 7 == 0) {
+                line = {match::ChatLine::Kind::Notice, "", "",
+                        "Player" + std::to_string(i % 10) + " voted"};
+            } else {
+                line = {match::ChatLine::Kind::Said, "Player" + std::to_string(i % 10),
+                        match::ChatLog::ReadableOnPanel("#00CDFFFF"),
+                        "message number " + std::to_string(i) + " <b>as typed</b>"};
+            }
+            log.text += "\n" + line.Rich();
+        }
+        chat.LayoutRows();
+        chat.ScrollBy(chat.ContentLength());
+    }
+
     void Frame() {
         engine.RunFrame(1.0 / 60);
         off->Render(engine.canvas(), engine.clock().Time());
@@ -112,6 +154,19 @@ void BM_BusyMatchFrameSoftware(benchmark::State& state) {
     state.counters["budget_ms"] = 1000.0 / 60;
 }
 BENCHMARK(BM_BusyMatchFrameSoftware)->Unit(benchmark::kMillisecond);
+
+// The same table with the match's own chat holding a long history (more
+// lines than the log keeps, its worst case).
+void BM_BusyMatchFrameSoftwareLongChat(benchmark::State& state) {
+    BusyMatch m(500);
+    if (!m.off || !m.off->ok()) {
+        state.SkipWithError("no font or software renderer");
+        return;
+    }
+    for (auto _ : state) m.Frame();
+    state.counters["budget_ms"] = 1000.0 / 60;
+}
+BENCHMARK(BM_BusyMatchFrameSoftwareLongChat)->Unit(benchmark::kMillisecond);
 
 // The match screen's chat as it draws it: one text of every kept line (the
 // log keeps 300; 5,000 is the unbounded log that took most of a second),
