@@ -18,17 +18,17 @@ Event Simple(EventKind kind, int seat = -1) {
     return e;
 }
 
-Step Timed(Step s, std::string_view key, int seconds, int arg0 = -1) {
+// The helpers fill the one step Advance returns in place: a step carries its
+// events inline, so it is built where it is returned rather than copied.
+void Timed(Step& s, std::string_view key, int seconds, int arg0 = -1) {
     s.kind = StepKind::Timed;
     s.seconds = seconds;
     s.message = Message{key, arg0, -1, seconds};
-    return s;
 }
 
-Step Wait(Step s, int seconds) {
+void Wait(Step& s, int seconds) {
     s.kind = StepKind::Wait;
     s.seconds = seconds;
-    return s;
 }
 
 Tour NextTour(Tour t) {
@@ -37,8 +37,13 @@ Tour NextTour(Tour t) {
 
 }  // namespace
 
-Match::Match(uint64_t seed) : rng_(seed) {}
-Match::Match(Random rng) : rng_(rng) {}
+// Room for a full table up front, so that seating never reallocates.
+Match::Match(uint64_t seed) : rng_(seed) {
+    state_.players.reserve(kMaxSeats);
+}
+Match::Match(Random rng) : rng_(rng) {
+    state_.players.reserve(kMaxSeats);
+}
 
 bool Match::AddPlayer(std::string name) {
     if (state_.started || state_.winner != Winner::None || state_.Count() >= kMaxSeats)
@@ -72,12 +77,11 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
 
 bool Match::Voting() const {
     if (!IsTurnTour(state_.tour)) return false;
-    for (const Player& p : state_.players)
-        if (p.alive && !p.voted) return true;
-    return false;
+    const SeatMasks m = state_.Masks();
+    return (m.alive & ~m.voted) != 0;
 }
 
-Step Match::GiveTurn(Step s) {
+void Match::GiveTurn(Step& s) {
     // Upwards from the seat that acted last; dead seats are passed and count as done.
     for (int pass = 0; pass < 2; ++pass) {
         for (int seat = pass == 0 ? state_.acting : 0; seat < state_.Count(); ++seat) {
@@ -90,17 +94,16 @@ Step Match::GiveTurn(Step s) {
             state_.acting = seat;
             s.kind = StepKind::Turn;
             s.seat = seat;
-            return s;
+            return;
         }
     }
     // Voting() guarantees a living seat still to act; never reached.
-    return Wait(std::move(s), 0);
+    Wait(s, 0);
 }
 
-Step Match::Finish(Winner winner) {
+void Match::Finish(Step& s, Winner winner) {
     state_.started = false;
     state_.winner = winner;
-    Step s;
     s.kind = StepKind::Ended;
     s.tour = state_.tour;
     s.winner = winner;
@@ -109,34 +112,39 @@ Step Match::Finish(Winner winner) {
                                                               : "IDS_WINNEREVILS";
     s.message = Message{key, -1, -1, 0};
     s.events.push_back(Simple(EventKind::RevealAll));
-    return s;
 }
 
 Step Match::Advance() {
     MatchState& st = state_;
+    // The one step returned: every path fills it and returns it by name.
+    Step s;
     if (!st.started) {
-        Step s;
         s.tour = st.tour;
         s.winner = st.winner;
+        return s;
+    }
+    // Only a resolution step or a press kills or revives, and each of them
+    // ends an Advance: the phases passed over below cannot change the winner.
+    if (const Winner w = CheckWin(st); w != Winner::None) {
+        Finish(s, w);
         return s;
     }
     // A passed phase always moves on. Checking for turns still to give is not
     // enough there: a seat revived after the night may still hold an unfinished
     // turn from a pass that never reached it, and a skipped election would then
     // be passed again and again without end.
-    bool passed = false;
-    for (;; passed = true) {
-        if (const Winner w = CheckWin(st); w != Winner::None) return Finish(w);
+    const bool election = st.leader < 0 && st.AliveCount() >= 5;
+    for (bool passed = false;; passed = true) {
         if (passed || !Voting()) st.tour = NextTour(st.tour);
         st.leaderChooseTour = IsLeaderChooseTour(st.tour);
 
-        Step s;
+        // A phase that is passed over leaves the step untouched.
         s.tour = st.tour;
-        const bool election = st.leader < 0 && st.AliveCount() >= 5;
         switch (st.tour) {
             case Tour::RoleAssigning:
                 if (st.roleAssigned) continue;
-                return GiveTurn(std::move(s));
+                GiveTurn(s);
+                return s;
 
             case Tour::LeaderSpeaking:
             case Tour::LeaderSpeaking2:
@@ -144,13 +152,15 @@ Step Match::Advance() {
                 if (!election) continue;
                 st.PrepareTurns();
                 s.events.push_back(Simple(EventKind::HideVotes));
-                return Timed(std::move(s), "IDS_WHOISLEADER", kLeaderTalkSeconds);
+                Timed(s, "IDS_WHOISLEADER", kLeaderTalkSeconds);
+                return s;
 
             case Tour::LeaderVoting:
             case Tour::LeaderVoting2:
                 if (!election) continue;
                 s.message = Message{"IDS_VOTEFORLEADER", -1, -1, 0};
-                return GiveTurn(std::move(s));
+                GiveTurn(s);
+                return s;
 
             case Tour::LeaderVoted:
             case Tour::LeaderVoted2: {
@@ -159,7 +169,8 @@ Step Match::Advance() {
                 const int leader = TallyLeader(st, rng_);
                 s.events.push_back(Simple(EventKind::Leader, leader));
                 s.message = Message{"IDS_ISLEADER", leader, -1, 5};
-                return Wait(std::move(s), 5);
+                Wait(s, 5);
+                return s;
             }
 
             case Tour::Dark:
@@ -167,56 +178,67 @@ Step Match::Advance() {
                 s.message = Message{"IDS_DARK", -1, -1, 3};
                 st.PrepareTurns();
                 s.events.push_back(Simple(EventKind::HideVotes));
-                return Wait(std::move(s), 3);
+                Wait(s, 3);
+                return s;
 
             case Tour::DarkVoting:
                 // One text for every night turn, so that the table cannot tell roles apart by it.
                 s.message = Message{"IDS_ROLEPHILOSOPHER", -1, -1, 0};
-                return GiveTurn(std::move(s));
+                GiveTurn(s);
+                return s;
 
             case Tour::Bright:
                 st.night = false;
                 s.message = Message{"IDS_BRIGHT", -1, -1, 3};
-                return Wait(std::move(s), 3);
+                Wait(s, 3);
+                return s;
 
             case Tour::DarkResults: {
-                Resolution r = ResolveNight(st);
-                s.events = std::move(r.events);
-                return Wait(std::move(s), r.delay);
+                const Resolution r = ResolveNight(st);
+                s.events = r.events;
+                Wait(s, r.delay);
+                return s;
             }
 
             case Tour::BrightSpeaking:
                 st.PrepareTurns();
                 s.events.push_back(Simple(EventKind::HideVotes));
-                return Timed(std::move(s), "IDS_DISCUSS", kDiscussSeconds);
+                Timed(s, "IDS_DISCUSS", kDiscussSeconds);
+                return s;
 
             case Tour::BrightVoting:
                 s.message = Message{"IDS_VOTEFORSUSPECT", -1, -1, 0};
-                return GiveTurn(std::move(s));
+                GiveTurn(s);
+                return s;
 
             case Tour::DefendStarting: {
-                Resolution r = ResolveDefence(st, rng_);
-                s.events = std::move(r.events);
-                return Wait(std::move(s), r.delay);
+                const Resolution r = ResolveDefence(st, rng_);
+                s.events = r.events;
+                Wait(s, r.delay);
+                return s;
             }
 
             case Tour::Defend1:
                 if (st.hanging1 < 0) continue;
-                return Timed(std::move(s), "IDS_DEFENDING", kDefendSeconds, st.hanging1);
+                Timed(s, "IDS_DEFENDING", kDefendSeconds, st.hanging1);
+                return s;
 
             case Tour::Defend2:
                 if (st.hanging2 < 0) continue;
-                return Timed(std::move(s), "IDS_DEFENDING", kDefendSeconds, st.hanging2);
+                Timed(s, "IDS_DEFENDING", kDefendSeconds, st.hanging2);
+                return s;
 
             case Tour::DefendVoting:
                 s.message =
                     Message{st.hanging2 < 0 ? "IDS_WHOWILLDIE1" : "IDS_WHOWILLDIE2", -1, -1, 0};
-                return GiveTurn(std::move(s));
+                GiveTurn(s);
+                return s;
 
             case Tour::BrightResults: {
-                Resolution r = ResolveHanging(st);
-                s.events = std::move(r.events);
-                return Wait(std::move(s), r.delay);
+                const Resolution r = ResolveHanging(st);
+                s.events = r.events;
+                Wait(s, r.delay);
+                return s;
             }
 
             case Tour::RoleAssigned:

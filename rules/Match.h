@@ -49,7 +49,7 @@ struct Step {
     int seat = -1;
     int seconds = 0;
     Message message;  // the central message as the step begins (empty: unchanged)
-    std::vector<Event> events;
+    EventList events;
     Winner winner = Winner::None;
 };
 
@@ -89,8 +89,8 @@ class Match {
 
   private:
     bool Voting() const;
-    Step GiveTurn(Step step);
-    Step Finish(Winner winner);
+    void GiveTurn(Step& step);
+    void Finish(Step& step, Winner winner);
 
     MatchState state_;
     Random rng_;

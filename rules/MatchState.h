@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,26 @@ struct Player {
     bool followed = false;     // the Hand has learned this seat's role
     bool stalked = false;      // the Stalker has seen this seat's camp
     bool stalkedRole = false;  // the Stalker has learned this seat's role
+};
+
+// The table as sets of seats, one bit per seat, read in one pass over the
+// players: the win check, the views and the turn order ask their questions
+// of these rather than walking the table once per question.
+struct SeatMasks {
+    uint16_t alive = 0;
+    uint16_t voted = 0;
+    uint16_t good = 0;  // dealt a good role, living or not
+    uint16_t evil = 0;
+    uint16_t ghost = 0;  // dealt the Ghost
+    uint16_t politician = 0;
+
+    // As MatchState::RoleAlive: the first seat dealt the role lives.
+    static bool FirstAlive(uint16_t dealt, uint16_t alive) {
+        return dealt != 0 && (alive >> std::countr_zero(dealt) & 1u) != 0;
+    }
+    bool HandHoldsKill() const {
+        return !FirstAlive(ghost, alive) && !FirstAlive(politician, alive);
+    }
 };
 
 // The whole state of one match. Plain data: the functions of rules/ read and
@@ -71,6 +92,7 @@ struct MatchState {
     const Player& At(int seat) const { return players.at(static_cast<size_t>(seat)); }
 
     int AliveCount() const;
+    SeatMasks Masks() const;
     // The first seat dealt this role, or -1.
     int SeatOf(Role role) const;
     // The role is in play and its seat is living.

@@ -91,8 +91,7 @@ bool CanAct(const MatchState& st, int seat) {
 PickResult Pick(MatchState& st, int seat, int target, int option) {
     PickResult r;
     if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning || !st.Valid(target)) return r;
-    const View view = ViewFor(st, seat);
-    if (!view.seats[static_cast<size_t>(target)].HasAction(option)) return r;
+    if (!OffersOf(st, seat).Has(target, option)) return r;
 
     if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Eros && !st.erosUsed &&
         st.erosFirst < 0) {
@@ -110,7 +109,7 @@ PickResult Pick(MatchState& st, int seat, int target, int option) {
 PickResult Skip(MatchState& st, int seat) {
     PickResult r;
     if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning) return r;
-    if (!ViewFor(st, seat).skip) return r;
+    if (!OffersOf(st, seat).skip) return r;
     EndTurn(st, seat, kVoteSkip, r);
     return r;
 }
@@ -135,8 +134,8 @@ PickResult Pass(MatchState& st, int seat) {
 PickResult LegendKill(MatchState& st, int seat, int target) {
     PickResult r;
     if (!CanAct(st, seat) || !st.Valid(target)) return r;
-    const View view = ViewFor(st, seat, true);
-    if (!view.killButton || !view.seats[static_cast<size_t>(target)].HasAction(0)) return r;
+    const Offer offer = OffersOf(st, seat, true);
+    if (!offer.killButton || !offer.Has(target, 0)) return r;
     st.legendUsed = true;
     st.legend = target;
     if (st.IsLover(target)) st.lover = target;

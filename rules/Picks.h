@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "rules/Events.h"
 #include "rules/MatchState.h"
 
@@ -12,7 +10,7 @@ struct PickResult {
     bool accepted = false;  // false: the press was not one the player was offered; nothing changed
     bool turnOver = false;  // the seat's turn is done; the driver steps the match after `delay`
     int delay = 0;          // seconds before the next step (a follow or stalk shows its target)
-    std::vector<Event> events;
+    EventList events;       // at most one: a reveal or the lovers
 };
 
 // Whether `seat` may act now: the match runs, the phase is a turn phase and

@@ -7,6 +7,7 @@ namespace rules {
 namespace {
 
 using Counts = std::array<int, kMaxSeats>;
+using Seats = FixedVector<int, kMaxSeats>;
 
 // The pick of a living voter when it names a seat of the table, else -1.
 int CountedPick(const MatchState& st, int voter) {
@@ -19,7 +20,7 @@ void ClearPicks(MatchState& st) {
     for (Player& p : st.players) p.vote = kVoteNone;
 }
 
-int Draw(std::vector<int>& group, Random& rng, bool remove) {
+int Draw(Seats& group, Random& rng, bool remove) {
     const auto i = rng.Below(static_cast<uint32_t>(group.size()));
     const int seat = group[i];
     if (remove) group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
@@ -28,8 +29,8 @@ int Draw(std::vector<int>& group, Random& rng, bool remove) {
 
 // Living seats on exactly `votes` votes, in seat order. Only living seats can
 // defend: a group of seats on no votes would otherwise take in the dead.
-std::vector<int> Group(const MatchState& st, const Counts& counts, int votes) {
-    std::vector<int> g;
+Seats Group(const MatchState& st, const Counts& counts, int votes) {
+    Seats g;
     for (int s = 0; s < st.Count(); ++s)
         if (st.Alive(s) && counts[static_cast<size_t>(s)] == votes) g.push_back(s);
     return g;
@@ -37,8 +38,8 @@ std::vector<int> Group(const MatchState& st, const Counts& counts, int votes) {
 
 }  // namespace
 
-std::vector<Event> ShowPicks(const MatchState& st) {
-    std::vector<Event> out;
+EventList ShowPicks(const MatchState& st) {
+    EventList out;
     for (int a = 0; a < st.Count(); ++a) {
         const Player& p = st.At(a);
         if (!p.alive) continue;
@@ -68,7 +69,7 @@ int TallyLeader(MatchState& st, Random& rng) {
         ++c;
         if (c > top) top = c;
     }
-    std::vector<int> candidates = Group(st, counts, top);
+    Seats candidates = Group(st, counts, top);
     if (!candidates.empty()) st.leader = Draw(candidates, rng, false);
     ClearPicks(st);
     return st.leader;
@@ -89,7 +90,7 @@ Defence Defenders(MatchState& st, Random& rng) {
             top = c;
         }
     }
-    std::vector<int> group = Group(st, counts, top);
+    Seats group = Group(st, counts, top);
 
     if (st.AliveCount() <= 4) {
         if (!group.empty()) st.hanging1 = Draw(group, rng, false);
@@ -97,12 +98,12 @@ Defence Defenders(MatchState& st, Random& rng) {
         if (st.leaderVoted >= 0 && st.leaderVoted < st.Count()) {
             st.hanging1 = st.leaderVoted;
             st.leaderVoted = -1;
-            std::erase(group, st.hanging1);
+            erase(group, st.hanging1);
         } else if (!group.empty()) {
             st.hanging1 = Draw(group, rng, true);
         }
         if (group.empty()) group = Group(st, counts, runnerUp);
-        std::erase(group, st.hanging1);
+        erase(group, st.hanging1);
         if (!group.empty()) st.hanging2 = Draw(group, rng, false);
     }
     ClearPicks(st);

@@ -1,19 +1,15 @@
 #include "rules/WinCheck.h"
 
+#include <bit>
+
 namespace rules {
 
 Winner CheckWin(const MatchState& st) {
-    int alive = 0;
-    int good = 0;
-    int evil = 0;
-    bool politician = false;
-    for (const Player& p : st.players) {
-        if (!p.alive) continue;
-        ++alive;
-        if (IsGood(p.role)) ++good;
-        if (IsEvil(p.role)) ++evil;
-        if (p.role == Role::Politician) politician = true;
-    }
+    const SeatMasks m = st.Masks();
+    const int alive = std::popcount(m.alive);
+    const int good = std::popcount(static_cast<uint16_t>(m.alive & m.good));
+    const int evil = std::popcount(static_cast<uint16_t>(m.alive & m.evil));
+    const bool politician = (m.alive & m.politician) != 0;
     if (politician) {
         if (alive == 3) return good >= 1 ? Winner::None : Winner::Evil;
         if (alive > 3) return Winner::None;
