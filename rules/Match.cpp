@@ -77,8 +77,7 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
 
 bool Match::Voting() const {
     if (!IsTurnTour(state_.tour)) return false;
-    const SeatMasks m = state_.Masks();
-    return (m.alive & ~m.voted) != 0;
+    return state_.SeatsToAct() != 0;
 }
 
 void Match::GiveTurn(Step& s) {
@@ -125,7 +124,8 @@ Step Match::Advance() {
     }
     // Only a resolution step or a press kills or revives, and each of them
     // ends an Advance: the phases passed over below cannot change the winner.
-    if (const Winner w = CheckWin(st); w != Winner::None) {
+    const LivingCounts living = CountLiving(st);
+    if (const Winner w = CheckWin(living); w != Winner::None) {
         Finish(s, w);
         return s;
     }
@@ -133,7 +133,7 @@ Step Match::Advance() {
     // enough there: a seat revived after the night may still hold an unfinished
     // turn from a pass that never reached it, and a skipped election would then
     // be passed again and again without end.
-    const bool election = st.leader < 0 && st.AliveCount() >= 5;
+    const bool election = st.leader < 0 && living.alive >= 5;
     for (bool passed = false;; passed = true) {
         if (passed || !Voting()) st.tour = NextTour(st.tour);
         st.leaderChooseTour = IsLeaderChooseTour(st.tour);

@@ -8,23 +8,30 @@ int MatchState::AliveCount() const {
     return n;
 }
 
-SeatMasks MatchState::Masks() const {
-    // Branch-free: the roles and the living are random to the processor, and
-    // a mispredicted branch per seat would cost more than the whole pass.
-    SeatMasks m;
+// The roles and the living are random to the processor: a branch per seat
+// would be mispredicted often enough to cost more than the whole pass.
+SeatSet MatchState::AliveSeats() const {
+    unsigned set = 0;
+    const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
+    for (int s = 0; s < n; ++s) set |= unsigned{players[static_cast<size_t>(s)].alive} << s;
+    return static_cast<SeatSet>(set);
+}
+
+SeatSet MatchState::SeatsToAct() const {
+    unsigned set = 0;
     const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
     for (int s = 0; s < n; ++s) {
         const Player& p = players[static_cast<size_t>(s)];
-        // A role byte outside the table counts as no role.
-        const unsigned r = p.role <= Role::Philosopher ? static_cast<unsigned>(p.role) : 0u;
-        m.alive |= static_cast<uint16_t>(unsigned{p.alive} << s);
-        m.voted |= static_cast<uint16_t>(unsigned{p.voted} << s);
-        m.good |= static_cast<uint16_t>((0x3f0u >> r & 1u) << s);
-        m.evil |= static_cast<uint16_t>((0x00eu >> r & 1u) << s);
-        m.ghost |= static_cast<uint16_t>(unsigned{r == 1} << s);
-        m.politician |= static_cast<uint16_t>(unsigned{r == 3} << s);
+        set |= unsigned{p.alive && !p.voted} << s;
     }
-    return m;
+    return static_cast<SeatSet>(set);
+}
+
+SeatSet MatchState::GoodSeats() const {
+    unsigned set = 0;
+    const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
+    for (int s = 0; s < n; ++s) set |= unsigned{IsGood(players[static_cast<size_t>(s)].role)} << s;
+    return static_cast<SeatSet>(set);
 }
 
 int MatchState::SeatOf(Role role) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,25 +20,18 @@ struct Player {
     bool stalkedRole = false;  // the Stalker has learned this seat's role
 };
 
-// The table as sets of seats, one bit per seat, read in one pass over the
-// players: the win check, the views and the turn order ask their questions
-// of these rather than walking the table once per question.
-struct SeatMasks {
-    uint16_t alive = 0;
-    uint16_t voted = 0;
-    uint16_t good = 0;  // dealt a good role, living or not
-    uint16_t evil = 0;
-    uint16_t ghost = 0;  // dealt the Ghost
-    uint16_t politician = 0;
+// Sets of seats, one bit per seat: the views and the turn order ask their
+// questions of these rather than walking the table once per question.
+using SeatSet = uint16_t;
 
-    // As MatchState::RoleAlive: the first seat dealt the role lives.
-    static bool FirstAlive(uint16_t dealt, uint16_t alive) {
-        return dealt != 0 && (alive >> std::countr_zero(dealt) & 1u) != 0;
-    }
-    bool HandHoldsKill() const {
-        return !FirstAlive(ghost, alive) && !FirstAlive(politician, alive);
-    }
-};
+// The number of seats in a set (no popcount instruction is assumed).
+inline int SeatCount(SeatSet set) {
+    unsigned v = set;
+    v = v - ((v >> 1) & 0x5555u);
+    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+    v = (v + (v >> 4)) & 0x0f0fu;
+    return static_cast<int>((v + (v >> 8)) & 0x1fu);
+}
 
 // The whole state of one match. Plain data: the functions of rules/ read and
 // write it, and a test may build any position by hand. Seat fields hold a seat
@@ -92,7 +84,11 @@ struct MatchState {
     const Player& At(int seat) const { return players.at(static_cast<size_t>(seat)); }
 
     int AliveCount() const;
-    SeatMasks Masks() const;
+    // Branch-free passes over the table: the living seats, the living seats
+    // still to have their turn, the seats dealt a good role.
+    SeatSet AliveSeats() const;
+    SeatSet SeatsToAct() const;
+    SeatSet GoodSeats() const;
     // The first seat dealt this role, or -1.
     int SeatOf(Role role) const;
     // The role is in play and its seat is living.

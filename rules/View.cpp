@@ -20,18 +20,18 @@ struct Viewer {
 };
 
 // The seats a row's buttons go on, before the viewer's own seat is taken out.
-uint16_t TargetSeats(const MatchState& st, const SeatMasks& m, Targets targets) {
-    const auto seated = static_cast<uint16_t>((1u << st.Count()) - 1u);
+SeatSet TargetSeats(const MatchState& st, SeatSet alive, Targets targets) {
+    const auto seated = static_cast<SeatSet>((1u << st.Count()) - 1u);
     switch (targets) {
         case Targets::Living:
-            return m.alive;
+            return alive;
         case Targets::Dead:
-            return static_cast<uint16_t>(seated & ~m.alive);
+            return static_cast<SeatSet>(seated & ~alive);
         case Targets::Defenders: {
             unsigned d = 0;
             if (st.Valid(st.hanging1)) d |= 1u << st.hanging1;
             if (st.Valid(st.hanging2)) d |= 1u << st.hanging2;
-            return static_cast<uint16_t>(m.alive & d);
+            return static_cast<SeatSet>(alive & d);
         }
     }
     return 0;
@@ -44,8 +44,8 @@ Offer MakeOffer(const MatchState& st, int viewer, bool legendChoice, Role me) {
     o.killButton = t == kLegendKillTour && me == Role::Legend && !st.legendUsed;
     legendChoice = legendChoice && o.killButton;
 
-    const SeatMasks m = st.Masks();
-    const auto others = static_cast<uint16_t>(~(1u << viewer));
+    const SeatSet alive = st.AliveSeats();
+    const auto others = static_cast<SeatSet>(~(1u << viewer));
     if (t == Tour::DarkVoting) {
         // A pass-and-play night turn reads the holder's own row: a power that
         // picks nothing tonight, or a one-time power already spent, still
@@ -55,9 +55,9 @@ Offer MakeOffer(const MatchState& st, int viewer, bool legendChoice, Role me) {
         const NightButtons own = NightButtonsOf(me);
         // The skip comes with the seats' buttons: a table of one has neither.
         o.skip = own.skipButton && st.Count() > 1;
-        uint16_t seats = static_cast<uint16_t>(TargetSeats(st, m, own.targets) & others);
+        SeatSet seats = static_cast<SeatSet>(TargetSeats(st, alive, own.targets) & others);
         // The Hand knows the camps and only ever picks from the good one.
-        if (me == Role::Hand) seats &= m.good;
+        if (me == Role::Hand) seats &= st.GoodSeats();
         const Role acting = ActingRole(st, viewer);
         if (acting != me && acting == Role::Ghost) {
             // The kill passed to this seat: a match without a Politician
@@ -71,7 +71,7 @@ Offer MakeOffer(const MatchState& st, int viewer, bool legendChoice, Role me) {
             o.twoButtons = own.TwoButtons();
             // The Eros's first lover is not offered again.
             if (me == Role::Eros && st.Valid(st.erosFirst))
-                seats &= static_cast<uint16_t>(~(1u << st.erosFirst));
+                seats &= static_cast<SeatSet>(~(1u << st.erosFirst));
         }
         o.seats = seats;
         return o;
@@ -81,7 +81,7 @@ Offer MakeOffer(const MatchState& st, int viewer, bool legendChoice, Role me) {
     const DayButtons day = t == Tour::Eros ? DayButtons{} : DayButtonsOf(t);
     if (day.key.empty()) return o;
     o.skip = day.skipButton;
-    o.seats = static_cast<uint16_t>(TargetSeats(st, m, day.targets) & others);
+    o.seats = static_cast<SeatSet>(TargetSeats(st, alive, day.targets) & others);
     o.action[0] = legendChoice ? kLegendKillKey : day.key;
     return o;
 }
@@ -106,7 +106,7 @@ void SetVisibility(const MatchState& st, const Viewer& c, int viewer, int s, Sea
 int Offer::Presses() const {
     int options = 0;
     for (std::string_view a : action) options += a.empty() ? 0 : 1;
-    return std::popcount(seats) * options;
+    return SeatCount(seats) * options;
 }
 
 void Offer::Press(int i, int& target, int& option) const {

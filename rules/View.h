@@ -44,7 +44,7 @@ View ViewFor(const MatchState& state, int viewer, bool legendChoice = false);
 // only needs to press (a bot) and for checking a press. Every seat that
 // carries buttons carries the same ones.
 struct Offer {
-    uint16_t seats = 0;  // one bit per seat carrying `action`
+    SeatSet seats = 0;  // the seats carrying `action`
     std::array<std::string_view, 3> action{};
     bool twoButtons = false;
     bool skip = false;        // as View::skip
