@@ -75,11 +75,6 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
     return s;
 }
 
-bool Match::Voting() const {
-    if (!IsTurnTour(state_.tour)) return false;
-    return state_.SeatsToAct() != 0;
-}
-
 void Match::GiveTurn(Step& s) {
     // Upwards from the seat that acted last; dead seats are passed and count as done.
     for (int pass = 0; pass < 2; ++pass) {
@@ -124,7 +119,8 @@ Step Match::Advance() {
     }
     // Only a resolution step or a press kills or revives, and each of them
     // ends an Advance: the phases passed over below cannot change the winner.
-    const LivingCounts living = CountLiving(st);
+    SeatSet toAct = 0;
+    const LivingCounts living = CountLiving(st, toAct);
     if (const Winner w = CheckWin(living); w != Winner::None) {
         Finish(s, w);
         return s;
@@ -135,7 +131,8 @@ Step Match::Advance() {
     // be passed again and again without end.
     const bool election = st.leader < 0 && living.alive >= 5;
     for (bool passed = false;; passed = true) {
-        if (passed || !Voting()) st.tour = NextTour(st.tour);
+        // Only the first phase looked at can still be voting: a passed one moves on.
+        if (passed || !IsTurnTour(st.tour) || toAct == 0) st.tour = NextTour(st.tour);
         st.leaderChooseTour = IsLeaderChooseTour(st.tour);
 
         // A phase that is passed over leaves the step untouched.

@@ -88,7 +88,6 @@ class Match {
     Random& Rng() { return rng_; }
 
   private:
-    bool Voting() const;
     void GiveTurn(Step& step);
     void Finish(Step& step, Winner winner);
 

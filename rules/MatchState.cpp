@@ -22,7 +22,7 @@ SeatSet MatchState::SeatsToAct() const {
     const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
     for (int s = 0; s < n; ++s) {
         const Player& p = players[static_cast<size_t>(s)];
-        set |= unsigned{p.alive && !p.voted} << s;
+        set |= (unsigned{p.alive} & (unsigned{p.voted} ^ 1u)) << s;
     }
     return static_cast<SeatSet>(set);
 }

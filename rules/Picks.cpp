@@ -91,7 +91,7 @@ bool CanAct(const MatchState& st, int seat) {
 PickResult Pick(MatchState& st, int seat, int target, int option) {
     PickResult r;
     if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning || !st.Valid(target)) return r;
-    if (!OffersOf(st, seat).Has(target, option)) return r;
+    if (!Offers(st, seat, target, option)) return r;
 
     if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Eros && !st.erosUsed &&
         st.erosFirst < 0) {
@@ -134,8 +134,7 @@ PickResult Pass(MatchState& st, int seat) {
 PickResult LegendKill(MatchState& st, int seat, int target) {
     PickResult r;
     if (!CanAct(st, seat) || !st.Valid(target)) return r;
-    const Offer offer = OffersOf(st, seat, true);
-    if (!offer.killButton || !offer.Has(target, 0)) return r;
+    if (!OffersOf(st, seat).killButton || !Offers(st, seat, target, 0, true)) return r;
     st.legendUsed = true;
     st.legend = target;
     if (st.IsLover(target)) st.lover = target;

@@ -8,56 +8,39 @@ namespace rules {
 
 namespace {
 
-// Everything about the viewer that its view depends on, worked out once per
-// view rather than once per seat: a bot or a server asks for a view on every
-// turn, and the role lookups behind the acting role would otherwise scan the
-// table for each seat.
-struct Viewer {
-    bool evil = false;
-    bool stalker = false;
-    bool lover = false;
-    Offer offer;
+// The buttons of the viewer's turn, worked out once per view rather than
+// once per seat: which key each option shows, and which seats carry them,
+// described by a rule a single seat can be tested against (a press) or the
+// whole table turned into a seat set (a view).
+struct Row {
+    Offer offer;  // every field but the seats
+    bool buttons = false;
+    Targets targets = Targets::Living;
+    bool onlyGood = false;  // the Hand knows the camps and only ever picks from the good one
+    int notSeat = -1;       // the Eros's first lover is not offered again
 };
 
-// The seats a row's buttons go on, before the viewer's own seat is taken out.
-SeatSet TargetSeats(const MatchState& st, SeatSet alive, Targets targets) {
-    const auto seated = static_cast<SeatSet>((1u << st.Count()) - 1u);
-    switch (targets) {
-        case Targets::Living:
-            return alive;
-        case Targets::Dead:
-            return static_cast<SeatSet>(seated & ~alive);
-        case Targets::Defenders: {
-            unsigned d = 0;
-            if (st.Valid(st.hanging1)) d |= 1u << st.hanging1;
-            if (st.Valid(st.hanging2)) d |= 1u << st.hanging2;
-            return static_cast<SeatSet>(alive & d);
-        }
-    }
-    return 0;
-}
-
-Offer MakeOffer(const MatchState& st, int viewer, bool legendChoice, Role me) {
-    Offer o;
-    if (!st.started || !st.Alive(viewer)) return o;
+Row RowOf(const MatchState& st, int viewer, bool legendChoice) {
+    Row row;
+    Offer& o = row.offer;
+    if (!st.Valid(viewer) || !st.started || !st.Alive(viewer)) return row;
+    const Role me = st.RoleOf(viewer);
     const Tour t = st.tour;
     o.killButton = t == kLegendKillTour && me == Role::Legend && !st.legendUsed;
     legendChoice = legendChoice && o.killButton;
 
-    const SeatSet alive = st.AliveSeats();
-    const auto others = static_cast<SeatSet>(~(1u << viewer));
     if (t == Tour::DarkVoting) {
         // A pass-and-play night turn reads the holder's own row: a power that
         // picks nothing tonight, or a one-time power already spent, still
         // shows IDS_SKIP on the seats its row names, since every player must
         // press something before passing the phone on.
-        if (me == Role::None) return o;
+        if (me == Role::None) return row;
         const NightButtons own = NightButtonsOf(me);
         // The skip comes with the seats' buttons: a table of one has neither.
         o.skip = own.skipButton && st.Count() > 1;
-        SeatSet seats = static_cast<SeatSet>(TargetSeats(st, alive, own.targets) & others);
-        // The Hand knows the camps and only ever picks from the good one.
-        if (me == Role::Hand) seats &= st.GoodSeats();
+        row.buttons = true;
+        row.targets = own.targets;
+        row.onlyGood = me == Role::Hand;
         const Role acting = ActingRole(st, viewer);
         if (acting != me && acting == Role::Ghost) {
             // The kill passed to this seat: a match without a Politician
@@ -69,22 +52,66 @@ Offer MakeOffer(const MatchState& st, int viewer, bool legendChoice, Role me) {
         } else {
             o.action = own.action;
             o.twoButtons = own.TwoButtons();
-            // The Eros's first lover is not offered again.
-            if (me == Role::Eros && st.Valid(st.erosFirst))
-                seats &= static_cast<SeatSet>(~(1u << st.erosFirst));
+            if (me == Role::Eros) row.notSeat = st.erosFirst;
         }
-        o.seats = seats;
-        return o;
+        return row;
     }
     // The pass-and-play Eros picks in the night turns: its day phase is the
     // match screen's alone.
     const DayButtons day = t == Tour::Eros ? DayButtons{} : DayButtonsOf(t);
-    if (day.key.empty()) return o;
+    if (day.key.empty()) return row;
     o.skip = day.skipButton;
-    o.seats = static_cast<SeatSet>(TargetSeats(st, alive, day.targets) & others);
+    row.buttons = true;
+    row.targets = day.targets;
     o.action[0] = legendChoice ? kLegendKillKey : day.key;
-    return o;
+    return row;
 }
+
+// Whether seat s carries the row's buttons. Never the viewer's own seat.
+bool OnRow(const MatchState& st, const Row& row, int viewer, int s) {
+    if (!row.buttons || s == viewer || s == row.notSeat || !st.Valid(s)) return false;
+    if (row.onlyGood && !IsGood(st.RoleOf(s))) return false;
+    const bool alive = st.Alive(s);
+    switch (row.targets) {
+        case Targets::Living:
+            return alive;
+        case Targets::Dead:
+            return !alive;
+        case Targets::Defenders:
+            return alive && (s == st.hanging1 || s == st.hanging2);
+    }
+    return false;
+}
+
+// The same rule for the whole table at once.
+SeatSet RowSeats(const MatchState& st, const Row& row, int viewer) {
+    if (!row.buttons) return 0;
+    const SeatSet alive = st.AliveSeats();
+    unsigned seats = 0;
+    switch (row.targets) {
+        case Targets::Living:
+            seats = alive;
+            break;
+        case Targets::Dead:
+            seats = ((1u << st.Count()) - 1u) & ~unsigned{alive};
+            break;
+        case Targets::Defenders:
+            if (st.Valid(st.hanging1)) seats |= 1u << st.hanging1;
+            if (st.Valid(st.hanging2)) seats |= 1u << st.hanging2;
+            seats &= alive;
+            break;
+    }
+    seats &= ~(1u << viewer);
+    if (st.Valid(row.notSeat)) seats &= ~(1u << row.notSeat);
+    if (row.onlyGood) seats &= st.GoodSeats();
+    return static_cast<SeatSet>(seats);
+}
+
+struct Viewer {
+    bool evil = false;
+    bool stalker = false;
+    bool lover = false;
+};
 
 // What the viewer knows of seat s, before buttons.
 void SetVisibility(const MatchState& st, const Viewer& c, int viewer, int s, SeatView& v) {
@@ -103,29 +130,47 @@ void SetVisibility(const MatchState& st, const Viewer& c, int viewer, int s, Sea
 
 }  // namespace
 
+namespace {
+
+int Options(const Offer& o) {
+    int n = 0;
+    for (std::string_view a : o.action) n += a.empty() ? 0 : 1;
+    return n;
+}
+
+}  // namespace
+
 int Offer::Presses() const {
-    int options = 0;
-    for (std::string_view a : action) options += a.empty() ? 0 : 1;
-    return SeatCount(seats) * options;
+    return SeatCount(seats) * Options(*this);
 }
 
 void Offer::Press(int i, int& target, int& option) const {
-    int options = 0;
-    for (std::string_view a : action) options += a.empty() ? 0 : 1;
+    const int options = Options(*this);
     target = option = -1;
     if (options == 0 || i < 0 || i >= Presses()) return;
-    // The (i / options)-th seat in the set, then the (i % options)-th button.
+    // The (i / options)-th seat in the set, then the (i % options)-th button;
+    // nearly every row has a single button, and a division costs more than
+    // the rest of the press.
+    const int nth = options == 1 ? i : i / options;
+    int k = i - nth * options;
     unsigned left = seats;
-    for (int k = i / options; k > 0; --k) left &= left - 1u;
+    for (int skip = nth; skip > 0; --skip) left &= left - 1u;
     target = std::countr_zero(left);
-    int k = i % options;
     for (option = 0; option < 3; ++option)
         if (!action[static_cast<size_t>(option)].empty() && k-- == 0) break;
 }
 
 Offer OffersOf(const MatchState& st, int viewer, bool legendChoice) {
-    if (!st.Valid(viewer)) return {};
-    return MakeOffer(st, viewer, legendChoice, st.RoleOf(viewer));
+    const Row row = RowOf(st, viewer, legendChoice);
+    Offer o = row.offer;
+    o.seats = RowSeats(st, row, viewer);
+    return o;
+}
+
+bool Offers(const MatchState& st, int viewer, int target, int option, bool legendChoice) {
+    if (option < 0 || option >= 3) return false;
+    const Row row = RowOf(st, viewer, legendChoice);
+    return OnRow(st, row, viewer, target) && !row.offer.action[static_cast<size_t>(option)].empty();
 }
 
 View ViewFor(const MatchState& st, int viewer, bool legendChoice) {
@@ -135,22 +180,22 @@ View ViewFor(const MatchState& st, int viewer, bool legendChoice) {
     view.seats.resize(static_cast<size_t>(n));
     if (!st.Valid(viewer)) return view;
 
-    Viewer c;
     const Role me = st.RoleOf(viewer);
+    Viewer c;
     c.evil = IsEvil(me);
     c.stalker = me == Role::Stalker;
     c.lover = st.IsLover(viewer);
-    c.offer = MakeOffer(st, viewer, legendChoice, me);
+    const Offer offer = OffersOf(st, viewer, legendChoice);
     for (int s = 0; s < n; ++s) {
         SeatView& v = view.seats[static_cast<size_t>(s)];
         SetVisibility(st, c, viewer, s, v);
-        if ((c.offer.seats >> s & 1u) != 0) {
-            v.action = c.offer.action;
-            v.twoButtons = c.offer.twoButtons;
+        if ((offer.seats >> s & 1u) != 0) {
+            v.action = offer.action;
+            v.twoButtons = offer.twoButtons;
         }
     }
-    view.skip = c.offer.skip;
-    view.killButton = c.offer.killButton;
+    view.skip = offer.skip;
+    view.killButton = offer.killButton;
     return view;
 }
 

@@ -63,4 +63,8 @@ struct Offer {
 // What ViewFor(state, viewer, legendChoice) offers.
 Offer OffersOf(const MatchState& state, int viewer, bool legendChoice = false);
 
+// Whether that view offers button `option` on seat `target`, tested on that
+// seat alone: how a press is checked.
+bool Offers(const MatchState& state, int viewer, int target, int option, bool legendChoice = false);
+
 }  // namespace rules
