@@ -7,7 +7,7 @@ PickResult Bot::PlayTurn(Match& m, int seat) {
 
     // The offer holds the view's buttons in the view's order, without the
     // seats' knowledge the bot has no use for.
-    Offer offer = OffersOf(m.State(), seat);
+    Offer offer = m.OffersOf(seat);
     if (offer.killButton && rng_.Below(4) == 0) {
         const Offer victims = OffersOf(m.State(), seat, true);
         if (const int n = victims.Presses(); n > 0) {
@@ -16,7 +16,7 @@ PickResult Bot::PlayTurn(Match& m, int seat) {
             victims.Press(static_cast<int>(rng_.Below(static_cast<uint32_t>(n))), target, option);
             m.LegendKill(seat, target);
         }
-        offer = OffersOf(m.State(), seat);
+        offer = m.OffersOf(seat);
     }
 
     // The Eros presses twice; every other turn ends with its first press.
@@ -30,7 +30,7 @@ PickResult Bot::PlayTurn(Match& m, int seat) {
         if (i < offered) offer.Press(static_cast<int>(i), target, option);
         PickResult r = i < offered ? m.Pick(seat, target, option) : m.Skip(seat);
         if (!r.accepted || r.turnOver) return r;
-        offer = OffersOf(m.State(), seat);
+        offer = m.OffersOf(seat);
     }
     return m.Pass(seat);
 }

@@ -45,9 +45,30 @@ Match::Match(Random rng) : rng_(rng) {
     state_.players.reserve(kMaxSeats);
 }
 
+Offer Match::OffersOf(int seat) const {
+    offer_ = rules::OffersOf(state_, seat);
+    offerSeat_ = seat;
+    offerKnown_ = true;
+    return offer_;
+}
+
+PickResult Match::Pick(int seat, int target, int option) {
+    const bool known = offerKnown_ && offerSeat_ == seat;
+    offerKnown_ = false;
+    return known ? rules::Pick(state_, seat, target, option, offer_)
+                 : rules::Pick(state_, seat, target, option);
+}
+
+PickResult Match::Skip(int seat) {
+    const bool known = offerKnown_ && offerSeat_ == seat;
+    offerKnown_ = false;
+    return known ? rules::Skip(state_, seat, offer_) : rules::Skip(state_, seat);
+}
+
 bool Match::AddPlayer(std::string name) {
     if (state_.started || state_.winner != Winner::None || state_.Count() >= kMaxSeats)
         return false;
+    offerKnown_ = false;
     Player p;
     p.name = std::move(name);
     state_.players.push_back(std::move(p));
@@ -67,6 +88,7 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
     state_.started = true;
     for (size_t i = 0; i < roles.size(); ++i) state_.players[i].role = roles[i];
     state_.tour = Tour::RoleAssigning;
+    countsKnown_ = offerKnown_ = false;
     Step s;
     s.kind = StepKind::Wait;
     s.tour = state_.tour;
@@ -110,6 +132,7 @@ void Match::Finish(Step& s, Winner winner) {
 
 Step Match::Advance() {
     MatchState& st = state_;
+    offerKnown_ = false;
     // The one step returned: every path fills it and returns it by name.
     Step s;
     if (!st.started) {
@@ -119,8 +142,11 @@ Step Match::Advance() {
     }
     // Only a resolution step or a press kills or revives, and each of them
     // ends an Advance: the phases passed over below cannot change the winner.
-    SeatSet toAct = 0;
-    const LivingCounts living = CountLiving(st, toAct);
+    if (!countsKnown_) {
+        living_ = CountLiving(st);
+        countsKnown_ = true;
+    }
+    const LivingCounts& living = living_;
     if (const Winner w = CheckWin(living); w != Winner::None) {
         Finish(s, w);
         return s;
@@ -132,7 +158,7 @@ Step Match::Advance() {
     const bool election = st.leader < 0 && living.alive >= 5;
     for (bool passed = false;; passed = true) {
         // Only the first phase looked at can still be voting: a passed one moves on.
-        if (passed || !IsTurnTour(st.tour) || toAct == 0) st.tour = NextTour(st.tour);
+        if (passed || !IsTurnTour(st.tour) || state_.SeatsToAct() == 0) st.tour = NextTour(st.tour);
         st.leaderChooseTour = IsLeaderChooseTour(st.tour);
 
         // A phase that is passed over leaves the step untouched.
@@ -192,6 +218,7 @@ Step Match::Advance() {
 
             case Tour::DarkResults: {
                 const Resolution r = ResolveNight(st);
+                countsKnown_ = false;
                 s.events = r.events;
                 Wait(s, r.delay);
                 return s;
@@ -210,6 +237,7 @@ Step Match::Advance() {
 
             case Tour::DefendStarting: {
                 const Resolution r = ResolveDefence(st, rng_);
+                countsKnown_ = false;
                 s.events = r.events;
                 Wait(s, r.delay);
                 return s;
@@ -233,6 +261,7 @@ Step Match::Advance() {
 
             case Tour::BrightResults: {
                 const Resolution r = ResolveHanging(st);
+                countsKnown_ = false;
                 s.events = r.events;
                 Wait(s, r.delay);
                 return s;

@@ -148,8 +148,8 @@ void Offer::Press(int i, int& target, int& option) const {
     const int options = Options(*this);
     target = option = -1;
     if (options == 0 || i < 0 || i >= Presses()) return;
-    // The (i / options)-th seat in the set, then the (i % options)-th button;
-    // nearly every row has a single button, and a division costs more than
+    // The (i / options)-th seat in the set, then the (i % options)-th button.
+    // Nearly every row has a single button, and a division costs more than
     // the rest of the press.
     const int nth = options == 1 ? i : i / options;
     int k = i - nth * options;

@@ -148,5 +148,48 @@ TEST(RulesDigest, TenThousandMatchesOfEverySizePlayTheRecordedRules) {
     }
 }
 
+// The three ways the rules answer "which buttons does this seat have" (the
+// whole view, the offer a bot presses from, the one-seat check a press makes)
+// must agree on every seat, option and phase, or a press the screen offers
+// would be refused, or one it hides accepted.
+TEST(RulesDigest, ViewOfferAndPressCheckAgreeOnEverySeat) {
+    for (int players = 4; players <= 10; ++players) {
+        for (int seed = 0; seed < 300; ++seed) {
+            Match m(static_cast<uint64_t>(seed));
+            for (int i = 0; i < players; ++i) m.AddPlayer("P" + std::to_string(i));
+            ASSERT_TRUE(m.Start());
+            Bot bot(static_cast<uint64_t>(seed) + 7);
+            for (int step = 0; step < 100000; ++step) {
+                const Step s = m.Advance();
+                if (s.kind == StepKind::Ended) break;
+                if (s.kind != StepKind::Turn) continue;
+                for (int viewer = 0; viewer < players; ++viewer) {
+                    for (const bool legend : {false, true}) {
+                        const View v = m.ViewFor(viewer, legend);
+                        const Offer o = OffersOf(m.State(), viewer, legend);
+                        ASSERT_EQ(o.skip, v.skip);
+                        ASSERT_EQ(o.killButton, v.killButton);
+                        int presses = 0;
+                        for (int t = -1; t <= players; ++t) {
+                            for (int opt = -1; opt <= 3; ++opt) {
+                                const bool shown = t >= 0 && t < players &&
+                                                   v.seats[static_cast<size_t>(t)].HasAction(opt);
+                                presses += shown ? 1 : 0;
+                                ASSERT_EQ(o.Has(t, opt), shown)
+                                    << players << "p seed " << seed << " viewer " << viewer;
+                                ASSERT_EQ(Offers(m.State(), viewer, t, opt, legend), shown)
+                                    << players << "p seed " << seed << " viewer " << viewer
+                                    << " target " << t << " option " << opt;
+                            }
+                        }
+                        ASSERT_EQ(o.Presses(), presses);
+                    }
+                }
+                bot.PlayTurn(m, s.seat);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rules
