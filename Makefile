@@ -30,8 +30,16 @@ shots: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quorvix quorvix-devserver
 	@bash scripts/shots/run.sh $(BUILD)
 
+# Every benchmark program, then one table of the headline figures beside their
+# goals. BENCH_ARGS goes to each program, e.g.
+# BENCH_ARGS="--benchmark_repetitions=3 --benchmark_min_time=0.2" (the median is shown).
 bench: build
-	@for b in $(BUILD)/bench_*; do $$b; done
+	@mkdir -p $(BUILD)/bench-results
+	@for b in $(BUILD)/bench_*; do \
+		$$b $(BENCH_ARGS) --benchmark_out=$(BUILD)/bench-results/$$(basename $$b).json \
+			--benchmark_out_format=json || exit 1; \
+	done
+	@perl bench/summary.pl $(BUILD)/bench-results/*.json
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQV_FUZZ=ON -DQV_BUILD_BENCH=OFF \
