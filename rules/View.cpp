@@ -20,6 +20,23 @@ struct Row {
     int notSeat = -1;       // the Eros's first lover is not offered again
 };
 
+// The night rows by role and the day rows by phase, looked up rather than
+// switched on: the role whose turn it is changes from turn to turn, and a
+// jump through a switch on it would be mispredicted about as often.
+constexpr auto kNightRows = [] {
+    std::array<NightButtons, 10> t{};
+    for (size_t r = 0; r < t.size(); ++r) t[r] = NightButtonsOf(static_cast<Role>(r));
+    return t;
+}();
+constexpr auto kDayRows = [] {
+    std::array<DayButtons, 22> t{};
+    // The pass-and-play Eros picks in the night turns: its day phase is the
+    // match screen's alone.
+    for (size_t p = 0; p < t.size(); ++p)
+        if (static_cast<Tour>(p) != Tour::Eros) t[p] = DayButtonsOf(static_cast<Tour>(p));
+    return t;
+}();
+
 Row RowOf(const MatchState& st, int viewer, bool legendChoice) {
     Row row;
     Offer& o = row.offer;
@@ -35,19 +52,27 @@ Row RowOf(const MatchState& st, int viewer, bool legendChoice) {
         // shows IDS_SKIP on the seats its row names, since every player must
         // press something before passing the phone on.
         if (me == Role::None) return row;
-        const NightButtons own = NightButtonsOf(me);
+        static constexpr NightButtons kNone{};
+        const NightButtons& own = static_cast<size_t>(me) < kNightRows.size()
+                                      ? kNightRows[static_cast<size_t>(me)]
+                                      : kNone;
         // The skip comes with the seats' buttons: a table of one has neither.
         o.skip = own.skipButton && st.Count() > 1;
         row.buttons = true;
         row.targets = own.targets;
         row.onlyGood = me == Role::Hand;
-        const Role acting = ActingRole(st, viewer);
-        if (acting != me && acting == Role::Ghost) {
-            // The kill passed to this seat: a match without a Politician
-            // counts it as dead here exactly as the pick does, so the buttons
-            // always match what pressing them records.
-            o.action[0] = NightButtonsOf(Role::Ghost).action[0];
-        } else if (acting != me || own.PicksNothing()) {
+        // ActingRole, spelt out: whether the kill passed to this seat (a
+        // match without a Politician counts it as dead here exactly as the
+        // pick does, so the buttons always match what pressing them
+        // records), or its one-time power is spent.
+        const bool killPassed = (me == Role::Hand && st.HandHoldsKill()) ||
+                                (me == Role::Politician && !st.RoleAlive(Role::Ghost));
+        const bool spent = ((me == Role::Stalker) & st.stalkerUsed) |
+                           ((me == Role::Sorcerer) & st.sorcererUsed) |
+                           ((me == Role::Eros) & st.erosUsed);
+        if (killPassed) {
+            o.action[0] = kNightRows[static_cast<size_t>(Role::Ghost)].action[0];
+        } else if (spent || own.PicksNothing()) {
             o.action[0] = "IDS_SKIP";
         } else {
             o.action = own.action;
@@ -56,9 +81,9 @@ Row RowOf(const MatchState& st, int viewer, bool legendChoice) {
         }
         return row;
     }
-    // The pass-and-play Eros picks in the night turns: its day phase is the
-    // match screen's alone.
-    const DayButtons day = t == Tour::Eros ? DayButtons{} : DayButtonsOf(t);
+    static constexpr DayButtons kNoVote{};
+    const DayButtons& day =
+        static_cast<size_t>(t) < kDayRows.size() ? kDayRows[static_cast<size_t>(t)] : kNoVote;
     if (day.key.empty()) return row;
     o.skip = day.skipButton;
     row.buttons = true;
