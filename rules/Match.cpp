@@ -46,10 +46,13 @@ Match::Match(Random rng) : rng_(rng) {
 }
 
 Offer Match::OffersOf(int seat) const {
-    offer_ = rules::OffersOf(state_, seat);
+    // Returned from the local, not read back from the member just written:
+    // a load of freshly stored bytes in other widths waits for the stores.
+    const Offer offer = rules::OffersOf(state_, seat);
+    offer_ = offer;
     offerSeat_ = seat;
     offerKnown_ = true;
-    return offer_;
+    return offer;
 }
 
 PickResult Match::Pick(int seat, int target, int option) {

@@ -8,12 +8,10 @@ namespace rules {
 
 namespace {
 
-// The buttons of the viewer's turn, worked out once per view rather than
-// once per seat: which key each option shows, and which seats carry them,
-// described by a rule a single seat can be tested against (a press) or the
-// whole table turned into a seat set (a view).
+// Which seats of the viewer's turn carry its buttons, worked out once per
+// view rather than once per seat, as a rule a single seat can be tested
+// against (a press) or the whole table turned into a seat set (a view).
 struct Row {
-    Offer offer;  // every field but the seats
     bool buttons = false;
     Targets targets = Targets::Living;
     bool onlyGood = false;  // the Hand knows the camps and only ever picks from the good one
@@ -22,7 +20,8 @@ struct Row {
 
 // The night rows by role and the day rows by phase, looked up rather than
 // switched on: the role whose turn it is changes from turn to turn, and a
-// jump through a switch on it would be mispredicted about as often.
+// jump through a switch on it would be mispredicted about as often. An offer
+// points at its keys in these tables, so it is a few words to copy.
 constexpr auto kNightRows = [] {
     std::array<NightButtons, 10> t{};
     for (size_t r = 0; r < t.size(); ++r) t[r] = NightButtonsOf(static_cast<Role>(r));
@@ -36,11 +35,19 @@ constexpr auto kDayRows = [] {
         if (static_cast<Tour>(p) != Tour::Eros) t[p] = DayButtonsOf(static_cast<Tour>(p));
     return t;
 }();
+constexpr auto kDayKeys = [] {
+    std::array<Buttons, kDayRows.size()> t{};
+    for (size_t p = 0; p < t.size(); ++p) t[p] = {kDayRows[p].key, "", ""};
+    return t;
+}();
+constexpr NightButtons kNoNightRow{};
+constexpr DayButtons kNoDayRow{};
+constexpr Buttons kSkipKeys{"IDS_SKIP", "", ""};
+constexpr Buttons kLegendKillKeys{kLegendKillKey, "", ""};
 
-Row RowOf(const MatchState& st, int viewer, bool legendChoice) {
-    Row row;
-    Offer& o = row.offer;
-    if (!st.Valid(viewer) || !st.started || !st.Alive(viewer)) return row;
+// Fills every field of the offer but its seats, and the rule for those.
+void RowOf(const MatchState& st, int viewer, bool legendChoice, Offer& o, Row& row) {
+    if (!st.Valid(viewer) || !st.started || !st.Alive(viewer)) return;
     const Role me = st.RoleOf(viewer);
     const Tour t = st.tour;
     o.killButton = t == kLegendKillTour && me == Role::Legend && !st.legendUsed;
@@ -51,11 +58,10 @@ Row RowOf(const MatchState& st, int viewer, bool legendChoice) {
         // picks nothing tonight, or a one-time power already spent, still
         // shows IDS_SKIP on the seats its row names, since every player must
         // press something before passing the phone on.
-        if (me == Role::None) return row;
-        static constexpr NightButtons kNone{};
+        if (me == Role::None) return;
         const NightButtons& own = static_cast<size_t>(me) < kNightRows.size()
                                       ? kNightRows[static_cast<size_t>(me)]
-                                      : kNone;
+                                      : kNoNightRow;
         // The skip comes with the seats' buttons: a table of one has neither.
         o.skip = own.skipButton && st.Count() > 1;
         row.buttons = true;
@@ -71,25 +77,23 @@ Row RowOf(const MatchState& st, int viewer, bool legendChoice) {
                            ((me == Role::Sorcerer) & st.sorcererUsed) |
                            ((me == Role::Eros) & st.erosUsed);
         if (killPassed) {
-            o.action[0] = kNightRows[static_cast<size_t>(Role::Ghost)].action[0];
+            o.action = &kNightRows[static_cast<size_t>(Role::Ghost)].action;
         } else if (spent || own.PicksNothing()) {
-            o.action[0] = "IDS_SKIP";
+            o.action = &kSkipKeys;
         } else {
-            o.action = own.action;
+            o.action = &own.action;
             o.twoButtons = own.TwoButtons();
             if (me == Role::Eros) row.notSeat = st.erosFirst;
         }
-        return row;
+        return;
     }
-    static constexpr DayButtons kNoVote{};
-    const DayButtons& day =
-        static_cast<size_t>(t) < kDayRows.size() ? kDayRows[static_cast<size_t>(t)] : kNoVote;
-    if (day.key.empty()) return row;
+    const bool known = static_cast<size_t>(t) < kDayRows.size();
+    const DayButtons& day = known ? kDayRows[static_cast<size_t>(t)] : kNoDayRow;
+    if (day.key.empty()) return;
     o.skip = day.skipButton;
     row.buttons = true;
     row.targets = day.targets;
-    o.action[0] = legendChoice ? kLegendKillKey : day.key;
-    return row;
+    o.action = legendChoice ? &kLegendKillKeys : &kDayKeys[static_cast<size_t>(t)];
 }
 
 // Whether seat s carries the row's buttons. Never the viewer's own seat.
@@ -159,7 +163,7 @@ namespace {
 
 int Options(const Offer& o) {
     int n = 0;
-    for (std::string_view a : o.action) n += a.empty() ? 0 : 1;
+    for (std::string_view a : *o.action) n += a.empty() ? 0 : 1;
     return n;
 }
 
@@ -182,20 +186,23 @@ void Offer::Press(int i, int& target, int& option) const {
     for (int skip = nth; skip > 0; --skip) left &= left - 1u;
     target = std::countr_zero(left);
     for (option = 0; option < 3; ++option)
-        if (!action[static_cast<size_t>(option)].empty() && k-- == 0) break;
+        if (!(*action)[static_cast<size_t>(option)].empty() && k-- == 0) break;
 }
 
 Offer OffersOf(const MatchState& st, int viewer, bool legendChoice) {
-    const Row row = RowOf(st, viewer, legendChoice);
-    Offer o = row.offer;
+    Offer o;
+    Row row;
+    RowOf(st, viewer, legendChoice, o, row);
     o.seats = RowSeats(st, row, viewer);
     return o;
 }
 
 bool Offers(const MatchState& st, int viewer, int target, int option, bool legendChoice) {
     if (option < 0 || option >= 3) return false;
-    const Row row = RowOf(st, viewer, legendChoice);
-    return OnRow(st, row, viewer, target) && !row.offer.action[static_cast<size_t>(option)].empty();
+    Offer o;
+    Row row;
+    RowOf(st, viewer, legendChoice, o, row);
+    return OnRow(st, row, viewer, target) && !(*o.action)[static_cast<size_t>(option)].empty();
 }
 
 View ViewFor(const MatchState& st, int viewer, bool legendChoice) {
@@ -215,7 +222,7 @@ View ViewFor(const MatchState& st, int viewer, bool legendChoice) {
         SeatView& v = view.seats[static_cast<size_t>(s)];
         SetVisibility(st, c, viewer, s, v);
         if ((offer.seats >> s & 1u) != 0) {
-            v.action = offer.action;
+            v.action = *offer.action;
             v.twoButtons = offer.twoButtons;
         }
     }

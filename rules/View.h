@@ -43,16 +43,22 @@ View ViewFor(const MatchState& state, int viewer, bool legendChoice = false);
 // The buttons of a view without the seats' knowledge, for a driver that
 // only needs to press (a bot) and for checking a press. Every seat that
 // carries buttons carries the same ones.
+// The keys of a seat's action buttons, as in SeatView::action.
+using Buttons = std::array<std::string_view, 3>;
+inline constexpr Buttons kNoButtons{};
+
 struct Offer {
     SeatSet seats = 0;  // the seats carrying `action`
-    std::array<std::string_view, 3> action{};
+    // Points into the rules' own tables (never at a copy), so an offer is a
+    // few words to pass around.
+    const Buttons* action = &kNoButtons;
     bool twoButtons = false;
     bool skip = false;        // as View::skip
     bool killButton = false;  // as View::killButton
 
     bool Has(int target, int option) const {
         return target >= 0 && target < kMaxSeats && option >= 0 && option < 3 &&
-               (seats >> target & 1u) != 0 && !action[static_cast<size_t>(option)].empty();
+               (seats >> target & 1u) != 0 && !(*action)[static_cast<size_t>(option)].empty();
     }
     // The number of presses on seats, and the i-th of them in seat order,
     // then option order: the order of the buttons in the view.
