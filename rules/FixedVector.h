@@ -9,7 +9,9 @@
 // large capacity is as cheap to make and to return as an empty std::vector.
 // The capacity of every list in rules/ is sized from the largest step the
 // rules can produce; a push beyond it is dropped rather than written past the
-// end (never reached by the rules; `full()` tells a caller that cares).
+// end (never reached by the rules; `full()` tells a caller that cares): an
+// element emplaced into a full vector lands in one spare slot past the end,
+// which is never counted.
 
 #include <cstddef>
 #include <initializer_list>
@@ -63,10 +65,13 @@ class FixedVector {
     void push_back(const T& t) {
         if (size_ < N) ::new (static_cast<void*>(store_.items + size_++)) T(t);
     }
+    // Builds the element where it stays and returns it, to be filled in
+    // place: a finished element copied in would be read back in wider pieces
+    // than it was written in, which the processor makes wait.
     template <typename... Args>
-    void emplace_back(Args&&... args) {
-        if (size_ < N)
-            ::new (static_cast<void*>(store_.items + size_++)) T{static_cast<Args&&>(args)...};
+    T& emplace_back(Args&&... args) {
+        T* at = store_.items + (size_ < N ? size_++ : N);
+        return *::new (static_cast<void*>(at)) T{static_cast<Args&&>(args)...};
     }
     void pop_back() {
         if (size_ > 0) --size_;
@@ -106,7 +111,7 @@ class FixedVector {
     // A union leaves the elements unconstructed until they are pushed.
     union Store {
         Store() {}
-        T items[N];
+        T items[N + 1];  // the last one is the spare slot
     } store_;
     size_type size_ = 0;
 };

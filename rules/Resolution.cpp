@@ -10,32 +10,29 @@ constexpr int kHalf = 4;  // second line of a two-line announcement, and the dea
 
 void Say(Resolution& r, int at, std::string_view key, int arg0 = -1, int arg1 = -1,
          int countdown = kKeepCountdown) {
-    Event e;
+    Event& e = r.events.emplace_back();
     e.kind = EventKind::Message;
     e.at = at;
     e.message = Message{key, arg0, arg1, countdown};
-    r.events.push_back(e);
 }
 
 void Dies(Resolution& r, int seat, DeathReason reason, int announce, int at, int duration) {
-    Event e;
+    Event& e = r.events.emplace_back();
     e.kind = EventKind::Death;
     e.seat = seat;
     e.reason = reason;
     e.announce = announce;
     e.at = at;
     e.duration = duration;
-    r.events.push_back(e);
 }
 
 void Outcome(Resolution& r, EventKind kind, int at, int duration, int seat = -1) {
-    Event e;
+    Event& e = r.events.emplace_back();
     e.kind = kind;
     e.seat = seat;
     e.announce = at;
     e.at = at;
     e.duration = duration;
-    r.events.push_back(e);
 }
 
 void LoseLeadOnDeath(MatchState& st, int seat) {

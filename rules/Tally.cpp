@@ -40,20 +40,18 @@ Seats Group(const MatchState& st, const Counts& counts, int votes) {
 
 EventList ShowPicks(const MatchState& st) {
     EventList out;
-    for (int a = 0; a < st.Count(); ++a) {
-        const Player& p = st.At(a);
-        if (!p.alive) continue;
-        Event e;
+    const int n = st.Count();
+    for (int a = 0; a < n; ++a) {
+        const Player& p = st.players[static_cast<size_t>(a)];
+        if (!p.alive || (p.vote >= n && p.vote != kVoteSkip)) continue;
+        Event& e = out.emplace_back();
         e.by = a;
-        if (p.vote < st.Count()) {
+        if (p.vote < n) {
             e.kind = EventKind::ShowVote;
             e.seat = p.vote;
-        } else if (p.vote == kVoteSkip) {
-            e.kind = EventKind::ShowSkipVote;
         } else {
-            continue;
+            e.kind = EventKind::ShowSkipVote;
         }
-        out.push_back(e);
     }
     return out;
 }
