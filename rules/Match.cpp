@@ -1,5 +1,6 @@
 #include "rules/Match.h"
 
+#include <bit>
 #include <utility>
 
 #include "rules/Deal.h"
@@ -100,24 +101,41 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
     return s;
 }
 
-void Match::GiveTurn(Step& s) {
-    // Upwards from the seat that acted last; dead seats are passed and count as done.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int seat = pass == 0 ? state_.acting : 0; seat < state_.Count(); ++seat) {
-            Player& p = state_.At(seat);
-            if (p.voted) continue;
-            if (!p.alive) {
-                p.voted = true;
-                continue;
-            }
-            state_.acting = seat;
-            s.kind = StepKind::Turn;
-            s.seat = seat;
-            return;
+void Match::GiveTurn(Step& s, SeatSet alive, SeatSet voted) {
+    // Upwards from the seat that acted last, then from the first seat; dead
+    // seats on the way are passed and count as done. Worked out on the seat
+    // sets: the seats on the way are only walked when a dead one is among them.
+    const int n = state_.Count() < kMaxSeats ? state_.Count() : kMaxSeats;
+    const int from = state_.acting < 0 ? 0 : state_.acting < n ? state_.acting : n;
+    const unsigned seated = (1u << n) - 1u;
+    const unsigned toAct = alive & ~unsigned{voted} & seated;
+    const unsigned deadOpen = ~unsigned{alive} & ~unsigned{voted} & seated;
+    const auto below = [](int k) { return (1u << k) - 1u; };
+    const auto pass = [&](int first, int end) {  // marks the dead seats in first..end-1
+        for (unsigned m = deadOpen & below(end) & ~below(first); m != 0; m &= m - 1u)
+            state_.players[static_cast<size_t>(std::countr_zero(m))].voted = true;
+    };
+    int seat = -1;
+    if (const unsigned up = toAct & ~below(from); up != 0) {
+        seat = std::countr_zero(up);
+        pass(from, seat);
+    } else {
+        pass(from, n);
+        if (toAct != 0) {
+            seat = std::countr_zero(toAct);
+            pass(0, seat);
+        } else {
+            pass(0, n);
         }
     }
-    // Voting() guarantees a living seat still to act; never reached.
-    Wait(s, 0);
+    if (seat < 0) {
+        // A living seat still to act was checked for; never reached.
+        Wait(s, 0);
+        return;
+    }
+    state_.acting = seat;
+    s.kind = StepKind::Turn;
+    s.seat = seat;
 }
 
 void Match::Finish(Step& s, Winner winner) {
@@ -159,9 +177,14 @@ Step Match::Advance() {
     // turn from a pass that never reached it, and a skipped election would then
     // be passed again and again without end.
     const bool election = st.leader < 0 && living.alive >= 5;
+    // Nothing below changes who lives or has had a turn before the step is
+    // given: the phases that reset the turns or kill return at once.
+    SeatSet alive = 0;
+    SeatSet voted = 0;
+    st.TurnSets(alive, voted);
     for (bool passed = false;; passed = true) {
         // Only the first phase looked at can still be voting: a passed one moves on.
-        if (passed || !IsTurnTour(st.tour) || state_.SeatsToAct() == 0) st.tour = NextTour(st.tour);
+        if (passed || !IsTurnTour(st.tour) || (alive & ~voted) == 0) st.tour = NextTour(st.tour);
         st.leaderChooseTour = IsLeaderChooseTour(st.tour);
 
         // A phase that is passed over leaves the step untouched.
@@ -169,7 +192,7 @@ Step Match::Advance() {
         switch (st.tour) {
             case Tour::RoleAssigning:
                 if (st.roleAssigned) continue;
-                GiveTurn(s);
+                GiveTurn(s, alive, voted);
                 return s;
 
             case Tour::LeaderSpeaking:
@@ -185,7 +208,7 @@ Step Match::Advance() {
             case Tour::LeaderVoting2:
                 if (!election) continue;
                 s.message = Message{"IDS_VOTEFORLEADER", -1, -1, 0};
-                GiveTurn(s);
+                GiveTurn(s, alive, voted);
                 return s;
 
             case Tour::LeaderVoted:
@@ -210,7 +233,7 @@ Step Match::Advance() {
             case Tour::DarkVoting:
                 // One text for every night turn, so that the table cannot tell roles apart by it.
                 s.message = Message{"IDS_ROLEPHILOSOPHER", -1, -1, 0};
-                GiveTurn(s);
+                GiveTurn(s, alive, voted);
                 return s;
 
             case Tour::Bright:
@@ -235,7 +258,7 @@ Step Match::Advance() {
 
             case Tour::BrightVoting:
                 s.message = Message{"IDS_VOTEFORSUSPECT", -1, -1, 0};
-                GiveTurn(s);
+                GiveTurn(s, alive, voted);
                 return s;
 
             case Tour::DefendStarting: {
@@ -259,7 +282,7 @@ Step Match::Advance() {
             case Tour::DefendVoting:
                 s.message =
                     Message{st.hanging2 < 0 ? "IDS_WHOWILLDIE1" : "IDS_WHOWILLDIE2", -1, -1, 0};
-                GiveTurn(s);
+                GiveTurn(s, alive, voted);
                 return s;
 
             case Tour::BrightResults: {

@@ -106,7 +106,7 @@ class Match {
     Random& Rng() { return rng_; }
 
   private:
-    void GiveTurn(Step& step);
+    void GiveTurn(Step& step, SeatSet alive, SeatSet voted);
     void Finish(Step& step, Winner winner);
 
     MatchState state_;

@@ -27,6 +27,19 @@ SeatSet MatchState::SeatsToAct() const {
     return static_cast<SeatSet>(set);
 }
 
+void MatchState::TurnSets(SeatSet& alive, SeatSet& voted) const {
+    unsigned a = 0;
+    unsigned v = 0;
+    const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
+    for (int s = 0; s < n; ++s) {
+        const Player& p = players[static_cast<size_t>(s)];
+        a |= unsigned{p.alive} << s;
+        v |= unsigned{p.voted} << s;
+    }
+    alive = static_cast<SeatSet>(a);
+    voted = static_cast<SeatSet>(v);
+}
+
 SeatSet MatchState::GoodSeats() const {
     unsigned set = 0;
     const int n = Count() < kMaxSeats ? Count() : kMaxSeats;

@@ -88,6 +88,8 @@ struct MatchState {
     // still to have their turn, the seats dealt a good role.
     SeatSet AliveSeats() const;
     SeatSet SeatsToAct() const;
+    // The living seats and the seats that have had their turn, in one pass.
+    void TurnSets(SeatSet& alive, SeatSet& voted) const;
     SeatSet GoodSeats() const;
     // The first seat dealt this role, or -1.
     int SeatOf(Role role) const;

@@ -6,7 +6,10 @@ namespace rules {
 
 namespace {
 
-using Counts = std::array<int, kMaxSeats>;
+// One count per seat and a last one that takes the picks that do not count,
+// so that counting needs no branch on who voted for what.
+using Counts = std::array<int, kMaxSeats + 1>;
+constexpr size_t kUncounted = kMaxSeats;
 using Seats = FixedVector<int, kMaxSeats>;
 
 // The pick of a living voter when it names a seat of the table, else -1.
@@ -31,8 +34,10 @@ int Draw(Seats& group, Random& rng, bool remove) {
 // defend: a group of seats on no votes would otherwise take in the dead.
 Seats Group(const MatchState& st, const Counts& counts, int votes) {
     Seats g;
-    for (int s = 0; s < st.Count(); ++s)
-        if (st.Alive(s) && counts[static_cast<size_t>(s)] == votes) g.push_back(s);
+    const int n = st.Count();
+    for (int s = 0; s < n; ++s)
+        if (st.players[static_cast<size_t>(s)].alive && counts[static_cast<size_t>(s)] == votes)
+            g.push_back(s);
     return g;
 }
 
@@ -78,19 +83,22 @@ Defence Defenders(MatchState& st, Random& rng) {
     Counts counts{};
     int top = 0;
     int runnerUp = 0;
-    for (int a = 0; a < st.Count(); ++a) {
-        const int t = CountedPick(st, a);
-        if (t < 0 || !st.Alive(t)) continue;
-        int& c = counts[static_cast<size_t>(t)];
-        ++c;
-        if (c > top) {
-            runnerUp = top;
-            top = c;
-        }
+    const int n = st.Count();
+    const SeatSet alive = st.AliveSeats();
+    for (int a = 0; a < n; ++a) {
+        // A living voter's pick of a living seat counts; the rest go to the
+        // uncounted slot. The votes are random, so no branch is taken on them.
+        const Player& p = st.players[static_cast<size_t>(a)];
+        const unsigned v = p.vote;
+        const bool counted = p.alive && v < static_cast<unsigned>(n) && (alive >> (v & 15u) & 1u);
+        const int c = ++counts[counted ? v : kUncounted];
+        const bool rise = counted && c > top;
+        runnerUp = rise ? top : runnerUp;
+        top = rise ? c : top;
     }
     Seats group = Group(st, counts, top);
 
-    if (st.AliveCount() <= 4) {
+    if (SeatCount(alive) <= 4) {
         if (!group.empty()) st.hanging1 = Draw(group, rng, false);
     } else {
         if (st.leaderVoted >= 0 && st.leaderVoted < st.Count()) {
@@ -112,13 +120,12 @@ int TallyHang(MatchState& st) {
     st.hanging = -1;
     Counts counts{};
     int skips = 0;
-    for (int a = 0; a < st.Count(); ++a) {
-        const Player& p = st.At(a);
-        if (!p.alive) continue;
-        if (p.vote < st.Count())
-            ++counts[static_cast<size_t>(p.vote)];
-        else if (p.vote == kVoteSkip)
-            ++skips;
+    const int n = st.Count();
+    for (int a = 0; a < n; ++a) {
+        const Player& p = st.players[static_cast<size_t>(a)];
+        const unsigned v = p.vote;
+        ++counts[p.alive && v < static_cast<unsigned>(n) ? v : kUncounted];
+        skips += p.alive && v == kVoteSkip ? 1 : 0;
     }
     const int h1 = st.hanging1;
     const int h2 = st.hanging2;
