@@ -49,7 +49,8 @@ Match::Match(Random rng) : rng_(rng) {
 Offer Match::OffersOf(int seat) const {
     // Returned from the local, not read back from the member just written:
     // a load of freshly stored bytes in other widths waits for the stores.
-    const Offer offer = rules::OffersOf(state_, seat);
+    const Offer offer =
+        aliveKnown_ ? rules::OffersOf(state_, seat, false, alive_) : rules::OffersOf(state_, seat);
     offer_ = offer;
     offerSeat_ = seat;
     offerKnown_ = true;
@@ -92,7 +93,7 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
     state_.started = true;
     for (size_t i = 0; i < roles.size(); ++i) state_.players[i].role = roles[i];
     state_.tour = Tour::RoleAssigning;
-    countsKnown_ = offerKnown_ = false;
+    countsKnown_ = offerKnown_ = aliveKnown_ = false;
     Step s;
     s.kind = StepKind::Wait;
     s.tour = state_.tour;
@@ -136,6 +137,8 @@ void Match::GiveTurn(Step& s, SeatSet alive, SeatSet voted) {
     state_.acting = seat;
     s.kind = StepKind::Turn;
     s.seat = seat;
+    alive_ = alive;
+    aliveKnown_ = true;
 }
 
 void Match::Finish(Step& s, Winner winner) {
@@ -153,7 +156,7 @@ void Match::Finish(Step& s, Winner winner) {
 
 Step Match::Advance() {
     MatchState& st = state_;
-    offerKnown_ = false;
+    offerKnown_ = aliveKnown_ = false;
     // The one step returned: every path fills it and returns it by name.
     Step s;
     if (!st.started) {

@@ -99,7 +99,7 @@ class Match {
     // Asking for it counts as changing the table: a caller that changes the
     // state again after stepping the match asks for it again.
     MatchState& MutableState() {
-        countsKnown_ = false;
+        countsKnown_ = aliveKnown_ = false;
         offerKnown_ = false;
         return state_;
     }
@@ -123,6 +123,10 @@ class Match {
     mutable Offer offer_;
     mutable int offerSeat_ = -1;
     mutable bool offerKnown_ = false;
+    // The living seats while a pass of turns runs: presses kill and revive
+    // nobody until the pass's resolution step.
+    SeatSet alive_ = 0;
+    bool aliveKnown_ = false;
 };
 
 }  // namespace rules

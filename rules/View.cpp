@@ -113,9 +113,8 @@ bool OnRow(const MatchState& st, const Row& row, int viewer, int s) {
 }
 
 // The same rule for the whole table at once.
-SeatSet RowSeats(const MatchState& st, const Row& row, int viewer) {
+SeatSet RowSeats(const MatchState& st, const Row& row, int viewer, SeatSet alive) {
     if (!row.buttons) return 0;
-    const SeatSet alive = st.AliveSeats();
     unsigned seats = 0;
     switch (row.targets) {
         case Targets::Living:
@@ -159,22 +158,7 @@ void SetVisibility(const MatchState& st, const Viewer& c, int viewer, int s, Sea
 
 }  // namespace
 
-namespace {
-
-int Options(const Offer& o) {
-    int n = 0;
-    for (std::string_view a : *o.action) n += a.empty() ? 0 : 1;
-    return n;
-}
-
-}  // namespace
-
-int Offer::Presses() const {
-    return SeatCount(seats) * Options(*this);
-}
-
 void Offer::Press(int i, int& target, int& option) const {
-    const int options = Options(*this);
     target = option = -1;
     if (options == 0 || i < 0 || i >= Presses()) return;
     // The (i / options)-th seat in the set, then the (i % options)-th button.
@@ -190,10 +174,15 @@ void Offer::Press(int i, int& target, int& option) const {
 }
 
 Offer OffersOf(const MatchState& st, int viewer, bool legendChoice) {
+    return OffersOf(st, viewer, legendChoice, st.AliveSeats());
+}
+
+Offer OffersOf(const MatchState& st, int viewer, bool legendChoice, SeatSet alive) {
     Offer o;
     Row row;
     RowOf(st, viewer, legendChoice, o, row);
-    o.seats = RowSeats(st, row, viewer);
+    o.seats = RowSeats(st, row, viewer, alive);
+    for (std::string_view a : *o.action) o.options += a.empty() ? 0 : 1;
     return o;
 }
 

@@ -52,6 +52,7 @@ struct Offer {
     // Points into the rules' own tables (never at a copy), so an offer is a
     // few words to pass around.
     const Buttons* action = &kNoButtons;
+    int options = 0;  // how many of `action` are shown
     bool twoButtons = false;
     bool skip = false;        // as View::skip
     bool killButton = false;  // as View::killButton
@@ -62,12 +63,15 @@ struct Offer {
     }
     // The number of presses on seats, and the i-th of them in seat order,
     // then option order: the order of the buttons in the view.
-    int Presses() const;
+    int Presses() const { return SeatCount(seats) * options; }
     void Press(int i, int& target, int& option) const;
 };
 
 // What ViewFor(state, viewer, legendChoice) offers.
 Offer OffersOf(const MatchState& state, int viewer, bool legendChoice = false);
+// The same for a caller that already holds the living seats of this state
+// (state.AliveSeats()).
+Offer OffersOf(const MatchState& state, int viewer, bool legendChoice, SeatSet alive);
 
 // Whether that view offers button `option` on seat `target`, tested on that
 // seat alone: how a press is checked.
