@@ -17,16 +17,6 @@ SeatSet MatchState::AliveSeats() const {
     return static_cast<SeatSet>(set);
 }
 
-SeatSet MatchState::SeatsToAct() const {
-    unsigned set = 0;
-    const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
-    for (int s = 0; s < n; ++s) {
-        const Player& p = players[static_cast<size_t>(s)];
-        set |= (unsigned{p.alive} & (unsigned{p.voted} ^ 1u)) << s;
-    }
-    return static_cast<SeatSet>(set);
-}
-
 void MatchState::TurnSets(SeatSet& alive, SeatSet& voted) const {
     unsigned a = 0;
     unsigned v = 0;

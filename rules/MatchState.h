@@ -84,10 +84,9 @@ struct MatchState {
     const Player& At(int seat) const { return players.at(static_cast<size_t>(seat)); }
 
     int AliveCount() const;
-    // Branch-free passes over the table: the living seats, the living seats
-    // still to have their turn, the seats dealt a good role.
+    // Branch-free passes over the table: the living seats, the seats dealt a
+    // good role.
     SeatSet AliveSeats() const;
-    SeatSet SeatsToAct() const;
     // The living seats and the seats that have had their turn, in one pass.
     void TurnSets(SeatSet& alive, SeatSet& voted) const;
     SeatSet GoodSeats() const;

@@ -24,23 +24,11 @@ constexpr auto kLivingCount = [] {
 }  // namespace
 
 LivingCounts CountLiving(const MatchState& st) {
-    SeatSet toAct = 0;
-    return CountLiving(st, toAct);
-}
-
-LivingCounts CountLiving(const MatchState& st, SeatSet& toAct) {
     // A sum of table entries rather than a branch per seat: who lives and
     // which role sits where are random to the processor.
     unsigned sum = 0;
-    unsigned act = 0;
-    const int n = st.Count() < kMaxSeats ? st.Count() : kMaxSeats;
-    for (int s = 0; s < n; ++s) {
-        const Player& p = st.players[static_cast<size_t>(s)];
-        const unsigned alive = p.alive;
-        sum += kLivingCount[static_cast<uint8_t>(p.role)] & (0u - alive);
-        act |= (alive & (unsigned{p.voted} ^ 1u)) << s;
-    }
-    toAct = static_cast<SeatSet>(act);
+    for (const Player& p : st.players)
+        sum += kLivingCount[static_cast<uint8_t>(p.role)] & (0u - unsigned{p.alive});
     LivingCounts c;
     c.alive = static_cast<int>(sum & 0xfu);
     c.good = static_cast<int>(sum >> 4 & 0xfu);

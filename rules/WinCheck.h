@@ -23,9 +23,6 @@ struct LivingCounts {
     bool politician = false;
 };
 LivingCounts CountLiving(const MatchState& state);
-// The same counts, and the living seats still to have their turn, in the one
-// pass a step of the match makes.
-LivingCounts CountLiving(const MatchState& state, SeatSet& toAct);
 Winner CheckWin(const LivingCounts& living);
 
 }  // namespace rules
