@@ -25,7 +25,7 @@ struct Player {
 using SeatSet = uint16_t;
 
 // The number of seats in a set (no popcount instruction is assumed).
-inline int SeatCount(SeatSet set) {
+constexpr int SeatCount(SeatSet set) {
     unsigned v = set;
     v = v - ((v >> 1) & 0x5555u);
     v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
