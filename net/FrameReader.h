@@ -115,20 +115,16 @@ std::size_t FrameReader::Frame(std::span<const std::uint8_t> bytes, InPlace& inP
             // and force every check to load them again.
             std::uint64_t completed = 0;
             std::uint64_t dropped = 0;
+            // The only chain from one frame to the next is its length: read
+            // on its own, so the checks beside it stay off that chain.
             while (n - i >= FPacket::FrameOverhead) {
                 const std::uint8_t* f = data + i;
-                const unsigned head = unsigned{f[0]} | unsigned{f[1]} << 8 | unsigned{f[2]} << 16 |
-                                      unsigned{f[3]} << 24;
-                if ((head & 0xffffu) !=
-                    (unsigned{FPacket::PACKET_START1} | unsigned{FPacket::PACKET_START2} << 8))
-                    break;
-                const auto len = static_cast<std::int16_t>(static_cast<std::uint16_t>(head >> 16));
-                if (len < 0) break;
-                const auto size = static_cast<std::size_t>(len);
-                if (n - i - FPacket::FrameOverhead < size) break;
-                const unsigned tail = unsigned{f[4 + size]} | unsigned{f[5 + size]} << 8;
-                if (tail != (unsigned{FPacket::PACKET_END1} | unsigned{FPacket::PACKET_END2} << 8))
-                    break;
+                const std::size_t size = unsigned{f[2]} | unsigned{f[3]} << 8;
+                const bool good =
+                    f[0] == FPacket::PACKET_START1 && f[1] == FPacket::PACKET_START2 &&
+                    size <= 0x7fffu && size <= n - i - FPacket::FrameOverhead &&
+                    f[4 + size] == FPacket::PACKET_END1 && f[5 + size] == FPacket::PACKET_END2;
+                if (!good) break;
                 ++completed;
                 if (size == 0)
                     ++dropped;
