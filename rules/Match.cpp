@@ -217,7 +217,7 @@ Step Match::Advance() {
             case Tour::LeaderVoted:
             case Tour::LeaderVoted2: {
                 if (!election) continue;
-                s.events = ShowPicks(st);
+                AppendPicks(st, s.events);
                 const int leader = TallyLeader(st, rng_);
                 s.events.push_back(Simple(EventKind::Leader, leader));
                 s.message = Message{"IDS_ISLEADER", leader, -1, 5};
@@ -246,10 +246,9 @@ Step Match::Advance() {
                 return s;
 
             case Tour::DarkResults: {
-                const Resolution r = ResolveNight(st);
+                const int delay = ResolveNight(st, s.events);
                 countsKnown_ = false;
-                s.events = r.events;
-                Wait(s, r.delay);
+                Wait(s, delay);
                 return s;
             }
 
@@ -265,10 +264,9 @@ Step Match::Advance() {
                 return s;
 
             case Tour::DefendStarting: {
-                const Resolution r = ResolveDefence(st, rng_);
+                const int delay = ResolveDefence(st, rng_, s.events);
                 countsKnown_ = false;
-                s.events = r.events;
-                Wait(s, r.delay);
+                Wait(s, delay);
                 return s;
             }
 
@@ -289,10 +287,9 @@ Step Match::Advance() {
                 return s;
 
             case Tour::BrightResults: {
-                const Resolution r = ResolveHanging(st);
+                const int delay = ResolveHanging(st, s.events);
                 countsKnown_ = false;
-                s.events = r.events;
-                Wait(s, r.delay);
+                Wait(s, delay);
                 return s;
             }
 

@@ -45,6 +45,11 @@ Seats Group(const MatchState& st, const Counts& counts, int votes) {
 
 EventList ShowPicks(const MatchState& st) {
     EventList out;
+    AppendPicks(st, out);
+    return out;
+}
+
+void AppendPicks(const MatchState& st, EventList& out) {
     const int n = st.Count();
     for (int a = 0; a < n; ++a) {
         const Player& p = st.players[static_cast<size_t>(a)];
@@ -58,7 +63,6 @@ EventList ShowPicks(const MatchState& st) {
             e.kind = EventKind::ShowSkipVote;
         }
     }
-    return out;
 }
 
 int TallyLeader(MatchState& st, Random& rng) {
