@@ -160,23 +160,25 @@ void SetVisibility(const MatchState& st, const Viewer& c, int viewer, int s, Sea
 
 namespace {
 
-// The position of the k-th seat (from 0) of a set, found nibble by nibble
-// with conditional moves: a loop of k steps would end at a random point,
-// since k is a random draw, and that end would be mispredicted.
+// Seat counts and seat positions within four seats of a set.
+constexpr auto kPop = [] {
+    std::array<uint8_t, 16> t{};
+    for (unsigned v = 0; v < 16; ++v)
+        t[v] = static_cast<uint8_t>(SeatCount(static_cast<SeatSet>(v)));
+    return t;
+}();
+constexpr auto kSel = [] {
+    std::array<std::array<uint8_t, 4>, 16> t{};
+    for (unsigned v = 0; v < 16; ++v)
+        for (unsigned b = 0, n = 0; b < 4; ++b)
+            if (v >> b & 1u) t[v][n++] = static_cast<uint8_t>(b);
+    return t;
+}();
+
+// The position of the k-th seat (from 0) of a set, found four seats at a
+// time with conditional moves: a loop of k steps would end at a random
+// point, since k is a random draw, and that end would be mispredicted.
 int NthSeat(unsigned set, unsigned k) {
-    constexpr auto kPop = [] {
-        std::array<uint8_t, 16> t{};
-        for (unsigned v = 0; v < 16; ++v)
-            t[v] = static_cast<uint8_t>(SeatCount(static_cast<SeatSet>(v)));
-        return t;
-    }();
-    constexpr auto kSel = [] {
-        std::array<std::array<uint8_t, 4>, 16> t{};
-        for (unsigned v = 0; v < 16; ++v)
-            for (unsigned b = 0, n = 0; b < 4; ++b)
-                if (v >> b & 1u) t[v][n++] = static_cast<uint8_t>(b);
-        return t;
-    }();
     const unsigned c0 = kPop[set & 15u];
     const unsigned c1 = kPop[set >> 4 & 15u];
     const unsigned c2 = kPop[set >> 8 & 15u];
@@ -196,9 +198,10 @@ void Offer::Press(int i, int& target, int& option) const {
     target = option = -1;
     if (options == 0 || i < 0 || i >= Presses()) return;
     // The (i / options)-th seat in the set, then the (i % options)-th button.
-    // Nearly every row has a single button, and a division costs more than
+    // At most three buttons: divisions by constants, which are
+    // multiplications, where a division by a variable would cost more than
     // the rest of the press.
-    const int nth = options == 1 ? i : i / options;
+    const int nth = options == 1 ? i : options == 2 ? i / 2 : i / 3;
     int k = i - nth * options;
     target = NthSeat(seats, static_cast<unsigned>(nth));
     for (option = 0; option < 3; ++option)
