@@ -35,8 +35,16 @@ sim: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quorvix-sim
 	@$(BUILD)/quorvix-sim $(SIM_ARGS)
 
+# Every benchmark program, then one table of the headline figures beside their
+# goals. BENCH_ARGS goes to each program, e.g.
+# BENCH_ARGS="--benchmark_repetitions=3 --benchmark_min_time=0.2" (the median is shown).
 bench: build
-	@for b in $(BUILD)/bench_*; do $$b; done
+	@mkdir -p $(BUILD)/bench-results
+	@for b in $(BUILD)/bench_*; do \
+		$$b $(BENCH_ARGS) --benchmark_out=$(BUILD)/bench-results/$$(basename $$b).json \
+			--benchmark_out_format=json || exit 1; \
+	done
+	@perl bench/summary.pl $(BUILD)/bench-results/*.json
 
 # The development server under 500 loopback clients in 50 rooms (bench/load/).
 LOAD_ARGS ?= --clients 500 --rooms 50

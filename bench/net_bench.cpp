@@ -2,7 +2,10 @@
 // and receives most, and framing a burst of received bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,10 +86,11 @@ void BM_BuildAndFrameVote(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndFrameVote);
 
-// A burst of received frames (the lobby's post-sign-in data) cut into
-// recv-sized chunks and framed back into payloads.
-void BM_FrameReaderBurst(benchmark::State& state) {
-    const auto frames = static_cast<int>(state.range(0));
+// A burst of received frames (the lobby's post-sign-in data) as recv() would
+// hand it over: cut into 4 KiB chunks.
+constexpr std::size_t kChunk = 4096;
+
+std::vector<std::uint8_t> BurstOf(int frames) {
     const auto payload = TypicalLobbyPayload();
     std::vector<std::uint8_t> stream;
     for (int i = 0; i < frames; ++i) {
@@ -95,8 +99,60 @@ void BM_FrameReaderBurst(benchmark::State& state) {
         const auto f = p.Packet4Socket();
         stream.insert(stream.end(), f.begin(), f.end());
     }
-    constexpr std::size_t kChunk = 4096;
+    return stream;
+}
+
+// The plain copy of the same bytes in the same chunks, the yardstick the
+// framing is measured against: what it costs just to move them once.
+void CopyBurst(const std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& into) {
+    for (std::size_t pos = 0; pos < stream.size(); pos += kChunk)
+        std::memcpy(into.data() + pos, stream.data() + pos, std::min(kChunk, stream.size() - pos));
+    benchmark::DoNotOptimize(into.data());
+    benchmark::ClobberMemory();
+}
+
+// Runs `pass` once per iteration, and beside it, in the same iteration, the
+// plain copy of the same bytes, so that both meet the same caches and the
+// same neighbours on a shared machine. The iteration time is the framing's
+// alone; "vs_memcpy" is the framing's speed divided by the copy's.
+template <typename Pass>
+void MeasureFraming(benchmark::State& state, const std::vector<std::uint8_t>& stream, int frames,
+                    Pass&& pass) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::uint8_t> into(stream.size());
+    CopyBurst(stream, into);  // the pages are touched before the clock starts
+    double framing = 0;
+    double copying = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
+        pass();
+        const auto t1 = Clock::now();
+        CopyBurst(stream, into);
+        const auto t2 = Clock::now();
+        const std::chrono::duration<double> f = t1 - t0;
+        const std::chrono::duration<double> c = t2 - t1;
+        state.SetIterationTime(f.count());
+        framing += f.count();
+        copying += c.count();
+    }
+    state.counters["vs_memcpy"] = framing > 0 ? copying / framing : 0;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+
+void BM_MemcpyBurst(benchmark::State& state) {
+    const auto stream = BurstOf(static_cast<int>(state.range(0)));
+    std::vector<std::uint8_t> into(stream.size());
+    for (auto _ : state) CopyBurst(stream, into);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+}
+BENCHMARK(BM_MemcpyBurst)->Arg(16)->Arg(256)->Arg(4096);
+
+// The receive thread's form: every payload queued as its own buffer.
+void BM_FrameReaderBurst(benchmark::State& state) {
+    const auto frames = static_cast<int>(state.range(0));
+    const auto stream = BurstOf(frames);
+    MeasureFraming(state, stream, frames, [&] {
         FrameReader r;
         std::size_t got = 0;
         for (std::size_t pos = 0; pos < stream.size(); pos += kChunk) {
@@ -108,13 +164,53 @@ void BM_FrameReaderBurst(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(got);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
-    state.SetItemsProcessed(state.iterations() * frames);
+    });
 }
-BENCHMARK(BM_FrameReaderBurst)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_FrameReaderBurst)->Arg(16)->Arg(256)->Arg(4096)->UseManualTime();
 
-void BM_ParseTypicalMessage(benchmark::State& state) {
+// The queue-less form, the framing alone: each payload is handed over in
+// place, and the reader looks at its category byte as a dispatcher would.
+void BM_FrameReaderInPlace(benchmark::State& state) {
+    const auto frames = static_cast<int>(state.range(0));
+    const auto stream = BurstOf(frames);
+    MeasureFraming(state, stream, frames, [&] {
+        FrameReader r;
+        std::size_t got = 0;
+        for (std::size_t pos = 0; pos < stream.size(); pos += kChunk) {
+            const std::size_t n = std::min(kChunk, stream.size() - pos);
+            r.FeedEach(std::span<const std::uint8_t>(stream.data() + pos, n),
+                       [&](std::span<const std::uint8_t> p) { got += p.size() + p[0]; });
+        }
+        benchmark::DoNotOptimize(got);
+    });
+}
+BENCHMARK(BM_FrameReaderInPlace)->Arg(16)->Arg(256)->Arg(4096)->UseManualTime();
+
+// The same with every payload copied once into the one message being read.
+void BM_FrameReaderCopyOut(benchmark::State& state) {
+    const auto frames = static_cast<int>(state.range(0));
+    const auto stream = BurstOf(frames);
+    FPacket packet(1 << 15);
+    MeasureFraming(state, stream, frames, [&] {
+        FrameReader r;
+        std::size_t got = 0;
+        for (std::size_t pos = 0; pos < stream.size(); pos += kChunk) {
+            const std::size_t n = std::min(kChunk, stream.size() - pos);
+            r.FeedEach(std::span<const std::uint8_t>(stream.data() + pos, n),
+                       [&](std::span<const std::uint8_t> p) {
+                           std::memcpy(packet.Packet.data(), p.data(), p.size());
+                           packet.iOffset = 0;
+                           got += p.size();
+                       });
+        }
+        benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(packet.Packet.data());
+    });
+}
+BENCHMARK(BM_FrameReaderCopyOut)->Arg(16)->Arg(256)->Arg(4096)->UseManualTime();
+
+// Field by field through a profile-like lobby message, by hand.
+void BM_ParseLobbyFields(benchmark::State& state) {
     FPacket p(TypicalLobbyPayload());
     for (auto _ : state) {
         p.ResetOffset();
@@ -136,7 +232,7 @@ void BM_ParseTypicalMessage(benchmark::State& state) {
         benchmark::DoNotOptimize(about.data());
     }
 }
-BENCHMARK(BM_ParseTypicalMessage);
+BENCHMARK(BM_ParseLobbyFields);
 
 void BM_GuidText(benchmark::State& state) {
     const Guid g = *Guid::Parse("9b2e4f1c-37a0-4d5e-8f61-0c2b3a4d5e6f");

@@ -74,11 +74,12 @@ void ParseAndDispatch(benchmark::State& state, const std::string& about) {
     benchmark::DoNotOptimize(seats.lastSeat);
 }
 
-// Short texts, kept inside the strings: no allocation at all.
-void BM_UserInParseAndDispatch(benchmark::State& state) {
+// The typical message: a seating with short texts, kept inside the strings,
+// so no allocation at all.
+void BM_ParseTypicalMessage(benchmark::State& state) {
     ParseAndDispatch(state, "hello there");
 }
-BENCHMARK(BM_UserInParseAndDispatch);
+BENCHMARK(BM_ParseTypicalMessage);
 
 // An about text with letters beyond ASCII, too long to sit in place: its one
 // allocation is the only one.

@@ -39,7 +39,7 @@ constexpr std::int64_t kFinishedRoomMs = 10 * 60 * 1000;
 
 // The Legend's victim and the lover who dies of grief with it are told as
 // one message: the lover's death among the events after `i`, or the end.
-std::size_t LoverOfLegendVictim(const std::vector<rules::Event>& events, std::size_t i) {
+std::size_t LoverOfLegendVictim(const rules::EventList& events, std::size_t i) {
     if (events[i].reason != rules::DeathReason::Legend) return events.size();
     for (std::size_t j = i + 1; j < events.size(); ++j) {
         const auto& o = events[j];
@@ -240,7 +240,7 @@ void Server::Impl::EnterTour(Room& r, std::uint8_t tour) {
     }
 }
 
-void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, std::int64_t base) {
+void Server::Impl::PlayEvents(Room& r, const rules::EventList& events, std::int64_t base) {
     using rules::EventKind;
     // The rules' seconds become told seconds; a message lasts from its point
     // to its end on that scale, and the room stays quiet until it has.
@@ -319,7 +319,7 @@ void Server::Impl::PlayEvents(Room& r, const std::vector<rules::Event>& events, 
     }
 }
 
-void Server::Impl::AfterPick(Room& r, int seat, const std::vector<rules::Event>& events) {
+void Server::Impl::AfterPick(Room& r, int seat, const rules::EventList& events) {
     (void)seat;
     PlayEvents(r, events, Now());
 }

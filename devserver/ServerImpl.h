@@ -362,8 +362,8 @@ struct Server::Impl {
     void Finish(Room& r, rules::Winner w);
     void PlayBots(Room& r, std::int64_t now);
     void BotPick(Room& r, int seat);
-    void AfterPick(Room& r, int seat, const std::vector<rules::Event>& events);
-    void PlayEvents(Room& r, const std::vector<rules::Event>& events, std::int64_t base);
+    void AfterPick(Room& r, int seat, const rules::EventList& events);
+    void PlayEvents(Room& r, const rules::EventList& events, std::int64_t base);
     bool TurnsDone(const Room& r) const;
     bool ElectionNeeded(const Room& r) const;
     std::uint8_t ActingRole(const Room& r, int seat) const;

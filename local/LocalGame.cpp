@@ -298,7 +298,7 @@ void LocalGame::Apply(rules::Step step) {
     }
 }
 
-void LocalGame::ApplyEvents(const std::vector<rules::Event>& events) {
+void LocalGame::ApplyEvents(const rules::EventList& events) {
     for (const rules::Event& e : events) {
         switch (e.kind) {
             case EventKind::Message: {

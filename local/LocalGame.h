@@ -127,7 +127,7 @@ class LocalGame {
 
   private:
     void Apply(rules::Step step);
-    void ApplyEvents(const std::vector<rules::Event>& events);
+    void ApplyEvents(const rules::EventList& events);
     void EndMatch(const rules::Step& step);
     void FinishTurn(const rules::PickResult& r);
     void EndTimedPhase();

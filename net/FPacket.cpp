@@ -84,6 +84,15 @@ void ForEachCodeUnit(std::string_view utf8, Out&& out) {
     }
 }
 
+// Most texts on the wire are ASCII (ids, hashes, device names, most nicks):
+// their wire form is their own bytes, found by one pass a compiler turns
+// into wide compares rather than a decode per character.
+bool IsAscii(std::string_view s) {
+    unsigned char any = 0;
+    for (const char c : s) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
 // Number of UTF-16 code units of the text, at most `maxUnits`.
 std::size_t CountUnits(std::string_view utf8, std::size_t maxUnits) {
     std::size_t n = 0;
@@ -288,6 +297,10 @@ void FPacket::AddSingle(float f) {
 }
 
 void FPacket::AddString(std::string_view utf8) {
+    if (IsAscii(utf8)) {
+        AddAscii(utf8, utf8.size());
+        return;
+    }
     AddWire(utf8, CountUnits(utf8, std::numeric_limits<std::size_t>::max()));
 }
 
@@ -297,18 +310,38 @@ void FPacket::AddWire(std::string_view utf8, std::size_t units) {
     iOffset += static_cast<std::int32_t>(units);
 }
 
+void FPacket::AddAscii(std::string_view ascii, std::size_t units) {
+    Grow(units);
+    if (units > 0) std::memcpy(Packet.data() + iOffset, ascii.data(), units);
+    iOffset += static_cast<std::int32_t>(units);
+}
+
 void FPacket::AddGuid(const Guid& id) {
     AddByteA(id.bytes);
 }
 
 void FPacket::AddStr16(std::string_view utf8) {
-    const std::size_t units = CountUnits(utf8, std::numeric_limits<std::int16_t>::max());
+    constexpr std::size_t kMax = std::numeric_limits<std::int16_t>::max();
+    if (IsAscii(utf8)) {
+        const std::size_t units = std::min(utf8.size(), kMax);
+        AddInt16(static_cast<std::int16_t>(units));
+        AddAscii(utf8, units);
+        return;
+    }
+    const std::size_t units = CountUnits(utf8, kMax);
     AddInt16(static_cast<std::int16_t>(units));
     AddWire(utf8, units);
 }
 
 void FPacket::AddStr8(std::string_view utf8) {
-    const std::size_t units = CountUnits(utf8, std::numeric_limits<std::uint8_t>::max());
+    constexpr std::size_t kMax = std::numeric_limits<std::uint8_t>::max();
+    if (IsAscii(utf8)) {
+        const std::size_t units = std::min(utf8.size(), kMax);
+        AddByte(static_cast<std::uint8_t>(units));
+        AddAscii(utf8, units);
+        return;
+    }
+    const std::size_t units = CountUnits(utf8, kMax);
     AddByte(static_cast<std::uint8_t>(units));
     AddWire(utf8, units);
 }
@@ -353,12 +386,14 @@ std::vector<std::uint8_t> FPacket::Packet4Socket() const {
 // ---- wire strings ----
 
 std::vector<std::uint8_t> FPacket::EncodeWire(std::string_view utf8) {
+    if (IsAscii(utf8)) return {utf8.begin(), utf8.end()};
     std::vector<std::uint8_t> out(WireLength(utf8));
     EncodeInto(out.data(), utf8, out.size());
     return out;
 }
 
 std::size_t FPacket::WireLength(std::string_view utf8) {
+    if (IsAscii(utf8)) return utf8.size();
     return CountUnits(utf8, std::numeric_limits<std::size_t>::max());
 }
 

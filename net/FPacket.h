@@ -155,6 +155,8 @@ class FPacket {
     void Grow(std::size_t n);
     // Appends the first `units` wire bytes of the text.
     void AddWire(std::string_view utf8, std::size_t units);
+    // The same for a text known to be ASCII: a copy of its first `units` bytes.
+    void AddAscii(std::string_view ascii, std::size_t units);
     template <typename T>
     T ReadLE(const char* what) {
         using U = std::make_unsigned_t<T>;

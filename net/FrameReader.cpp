@@ -36,86 +36,14 @@ void FrameReader::Reset() {
     completed_ = 0;
 }
 
-void FrameReader::FinishFrame() {
-    ++completed_;
-    if (length_ == 0) {
-        // A frame of length 0 is read and dropped; nothing reaches the queue.
-        ++droppedEmpty_;
-        current_.clear();
-    } else {
+std::size_t FrameReader::Feed(std::span<const std::uint8_t> bytes) {
+    const auto copy = [this](std::span<const std::uint8_t> p) {
+        ready_.emplace_back(p.begin(), p.end());
+    };
+    return Frame(bytes, copy, [this] {
         ready_.push_back(std::move(current_));
         current_ = Payload();
-    }
-    state_ = State::Start1;
-}
-
-std::size_t FrameReader::Feed(std::span<const std::uint8_t> bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size() && !Failed()) {
-        const std::uint8_t b = bytes[i];
-        switch (state_) {
-            case State::Start1:
-                ++i;
-                if (b != FPacket::PACKET_START1) {
-                    Fail(FrameError::BadStart1);
-                    return i;
-                }
-                state_ = State::Start2;
-                break;
-            case State::Start2:
-                ++i;
-                if (b != FPacket::PACKET_START2) {
-                    Fail(FrameError::BadStart2);
-                    return i;
-                }
-                state_ = State::Len1;
-                break;
-            case State::Len1:
-                ++i;
-                lenLow_ = b;
-                state_ = State::Len2;
-                break;
-            case State::Len2: {
-                ++i;
-                const auto len = static_cast<std::int16_t>(
-                    static_cast<std::uint16_t>(lenLow_ | (static_cast<unsigned>(b) << 8)));
-                if (len < 0) {
-                    Fail(FrameError::NegativeLength);
-                    return i;
-                }
-                length_ = static_cast<std::size_t>(len);
-                current_.clear();
-                current_.reserve(length_);
-                state_ = length_ == 0 ? State::End1 : State::Body;
-                break;
-            }
-            case State::Body: {
-                const std::size_t take = std::min(length_ - current_.size(), bytes.size() - i);
-                current_.insert(current_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                                bytes.begin() + static_cast<std::ptrdiff_t>(i + take));
-                i += take;
-                if (current_.size() == length_) state_ = State::End1;
-                break;
-            }
-            case State::End1:
-                ++i;
-                if (b != FPacket::PACKET_END1) {
-                    Fail(FrameError::BadEnd1);
-                    return i;
-                }
-                state_ = State::End2;
-                break;
-            case State::End2:
-                ++i;
-                if (b != FPacket::PACKET_END2) {
-                    Fail(FrameError::BadEnd2);
-                    return i;
-                }
-                FinishFrame();
-                break;
-        }
-    }
-    return i;
+    });
 }
 
 std::optional<FrameReader::Payload> FrameReader::Next() {

@@ -1,48 +1,36 @@
 #include "rules/Bot.h"
 
-#include <utility>
-#include <vector>
-
 namespace rules {
-
-namespace {
-
-struct Press {
-    int target;
-    int option;
-};
-
-std::vector<Press> Offered(const View& v) {
-    std::vector<Press> out;
-    for (int s = 0; s < static_cast<int>(v.seats.size()); ++s)
-        for (int o = 0; o < 3; ++o)
-            if (v.seats[static_cast<size_t>(s)].HasAction(o)) out.push_back({s, o});
-    return out;
-}
-
-}  // namespace
 
 PickResult Bot::PlayTurn(Match& m, int seat) {
     if (m.State().tour == Tour::RoleAssigning) return m.ConfirmRole(seat);
 
-    View view = m.ViewFor(seat);
-    if (view.killButton && rng_.Below(4) == 0) {
-        const std::vector<Press> victims = Offered(m.ViewFor(seat, true));
-        if (!victims.empty())
-            m.LegendKill(seat, victims[rng_.Below(static_cast<uint32_t>(victims.size()))].target);
-        view = m.ViewFor(seat);
+    // The offer holds the view's buttons in the view's order, without the
+    // seats' knowledge the bot has no use for.
+    Offer offer = m.OffersOf(seat);
+    if (offer.killButton && rng_.Below(4) == 0) {
+        const Offer victims = OffersOf(m.State(), seat, true);
+        if (const int n = victims.Presses(); n > 0) {
+            int target = -1;
+            int option = -1;
+            victims.Press(static_cast<int>(rng_.Below(static_cast<uint32_t>(n))), target, option);
+            m.LegendKill(seat, target);
+        }
+        offer = m.OffersOf(seat);
     }
 
     // The Eros presses twice; every other turn ends with its first press.
     for (int presses = 0; presses < 2; ++presses) {
-        const std::vector<Press> offered = Offered(view);
-        const auto choices = static_cast<uint32_t>(offered.size() + (view.skip ? 1 : 0));
+        const auto offered = static_cast<uint32_t>(offer.Presses());
+        const uint32_t choices = offered + (offer.skip ? 1u : 0u);
         if (choices == 0) return m.Pass(seat);
         const uint32_t i = rng_.Below(choices);
-        PickResult r =
-            i < offered.size() ? m.Pick(seat, offered[i].target, offered[i].option) : m.Skip(seat);
+        int target = -1;
+        int option = -1;
+        if (i < offered) offer.Press(static_cast<int>(i), target, option);
+        PickResult r = i < offered ? m.Pick(seat, target, option) : m.Skip(seat);
         if (!r.accepted || r.turnOver) return r;
-        view = m.ViewFor(seat);
+        offer = m.OffersOf(seat);
     }
     return m.Pass(seat);
 }

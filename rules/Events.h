@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "rules/Defs.h"
+#include "rules/FixedVector.h"
 
 namespace rules {
 
@@ -55,10 +55,17 @@ struct Event {
     Message message;
 };
 
+// The events of one step or one press. The largest step is the defence: a
+// vote mark for each of ten voters, the Legend's victim and a grieving lover
+// (three events each), the defenders' message and the cleared marks, 18 in
+// all; the capacity leaves room above that.
+inline constexpr std::size_t kMaxEvents = 24;
+using EventList = FixedVector<Event, kMaxEvents>;
+
 // What a resolution step produced: its events and how long they take before
 // the match may go on.
 struct Resolution {
-    std::vector<Event> events;
+    EventList events;
     int delay = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "rules/Match.h"
 
+#include <bit>
 #include <utility>
 
 #include "rules/Deal.h"
@@ -18,17 +19,17 @@ Event Simple(EventKind kind, int seat = -1) {
     return e;
 }
 
-Step Timed(Step s, std::string_view key, int seconds, int arg0 = -1) {
+// The helpers fill the one step Advance returns in place: a step carries its
+// events inline, so it is built where it is returned rather than copied.
+void Timed(Step& s, std::string_view key, int seconds, int arg0 = -1) {
     s.kind = StepKind::Timed;
     s.seconds = seconds;
     s.message = Message{key, arg0, -1, seconds};
-    return s;
 }
 
-Step Wait(Step s, int seconds) {
+void Wait(Step& s, int seconds) {
     s.kind = StepKind::Wait;
     s.seconds = seconds;
-    return s;
 }
 
 Tour NextTour(Tour t) {
@@ -37,12 +38,42 @@ Tour NextTour(Tour t) {
 
 }  // namespace
 
-Match::Match(uint64_t seed) : rng_(seed) {}
-Match::Match(Random rng) : rng_(rng) {}
+// Room for a full table up front, so that seating never reallocates.
+Match::Match(uint64_t seed) : rng_(seed) {
+    state_.players.reserve(kMaxSeats);
+}
+Match::Match(Random rng) : rng_(rng) {
+    state_.players.reserve(kMaxSeats);
+}
+
+Offer Match::OffersOf(int seat) const {
+    // Returned from the local, not read back from the member just written:
+    // a load of freshly stored bytes in other widths waits for the stores.
+    const Offer offer =
+        aliveKnown_ ? rules::OffersOf(state_, seat, false, alive_) : rules::OffersOf(state_, seat);
+    offer_ = offer;
+    offerSeat_ = seat;
+    offerKnown_ = true;
+    return offer;
+}
+
+PickResult Match::Pick(int seat, int target, int option) {
+    const bool known = offerKnown_ && offerSeat_ == seat;
+    offerKnown_ = false;
+    return known ? rules::Pick(state_, seat, target, option, offer_)
+                 : rules::Pick(state_, seat, target, option);
+}
+
+PickResult Match::Skip(int seat) {
+    const bool known = offerKnown_ && offerSeat_ == seat;
+    offerKnown_ = false;
+    return known ? rules::Skip(state_, seat, offer_) : rules::Skip(state_, seat);
+}
 
 bool Match::AddPlayer(std::string name) {
     if (state_.started || state_.winner != Winner::None || state_.Count() >= kMaxSeats)
         return false;
+    offerKnown_ = false;
     Player p;
     p.name = std::move(name);
     state_.players.push_back(std::move(p));
@@ -62,6 +93,7 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
     state_.started = true;
     for (size_t i = 0; i < roles.size(); ++i) state_.players[i].role = roles[i];
     state_.tour = Tour::RoleAssigning;
+    countsKnown_ = offerKnown_ = aliveKnown_ = false;
     Step s;
     s.kind = StepKind::Wait;
     s.tour = state_.tour;
@@ -70,37 +102,48 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
     return s;
 }
 
-bool Match::Voting() const {
-    if (!IsTurnTour(state_.tour)) return false;
-    for (const Player& p : state_.players)
-        if (p.alive && !p.voted) return true;
-    return false;
-}
-
-Step Match::GiveTurn(Step s) {
-    // Upwards from the seat that acted last; dead seats are passed and count as done.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int seat = pass == 0 ? state_.acting : 0; seat < state_.Count(); ++seat) {
-            Player& p = state_.At(seat);
-            if (p.voted) continue;
-            if (!p.alive) {
-                p.voted = true;
-                continue;
-            }
-            state_.acting = seat;
-            s.kind = StepKind::Turn;
-            s.seat = seat;
-            return s;
+void Match::GiveTurn(Step& s, SeatSet alive, SeatSet voted) {
+    // Upwards from the seat that acted last, then from the first seat; dead
+    // seats on the way are passed and count as done. Worked out on the seat
+    // sets: the seats on the way are only walked when a dead one is among them.
+    const int n = state_.Count() < kMaxSeats ? state_.Count() : kMaxSeats;
+    const int from = state_.acting < 0 ? 0 : state_.acting < n ? state_.acting : n;
+    const unsigned seated = (1u << n) - 1u;
+    const unsigned toAct = alive & ~unsigned{voted} & seated;
+    const unsigned deadOpen = ~unsigned{alive} & ~unsigned{voted} & seated;
+    const auto below = [](int k) { return (1u << k) - 1u; };
+    const auto pass = [&](int first, int end) {  // marks the dead seats in first..end-1
+        for (unsigned m = deadOpen & below(end) & ~below(first); m != 0; m &= m - 1u)
+            state_.players[static_cast<size_t>(std::countr_zero(m))].voted = true;
+    };
+    int seat = -1;
+    if (const unsigned up = toAct & ~below(from); up != 0) {
+        seat = std::countr_zero(up);
+        pass(from, seat);
+    } else {
+        pass(from, n);
+        if (toAct != 0) {
+            seat = std::countr_zero(toAct);
+            pass(0, seat);
+        } else {
+            pass(0, n);
         }
     }
-    // Voting() guarantees a living seat still to act; never reached.
-    return Wait(std::move(s), 0);
+    if (seat < 0) {
+        // A living seat still to act was checked for; never reached.
+        Wait(s, 0);
+        return;
+    }
+    state_.acting = seat;
+    s.kind = StepKind::Turn;
+    s.seat = seat;
+    alive_ = alive;
+    aliveKnown_ = true;
 }
 
-Step Match::Finish(Winner winner) {
+void Match::Finish(Step& s, Winner winner) {
     state_.started = false;
     state_.winner = winner;
-    Step s;
     s.kind = StepKind::Ended;
     s.tour = state_.tour;
     s.winner = winner;
@@ -109,34 +152,51 @@ Step Match::Finish(Winner winner) {
                                                               : "IDS_WINNEREVILS";
     s.message = Message{key, -1, -1, 0};
     s.events.push_back(Simple(EventKind::RevealAll));
-    return s;
 }
 
 Step Match::Advance() {
     MatchState& st = state_;
+    offerKnown_ = aliveKnown_ = false;
+    // The one step returned: every path fills it and returns it by name.
+    Step s;
     if (!st.started) {
-        Step s;
         s.tour = st.tour;
         s.winner = st.winner;
+        return s;
+    }
+    // Only a resolution step or a press kills or revives, and each of them
+    // ends an Advance: the phases passed over below cannot change the winner.
+    if (!countsKnown_) {
+        living_ = CountLiving(st);
+        countsKnown_ = true;
+    }
+    const LivingCounts& living = living_;
+    if (const Winner w = CheckWin(living); w != Winner::None) {
+        Finish(s, w);
         return s;
     }
     // A passed phase always moves on. Checking for turns still to give is not
     // enough there: a seat revived after the night may still hold an unfinished
     // turn from a pass that never reached it, and a skipped election would then
     // be passed again and again without end.
-    bool passed = false;
-    for (;; passed = true) {
-        if (const Winner w = CheckWin(st); w != Winner::None) return Finish(w);
-        if (passed || !Voting()) st.tour = NextTour(st.tour);
+    const bool election = st.leader < 0 && living.alive >= 5;
+    // Nothing below changes who lives or has had a turn before the step is
+    // given: the phases that reset the turns or kill return at once.
+    SeatSet alive = 0;
+    SeatSet voted = 0;
+    st.TurnSets(alive, voted);
+    for (bool passed = false;; passed = true) {
+        // Only the first phase looked at can still be voting: a passed one moves on.
+        if (passed || !IsTurnTour(st.tour) || (alive & ~voted) == 0) st.tour = NextTour(st.tour);
         st.leaderChooseTour = IsLeaderChooseTour(st.tour);
 
-        Step s;
+        // A phase that is passed over leaves the step untouched.
         s.tour = st.tour;
-        const bool election = st.leader < 0 && st.AliveCount() >= 5;
         switch (st.tour) {
             case Tour::RoleAssigning:
                 if (st.roleAssigned) continue;
-                return GiveTurn(std::move(s));
+                GiveTurn(s, alive, voted);
+                return s;
 
             case Tour::LeaderSpeaking:
             case Tour::LeaderSpeaking2:
@@ -144,22 +204,25 @@ Step Match::Advance() {
                 if (!election) continue;
                 st.PrepareTurns();
                 s.events.push_back(Simple(EventKind::HideVotes));
-                return Timed(std::move(s), "IDS_WHOISLEADER", kLeaderTalkSeconds);
+                Timed(s, "IDS_WHOISLEADER", kLeaderTalkSeconds);
+                return s;
 
             case Tour::LeaderVoting:
             case Tour::LeaderVoting2:
                 if (!election) continue;
                 s.message = Message{"IDS_VOTEFORLEADER", -1, -1, 0};
-                return GiveTurn(std::move(s));
+                GiveTurn(s, alive, voted);
+                return s;
 
             case Tour::LeaderVoted:
             case Tour::LeaderVoted2: {
                 if (!election) continue;
-                s.events = ShowPicks(st);
+                AppendPicks(st, s.events);
                 const int leader = TallyLeader(st, rng_);
                 s.events.push_back(Simple(EventKind::Leader, leader));
                 s.message = Message{"IDS_ISLEADER", leader, -1, 5};
-                return Wait(std::move(s), 5);
+                Wait(s, 5);
+                return s;
             }
 
             case Tour::Dark:
@@ -167,56 +230,67 @@ Step Match::Advance() {
                 s.message = Message{"IDS_DARK", -1, -1, 3};
                 st.PrepareTurns();
                 s.events.push_back(Simple(EventKind::HideVotes));
-                return Wait(std::move(s), 3);
+                Wait(s, 3);
+                return s;
 
             case Tour::DarkVoting:
                 // One text for every night turn, so that the table cannot tell roles apart by it.
                 s.message = Message{"IDS_ROLEPHILOSOPHER", -1, -1, 0};
-                return GiveTurn(std::move(s));
+                GiveTurn(s, alive, voted);
+                return s;
 
             case Tour::Bright:
                 st.night = false;
                 s.message = Message{"IDS_BRIGHT", -1, -1, 3};
-                return Wait(std::move(s), 3);
+                Wait(s, 3);
+                return s;
 
             case Tour::DarkResults: {
-                Resolution r = ResolveNight(st);
-                s.events = std::move(r.events);
-                return Wait(std::move(s), r.delay);
+                const int delay = ResolveNight(st, s.events);
+                countsKnown_ = false;
+                Wait(s, delay);
+                return s;
             }
 
             case Tour::BrightSpeaking:
                 st.PrepareTurns();
                 s.events.push_back(Simple(EventKind::HideVotes));
-                return Timed(std::move(s), "IDS_DISCUSS", kDiscussSeconds);
+                Timed(s, "IDS_DISCUSS", kDiscussSeconds);
+                return s;
 
             case Tour::BrightVoting:
                 s.message = Message{"IDS_VOTEFORSUSPECT", -1, -1, 0};
-                return GiveTurn(std::move(s));
+                GiveTurn(s, alive, voted);
+                return s;
 
             case Tour::DefendStarting: {
-                Resolution r = ResolveDefence(st, rng_);
-                s.events = std::move(r.events);
-                return Wait(std::move(s), r.delay);
+                const int delay = ResolveDefence(st, rng_, s.events);
+                countsKnown_ = false;
+                Wait(s, delay);
+                return s;
             }
 
             case Tour::Defend1:
                 if (st.hanging1 < 0) continue;
-                return Timed(std::move(s), "IDS_DEFENDING", kDefendSeconds, st.hanging1);
+                Timed(s, "IDS_DEFENDING", kDefendSeconds, st.hanging1);
+                return s;
 
             case Tour::Defend2:
                 if (st.hanging2 < 0) continue;
-                return Timed(std::move(s), "IDS_DEFENDING", kDefendSeconds, st.hanging2);
+                Timed(s, "IDS_DEFENDING", kDefendSeconds, st.hanging2);
+                return s;
 
             case Tour::DefendVoting:
                 s.message =
                     Message{st.hanging2 < 0 ? "IDS_WHOWILLDIE1" : "IDS_WHOWILLDIE2", -1, -1, 0};
-                return GiveTurn(std::move(s));
+                GiveTurn(s, alive, voted);
+                return s;
 
             case Tour::BrightResults: {
-                Resolution r = ResolveHanging(st);
-                s.events = std::move(r.events);
-                return Wait(std::move(s), r.delay);
+                const int delay = ResolveHanging(st, s.events);
+                countsKnown_ = false;
+                Wait(s, delay);
+                return s;
             }
 
             case Tour::RoleAssigned:

@@ -33,6 +33,7 @@
 #include "rules/Picks.h"
 #include "rules/Random.h"
 #include "rules/View.h"
+#include "rules/WinCheck.h"
 
 namespace rules {
 
@@ -49,7 +50,7 @@ struct Step {
     int seat = -1;
     int seconds = 0;
     Message message;  // the central message as the step begins (empty: unchanged)
-    std::vector<Event> events;
+    EventList events;
     Winner winner = Winner::None;
 };
 
@@ -70,30 +71,62 @@ class Match {
     // The next step of the match.
     Step Advance();
 
-    PickResult Pick(int seat, int target, int option = 0) {
-        return rules::Pick(state_, seat, target, option);
+    // The presses. A press checks itself against the offer OffersOf last
+    // worked out for the seat when nothing has changed since.
+    PickResult Pick(int seat, int target, int option = 0);
+    PickResult Skip(int seat);
+    PickResult ConfirmRole(int seat) {
+        offerKnown_ = false;
+        return rules::ConfirmRole(state_, seat);
     }
-    PickResult Skip(int seat) { return rules::Skip(state_, seat); }
-    PickResult ConfirmRole(int seat) { return rules::ConfirmRole(state_, seat); }
-    PickResult Pass(int seat) { return rules::Pass(state_, seat); }
-    PickResult LegendKill(int seat, int target) { return rules::LegendKill(state_, seat, target); }
+    PickResult Pass(int seat) {
+        offerKnown_ = false;
+        return rules::Pass(state_, seat);
+    }
+    PickResult LegendKill(int seat, int target) {
+        offerKnown_ = false;
+        return rules::LegendKill(state_, seat, target);
+    }
     bool CanAct(int seat) const { return rules::CanAct(state_, seat); }
     View ViewFor(int seat, bool legendChoice = false) const {
         return rules::ViewFor(state_, seat, legendChoice);
     }
+    // The buttons of ViewFor(seat), kept for the press that follows.
+    Offer OffersOf(int seat) const;
 
     const MatchState& State() const { return state_; }
     // Direct access for scripted matches and tests that set up a position.
-    MatchState& MutableState() { return state_; }
+    // Asking for it counts as changing the table: a caller that changes the
+    // state again after stepping the match asks for it again.
+    MatchState& MutableState() {
+        countsKnown_ = aliveKnown_ = false;
+        offerKnown_ = false;
+        return state_;
+    }
     Random& Rng() { return rng_; }
 
   private:
-    bool Voting() const;
-    Step GiveTurn(Step step);
-    Step Finish(Winner winner);
+    void GiveTurn(Step& step, SeatSet alive, SeatSet voted);
+    void Finish(Step& step, Winner winner);
 
     MatchState state_;
     Random rng_;
+    // The living seats by camp as the last step counted them. Only the
+    // deal, the three resolution steps and a caller's own changes kill,
+    // revive or move roles, so every other step reuses them rather than
+    // reading the table again for the win check.
+    LivingCounts living_;
+    bool countsKnown_ = false;
+    // The offer a driver was last given, while the state it was worked out
+    // on is unchanged: a bot or a screen shows a seat its buttons and then
+    // presses one of them.
+    mutable Offer offer_;
+    mutable int offerSeat_ = -1;
+    mutable bool offerKnown_ = false;
+    // The living seats while a pass of turns runs: presses kill and revive
+    // nobody until the pass's resolution step.
+    SeatSet alive_ = 0;
+    bool aliveKnown_ = false;
 };
 
 }  // namespace rules

@@ -8,6 +8,35 @@ int MatchState::AliveCount() const {
     return n;
 }
 
+// The roles and the living are random to the processor: a branch per seat
+// would be mispredicted often enough to cost more than the whole pass.
+SeatSet MatchState::AliveSeats() const {
+    unsigned set = 0;
+    const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
+    for (int s = 0; s < n; ++s) set |= unsigned{players[static_cast<size_t>(s)].alive} << s;
+    return static_cast<SeatSet>(set);
+}
+
+void MatchState::TurnSets(SeatSet& alive, SeatSet& voted) const {
+    unsigned a = 0;
+    unsigned v = 0;
+    const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
+    for (int s = 0; s < n; ++s) {
+        const Player& p = players[static_cast<size_t>(s)];
+        a |= unsigned{p.alive} << s;
+        v |= unsigned{p.voted} << s;
+    }
+    alive = static_cast<SeatSet>(a);
+    voted = static_cast<SeatSet>(v);
+}
+
+SeatSet MatchState::GoodSeats() const {
+    unsigned set = 0;
+    const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
+    for (int s = 0; s < n; ++s) set |= unsigned{IsGood(players[static_cast<size_t>(s)].role)} << s;
+    return static_cast<SeatSet>(set);
+}
+
 int MatchState::SeatOf(Role role) const {
     for (int s = 0; s < Count(); ++s)
         if (players[static_cast<size_t>(s)].role == role) return s;

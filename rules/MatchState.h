@@ -20,6 +20,19 @@ struct Player {
     bool stalkedRole = false;  // the Stalker has learned this seat's role
 };
 
+// Sets of seats, one bit per seat: the views and the turn order ask their
+// questions of these rather than walking the table once per question.
+using SeatSet = uint16_t;
+
+// The number of seats in a set (no popcount instruction is assumed).
+constexpr int SeatCount(SeatSet set) {
+    unsigned v = set;
+    v = v - ((v >> 1) & 0x5555u);
+    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+    v = (v + (v >> 4)) & 0x0f0fu;
+    return static_cast<int>((v + (v >> 8)) & 0x1fu);
+}
+
 // The whole state of one match. Plain data: the functions of rules/ read and
 // write it, and a test may build any position by hand. Seat fields hold a seat
 // number or -1 for none.
@@ -71,6 +84,12 @@ struct MatchState {
     const Player& At(int seat) const { return players.at(static_cast<size_t>(seat)); }
 
     int AliveCount() const;
+    // Branch-free passes over the table: the living seats, the seats dealt a
+    // good role.
+    SeatSet AliveSeats() const;
+    // The living seats and the seats that have had their turn, in one pass.
+    void TurnSets(SeatSet& alive, SeatSet& voted) const;
+    SeatSet GoodSeats() const;
     // The first seat dealt this role, or -1.
     int SeatOf(Role role) const;
     // The role is in play and its seat is living.

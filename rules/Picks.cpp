@@ -85,15 +85,15 @@ void NightPower(MatchState& st, int seat, int target, int option, PickResult& r)
 }  // namespace
 
 bool CanAct(const MatchState& st, int seat) {
-    return st.started && IsTurnTour(st.tour) && st.Alive(seat) && !st.At(seat).voted;
+    return st.started && IsTurnTour(st.tour) && st.Alive(seat) &&
+           !st.players[static_cast<size_t>(seat)].voted;
 }
 
-PickResult Pick(MatchState& st, int seat, int target, int option) {
-    PickResult r;
-    if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning || !st.Valid(target)) return r;
-    const View view = ViewFor(st, seat);
-    if (!view.seats[static_cast<size_t>(target)].HasAction(option)) return r;
+namespace {
 
+// A press the seat's view offers.
+PickResult Press(MatchState& st, int seat, int target, int option) {
+    PickResult r;
     if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Eros && !st.erosUsed &&
         st.erosFirst < 0) {
         st.erosFirst = target;
@@ -107,10 +107,30 @@ PickResult Pick(MatchState& st, int seat, int target, int option) {
     return r;
 }
 
+bool MayPress(const MatchState& st, int seat, int target) {
+    return CanAct(st, seat) && st.tour != Tour::RoleAssigning && st.Valid(target);
+}
+
+}  // namespace
+
+PickResult Pick(MatchState& st, int seat, int target, int option) {
+    if (!MayPress(st, seat, target) || !Offers(st, seat, target, option)) return {};
+    return Press(st, seat, target, option);
+}
+
+PickResult Pick(MatchState& st, int seat, int target, int option, const Offer& offer) {
+    if (!MayPress(st, seat, target) || !offer.Has(target, option)) return {};
+    return Press(st, seat, target, option);
+}
+
 PickResult Skip(MatchState& st, int seat) {
+    if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning) return {};
+    return Skip(st, seat, OffersOf(st, seat));
+}
+
+PickResult Skip(MatchState& st, int seat, const Offer& offer) {
     PickResult r;
-    if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning) return r;
-    if (!ViewFor(st, seat).skip) return r;
+    if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning || !offer.skip) return r;
     EndTurn(st, seat, kVoteSkip, r);
     return r;
 }
@@ -135,8 +155,7 @@ PickResult Pass(MatchState& st, int seat) {
 PickResult LegendKill(MatchState& st, int seat, int target) {
     PickResult r;
     if (!CanAct(st, seat) || !st.Valid(target)) return r;
-    const View view = ViewFor(st, seat, true);
-    if (!view.killButton || !view.seats[static_cast<size_t>(target)].HasAction(0)) return r;
+    if (!OffersOf(st, seat).killButton || !Offers(st, seat, target, 0, true)) return r;
     st.legendUsed = true;
     st.legend = target;
     if (st.IsLover(target)) st.lover = target;

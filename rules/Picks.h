@@ -1,9 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "rules/Events.h"
 #include "rules/MatchState.h"
+#include "rules/View.h"
 
 namespace rules {
 
@@ -12,7 +11,7 @@ struct PickResult {
     bool accepted = false;  // false: the press was not one the player was offered; nothing changed
     bool turnOver = false;  // the seat's turn is done; the driver steps the match after `delay`
     int delay = 0;          // seconds before the next step (a follow or stalk shows its target)
-    std::vector<Event> events;
+    EventList events;       // at most one: a reveal or the lovers
 };
 
 // Whether `seat` may act now: the match runs, the phase is a turn phase and
@@ -26,8 +25,14 @@ bool CanAct(const MatchState& state, int seat);
 // and leaves the turn open; the second one binds the pair.
 PickResult Pick(MatchState& state, int seat, int target, int option = 0);
 
+// The same press checked against `offer`, which the caller has just worked
+// out with OffersOf(state, seat) on this very state: a driver that showed
+// the seat its buttons need not have them worked out a second time.
+PickResult Pick(MatchState& state, int seat, int target, int option, const Offer& offer);
+
 // The skip button, where the view offers it: the turn is done with kVoteSkip.
 PickResult Skip(MatchState& state, int seat);
+PickResult Skip(MatchState& state, int seat, const Offer& offer);
 
 // The role page was read (first phase only): the turn is done.
 PickResult ConfirmRole(MatchState& state, int seat);

@@ -1,5 +1,7 @@
 #include "rules/Random.h"
 
+#include <array>
+
 namespace rules {
 
 Random::Random(uint64_t seed, uint64_t stream) : inc_((stream << 1u) | 1u) {
@@ -16,10 +18,22 @@ uint32_t Random::Next() {
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 
+namespace {
+
+// The rejection thresholds of the small ranges a match draws from (a seat, a
+// button), so that a draw costs one division rather than two.
+constexpr auto kThreshold = [] {
+    std::array<uint32_t, 64> t{};
+    for (uint32_t n = 1; n < t.size(); ++n) t[n] = (0u - n) % n;
+    return t;
+}();
+
+}  // namespace
+
 uint32_t Random::Below(uint32_t n) {
     if (n <= 1) return 0;
     // Reject the few raw values that would favour the low results.
-    const uint32_t threshold = (0u - n) % n;
+    const uint32_t threshold = n < kThreshold.size() ? kThreshold[n] : (0u - n) % n;
     for (;;) {
         const uint32_t r = Next();
         if (r >= threshold) return r % n;

@@ -8,34 +8,31 @@ namespace {
 
 constexpr int kHalf = 4;  // second line of a two-line announcement, and the death with it
 
-void Say(Resolution& r, int at, std::string_view key, int arg0 = -1, int arg1 = -1,
+void Say(auto& r, int at, std::string_view key, int arg0 = -1, int arg1 = -1,
          int countdown = kKeepCountdown) {
-    Event e;
+    Event& e = r.events.emplace_back();
     e.kind = EventKind::Message;
     e.at = at;
     e.message = Message{key, arg0, arg1, countdown};
-    r.events.push_back(e);
 }
 
-void Dies(Resolution& r, int seat, DeathReason reason, int announce, int at, int duration) {
-    Event e;
+void Dies(auto& r, int seat, DeathReason reason, int announce, int at, int duration) {
+    Event& e = r.events.emplace_back();
     e.kind = EventKind::Death;
     e.seat = seat;
     e.reason = reason;
     e.announce = announce;
     e.at = at;
     e.duration = duration;
-    r.events.push_back(e);
 }
 
-void Outcome(Resolution& r, EventKind kind, int at, int duration, int seat = -1) {
-    Event e;
+void Outcome(auto& r, EventKind kind, int at, int duration, int seat = -1) {
+    Event& e = r.events.emplace_back();
     e.kind = kind;
     e.seat = seat;
     e.announce = at;
     e.at = at;
     e.duration = duration;
-    r.events.push_back(e);
 }
 
 void LoseLeadOnDeath(MatchState& st, int seat) {
@@ -44,7 +41,7 @@ void LoseLeadOnDeath(MatchState& st, int seat) {
 
 // A lover has just died (st.lover): the partner, when living, follows
 // `first` seconds later in a two-line announcement that adds `span` seconds.
-void Grief(MatchState& st, Resolution& r, int first, int second, int span) {
+void Grief(MatchState& st, auto& r, int first, int second, int span) {
     const int l = st.lover;
     st.lover = -1;
     if (l < 0) return;
@@ -58,7 +55,7 @@ void Grief(MatchState& st, Resolution& r, int first, int second, int span) {
 }
 
 // Deaths and revivals take effect on the state once the step's decisions are made.
-void Apply(MatchState& st, const Resolution& r) {
+void Apply(MatchState& st, const auto& r) {
     for (const Event& e : r.events) {
         if (e.kind == EventKind::Death) st.At(e.seat).alive = false;
         if (e.kind == EventKind::Revival) st.At(e.seat).alive = true;
@@ -72,10 +69,15 @@ Event Blocked(int seat) {
     return e;
 }
 
-}  // namespace
+// Where a resolution writes: its own Resolution, or straight into the
+// events of the step that carries it, so that the step needs no copy.
+struct Into {
+    EventList& events;
+    int delay = 0;
+};
 
-Resolution ResolveNight(MatchState& st) {
-    Resolution r;
+template <typename Out>
+void NightInto(MatchState& st, Out& r) {
     const int captive = st.hand;
     const bool captiveValid = st.Valid(captive);
 
@@ -146,12 +148,11 @@ Resolution ResolveNight(MatchState& st) {
 
     st.sorcerer = st.ghost = st.healer = st.lover = st.stalker = st.hand = st.handFollowed = -1;
     Apply(st, r);
-    return r;
 }
 
-Resolution ResolveDefence(MatchState& st, Random& rng) {
-    Resolution r;
-    r.events = ShowPicks(st);
+template <typename Out>
+void DefenceInto(MatchState& st, Random& rng, Out& r) {
+    AppendPicks(st, r.events);
 
     if (st.Valid(st.legend)) {
         const int v = st.legend;
@@ -182,13 +183,12 @@ Resolution ResolveDefence(MatchState& st, Random& rng) {
 
     r.delay += 4;
     Apply(st, r);
-    return r;
 }
 
-Resolution ResolveHanging(MatchState& st) {
-    Resolution r;
+template <typename Out>
+void HangingInto(MatchState& st, Out& r) {
     if (st.hanging1 >= 0) {
-        r.events = ShowPicks(st);
+        AppendPicks(st, r.events);
         const int h = TallyHang(st);
         if (h < 0) {
             Say(r, 0, "IDS_UNHANGED", -1, -1, 4);
@@ -204,7 +204,44 @@ Resolution ResolveHanging(MatchState& st) {
     r.delay = 4;
     Grief(st, r, 4, 8, 8);
     Apply(st, r);
+}
+
+}  // namespace
+
+Resolution ResolveNight(MatchState& st) {
+    Resolution r;
+    NightInto(st, r);
     return r;
+}
+
+Resolution ResolveDefence(MatchState& st, Random& rng) {
+    Resolution r;
+    DefenceInto(st, rng, r);
+    return r;
+}
+
+Resolution ResolveHanging(MatchState& st) {
+    Resolution r;
+    HangingInto(st, r);
+    return r;
+}
+
+int ResolveNight(MatchState& st, EventList& events) {
+    Into out{events};
+    NightInto(st, out);
+    return out.delay;
+}
+
+int ResolveDefence(MatchState& st, Random& rng, EventList& events) {
+    Into out{events};
+    DefenceInto(st, rng, out);
+    return out.delay;
+}
+
+int ResolveHanging(MatchState& st, EventList& events) {
+    Into out{events};
+    HangingInto(st, out);
+    return out.delay;
 }
 
 }  // namespace rules

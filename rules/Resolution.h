@@ -27,4 +27,10 @@ Resolution ResolveDefence(MatchState& state, Random& rng);
 // dies of grief.
 Resolution ResolveHanging(MatchState& state);
 
+// The same three written straight into `events` (a step's, empty so far),
+// returning the delay: the step then needs no copy of them.
+int ResolveNight(MatchState& state, EventList& events);
+int ResolveDefence(MatchState& state, Random& rng, EventList& events);
+int ResolveHanging(MatchState& state, EventList& events);
+
 }  // namespace rules

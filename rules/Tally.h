@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "rules/Events.h"
 #include "rules/MatchState.h"
 #include "rules/Random.h"
@@ -10,7 +8,9 @@ namespace rules {
 
 // The vote marks of the current picks: one ShowVote for every living voter
 // whose pick names a seat, one ShowSkipVote for every living voter who skipped.
-std::vector<Event> ShowPicks(const MatchState& state);
+EventList ShowPicks(const MatchState& state);
+// The same marks added after the events already in `events`.
+void AppendPicks(const MatchState& state, EventList& events);
 
 // Every tally counts only the picks of living seats, and a pick only when it
 // names a seat of the table; afterwards every pick is cleared to kVoteNone.

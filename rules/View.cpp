@@ -1,96 +1,257 @@
 #include "rules/View.h"
 
+#include <bit>
+
 #include "rules/ButtonTable.h"
 
 namespace rules {
 
 namespace {
 
-// What the viewer knows of seat s, before buttons.
-void SetVisibility(const MatchState& st, int viewer, int s, SeatView& v) {
+// Which seats of the viewer's turn carry its buttons, worked out once per
+// view rather than once per seat, as a rule a single seat can be tested
+// against (a press) or the whole table turned into a seat set (a view).
+struct Row {
+    bool buttons = false;
+    Targets targets = Targets::Living;
+    bool onlyGood = false;  // the Hand knows the camps and only ever picks from the good one
+    int notSeat = -1;       // the Eros's first lover is not offered again
+};
+
+// The night rows by role and the day rows by phase, looked up rather than
+// switched on: the role whose turn it is changes from turn to turn, and a
+// jump through a switch on it would be mispredicted about as often. An offer
+// points at its keys in these tables, so it is a few words to copy.
+constexpr auto kNightRows = [] {
+    std::array<NightButtons, 10> t{};
+    for (size_t r = 0; r < t.size(); ++r) t[r] = NightButtonsOf(static_cast<Role>(r));
+    return t;
+}();
+constexpr auto kDayRows = [] {
+    std::array<DayButtons, 22> t{};
+    // The pass-and-play Eros picks in the night turns: its day phase is the
+    // match screen's alone.
+    for (size_t p = 0; p < t.size(); ++p)
+        if (static_cast<Tour>(p) != Tour::Eros) t[p] = DayButtonsOf(static_cast<Tour>(p));
+    return t;
+}();
+constexpr auto kDayKeys = [] {
+    std::array<Buttons, kDayRows.size()> t{};
+    for (size_t p = 0; p < t.size(); ++p) t[p] = {kDayRows[p].key, "", ""};
+    return t;
+}();
+constexpr NightButtons kNoNightRow{};
+constexpr DayButtons kNoDayRow{};
+constexpr Buttons kSkipKeys{"IDS_SKIP", "", ""};
+constexpr Buttons kLegendKillKeys{kLegendKillKey, "", ""};
+
+// Fills every field of the offer but its seats, and the rule for those.
+void RowOf(const MatchState& st, int viewer, bool legendChoice, Offer& o, Row& row) {
+    if (!st.Valid(viewer) || !st.started || !st.Alive(viewer)) return;
     const Role me = st.RoleOf(viewer);
-    const Player& p = st.At(s);
-    if (IsEvil(me)) {
-        v.camp = true;
-        // A followed Stalker keeps its role hidden: only roles from the Legend up show.
-        v.role = p.followed && static_cast<uint8_t>(p.role) >= static_cast<uint8_t>(Role::Legend);
-    } else if (me == Role::Stalker) {
-        v.camp = p.stalked;
-        v.role = p.stalkedRole;
+    const Tour t = st.tour;
+    o.killButton = t == kLegendKillTour && me == Role::Legend && !st.legendUsed;
+    legendChoice = legendChoice && o.killButton;
+
+    if (t == Tour::DarkVoting) {
+        // A pass-and-play night turn reads the holder's own row: a power that
+        // picks nothing tonight, or a one-time power already spent, still
+        // shows IDS_SKIP on the seats its row names, since every player must
+        // press something before passing the phone on.
+        if (me == Role::None) return;
+        const NightButtons& own = static_cast<size_t>(me) < kNightRows.size()
+                                      ? kNightRows[static_cast<size_t>(me)]
+                                      : kNoNightRow;
+        // The skip comes with the seats' buttons: a table of one has neither.
+        o.skip = own.skipButton && st.Count() > 1;
+        row.buttons = true;
+        row.targets = own.targets;
+        row.onlyGood = me == Role::Hand;
+        // ActingRole, spelt out: whether the kill passed to this seat (a
+        // match without a Politician counts it as dead here exactly as the
+        // pick does, so the buttons always match what pressing them
+        // records), or its one-time power is spent.
+        const bool killPassed = (me == Role::Hand && st.HandHoldsKill()) ||
+                                (me == Role::Politician && !st.RoleAlive(Role::Ghost));
+        const bool spent = ((me == Role::Stalker) & st.stalkerUsed) |
+                           ((me == Role::Sorcerer) & st.sorcererUsed) |
+                           ((me == Role::Eros) & st.erosUsed);
+        if (killPassed) {
+            o.action = &kNightRows[static_cast<size_t>(Role::Ghost)].action;
+        } else if (spent || own.PicksNothing()) {
+            o.action = &kSkipKeys;
+        } else {
+            o.action = &own.action;
+            o.twoButtons = own.TwoButtons();
+            if (me == Role::Eros) row.notSeat = st.erosFirst;
+        }
+        return;
     }
-    if (s == viewer) v.camp = v.role = true;
-    v.love = st.IsLover(s) && st.IsLover(viewer);
+    const bool known = static_cast<size_t>(t) < kDayRows.size();
+    const DayButtons& day = known ? kDayRows[static_cast<size_t>(t)] : kNoDayRow;
+    if (day.key.empty()) return;
+    o.skip = day.skipButton;
+    row.buttons = true;
+    row.targets = day.targets;
+    o.action = legendChoice ? &kLegendKillKeys : &kDayKeys[static_cast<size_t>(t)];
 }
 
-bool IsTarget(const MatchState& st, Targets targets, int s) {
-    switch (targets) {
+// Whether seat s carries the row's buttons. Never the viewer's own seat.
+bool OnRow(const MatchState& st, const Row& row, int viewer, int s) {
+    if (!row.buttons || s == viewer || s == row.notSeat || !st.Valid(s)) return false;
+    if (row.onlyGood && !IsGood(st.RoleOf(s))) return false;
+    const bool alive = st.Alive(s);
+    switch (row.targets) {
         case Targets::Living:
-            return st.Alive(s);
+            return alive;
         case Targets::Dead:
-            return st.Valid(s) && !st.Alive(s);
+            return !alive;
         case Targets::Defenders:
-            return st.Alive(s) && (s == st.hanging1 || s == st.hanging2);
+            return alive && (s == st.hanging1 || s == st.hanging2);
     }
     return false;
 }
 
-// A pass-and-play night turn reads the holder's own row: a power that picks
-// nothing tonight, or a one-time power already spent, still shows IDS_SKIP on
-// the seats its row names, since every player must press something before
-// passing the phone on.
-void NightSeatButtons(const MatchState& st, int viewer, int s, SeatView& v, bool& skip) {
-    const Role me = st.RoleOf(viewer);
-    if (me == Role::None) return;
-    const NightButtons own = NightButtonsOf(me);
-    skip = skip || own.skipButton;
-    if (!IsTarget(st, own.targets, s)) return;
-    // The Hand knows the camps and only ever picks from the good one.
-    if (me == Role::Hand && !IsGood(st.RoleOf(s))) return;
-    const Role acting = ActingRole(st, viewer);
-    if (acting != me && acting == Role::Ghost) {
-        // The kill passed to this seat: a match without a Politician counts it
-        // as dead here exactly as the pick does, so the buttons always match
-        // what pressing them records.
-        v.action[0] = NightButtonsOf(Role::Ghost).action[0];
-    } else if (acting != me || own.PicksNothing()) {
-        v.action[0] = "IDS_SKIP";
-    } else if (me != Role::Eros || s != st.erosFirst) {
-        v.action = own.action;
-        v.twoButtons = own.TwoButtons();
+// The same rule for the whole table at once.
+SeatSet RowSeats(const MatchState& st, const Row& row, int viewer, SeatSet alive) {
+    if (!row.buttons) return 0;
+    unsigned seats = 0;
+    switch (row.targets) {
+        case Targets::Living:
+            seats = alive;
+            break;
+        case Targets::Dead:
+            seats = ((1u << st.Count()) - 1u) & ~unsigned{alive};
+            break;
+        case Targets::Defenders:
+            if (st.Valid(st.hanging1)) seats |= 1u << st.hanging1;
+            if (st.Valid(st.hanging2)) seats |= 1u << st.hanging2;
+            seats &= alive;
+            break;
     }
+    seats &= ~(1u << viewer);
+    if (st.Valid(row.notSeat)) seats &= ~(1u << row.notSeat);
+    if (row.onlyGood) seats &= st.GoodSeats();
+    return static_cast<SeatSet>(seats);
+}
+
+struct Viewer {
+    bool evil = false;
+    bool stalker = false;
+    bool lover = false;
+};
+
+// What the viewer knows of seat s, before buttons.
+void SetVisibility(const MatchState& st, const Viewer& c, int viewer, int s, SeatView& v) {
+    const Player& p = st.players[static_cast<size_t>(s)];
+    if (c.evil) {
+        v.camp = true;
+        // A followed Stalker keeps its role hidden: only roles from the Legend up show.
+        v.role = p.followed && static_cast<uint8_t>(p.role) >= static_cast<uint8_t>(Role::Legend);
+    } else if (c.stalker) {
+        v.camp = p.stalked;
+        v.role = p.stalkedRole;
+    }
+    if (s == viewer) v.camp = v.role = true;
+    v.love = c.lover && st.IsLover(s);
 }
 
 }  // namespace
 
+namespace {
+
+// Seat counts and seat positions within four seats of a set.
+constexpr auto kPop = [] {
+    std::array<uint8_t, 16> t{};
+    for (unsigned v = 0; v < 16; ++v)
+        t[v] = static_cast<uint8_t>(SeatCount(static_cast<SeatSet>(v)));
+    return t;
+}();
+constexpr auto kSel = [] {
+    std::array<std::array<uint8_t, 4>, 16> t{};
+    for (unsigned v = 0; v < 16; ++v)
+        for (unsigned b = 0, n = 0; b < 4; ++b)
+            if (v >> b & 1u) t[v][n++] = static_cast<uint8_t>(b);
+    return t;
+}();
+
+// The position of the k-th seat (from 0) of a set, found four seats at a
+// time with conditional moves: a loop of k steps would end at a random
+// point, since k is a random draw, and that end would be mispredicted.
+int NthSeat(unsigned set, unsigned k) {
+    const unsigned c0 = kPop[set & 15u];
+    const unsigned c1 = kPop[set >> 4 & 15u];
+    const unsigned c2 = kPop[set >> 8 & 15u];
+    const bool past0 = k >= c0;
+    k -= past0 ? c0 : 0u;
+    const bool past1 = past0 && k >= c1;
+    k -= past1 ? c1 : 0u;
+    const bool past2 = past1 && k >= c2;
+    k -= past2 ? c2 : 0u;
+    const unsigned shift = past2 ? 12u : past1 ? 8u : past0 ? 4u : 0u;
+    return static_cast<int>(shift + kSel[set >> shift & 15u][k & 3u]);
+}
+
+}  // namespace
+
+void Offer::Press(int i, int& target, int& option) const {
+    target = option = -1;
+    if (options == 0 || i < 0 || i >= Presses()) return;
+    // The (i / options)-th seat in the set, then the (i % options)-th button.
+    // At most three buttons: divisions by constants, which are
+    // multiplications, where a division by a variable would cost more than
+    // the rest of the press.
+    const int nth = options == 1 ? i : options == 2 ? i / 2 : i / 3;
+    int k = i - nth * options;
+    target = NthSeat(seats, static_cast<unsigned>(nth));
+    for (option = 0; option < 3; ++option)
+        if (!(*action)[static_cast<size_t>(option)].empty() && k-- == 0) break;
+}
+
+Offer OffersOf(const MatchState& st, int viewer, bool legendChoice) {
+    return OffersOf(st, viewer, legendChoice, st.AliveSeats());
+}
+
+Offer OffersOf(const MatchState& st, int viewer, bool legendChoice, SeatSet alive) {
+    Offer o;
+    Row row;
+    RowOf(st, viewer, legendChoice, o, row);
+    o.seats = RowSeats(st, row, viewer, alive);
+    for (std::string_view a : *o.action) o.options += a.empty() ? 0 : 1;
+    return o;
+}
+
+bool Offers(const MatchState& st, int viewer, int target, int option, bool legendChoice) {
+    if (option < 0 || option >= 3) return false;
+    Offer o;
+    Row row;
+    RowOf(st, viewer, legendChoice, o, row);
+    return OnRow(st, row, viewer, target) && !(*o.action)[static_cast<size_t>(option)].empty();
+}
+
 View ViewFor(const MatchState& st, int viewer, bool legendChoice) {
     View view;
     view.viewer = viewer;
-    view.seats.resize(static_cast<size_t>(st.Count()));
+    const int n = st.Count();
+    view.seats.resize(static_cast<size_t>(n));
     if (!st.Valid(viewer)) return view;
 
-    for (int s = 0; s < st.Count(); ++s)
-        SetVisibility(st, viewer, s, view.seats[static_cast<size_t>(s)]);
-
-    if (!st.started || !st.Alive(viewer)) return view;
-    const Tour t = st.tour;
-    const bool legendMayKill =
-        t == kLegendKillTour && st.RoleOf(viewer) == Role::Legend && !st.legendUsed;
-    view.killButton = legendMayKill;
-    legendChoice = legendChoice && legendMayKill;
-
-    // The pass-and-play Eros picks in the night turns: its day phase is the
-    // match screen's alone.
-    const DayButtons day = t == Tour::Eros ? DayButtons{} : DayButtonsOf(t);
-    if (!day.key.empty()) view.skip = day.skipButton;
-    for (int s = 0; s < st.Count(); ++s) {
-        if (s == viewer) continue;
+    const Role me = st.RoleOf(viewer);
+    Viewer c;
+    c.evil = IsEvil(me);
+    c.stalker = me == Role::Stalker;
+    c.lover = st.IsLover(viewer);
+    const Offer offer = OffersOf(st, viewer, legendChoice);
+    for (int s = 0; s < n; ++s) {
         SeatView& v = view.seats[static_cast<size_t>(s)];
-        if (t == Tour::DarkVoting) {
-            NightSeatButtons(st, viewer, s, v, view.skip);
-        } else if (!day.key.empty() && IsTarget(st, day.targets, s)) {
-            v.action[0] = legendChoice ? kLegendKillKey : day.key;
+        SetVisibility(st, c, viewer, s, v);
+        if ((offer.seats >> s & 1u) != 0) {
+            v.action = *offer.action;
+            v.twoButtons = offer.twoButtons;
         }
     }
+    view.skip = offer.skip;
+    view.killButton = offer.killButton;
     return view;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "rules/FixedVector.h"
 #include "rules/MatchState.h"
 
 namespace rules {
@@ -27,9 +28,9 @@ struct SeatView {
 // The private view and the buttons of one player.
 struct View {
     int viewer = -1;
-    std::vector<SeatView> seats;  // one per seat of the match
-    bool skip = false;            // the skip button is offered
-    bool killButton = false;      // the Legend's day-kill button is offered
+    FixedVector<SeatView, kMaxSeats> seats;  // one per seat of the match
+    bool skip = false;                       // the skip button is offered
+    bool killButton = false;                 // the Legend's day-kill button is offered
 };
 
 // Builds the view of `viewer` in the current phase. With `legendChoice` the
@@ -38,5 +39,42 @@ struct View {
 // never on the viewer's own seat and never for a dead viewer. An invalid
 // viewer gets a view with every seat hidden and no buttons.
 View ViewFor(const MatchState& state, int viewer, bool legendChoice = false);
+
+// The buttons of a view without the seats' knowledge, for a driver that
+// only needs to press (a bot) and for checking a press. Every seat that
+// carries buttons carries the same ones.
+// The keys of a seat's action buttons, as in SeatView::action.
+using Buttons = std::array<std::string_view, 3>;
+inline constexpr Buttons kNoButtons{};
+
+struct Offer {
+    SeatSet seats = 0;  // the seats carrying `action`
+    // Points into the rules' own tables (never at a copy), so an offer is a
+    // few words to pass around.
+    const Buttons* action = &kNoButtons;
+    int options = 0;  // how many of `action` are shown
+    bool twoButtons = false;
+    bool skip = false;        // as View::skip
+    bool killButton = false;  // as View::killButton
+
+    bool Has(int target, int option) const {
+        return target >= 0 && target < kMaxSeats && option >= 0 && option < 3 &&
+               (seats >> target & 1u) != 0 && !(*action)[static_cast<size_t>(option)].empty();
+    }
+    // The number of presses on seats, and the i-th of them in seat order,
+    // then option order: the order of the buttons in the view.
+    int Presses() const { return SeatCount(seats) * options; }
+    void Press(int i, int& target, int& option) const;
+};
+
+// What ViewFor(state, viewer, legendChoice) offers.
+Offer OffersOf(const MatchState& state, int viewer, bool legendChoice = false);
+// The same for a caller that already holds the living seats of this state
+// (state.AliveSeats()).
+Offer OffersOf(const MatchState& state, int viewer, bool legendChoice, SeatSet alive);
+
+// Whether that view offers button `option` on seat `target`, tested on that
+// seat alone: how a press is checked.
+bool Offers(const MatchState& state, int viewer, int target, int option, bool legendChoice = false);
 
 }  // namespace rules

@@ -15,4 +15,14 @@ namespace rules {
 // goes on while any evil player lives, and the good camp wins when none does.
 Winner CheckWin(const MatchState& state);
 
+// The living seats counted by camp, in one pass; CheckWin judges these.
+struct LivingCounts {
+    int alive = 0;
+    int good = 0;
+    int evil = 0;
+    bool politician = false;
+};
+LivingCounts CountLiving(const MatchState& state);
+Winner CheckWin(const LivingCounts& living);
+
 }  // namespace rules

@@ -249,6 +249,19 @@ TEST(FPacket, OverlongStringsAreCutSoTheCountStaysTrue) {
     EXPECT_EQ(q.iOffset, 2 + 32767);
     FPacket r(q.PayloadBytes());
     EXPECT_EQ(r.ReadStr16().size(), 32767u);
+
+    // A text with one letter beyond ASCII takes the decoding path, and is cut
+    // at the same count with the same bytes.
+    FPacket mixed(FPacket::PacketSize);
+    mixed.AddStr8(std::string(299, 'a') + "\xC3\xA9");
+    EXPECT_EQ(mixed.PayloadBytes(), p.PayloadBytes());
+    FPacket accents(FPacket::PacketSize);
+    std::string e;
+    for (int i = 0; i < 40000; ++i) e += "\xC3\xA9";
+    accents.AddStr16(e);
+    ASSERT_EQ(accents.iOffset, 2 + 32767);
+    EXPECT_EQ(accents.Packet[2], 0xE9);
+    EXPECT_EQ(accents.Packet[2 + 32766], 0xE9);
 }
 
 TEST(FPacket, ZeroLengthStringIsEmpty) {

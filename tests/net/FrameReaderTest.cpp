@@ -63,6 +63,27 @@ TEST_P(FrameReaderStream, WholeAndByteByByteAgree) {
     }
     EXPECT_EQ(got, c.payloads);
     EXPECT_EQ(bytewise.Error(), c.error);
+
+    // The queue-less form frames the same way, whole or byte by byte, and
+    // stops on the same byte.
+    for (const bool oneByOne : {false, true}) {
+        FrameReader each;
+        FrameReader queued;
+        std::vector<Bytes> handed;
+        const auto keep = [&](std::span<const std::uint8_t> p) {
+            handed.emplace_back(p.begin(), p.end());
+        };
+        const std::size_t step = oneByOne ? 1 : std::max<std::size_t>(c.stream.size(), 1);
+        for (std::size_t pos = 0; pos < c.stream.size(); pos += step) {
+            const std::span<const std::uint8_t> part(c.stream.data() + pos,
+                                                     std::min(step, c.stream.size() - pos));
+            EXPECT_EQ(each.FeedEach(part, keep), queued.Feed(part)) << "at " << pos;
+        }
+        EXPECT_EQ(handed, c.payloads) << (oneByOne ? "byte by byte" : "whole");
+        EXPECT_EQ(each.Error(), c.error);
+        EXPECT_EQ(each.MidFrame(), queued.MidFrame());
+        EXPECT_EQ(each.Ready(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,6 +210,26 @@ TEST(FrameReader, RandomSplitsGiveTheSameMessages) {
     }
     EXPECT_EQ(got, sent);
     EXPECT_FALSE(r.MidFrame());
+
+    // Handed out in place, the same payloads: a frame inside one chunk is a
+    // view of that chunk, one split across chunks is assembled.
+    FrameReader each;
+    std::vector<Bytes> handed;
+    std::size_t inPlace = 0;
+    pos = 0;
+    while (pos < stream.size()) {
+        const std::size_t n = std::min<std::size_t>(1 + rng() % 700, stream.size() - pos);
+        const std::uint8_t* chunk = stream.data() + pos;
+        each.FeedEach(std::span<const std::uint8_t>(chunk, n),
+                      [&](std::span<const std::uint8_t> p) {
+                          inPlace += p.data() >= chunk && p.data() + p.size() <= chunk + n ? 1 : 0;
+                          handed.emplace_back(p.begin(), p.end());
+                      });
+        pos += n;
+    }
+    EXPECT_EQ(handed, sent);
+    EXPECT_GT(inPlace, 0u);
+    EXPECT_LT(inPlace, sent.size());
 }
 
 namespace {

@@ -56,7 +56,8 @@ inline void Votes(MatchState& st, std::initializer_list<std::pair<int, int>> pic
     for (auto [voter, pick] : picks) st.At(voter).vote = static_cast<uint8_t>(pick);
 }
 
-inline std::vector<Event> OfKind(const std::vector<Event>& events, EventKind kind) {
+template <typename Events>
+std::vector<Event> OfKind(const Events& events, EventKind kind) {
     std::vector<Event> out;
     std::copy_if(events.begin(), events.end(), std::back_inserter(out),
                  [kind](const Event& e) { return e.kind == kind; });
@@ -64,7 +65,8 @@ inline std::vector<Event> OfKind(const std::vector<Event>& events, EventKind kin
 }
 
 // "seat@at" for every death or revival, in order, e.g. "1@4 2@12".
-inline std::string Timeline(const std::vector<Event>& events, EventKind kind) {
+template <typename Events>
+std::string Timeline(const Events& events, EventKind kind) {
     std::string out;
     for (const Event& e : OfKind(events, kind)) {
         if (!out.empty()) out += ' ';
@@ -74,7 +76,8 @@ inline std::string Timeline(const std::vector<Event>& events, EventKind kind) {
 }
 
 // "KEY(arg)@at" for every message, in order.
-inline std::string Messages(const std::vector<Event>& events) {
+template <typename Events>
+std::string Messages(const Events& events) {
     std::string out;
     for (const Event& e : OfKind(events, EventKind::Message)) {
         if (!out.empty()) out += ' ';
