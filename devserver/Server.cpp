@@ -330,7 +330,20 @@ void Server::Impl::SendRaw(Conn& c, std::span<const std::uint8_t> bytes) {
         return;
     }
     c.out.insert(c.out.end(), bytes.begin(), bytes.end());
-    Flush(c);
+    if (!c.unsent) {
+        c.unsent = true;
+        unsent.push_back(c.id);
+    }
+}
+
+void Server::Impl::FlushUnsent() {
+    for (const int id : unsent) {
+        if (Conn* c = Find(id)) {
+            c->unsent = false;
+            Flush(*c);
+        }
+    }
+    unsent.clear();
 }
 
 void Server::Impl::Send(Conn& c, const FPacket& p) {
@@ -544,6 +557,7 @@ void Server::Impl::Loop() {
         }
         ExpireConnections(Now());
         Tick();
+        FlushUnsent();
         Reap();
         if (voice) voice->Poll();
         if (voiceAuthority) {

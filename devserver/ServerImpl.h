@@ -58,6 +58,7 @@ struct Conn {
     std::vector<std::uint8_t> out;
     std::size_t outPos = 0;
     bool closing = false;       // close once `out` is written
+    bool unsent = false;        // listed in Impl::unsent: written at the end of the turn
     std::string account;        // signed-in account id, empty before
     std::uint32_t address = 0;  // the peer's IPv4 address, host order
     // The first and idle deadlines run from these (the server's clock).
@@ -164,6 +165,10 @@ struct Server::Impl {
     mutable std::mutex mu;  // held by the loop while it handles events
 
     std::map<int, std::unique_ptr<Conn>> conns;
+    // Connections with bytes waiting, written once at the end of the loop's
+    // turn: a burst of messages to one player (ten votes of a table) goes out
+    // in one write instead of ten.
+    std::vector<int> unsent;
     int nextConnId = 1;
     std::unordered_map<std::string, int> lobbyOf;  // account -> lobby connection
     std::unordered_map<std::string, Reservation> reservations;
@@ -203,6 +208,7 @@ struct Server::Impl {
     // Removes the connections marked closing, after their last bytes went out.
     void Reap();
     void Flush(Conn& c);
+    void FlushUnsent();  // writes what the turn queued (see unsent)
     void Drop(Conn& c, const std::string& why);
     void Send(Conn& c, const FTServerCore::FPacket& p);
     // Encodes message M for `c`.
