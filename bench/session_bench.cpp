@@ -4,9 +4,11 @@
 
 #include <memory>
 
+#include "app/RedrawGate.h"
 #include "client/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ui/Digest.h"
 #include "net/Define.h"
 #include "net/FPacket.h"
 
@@ -31,6 +33,29 @@ std::vector<uint8_t> NoticePayload() {
     p.AddStr8("The server restarts in five minutes");
     return p.PayloadBytes();
 }
+
+// Ten seconds of a client resting on its first screen, frame by frame as the
+// window runs them: how many frames it would draw (the goal is none), and
+// what a resting frame costs without drawing.
+void BM_IdleDraws(benchmark::State& state) {
+    Client c;
+    app::RedrawGate gate;
+    for (int i = 0; i < 300; ++i) {  // past every opening animation
+        c.engine.RunFrame(1.0 / 60.0);
+        gate.Due(ui::DrawnDigest(c.engine.canvas(), c.engine.clock().Time()));
+    }
+    std::uint64_t draws = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = gate.draws();
+        for (int i = 0; i < 600; ++i) {
+            c.engine.RunFrame(1.0 / 60.0);
+            gate.Due(ui::DrawnDigest(c.engine.canvas(), c.engine.clock().Time()));
+        }
+        draws = gate.draws() - before;
+    }
+    state.counters["draws"] = static_cast<double>(draws);
+}
+BENCHMARK(BM_IdleDraws)->Unit(benchmark::kMillisecond);
 
 void BM_MainLoopEmptyQueue(benchmark::State& state) {
     Client c;

@@ -58,7 +58,7 @@ my @rows = (
     ['building a sign-in', 'BM_BuildSignIn', sub { nanos($_[0]) }, 'ns', 100, 0],
     ['framing, share of a plain copy', 'BM_FrameReaderInPlace/4096', sub { $_[0]{vs_memcpy} }, 'x', 0.5, 1],
     ['software frame, busiest table', 'BM_BusyMatchFrameSoftware', sub { nanos($_[0]) / 1e6 }, 'ms', 4, 0],
-    ['software frame, 500-line chat', 'BM_FullChatLogFrameSoftware/500', sub { nanos($_[0]) / 1e6 }, 'ms', 5, 0],
+    ['software frame, 500-line chat', 'BM_BusyMatchFrameSoftwareLongChat', sub { nanos($_[0]) / 1e6 }, 'ms', 5, 0],
     ['draws while idle, ten seconds', 'BM_IdleDraws', sub { $_[0]{draws} }, '', 0, 0],
 );
 
