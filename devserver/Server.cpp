@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -224,7 +224,25 @@ bool Server::Impl::Open() {
     }
     wakeRead = pipefd[0];
     wakeWrite = pipefd[1];
+    epollFd = epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd < 0) {
+        error = std::string("epoll: ") + std::strerror(errno);
+        return false;
+    }
+    Watch(wakeRead, 0, EPOLLIN, EPOLL_CTL_ADD);
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        Watch(listeners[i].fd, kListenerTag | i, EPOLLIN, EPOLL_CTL_ADD);
+        listeners[i].watched = true;
+    }
     return true;
+}
+
+void Server::Impl::Watch(int fd, std::uint64_t tag, std::uint32_t events, int op) {
+    epoll_event e{};
+    e.events = events;
+    e.data.u64 = tag;
+    if (epoll_ctl(epollFd, op, fd, &e) != 0 && op != EPOLL_CTL_DEL)
+        LogLimited("epoll", std::string("epoll_ctl: ") + std::strerror(errno));
 }
 
 void Server::Impl::CloseAll() {
@@ -240,6 +258,8 @@ void Server::Impl::CloseAll() {
     if (wakeRead >= 0) close(wakeRead);
     if (wakeWrite >= 0) close(wakeWrite);
     wakeRead = wakeWrite = -1;
+    if (epollFd >= 0) close(epollFd);
+    epollFd = -1;
     rooms.clear();
     roomCount = 0;
     store.Close();
@@ -284,6 +304,12 @@ void Server::Impl::Accept(Listener& l) {
                                                 "; port " + std::to_string(l.port) +
                                                 " rests for 250 ms");
                 l.restUntil = Now() + 250;
+                // Readable while nothing can be accepted: out of the set
+                // until the rest is over, so the loop sleeps meanwhile.
+                if (l.watched) {
+                    Watch(l.fd, 0, 0, EPOLL_CTL_DEL);
+                    l.watched = false;
+                }
             }
             return;
         }
@@ -305,6 +331,7 @@ void Server::Impl::Accept(Listener& l) {
         if (l.kind == ConnKind::Game) c->seat = -1;
         // The game server a connection came in on is only a hint; rooms are
         // found by the reservation of the account that signs in.
+        Watch(fd, static_cast<std::uint64_t>(c->id), EPOLLIN, EPOLL_CTL_ADD);
         conns.emplace(c->id, std::move(c));
         connCount = conns.size();
     }
@@ -376,6 +403,13 @@ void Server::Impl::Flush(Conn& c) {
     } else if (c.outPos > 65536) {
         c.out.erase(c.out.begin(), c.out.begin() + static_cast<std::ptrdiff_t>(c.outPos));
         c.outPos = 0;
+    }
+    // Writability is asked for only while bytes wait for the peer.
+    const bool waiting = c.outPos < c.out.size();
+    if (c.fd >= 0 && waiting != c.watchingOut) {
+        c.watchingOut = waiting;
+        Watch(c.fd, static_cast<std::uint64_t>(c.id), waiting ? EPOLLIN | EPOLLOUT : EPOLLIN,
+              EPOLL_CTL_MOD);
     }
 }
 
@@ -508,52 +542,43 @@ void Server::Impl::LogDrop(const Call& x, const protocol::Outcome& o) {
 }
 
 void Server::Impl::Loop() {
-    std::vector<pollfd> fds;
-    std::vector<int> ids;  // conn id per pollfd, 0 for listeners and the wake pipe
+    std::vector<epoll_event> events(256);
     while (!stopping.load()) {
-        fds.clear();
-        ids.clear();
         {
             std::lock_guard lock(mu);
-            fds.push_back({wakeRead, POLLIN, 0});
-            ids.push_back(0);
             const std::int64_t now = Now();
-            for (const auto& l : listeners) {
-                if (l.restUntil > now) continue;
-                fds.push_back({l.fd, POLLIN, 0});
-                ids.push_back(0);
-            }
-            for (const auto& [id, c] : conns) {
-                short ev = POLLIN;
-                if (c->outPos < c->out.size()) ev = static_cast<short>(ev | POLLOUT);
-                fds.push_back({c->fd, ev, 0});
-                ids.push_back(id);
+            for (std::size_t i = 0; i < listeners.size(); ++i) {
+                Listener& l = listeners[i];
+                if (l.watched || l.restUntil > now) continue;
+                Watch(l.fd, kListenerTag | i, EPOLLIN, EPOLL_CTL_ADD);
+                l.watched = true;
             }
         }
         // Matches move on their own clock; 20 ms keeps high --speed smooth.
-        const int rc = poll(fds.data(), fds.size(), 20);
+        const int rc = epoll_wait(epollFd, events.data(), static_cast<int>(events.size()), 20);
         if (rc < 0 && errno != EINTR) {
-            Log(std::string("poll: ") + std::strerror(errno));
+            Log(std::string("epoll_wait: ") + std::strerror(errno));
             break;
         }
         std::lock_guard lock(mu);
-        if (fds[0].revents & POLLIN) {
-            char b[64];
-            while (read(wakeRead, b, sizeof b) > 0) {
-            }
-        }
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (!fds[i].revents) continue;
-            if (ids[i] == 0) {
-                for (auto& l : listeners) {
-                    if (l.fd == fds[i].fd) Accept(l);
+        for (int i = 0; i < rc; ++i) {
+            const std::uint64_t tag = events[static_cast<std::size_t>(i)].data.u64;
+            const std::uint32_t ev = events[static_cast<std::size_t>(i)].events;
+            if (tag == 0) {
+                char b[64];
+                while (read(wakeRead, b, sizeof b) > 0) {
                 }
                 continue;
             }
-            Conn* c = Find(ids[i]);
+            if (tag & kListenerTag) {
+                const std::size_t at = static_cast<std::size_t>(tag & ~kListenerTag);
+                if (at < listeners.size() && listeners[at].watched) Accept(listeners[at]);
+                continue;
+            }
+            Conn* c = Find(static_cast<int>(tag));
             if (!c) continue;
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) Read(*c);
-            if (fds[i].revents & POLLOUT) Flush(*c);
+            if (ev & (EPOLLIN | EPOLLHUP | EPOLLERR)) Read(*c);
+            if (ev & EPOLLOUT) Flush(*c);
         }
         ExpireConnections(Now());
         Tick();

@@ -59,6 +59,7 @@ struct Conn {
     std::size_t outPos = 0;
     bool closing = false;       // close once `out` is written
     bool unsent = false;        // listed in Impl::unsent: written at the end of the turn
+    bool watchingOut = false;   // the epoll set asks for writability too
     std::string account;        // signed-in account id, empty before
     std::uint32_t address = 0;  // the peer's IPv4 address, host order
     // The first and idle deadlines run from these (the server's clock).
@@ -146,6 +147,7 @@ struct Listener {
     // Out of descriptors, a listener stays readable while nothing can be
     // accepted: it is left out of the poll until then, so the loop sleeps.
     std::int64_t restUntil = 0;
+    bool watched = false;  // in the loop's epoll set
 };
 
 struct Server::Impl {
@@ -156,6 +158,12 @@ struct Server::Impl {
 
     std::vector<Listener> listeners;
     int wakeRead = -1, wakeWrite = -1;
+    // The loop waits on one epoll set: the wake pipe, the listeners (tagged
+    // kListenerTag | index) and every connection (tagged by its id), so a turn
+    // costs what is ready, not what is open.
+    int epollFd = -1;
+    static constexpr std::uint64_t kListenerTag = 1ull << 40;
+    void Watch(int fd, std::uint64_t tag, std::uint32_t events, int op);
     std::thread thread;
     std::unique_ptr<VoiceHost> voice;  // set before the loop starts, reset after it ends
     std::string voiceError;
