@@ -2,28 +2,13 @@
 
 #include <utility>
 
-#include "services/LanguageLabel.h"
+#include "ui/Factories.h"
 #include "ui/Theme.h"
 
 ScreenHead BuildScreenHead(ui::Node& screen, services::LanguageManager& lang, const char* titleKey,
                            std::function<void()> back) {
     const auto& th = ui::theme();
-    screen.stretch = true;
-    auto& ground = screen.Add<ui::Image>("imgBackGround");
-    ground.stretch = true;
-    ground.color = th.color.screenBackground;
-    ground.raycastTarget = true;
-
-    auto& title = screen.Add<services::LanguageLabel>("txtTitle", lang, titleKey, th.font.heading);
-    title.anchor = {0.5f, 1};
-    title.position = {0, -120};
-    title.size = {460, 120};
-
-    auto& btnBack = screen.Add<ui::Button>("btnBack", "btnBack");
-    btnBack.anchor = {0, 1};
-    btnBack.size = {140, 140};
-    btnBack.position = {90, -120};
-    btnBack.AddListener(std::move(back));
+    ui::BuildScreenTop(screen, lang, titleKey, 460, std::move(back));
 
     auto balance = [&](const char* icon, const char* sprite, const char* text, float y) {
         auto& i = screen.Add<ui::Image>(icon, sprite);

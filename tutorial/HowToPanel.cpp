@@ -14,21 +14,7 @@
 
 void BuildTutorialHead(ui::Node& screen, services::LanguageManager& lang, const char* titleKey,
                        std::function<void()> back) {
-    const auto& th = ui::theme();
-    screen.stretch = true;
-    auto& ground = screen.Add<ui::Image>("imgBackGround");
-    ground.stretch = true;
-    ground.color = th.color.screenBackground;
-    ground.raycastTarget = true;
-    auto& title = screen.Add<services::LanguageLabel>("txtTitle", lang, titleKey, th.font.heading);
-    title.anchor = {0.5f, 1};
-    title.position = {0, -120};
-    title.size = {700, 120};
-    auto& btnBack = screen.Add<ui::Button>("btnBack", "btnBack");
-    btnBack.anchor = {0, 1};
-    btnBack.size = {140, 140};
-    btnBack.position = {90, -120};
-    btnBack.AddListener(std::move(back));
+    ui::BuildScreenTop(screen, lang, titleKey, 700, std::move(back));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "ui/Factories.h"
 
+#include <utility>
+
 #include "services/LanguageLabel.h"
 
 namespace ui {
@@ -77,6 +79,29 @@ Text& MakePlate(Node& parent, std::string name, const std::string& caption, Vec2
     t.outline = theme().space.outline;
     t.wrap = false;
     return t;
+}
+
+services::LanguageLabel& BuildScreenTop(Node& screen, services::LanguageManager& lang,
+                                        const char* key, float titleWidth,
+                                        std::function<void()> back) {
+    const auto& th = theme();
+    screen.stretch = true;
+    auto& ground = screen.Add<Image>("imgBackGround");
+    ground.stretch = true;
+    ground.color = th.color.screenBackground;
+    ground.raycastTarget = true;
+
+    auto& title = screen.Add<services::LanguageLabel>("txtTitle", lang, key, th.font.heading);
+    title.anchor = {0.5f, 1};
+    title.position = {0, -120};
+    title.size = {titleWidth, 120};
+
+    auto& btnBack = screen.Add<Button>("btnBack", "btnBack");
+    btnBack.anchor = {0, 1};
+    btnBack.size = {140, 140};
+    btnBack.position = {90, -120};
+    btnBack.AddListener(std::move(back));
+    return title;
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 // the current language, labels, plain texts and panels, all in the theme's
 // look. A factory only builds; the screen places what needs more (anchor,
 // sprite, listeners) on the returned node.
+#include <functional>
 #include <string>
 
 #include "engine/ui/Widgets.h"
@@ -45,5 +46,12 @@ Image& MakePanel(Node& parent, std::string name, Vec2 size, Color color = theme(
 // dark, so a caption in any seat colour reads when it has an outline too.
 Text& MakePlate(Node& parent, std::string name, const std::string& caption, Vec2 size,
                 Vec2 pos = {}, float fontSize = theme().font.seatNumber);
+
+// The top of a full screen: its ground (which takes the taps that miss
+// everything else), its title of `key` centred at the top, `titleWidth` wide,
+// and the back button in the upper left corner calling `back`.
+services::LanguageLabel& BuildScreenTop(Node& screen, services::LanguageManager& lang,
+                                        const char* key, float titleWidth,
+                                        std::function<void()> back);
 
 }  // namespace ui

@@ -162,26 +162,10 @@ struct MatchFixture : ::testing::Test {
     // A marker is sent last and awaited: frames arrive in order, so once it
     // is there so is everything sent before it.
     std::vector<Bytes> SentNow() {
-        const Bytes marker{250, 238};  // no category of the protocol
         FTServerCore::FPacket mark;
-        for (auto b : marker) mark.AddByte(b);
+        for (auto b : qvtest::FakeServer::kMarker) mark.AddByte(b);
         c.gm->link.SendGame(mark);
-        std::vector<Bytes> out;
-        for (;;) {
-            EXPECT_TRUE(server->WaitFrames(0, seen_ + 1));
-            auto all = server->Frames(0);
-            if (all.size() <= seen_) return out;
-            bool found = false;
-            for (std::size_t i = seen_; i < all.size(); ++i) {
-                if (all[i] == marker) {
-                    found = true;
-                } else if (all[i] != Bytes{D::FT_ALIVETIMER}) {
-                    out.push_back(all[i]);
-                }
-            }
-            seen_ = all.size();
-            if (found) return out;
-        }
+        return server->FramesUpToMarker(0, seen_);
     }
     std::size_t seen_ = 0;
 

@@ -5,6 +5,7 @@
 // and sends whatever the test tells it to. Header-only so that every test
 // folder can use it: #include "session/FakeServer.h".
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/Define.h"
 #include "net/FPacket.h"
 #include "net/FrameReader.h"
 
@@ -100,6 +102,33 @@ class FakeServer {
     std::vector<Bytes> Frames(std::size_t conn) const {
         std::lock_guard<std::mutex> lock(mutex_);
         return conn < conns_.size() ? conns_[conn]->frames : std::vector<Bytes>{};
+    }
+    // The marker a test sends through the client after what it wants to read
+    // back: no category of the protocol, so nothing else is ever equal to it.
+    static inline const Bytes kMarker{250, 238};
+    // The frames connection `conn` sent after the first `seen` up to the
+    // marker (which the caller has sent last), keep-alives left out; `seen`
+    // moves past the marker. Frames arrive in order, so once the marker is
+    // there so is everything sent before it.
+    std::vector<Bytes> FramesUpToMarker(std::size_t conn, std::size_t& seen) {
+        std::vector<Bytes> out;
+        for (;;) {
+            if (!WaitFrames(conn, seen + 1)) {
+                ADD_FAILURE() << "no marker from connection " << conn;
+                return out;
+            }
+            const auto all = Frames(conn);
+            bool found = false;
+            for (std::size_t i = seen; i < all.size(); ++i) {
+                if (all[i] == kMarker) {
+                    found = true;
+                } else if (all[i] != Bytes{FTServerCore::Define::FT_ALIVETIMER}) {
+                    out.push_back(all[i]);
+                }
+            }
+            seen = all.size();
+            if (found) return out;
+        }
     }
     // Every byte connection `conn` has sent so far.
     Bytes Raw(std::size_t conn) const {

@@ -91,22 +91,8 @@ struct Connected {
     // What the client sent since the last call: a marker goes last and is
     // waited for, so everything before it has arrived.
     std::vector<Bytes> Sent() {
-        const Bytes marker{250, 238};
         c.gm->link.SendLobby(qvtest::Msg({250, 238}));
-        std::vector<Bytes> out;
-        for (;;) {
-            EXPECT_TRUE(lobby.WaitFrames(0, seen + 1));
-            const auto all = lobby.Frames(0);
-            bool found = false;
-            for (std::size_t i = seen; i < all.size(); ++i) {
-                if (all[i] == marker)
-                    found = true;
-                else if (all[i] != Bytes{D::FT_ALIVETIMER})
-                    out.push_back(all[i]);
-            }
-            seen = all.size();
-            if (found) return out;
-        }
+        return lobby.FramesUpToMarker(0, seen);
     }
 };
 
