@@ -537,6 +537,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     Settings s;
+    if (argc % 2 == 0) return Usage();  // every option takes a value
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         const char* v = argv[i + 1];
