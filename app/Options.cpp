@@ -11,7 +11,8 @@ namespace app {
 const char* UsageText() {
     return "usage: quorvix [--headless] [--script FILE] [--prefs FILE] [--server HOST:PORT]\n"
            "               [--voice HOST:PORT] [--voice-tone HZ] [--news HOST:PORT]\n"
-           "               [--content DIR] [--lang NAME] [--seed N] [--font FILE]";
+           "               [--content DIR] [--lang NAME] [--seed N] [--font FILE]\n"
+           "               [--renderer auto|gpu|software]";
 }
 
 namespace {
@@ -63,6 +64,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.contentDir)) return std::nullopt;
         } else if (a == "--font") {
             if (!value(o.font)) return std::nullopt;
+        } else if (a == "--renderer") {
+            if (!value(v)) return std::nullopt;
+            if (v == "auto") {
+                o.renderer = RendererChoice::Auto;
+            } else if (v == "gpu") {
+                o.renderer = RendererChoice::Gpu;
+            } else if (v == "software") {
+                o.renderer = RendererChoice::Software;
+            } else {
+                error = "--renderer takes auto, gpu or software";
+                return std::nullopt;
+            }
         } else if (a == "--lang") {
             if (!value(o.language)) return std::nullopt;
             for (char c : o.language) {
@@ -112,10 +125,6 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.voiceToneHz > 0 && !o.headless) {
         error = "--voice-tone needs --headless";
-        return std::nullopt;
-    }
-    if (!o.script.empty() && !o.headless) {
-        error = "--script needs --headless";
         return std::nullopt;
     }
     if (o.language.empty()) o.language = SystemLanguageFromEnvironment();

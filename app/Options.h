@@ -6,10 +6,18 @@
 
 namespace app {
 
+// --renderer: how the window draws. Auto draws in software on a machine with
+// no graphics device (no render node, or Mesa told to rasterise in software),
+// where OpenGL would be the same work done by a far bigger library, and
+// accelerated everywhere else.
+enum class RendererChoice { Auto, Gpu, Software };
+
 // The command line of build/quorvix.
 struct Options {
     bool headless = false;
-    std::string script;      // --script FILE: driver commands instead of standard input
+    // --script FILE: driver commands instead of standard input; given to the
+    // window, they run before the window's own loop takes over.
+    std::string script;
     std::string prefsPath;   // --prefs FILE
     std::string serverHost;  // --server HOST:PORT; empty: the built-in lobby address
     int serverPort = 0;
@@ -25,6 +33,7 @@ struct Options {
     uint64_t seed = 1;
     bool seedGiven = false;
     std::string font;  // --font FILE
+    RendererChoice renderer = RendererChoice::Auto;
     bool help = false;
 };
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string_view>
 
 #include "app/DesktopPlatform.h"
 #include "app/Fonts.h"
@@ -26,7 +29,20 @@ Window::~Window() {
     if (initedVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Window::Open(std::string& error) {
+bool DrawsInSoftware(RendererChoice choice, const std::string& driDir) {
+    if (choice != RendererChoice::Auto) return choice == RendererChoice::Software;
+    const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::string_view(forced) != "0") return true;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(driDir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return false;
+    }
+    return true;
+}
+
+bool Window::Open(std::string& error, RendererChoice choice) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -50,9 +66,18 @@ bool Window::Open(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 270, 480);
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const bool software = DrawsInSoftware(choice);
+    if (!software) {
+        sdl_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!sdl_) engine::Log("no accelerated renderer ({}), drawing in software", SDL_GetError());
+    }
     if (!sdl_) {
-        engine::Log("no accelerated renderer ({}), drawing in software", SDL_GetError());
+        // The software renderer draws into the window's surface. Left to
+        // itself SDL would back that surface with an OpenGL texture, loading
+        // the very driver drawing in software is meant to spare; the
+        // surface goes to the display as shared memory instead.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdl_) {
@@ -61,8 +86,10 @@ bool Window::Open(std::string& error) {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(sdl_, &info) == 0) {
-        engine::Log("window renderer: {}{}", info.name,
-                    (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+        engine::Log(
+            "window renderer: {}{}{}", info.name,
+            (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "",
+            software && choice == RendererChoice::Auto ? " (no graphics device found)" : "");
     }
     renderer_ = std::make_unique<Renderer>(sdl_, engine_.resources(), &fonts_);
     SDL_StopTextInput();

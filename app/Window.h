@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Input.h"
+#include "app/Options.h"
 #include "app/RedrawGate.h"
 #include "engine/Engine.h"
 
@@ -20,6 +21,13 @@ class Renderer;
 // idle window does not spin a core. A frame is drawn and presented only when
 // its picture differs from the one on screen (`RedrawGate`): a window at rest
 // costs its frame loop and nothing more.
+// Whether the window draws in software for `choice`: Auto does when `driDir`
+// (the kernel's graphics devices) has no render node or card, or when
+// LIBGL_ALWAYS_SOFTWARE asks Mesa to rasterise on the processor. OpenGL there
+// is the same work through a software rasteriser that keeps some 70 MB of
+// compiler resident and takes longer to start than the window itself.
+bool DrawsInSoftware(RendererChoice choice, const std::string& driDir = "/dev/dri");
+
 class Window {
   public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -29,8 +37,9 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Creates the window and its renderer (accelerated, else software).
-    bool Open(std::string& error);
+    // Creates the window and its renderer: as `choice` says (DrawsInSoftware),
+    // and in software when no accelerated renderer can be had.
+    bool Open(std::string& error, RendererChoice choice = RendererChoice::Auto);
     // Runs until the window is closed or the game quits.
     void Run();
     // Frames drawn and presented so far.

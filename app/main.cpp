@@ -159,14 +159,23 @@ int RunClient(const app::Options& opt) {
         } else {
             app::Window window(engine, *platform, *fonts);
             std::string error;
-            if (!window.Open(error)) {
+            if (!window.Open(error, opt.renderer)) {
                 std::fprintf(stderr, "quorvix: %s\n", error.c_str());
                 std::fprintf(
                     stderr,
                     "Without a display: xvfb-run build/quorvix, or build/quorvix --headless\n");
                 rc = 1;
             } else {
-                window.Run();
+                // A script given to the window brings it to a screen before the
+                // player takes over: a demonstration, or a figure measured on
+                // the real window at a busy table.
+                bool quit = false;
+                if (script) {
+                    app::HeadlessDriver prelude(engine, *script, std::cout, fonts.get());
+                    prelude.Run();
+                    quit = prelude.QuitRequested() || engine.platform().QuitRequested();
+                }
+                if (!quit) window.Run();
             }
         }
         // Connections close before the engine goes; then no completion may be posted.

@@ -1,12 +1,15 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "AppTest.h"
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
+#include "app/Window.h"
 #include "client/GameManager.h"
 #include "engine/Engine.h"
 #include "engine/ui/Widgets.h"
@@ -324,10 +327,10 @@ TEST(DriverClient, FreshClientWithEmptyPreferencesShowsRegistration) {
 
 TEST(DriverOptions, ParsesTheCommandLine) {
     std::string err;
-    auto o = app::ParseOptions(
-        {"--headless", "--script", "s.txt", "--prefs", "p.json", "--server", "127.0.0.1:7000",
-         "--content", "c", "--lang", "German", "--seed", "42", "--font", "f.ttf"},
-        err);
+    auto o = app::ParseOptions({"--headless", "--script", "s.txt", "--prefs", "p.json", "--server",
+                                "127.0.0.1:7000", "--content", "c", "--lang", "German", "--seed",
+                                "42", "--font", "f.ttf", "--renderer", "software"},
+                               err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->script, "s.txt");
@@ -338,6 +341,8 @@ TEST(DriverOptions, ParsesTheCommandLine) {
     EXPECT_EQ(o->language, "German");
     EXPECT_EQ(o->seed, 42u);
     EXPECT_EQ(o->font, "f.ttf");
+    EXPECT_EQ(o->renderer, app::RendererChoice::Software);
+    EXPECT_EQ(app::ParseOptions({}, err)->renderer, app::RendererChoice::Auto);
     auto v6 = app::ParseOptions({"--server", "[::1]:11867"}, err);
     ASSERT_TRUE(v6);
     EXPECT_EQ(v6->serverHost, "::1");
@@ -353,10 +358,37 @@ TEST(DriverOptions, ParsesTheCommandLine) {
         {"--seed"},
         {"--prefs"},
         {"--lang", "de_DE"},
-        {"--script", "s.txt"},
+        {"--renderer", "vulkan"},
+        {"--renderer"},
     };
     for (const auto& args : bad)
         EXPECT_FALSE(app::ParseOptions(args, err)) << args[0] << " " << args.size();
+}
+
+TEST(DriverOptions, TheWindowDrawsInSoftwareWhereThereIsNoGraphicsDevice) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qv-dri-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string saved =
+        getenv("LIBGL_ALWAYS_SOFTWARE") ? getenv("LIBGL_ALWAYS_SOFTWARE") : "";
+    unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    using app::RendererChoice;
+    EXPECT_TRUE(app::DrawsInSoftware(RendererChoice::Auto, dir.string()));  // no folder at all
+    fs::create_directories(dir / "by-path");
+    EXPECT_TRUE(app::DrawsInSoftware(RendererChoice::Auto, dir.string()));
+    std::ofstream(dir / "renderD128").put('\n');
+    EXPECT_FALSE(app::DrawsInSoftware(RendererChoice::Auto, dir.string()));
+    EXPECT_TRUE(app::DrawsInSoftware(RendererChoice::Software, dir.string()));
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    EXPECT_TRUE(app::DrawsInSoftware(RendererChoice::Auto, dir.string()));
+    EXPECT_FALSE(app::DrawsInSoftware(RendererChoice::Gpu, dir.string()));
+    setenv("LIBGL_ALWAYS_SOFTWARE", "0", 1);
+    EXPECT_FALSE(app::DrawsInSoftware(RendererChoice::Auto, dir.string()));
+    if (saved.empty())
+        unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    else
+        setenv("LIBGL_ALWAYS_SOFTWARE", saved.c_str(), 1);
+    fs::remove_all(dir);
 }
 
 TEST(DriverOptions, DefaultPreferencesLiveInTheUsersDataFolder) {
