@@ -121,6 +121,7 @@ Server::Impl::Impl(Options o) : opt(std::move(o)) {
     if (opt.bots < 0) opt.bots = 0;
     if (opt.bots > 9) opt.bots = 9;
     if (opt.gameServers < 1) opt.gameServers = 1;
+    io = std::make_unique<IoPool>(std::clamp(opt.ioThreads, 0, 16));
     lobbyRng = rules::Random(opt.seed);
     std::random_device entropy;
     const auto ticks =
@@ -364,13 +365,17 @@ void Server::Impl::SendRaw(Conn& c, std::span<const std::uint8_t> bytes) {
 }
 
 void Server::Impl::FlushUnsent() {
+    std::vector<Conn*> due;
+    due.reserve(unsent.size());
     for (const int id : unsent) {
         if (Conn* c = Find(id)) {
             c->unsent = false;
-            Flush(*c);
+            due.push_back(c);
         }
     }
     unsent.clear();
+    io->ForEach(due.size(), [&](std::size_t i) { WriteOut(*due[i]); });
+    for (Conn* c : due) AfterWrite(*c);
 }
 
 void Server::Impl::Send(Conn& c, const FPacket& p) {
@@ -383,6 +388,11 @@ void Server::Impl::SendTo(int connId, const FPacket& p) {
 }
 
 void Server::Impl::Flush(Conn& c) {
+    WriteOut(c);
+    AfterWrite(c);
+}
+
+void Server::Impl::WriteOut(Conn& c) {
     while (c.fd >= 0 && c.outPos < c.out.size()) {
         const ssize_t n =
             ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
@@ -397,6 +407,9 @@ void Server::Impl::Flush(Conn& c) {
         c.outPos = 0;
         return;
     }
+}
+
+void Server::Impl::AfterWrite(Conn& c) {
     if (c.outPos == c.out.size()) {
         c.out.clear();
         c.outPos = 0;
@@ -421,27 +434,35 @@ void Server::Impl::Drop(Conn& c, const std::string& why) {
     c.outPos = 0;
 }
 
-void Server::Impl::Read(Conn& c) {
+void Server::Impl::Drain(Conn& c) {
+    // A turn reads at most 64 KB of one connection, so one flooding peer
+    // cannot hold up the others.
+    constexpr std::size_t kTurnShare = 8 * 8192;
     std::uint8_t buf[8192];
-    for (int rounds = 0; rounds < 8 && !c.closing; ++rounds) {
+    while (c.fd >= 0 && !c.closing && !c.peerClosed && c.inbox.size() < kTurnShare) {
         const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
-        if (n == 0) {
-            c.closing = true;
-            return;
-        }
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            if (errno == EINTR) continue;
-            c.closing = true;
-            return;
-        }
-        if (c.kind == ConnKind::Http) {
-            c.http.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-            OnHttp(c);
+        if (n > 0) {
+            c.inbox.insert(c.inbox.end(), buf, buf + n);
             continue;
         }
-        Receive(c, std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        c.peerClosed = true;  // the end of the stream, or a broken one
     }
+}
+
+void Server::Impl::Consume(Conn& c) {
+    if (!c.inbox.empty() && !c.closing) {
+        if (c.kind == ConnKind::Http) {
+            c.http.append(reinterpret_cast<const char*>(c.inbox.data()), c.inbox.size());
+            OnHttp(c);
+        } else {
+            Receive(c, c.inbox);
+        }
+    }
+    c.inbox.clear();
+    if (c.inbox.capacity() > 16384) c.inbox.shrink_to_fit();  // after a flood
+    if (c.peerClosed) c.closing = true;
 }
 
 void Server::Impl::Receive(Conn& c, std::span<const std::uint8_t> in) {
@@ -577,9 +598,14 @@ void Server::Impl::Loop() {
             }
             Conn* c = Find(static_cast<int>(tag));
             if (!c) continue;
-            if (ev & (EPOLLIN | EPOLLHUP | EPOLLERR)) Read(*c);
+            if (ev & (EPOLLIN | EPOLLHUP | EPOLLERR)) ready.push_back(c);
             if (ev & EPOLLOUT) Flush(*c);
         }
+        // The reads of a burst in parallel, then its messages in the order
+        // epoll gave the connections, one at a time.
+        io->ForEach(ready.size(), [&](std::size_t i) { Drain(*ready[i]); });
+        for (Conn* c : ready) Consume(*c);
+        ready.clear();
         ExpireConnections(Now());
         Tick();
         FlushUnsent();

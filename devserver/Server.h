@@ -42,8 +42,11 @@ struct Options {
     double firstMessageSeconds = 5.0;
     double idleSeconds = 45.0;
     std::size_t maxOutBuffer = 1 << 20;  // bytes queued for a slow reader before it is dropped
-    int maxMessagesPerSecond = 200;      // beyond this a connection's messages are dropped
-    double botWaitSeconds = 5.0;         // a room waits this long for people before bots sit down
+    // Threads beside the loop that make a busy turn's reads and writes in
+    // parallel (devserver/IoPool.h); 0: the loop makes them all.
+    int ioThreads = 4;
+    int maxMessagesPerSecond = 200;  // beyond this a connection's messages are dropped
+    double botWaitSeconds = 5.0;     // a room waits this long for people before bots sit down
     // A custom room waits for the friends its creator invited: bots sit down
     // only after this many real seconds (--speed does not shorten a walk to
     // the phone). Each account may hold this many custom rooms open at once.

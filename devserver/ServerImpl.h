@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devserver/Catalogue.h"
+#include "devserver/IoPool.h"
 #include "devserver/Server.h"
 #include "devserver/Store.h"
 #include "devserver/VoiceAuthority.h"
@@ -74,6 +75,10 @@ struct Conn {
     int seat = -1;
     // HTTP: the request read so far.
     std::string http;
+    // Bytes received this turn and not yet handled, and whether the peer
+    // closed after them (Drain fills these, Consume empties them).
+    std::vector<std::uint8_t> inbox;
+    bool peerClosed = false;
 };
 
 // A pending seat: the lobby named this room to the account, which has not
@@ -177,6 +182,8 @@ struct Server::Impl {
     // turn: a burst of messages to one player (ten votes of a table) goes out
     // in one write instead of ten.
     std::vector<int> unsent;
+    std::unique_ptr<IoPool> io;
+    std::vector<Conn*> ready;  // this turn's readable connections
     int nextConnId = 1;
     std::unordered_map<std::string, int> lobbyOf;  // account -> lobby connection
     std::unordered_map<std::string, Reservation> reservations;
@@ -210,12 +217,22 @@ struct Server::Impl {
     std::optional<std::string> Refusal(ConnKind kind, std::uint32_t address) const;
     // Closes connections past their first-message or idle deadline.
     void ExpireConnections(std::int64_t now);
-    void Read(Conn& c);
+    // Reads what the socket holds (up to a turn's share) into `inbox`. Only
+    // system calls and the connection's own buffers: IoPool runs it for many
+    // connections at once.
+    void Drain(Conn& c);
+    // Handles what Drain read, in order; on the loop only.
+    void Consume(Conn& c);
     // Bytes received on `c`: framed, and each message handled in order.
     void Receive(Conn& c, std::span<const std::uint8_t> in);
     // Removes the connections marked closing, after their last bytes went out.
     void Reap();
-    void Flush(Conn& c);
+    void Flush(Conn& c);  // WriteOut, then AfterWrite
+    // Writes what the socket takes; like Drain, safe for many connections
+    // at once.
+    void WriteOut(Conn& c);
+    // Trims the written bytes and asks epoll for writability while some wait.
+    void AfterWrite(Conn& c);
     void FlushUnsent();  // writes what the turn queued (see unsent)
     void Drop(Conn& c, const std::string& why);
     void Send(Conn& c, const FTServerCore::FPacket& p);

@@ -39,9 +39,11 @@ int Usage(const char* argv0) {
                  " [--content DIR] [--game-servers N] [--moderator NICK[#N]]...\n"
                  "    [--max-lobby N] [--max-game N] [--max-news N] [--max-per-address N]"
                  " [--idle-seconds X] [--custom-rooms N] [--custom-bot-wait SECONDS]\n"
+                 "    [--io-threads N]\n"
                  "Connections silent for --idle-seconds (default 45) are closed. A custom room\n"
                  "waits --custom-bot-wait real seconds (default 180) for its players before bots\n"
                  "sit down; an account holds at most --custom-rooms (default 2) open.\n"
+                 "--io-threads (default 4) threads make a busy turn's reads and writes.\n"
                  "Game servers listen on the ports after the lobby's, and must stay below 32768.\n"
                  "Rewarded advertisements are verified at http://127.0.0.1:NEWS_PORT/ads/verify:\n"
                  "set QUORVIX_ADS_VERIFY_URL to that address for the client.\n"
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
             opt.newsPort = static_cast<int>(n);
         } else if (a == "--content") {
             opt.content = v;
+        } else if (a == "--io-threads" && ParseInt(v, 0, 16, n)) {
+            opt.ioThreads = static_cast<int>(n);
         } else if (a == "--game-servers" && ParseInt(v, 1, 16, n)) {
             opt.gameServers = static_cast<int>(n);
         } else if (a == "--max-lobby" && ParseInt(v, 1, 100000, n)) {

@@ -57,6 +57,11 @@ struct Settings {
     int port = 24100;
     double speed = 50;
     double deadlineSeconds = 600;
+    // The rooms' players arrive one room after another over this many real
+    // seconds, as players do, rather than all in one instant: 0 starts every
+    // room together, so that every phase of fifty tables changes in the same
+    // turn of the server and every seat answers at once (the worst case).
+    double arrivalSeconds = 10;
 };
 
 // Nicks of four to twelve letters and digits: "ld" and the index in five digits.
@@ -75,6 +80,13 @@ struct Conn {
     int fd = -1;
     FTServerCore::FrameReader reader;
     Bytes out;  // what the socket did not take yet
+    // The worker's epoll set once watched. Writability is asked for only
+    // while bytes wait: asked for always, every acknowledgement the server
+    // sends back would wake the worker, and the server would pay for the
+    // wake-up in the middle of its turn.
+    int ep = -1;
+    void* tag = nullptr;
+    bool wantsOut = false;
 
     bool Open(int port) {
         Close();
@@ -99,6 +111,16 @@ struct Conn {
     void Close() {
         if (fd >= 0) ::close(fd);
         fd = -1;
+        ep = -1;
+        wantsOut = false;
+    }
+    void WatchOut(bool on) {
+        if (ep < 0 || fd < 0 || on == wantsOut) return;
+        wantsOut = on;
+        epoll_event e{};
+        e.events = EPOLLIN | EPOLLET | (on ? EPOLLOUT : 0u);
+        e.data.ptr = tag;
+        ::epoll_ctl(ep, EPOLL_CTL_MOD, fd, &e);
     }
     void Send(const FPacket& p) {
         const Bytes b = p.Packet4Socket();
@@ -108,9 +130,10 @@ struct Conn {
     void Flush() {
         while (fd >= 0 && !out.empty()) {
             const ssize_t n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
-            if (n <= 0) return;
+            if (n <= 0) break;
             out.erase(out.begin(), out.begin() + n);
         }
+        WatchOut(!out.empty());
     }
     // Reads what is there; false when the peer closed or the framing broke.
     bool Pump() {
@@ -130,6 +153,16 @@ struct Conn {
 
 enum class Stage { Register, SignIn, Lobby, Game, Finished, Failed };
 
+// Clients inside a running match now, and the most there were at once.
+std::atomic<int> playing{0};
+std::atomic<int> peakPlaying{0};
+void StartedPlaying() {
+    const int now = ++playing;
+    int peak = peakPlaying.load();
+    while (now > peak && !peakPlaying.compare_exchange_weak(peak, now)) {
+    }
+}
+
 // What every client counts, summed at the end.
 struct Tally {
     std::vector<double> latencies;  // ms, press to echo
@@ -146,6 +179,8 @@ struct Client {
     Conn lobby, game;
     std::string nick, id, hash;
     int matchesLeft = 0;
+    Clock::time_point arrives;  // when it first signs in
+    bool arrived = false;
     long expectedCoins = 0;  // what the account must hold: start, then each result
     bool coinsKnown = false;
     // In the match.
@@ -175,9 +210,11 @@ class Worker {
         if (ep_ >= 0) ::close(ep_);
     }
 
-    void Add(int index) {
+    void Add(int index, double arrivesAfter) {
         auto c = std::make_unique<Client>();
         c->index = index;
+        c->arrives = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(arrivesAfter));
         c->nick = NickOf(index);
         c->matchesLeft = s_.matches;
         clients_.push_back(std::move(c));
@@ -219,12 +256,24 @@ class Worker {
         }
     }
 
-    void Run(std::atomic<bool>& stop) {
-        for (auto& c : clients_)
-            if (c->stage == Stage::SignIn) StartSignIn(*c);
+    void Run(std::atomic<bool>& stop, Clock::time_point start) {
+        for (auto& c : clients_) c->arrives += start - ranFrom_;
+        std::size_t arrived = 0;  // clients_ is in order of arrival
         epoll_event events[256];
         while (!stop.load() && Active() > 0) {
-            const int n = ::epoll_wait(ep_, events, 256, 100);
+            auto now = Clock::now();
+            while (arrived < clients_.size() && clients_[arrived]->arrives <= now) {
+                Client& c = *clients_[arrived++];
+                c.arrived = true;
+                if (c.stage == Stage::SignIn) StartSignIn(c);
+            }
+            int wait = 100;
+            if (arrived < clients_.size())
+                wait = std::clamp(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                                       clients_[arrived]->arrives - now)
+                                                       .count()),
+                                  0, 100);
+            const int n = ::epoll_wait(ep_, events, 256, wait);
             for (int i = 0; i < n; ++i) {
                 auto* c = static_cast<Client*>(events[i].data.ptr);
                 if (c->stage == Stage::Finished || c->stage == Stage::Failed) continue;
@@ -241,9 +290,10 @@ class Worker {
                     &conn == (c->stage == Stage::Game ? &c->game : &c->lobby))
                     Fail(*c, "the server closed the connection");
             }
-            const auto now = Clock::now();
+            now = Clock::now();
             for (auto& c : clients_) {
-                if (c->stage == Stage::Finished || c->stage == Stage::Failed) continue;
+                if (!c->arrived || c->stage == Stage::Finished || c->stage == Stage::Failed)
+                    continue;
                 if (now - c->lastProgress > std::chrono::seconds(60))
                     Fail(*c, "nothing heard for a minute");
             }
@@ -265,12 +315,18 @@ class Worker {
 
     void Watch(Client& c, Conn& conn) {
         epoll_event e{};
-        e.events = EPOLLIN | EPOLLOUT | EPOLLET;
+        e.events = EPOLLIN | EPOLLET;
         e.data.ptr = &c;
         ::epoll_ctl(ep_, EPOLL_CTL_ADD, conn.fd, &e);
+        conn.ep = ep_;
+        conn.tag = &c;
+        conn.wantsOut = false;
+        if (!conn.out.empty()) conn.WatchOut(true);
     }
 
     void Fail(Client& c, const std::string& why) {
+        if (c.stage == Stage::Game && c.started) --playing;
+        c.started = false;
         c.lobby.Close();
         c.game.Close();
         c.stage = Stage::Failed;
@@ -394,6 +450,7 @@ class Worker {
                 break;
             }
             case D::GAME_START:
+                if (!c.started) StartedPlaying();
                 c.started = true;
                 c.seatCount = std::max(c.seatCount, c.me + 1);
                 break;
@@ -466,6 +523,8 @@ class Worker {
                 c.expectedCoins += done.isWin ? done.coins : -done.coins;
                 ++tally.matches;
                 --c.matchesLeft;
+                if (c.started) --playing;
+                c.started = false;
                 c.game.Close();
                 // Back to the lobby: the sign-in shows the coins, then the next match.
                 StartSignIn(c);
@@ -478,6 +537,9 @@ class Worker {
 
     const Settings& s_;
     int lobbyPort_;
+    // Arrival times count from when the worker was made; Run moves them to
+    // when the timed part starts, after the registrations.
+    Clock::time_point ranFrom_ = Clock::now();
     int ep_ = -1;
     std::vector<std::unique_ptr<Client>> clients_;
 };
@@ -529,7 +591,10 @@ double Percentile(std::vector<double>& v, double p) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: quorvix-load --server-bin FILE [--clients N] [--rooms N] [--matches N]\n"
-                 "                    [--threads N] [--port N] [--speed X] [--deadline SECONDS]\n");
+                 "                    [--threads N] [--port N] [--speed X] [--deadline SECONDS]\n"
+                 "                    [--arrival SECONDS]\n"
+                 "The rooms' players arrive room after room over --arrival real seconds\n"
+                 "(default 10); 0 starts every room in the same instant, in lockstep.\n");
     return 2;
 }
 
@@ -557,12 +622,14 @@ int main(int argc, char** argv) {
             s.speed = std::atof(v);
         } else if (a == "--deadline") {
             s.deadlineSeconds = std::atof(v);
+        } else if (a == "--arrival") {
+            s.arrivalSeconds = std::atof(v);
         } else {
             return Usage();
         }
     }
     if (s.serverBin.empty() || s.clients < 1 || s.rooms < 1 || s.matches < 1 || s.threads < 1 ||
-        s.port < 1024 || s.port > 32000 || s.speed <= 0)
+        s.port < 1024 || s.port > 32000 || s.speed <= 0 || !(s.arrivalSeconds >= 0))
         return Usage();
     // A room seats ten: the rooms asked for set how many clients queue together.
     const int perRoom = std::clamp((s.clients + s.rooms - 1) / s.rooms, 1, 10);
@@ -608,8 +675,10 @@ int main(int argc, char** argv) {
     // Clients of one room share a worker, so that they queue together.
     std::vector<std::unique_ptr<Worker>> workers;
     for (int t = 0; t < s.threads; ++t) workers.push_back(std::make_unique<Worker>(s, s.port));
+    const int groups = (s.clients + perRoom - 1) / perRoom;
     for (int i = 0; i < s.clients; ++i)
-        workers[static_cast<std::size_t>((i / perRoom) % s.threads)]->Add(i);
+        workers[static_cast<std::size_t>((i / perRoom) % s.threads)]->Add(
+            i, s.arrivalSeconds * (i / perRoom) / groups);
     {
         std::vector<std::thread> reg;
         for (auto& w : workers) reg.emplace_back([&w] { w->RegisterAll(); });
@@ -619,7 +688,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false};
     const auto start = Clock::now();
     std::vector<std::thread> runs;
-    for (auto& w : workers) runs.emplace_back([&w, &stop] { w->Run(stop); });
+    for (auto& w : workers) runs.emplace_back([&w, &stop, start] { w->Run(stop, start); });
     std::thread watchdog([&] {
         while (!stop.load() &&
                Clock::now() - start < std::chrono::duration<double>(s.deadlineSeconds))
@@ -653,9 +722,9 @@ int main(int argc, char** argv) {
     for (const auto& w : all.why) std::printf("failed: %s\n", w.c_str());
     std::printf(
         "presses %ld, answered %ld, doubled %ld; results %ld; coin checks %ld, off %ld; "
-        "clients failed %ld; %.1f s\n",
+        "clients failed %ld; %.1f s; at most %d clients in running matches at once\n",
         all.presses, all.answered, all.doubled, all.matches, all.coinChecks, all.coinMismatches,
-        all.failures, seconds);
+        all.failures, seconds, peakPlaying.load());
     // A room seats its players in one match: matches are the results over the seats.
     const double roomMatches = static_cast<double>(all.matches) / perRoom;
     const double maxMs =
