@@ -1,6 +1,8 @@
 #include "replay/Online.h"
 
 #include <charconv>
+#include <set>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Services.h"
@@ -15,15 +17,15 @@ bool Number(std::string_view s, int64_t& out) {
     return ec == std::errc{} && end == s.data() + s.size();
 }
 
-// Whether the shelf already holds the record the list names.
-bool OnShelf(const Shelf& shelf, const Listed& l) {
+// The online records the shelf holds, by when they were played and how
+// many sat: what the server's list tells of each.
+std::set<std::pair<int64_t, int>> OnShelf(const Shelf& shelf) {
+    std::set<std::pair<int64_t, int>> out;
     for (const std::string& name : shelf.List()) {
         const std::optional<Record> r = shelf.Load(name);
-        if (r && r->online && r->playedAt == l.playedAt &&
-            static_cast<int>(r->nicks.size()) == l.players)
-            return true;
+        if (r && r->online) out.insert({r->playedAt, static_cast<int>(r->nicks.size())});
     }
-    return false;
+    return out;
 }
 
 }  // namespace
@@ -87,8 +89,9 @@ void OnlineRecords::Fetch(const std::string& address, const std::string& account
 }
 
 void OnlineRecords::Got(const std::shared_ptr<Run>& run, const std::string& body) {
+    const std::set<std::pair<int64_t, int>> held = OnShelf(shelf_);
     for (const Listed& l : ParseList(body)) {
-        if (OnShelf(shelf_, l)) continue;
+        if (held.count({l.playedAt, l.players}) != 0) continue;
         ++run->waiting;
         const std::string source = "online record " + std::to_string(l.id);
         http_.GetWithHeaders(
