@@ -1,4 +1,4 @@
-// The match of a room: bots, the tour driver that steps rules/ and sends
+// The match of a room: bots, the driver that steps the rules (rules::Match) and sends
 // each seat its round, the announcements of what a resolution did, and the
 // result when someone wins.
 #include <algorithm>
@@ -10,10 +10,7 @@
 #include "net/Define.h"
 #include "replay/Rerun.h"
 #include "rules/ButtonTable.h"
-#include "rules/Deal.h"
 #include "rules/Picks.h"
-#include "rules/Resolution.h"
-#include "rules/Tally.h"
 #include "rules/View.h"
 #include "rules/WinCheck.h"
 
