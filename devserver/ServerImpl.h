@@ -139,7 +139,7 @@ struct Room {
     // Until then a message told to the seats is still playing out (its second
     // half or the restored message comes later): the phase may not move on.
     std::int64_t quietUntil = 0;
-    int seatCount = 0;             // seats in play once the match runs
+    int seatCount = 0;  // seats in play once the match runs
     bool humansEverSeated = false;
     std::set<std::string> kicked;  // accounts a moderator removed: never seated here again
 
