@@ -61,18 +61,24 @@ void CurlHttp::Detach() {
 }
 
 void CurlHttp::Get(const std::string& url, std::function<void(engine::HttpResponse)> done) {
+    GetWithHeaders(url, {}, std::move(done));
+}
+
+void CurlHttp::GetWithHeaders(const std::string& url, const engine::HttpHeaders& headers,
+                              std::function<void(engine::HttpResponse)> done) {
     std::unique_lock lock(mutex_);
     if (!engine_) {
         lock.unlock();
         if (done) done(engine::HttpResponse{0, "", "not connected to the client"});
         return;
     }
-    queue_.emplace_back(url, std::move(done));
+    queue_.push_back({url, headers, std::move(done)});
     lock.unlock();
     wake_.notify_one();
 }
 
-engine::HttpResponse CurlHttp::Fetch(const std::string& url) {
+engine::HttpResponse CurlHttp::Fetch(const Job& job) {
+    const std::string& url = job.url;
     engine::HttpResponse res;
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -84,7 +90,12 @@ engine::HttpResponse CurlHttp::Fetch(const std::string& url) {
     // Web addresses only, on the first request and on redirects.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // Headers may carry a secret: such a request goes to its address only.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, job.headers.empty() ? 1L : 0L);
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : job.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
@@ -105,12 +116,13 @@ engine::HttpResponse CurlHttp::Fetch(const std::string& url) {
         res.error = body.tooLarge ? "response too large" : curl_easy_strerror(rc);
     }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     return res;
 }
 
 void CurlHttp::Worker() {
     for (;;) {
-        std::pair<std::string, std::function<void(engine::HttpResponse)>> job;
+        Job job;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
@@ -118,10 +130,10 @@ void CurlHttp::Worker() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        engine::HttpResponse res = Fetch(job.first);
+        engine::HttpResponse res = Fetch(job);
         std::lock_guard lock(mutex_);
-        if (engine_ && job.second) {
-            engine_->Post([done = std::move(job.second), res = std::move(res)]() mutable {
+        if (engine_ && job.done) {
+            engine_->Post([done = std::move(job.done), res = std::move(res)]() mutable {
                 done(std::move(res));
             });
         }

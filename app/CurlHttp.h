@@ -30,17 +30,24 @@ class CurlHttp : public engine::Http {
     void Detach();
 
     void Get(const std::string& url, std::function<void(engine::HttpResponse)> done) override;
+    void GetWithHeaders(const std::string& url, const engine::HttpHeaders& headers,
+                        std::function<void(engine::HttpResponse)> done) override;
 
     static constexpr long kTimeoutSeconds = 15;
     static constexpr size_t kMaxBody = 8 * 1024 * 1024;
 
   private:
     void Worker();
-    engine::HttpResponse Fetch(const std::string& url);
+    struct Job {
+        std::string url;
+        engine::HttpHeaders headers;
+        std::function<void(engine::HttpResponse)> done;
+    };
+    engine::HttpResponse Fetch(const Job& job);
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::pair<std::string, std::function<void(engine::HttpResponse)>>> queue_;
+    std::deque<Job> queue_;
     engine::Engine* engine_ = nullptr;  // guarded by mutex_
     bool stop_ = false;
     // Read by a transfer in progress, which then gives up: a server that

@@ -22,6 +22,8 @@ ClientOptions DesktopClientOptions(const Options& opt) {
     }
     if (!opt.newsHost.empty())
         client.newsAddress = "http://" + opt.newsHost + ":" + std::to_string(opt.newsPort);
+    if (!opt.recordsHost.empty())
+        client.recordsAddress = "http://" + opt.recordsHost + ":" + std::to_string(opt.recordsPort);
     if (const char* url = std::getenv(kAdsVerifyUrlVariable); url != nullptr)
         client.adsVerificationUrl = url;
     if (!opt.headless) client.microphone = std::make_shared<DesktopMicrophone>();

@@ -11,6 +11,7 @@ namespace app {
 const char* UsageText() {
     return "usage: quorvix [--headless] [--script FILE] [--prefs FILE] [--server HOST:PORT]\n"
            "               [--voice HOST:PORT] [--voice-tone HZ] [--news HOST:PORT]\n"
+           "               [--records HOST:PORT]\n"
            "               [--content DIR] [--lang NAME] [--seed N] [--font FILE]\n"
            "               [--renderer auto|gpu|software]";
 }
@@ -100,6 +101,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             if (!ParseServer(v, o.newsHost, o.newsPort)) {
                 error = "--news takes HOST:PORT with a port of 1 to 65535";
+                return std::nullopt;
+            }
+        } else if (a == "--records") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseServer(v, o.recordsHost, o.recordsPort)) {
+                error = "--records takes HOST:PORT with a port of 1 to 65535";
                 return std::nullopt;
             }
         } else if (a == "--voice-tone") {

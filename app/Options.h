@@ -25,6 +25,8 @@ struct Options {
     int voicePort = 0;
     std::string newsHost;  // --news HOST:PORT: the news service; empty: the settings' address
     int newsPort = 0;
+    std::string recordsHost;  // --records HOST:PORT: one's online match records; empty: none
+    int recordsPort = 0;
     // --voice-tone HZ (headless only): the microphone hears a steady tone of
     // this pitch, so another client can check what reached it. 0: none.
     double voiceToneHz = 0;

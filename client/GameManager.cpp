@@ -255,6 +255,12 @@ void GameManager::BuildStore() {
         if (lobbyViews.storeStarts != seen) {
             seen = lobbyViews.storeStarts;
             purchaser->SignedIn();
+            // Each sign-in also brings the player's online match records.
+            if (LocalReplay* replays = localPlay ? localPlay->replays() : nullptr) {
+                std::string id, hash;
+                account.LoadID(id, hash);
+                replays->FetchOnline(options_.recordsAddress, id, hash);
+            }
         }
         for (const std::string& product : std::exchange(lobbyViews.confirmedPurchases, {}))
             purchaser->ConfirmPendingPurchase(product);

@@ -30,6 +30,12 @@ constexpr int kRankedStakes[] = {100, 250, 500, 1000};
 constexpr int kRankedLevel = 15;
 constexpr double kReservationSeconds = 30;  // real seconds, not scaled
 
+// The roles are dealt once the wheel has turned; they stay on the table
+// after the match is over.
+bool Dealt(const Room& r) {
+    return r.St().started || r.St().winner != rules::Winner::None;
+}
+
 }  // namespace
 
 Room* Server::Impl::RoomOf(const Conn& c) {
@@ -209,7 +215,7 @@ void FillCard(M& m, const Room& r, int seat, const Account& a, bool connected) {
     m.background = static_cast<std::uint8_t>(a.background);
     m.tomb = static_cast<std::uint8_t>(a.tomb);
     m.connected = connected;
-    m.dead = r.st.started && r.st.Valid(seat) && !r.st.Alive(seat);
+    m.dead = Dealt(r) && r.St().Valid(seat) && !r.St().Alive(seat);
     m.level = a.level;
     m.exp = a.exp;
     m.rank = static_cast<std::uint8_t>(Server::Impl::RankOf(a.rating));
@@ -285,24 +291,24 @@ void Server::Impl::SeatPlayer(Room& r, int seat, Conn& c, const Account& a, bool
     Broadcast(r, UserIn(r, seat), seat);
 
     if (returning && r.stage == RoomStage::Running) Send(c, game::Start{});
-    if (returning && r.stage == RoomStage::Running && r.st.roleAssigned) {
+    if (returning && r.stage == RoomStage::Running && Dealt(r)) {
         game::Round role;
         role.tour = B(Tour::RoleAssigned);
-        role.role = static_cast<std::uint8_t>(r.st.RoleOf(seat));
+        role.role = static_cast<std::uint8_t>(r.St().RoleOf(seat));
         role.countdown = 0;
         Send(c, role);
-        if (rules::IsEvil(r.st.RoleOf(seat))) {
+        if (rules::IsEvil(r.St().RoleOf(seat))) {
             for (int i = 0; i < r.seatCount; ++i) {
-                if (!rules::IsEvil(r.st.RoleOf(i))) continue;
+                if (!rules::IsEvil(r.St().RoleOf(i))) continue;
                 Send(c, game::Demons{.seat = static_cast<std::uint8_t>(i)});
             }
         }
-        if (r.st.IsLover(seat)) {
-            Send(c, game::ShowLove{.first = static_cast<std::uint8_t>(r.st.lover1),
-                                   .second = static_cast<std::uint8_t>(r.st.lover2)});
+        if (r.St().IsLover(seat)) {
+            Send(c, game::ShowLove{.first = static_cast<std::uint8_t>(r.St().lover1),
+                                   .second = static_cast<std::uint8_t>(r.St().lover2)});
         }
-        if (r.st.tour != Tour::None)
-            SendRound(r, seat, B(r.st.tour), std::max<std::int64_t>(0, r.stageEnds - Now()));
+        if (r.tour != Tour::None)
+            SendRound(r, seat, B(r.tour), std::max<std::int64_t>(0, r.stageEnds - Now()));
     }
 }
 
@@ -455,7 +461,7 @@ void Server::Impl::SyncVoice() {
             // A player away from the table may come back; one who declined to
             // has left the room.
             if (!s.used || s.bot || s.gone || s.matchToken.empty()) continue;
-            const rules::Role role = r.st.roleAssigned ? r.st.RoleOf(i) : rules::Role::None;
+            const rules::Role role = Dealt(r) ? r.St().RoleOf(i) : rules::Role::None;
             const bool night = role == rules::Role::Ghost || role == rules::Role::Hand ||
                                role == rules::Role::Politician;
             members.push_back(

@@ -47,28 +47,32 @@ const Table& Server::Impl::ReportTable() {
 }
 
 rules::PickResult Server::Impl::PickOfVote(Room& r, int seat, int target, int option) {
-    rules::MatchState& st = r.st;
+    using replay::PressKind;
+    const rules::MatchState& st = r.St();
     if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Eros && !st.erosUsed) {
-        // The Eros names both lovers at once: the option is the first.
+        // The Eros names both lovers at once: the option is the first. Both
+        // presses are tried on a copy first, so that a refused second one
+        // leaves neither the table nor the record half changed.
         if (!st.Valid(option)) Refuse("option", "first lover out of range");
-        auto first = rules::Pick(st, seat, option, 0);
-        if (!first.accepted) return first;
-        auto res = rules::Pick(st, seat, target, 0);
-        if (!res.accepted) st.erosFirst = -1;
-        return res;
+        rules::Match trial = r.match;
+        if (!trial.Pick(seat, option, 0).accepted || !trial.Pick(seat, target, 0).accepted)
+            return {};
+        Press(r, PressKind::Pick, seat, option, 0);
+        return Press(r, PressKind::Pick, seat, target, 0);
     }
     if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Hand && !st.HandHoldsKill()) {
         if (option != 1 && option != 2) Refuse("option", "the Hand picks captive or follow");
-        return rules::Pick(st, seat, target, option);
+        return Press(r, PressKind::Pick, seat, target, option);
     }
-    return rules::Pick(st, seat, target, 0);
+    return Press(r, PressKind::Pick, seat, target, 0);
 }
 
 void Server::Impl::On(Conn& c, Room& r, const game::VoteRequest& m) {
     const int seat = c.seat;
     const int target = m.target;
-    rules::MatchState& st = r.st;
-    if (r.stage != RoomStage::Running || !rules::CanAct(st, seat) || !st.Valid(target)) return;
+    if (r.stage != RoomStage::Running || r.resolving || !r.match.CanAct(seat) ||
+        !r.St().Valid(target))
+        return;
     const auto res = PickOfVote(r, seat, target, m.option);
     if (!res.accepted) {
         Log("vote of seat " + std::to_string(seat) + " on " + std::to_string(target) +
@@ -78,7 +82,7 @@ void Server::Impl::On(Conn& c, Room& r, const game::VoteRequest& m) {
     AfterPick(r, seat, res.events);
     auto echo = protocol::Encode(
         game::VoteNew{.voter = static_cast<std::uint8_t>(seat), .target = m.target});
-    if (IsNightTurn(st.tour)) {
+    if (IsNightTurn(r.St().tour)) {
         ToSeat(r, seat, echo);
     } else {
         Broadcast(r, echo);
@@ -88,14 +92,14 @@ void Server::Impl::On(Conn& c, Room& r, const game::VoteRequest& m) {
 
 void Server::Impl::On(Conn& c, Room& r, const game::SkipRequest&) {
     const int seat = c.seat;
-    rules::MatchState& st = r.st;
+    const rules::MatchState& st = r.St();
     if (r.stage != RoomStage::Running) return;
-    if ((st.tour == Tour::Defend1 && seat == st.hanging1) ||
-        (st.tour == Tour::Defend2 && seat == st.hanging2)) {
+    if ((r.tour == Tour::Defend1 && seat == st.hanging1) ||
+        (r.tour == Tour::Defend2 && seat == st.hanging2)) {
         EndTour(r);  // the defender ends the defence
         return;
     }
-    if (!rules::Skip(st, seat).accepted) return;
+    if (r.resolving || !Press(r, replay::PressKind::Skip, seat).accepted) return;
     auto echo = protocol::Encode(game::Skip{.voter = static_cast<std::uint8_t>(seat)});
     if (IsNightTurn(st.tour)) {
         ToSeat(r, seat, echo);
@@ -106,8 +110,8 @@ void Server::Impl::On(Conn& c, Room& r, const game::SkipRequest&) {
 }
 
 void Server::Impl::On(Conn& c, Room& r, const game::LegendKillRequest& m) {
-    if (r.stage != RoomStage::Running) return;
-    if (!rules::LegendKill(r.st, c.seat, m.target).accepted)
+    if (r.stage != RoomStage::Running || r.resolving || !r.St().Valid(m.target)) return;
+    if (!Press(r, replay::PressKind::LegendKill, c.seat, m.target).accepted)
         Log("legend kill of seat " + std::to_string(c.seat) + " not allowed");
 }
 
@@ -115,7 +119,7 @@ void Server::Impl::On(Conn& c, Room& r, const game::ChaliceRequest& m) {
     const int role = m.chalice;
     if (!D::IsRole(role)) Refuse("chalice", "not a role");
     Seat& s = r.seats[static_cast<std::size_t>(c.seat)];
-    if (r.stage != RoomStage::Running || r.st.tour != Tour::RoleAssigning || s.chaliceRole != 0)
+    if (r.stage != RoomStage::Running || r.tour != Tour::RoleAssigning || s.chaliceRole != 0)
         return;
     auto a = store.Load(s.account);
     if (!a || a->chalices <= 0) return;

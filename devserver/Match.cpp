@@ -1,4 +1,4 @@
-// The match of a room: bots, the tour driver that steps rules/ and sends
+// The match of a room: bots, the driver that steps the rules (rules::Match) and sends
 // each seat its round, the announcements of what a resolution did, and the
 // result when someone wins.
 #include <algorithm>
@@ -8,11 +8,9 @@
 #include "devserver/Quests.h"
 #include "devserver/ServerImpl.h"
 #include "net/Define.h"
+#include "replay/Rerun.h"
 #include "rules/ButtonTable.h"
-#include "rules/Deal.h"
 #include "rules/Picks.h"
-#include "rules/Resolution.h"
-#include "rules/Tally.h"
 #include "rules/View.h"
 #include "rules/WinCheck.h"
 
@@ -74,24 +72,29 @@ void Server::Impl::FillBots(Room& r) {
     }
 }
 
-bool Server::Impl::ElectionNeeded(const Room& r) const {
-    return !r.st.Alive(r.st.leader) && r.st.AliveCount() >= 5;
-}
-
 bool Server::Impl::TurnsDone(const Room& r) const {
-    if (!rules::IsTurnTour(r.st.tour) || r.st.tour == Tour::RoleAssigning) return false;
-    for (int i = 0; i < r.st.Count(); ++i) {
-        if (rules::CanAct(r.st, i)) return false;
+    if (!rules::IsTurnTour(r.tour) || r.tour == Tour::RoleAssigning || r.resolving) return false;
+    for (int i = 0; i < r.St().Count(); ++i) {
+        if (r.match.CanAct(i)) return false;
     }
     return true;
 }
 
 std::uint8_t Server::Impl::ActingRole(const Room& r, int seat) const {
-    return static_cast<std::uint8_t>(rules::ActingRole(r.st, seat));
+    return static_cast<std::uint8_t>(rules::ActingRole(r.St(), seat));
+}
+
+rules::PickResult Server::Impl::Press(Room& r, replay::PressKind kind, int seat, int target,
+                                      int option) {
+    const replay::Press p{0, kind, static_cast<std::uint8_t>(seat),
+                          static_cast<std::uint8_t>(target), static_cast<std::uint8_t>(option)};
+    rules::PickResult res = replay::Apply(r.match, p);
+    if (res.accepted) r.recorder.Press(kind, seat, target, option);
+    return res;
 }
 
 void Server::Impl::SendRound(Room& r, int seat, std::uint8_t tour, std::int64_t remainingMs) {
-    const auto& st = r.st;
+    const auto& st = r.St();
     const std::uint8_t cd = Secs(static_cast<double>(remainingMs) * opt.speed / 1000.0);
     game::Round m;
     m.tour = tour;
@@ -150,12 +153,21 @@ void Server::Impl::StartMatch(Room& r) {
     r.seatCount = last + 1;
     // Free seats above the table stay free: FillBots above may have added some.
     for (int i = r.seatCount; i < 10; ++i) r.seats[static_cast<std::size_t>(i)] = Seat{};
-    r.st = rules::MatchState{};
-    r.st.players.resize(static_cast<std::size_t>(r.seatCount));
+    // The rules draw from a source of their own, seeded from the room's:
+    // the bots' draws never shift the deal or a tie-break.
+    const std::uint64_t seed = (static_cast<std::uint64_t>(r.rng.Next()) << 32) | r.rng.Next();
+    r.match = rules::Match(rules::Random(seed, static_cast<std::uint64_t>(r.id)));
+    std::vector<std::string> nicks;
+    std::vector<std::uint8_t> masks;
     for (int i = 0; i < r.seatCount; ++i) {
-        r.st.At(i).name = r.seats[static_cast<std::size_t>(i)].profile.nick;
+        const Seat& s = r.seats[static_cast<std::size_t>(i)];
+        r.match.AddPlayer(s.profile.nick);
+        nicks.push_back(s.profile.nick);
+        masks.push_back(static_cast<std::uint8_t>(std::clamp(s.profile.mask, 0, 255)));
     }
-    r.st.started = true;
+    r.recorder.Begin(seed, static_cast<std::uint64_t>(r.id), std::move(nicks), WallMs() / 1000,
+                     std::move(masks));
+    r.matchBegan = Now();
     r.stage = RoomStage::Running;
     for (const auto& s : r.seats) {
         if (s.used && !s.bot) playingIn[s.account] = r.id;
@@ -166,12 +178,14 @@ void Server::Impl::StartMatch(Room& r) {
 }
 
 void Server::Impl::EnterTour(Room& r, std::uint8_t tour) {
-    auto& st = r.st;
-    st.tour = static_cast<Tour>(tour);
-    st.leaderChooseTour = rules::IsLeaderChooseTour(st.tour);
+    // The rules have already moved to this phase (or, for the phases the
+    // seats see but the rules pass over, stay where they are): only the
+    // seats are told here.
+    r.tour = static_cast<Tour>(tour);
+    const Tour t = r.tour;
     const std::int64_t now = Now();
     double secs = 0;
-    switch (st.tour) {
+    switch (t) {
         case Tour::RoleAssigning:
             secs = kRoleWheel;
             break;
@@ -189,14 +203,12 @@ void Server::Impl::EnterTour(Room& r, std::uint8_t tour) {
             break;
         case Tour::Dark:
             secs = kDayNight;
-            st.night = true;
             break;
         case Tour::DarkVoting:
             secs = kNight;
             break;
         case Tour::Bright:
             secs = kDayNight;
-            st.night = false;
             break;
         case Tour::BrightSpeaking:
             secs = D::TIME_ALLSPEAK;
@@ -220,17 +232,17 @@ void Server::Impl::EnterTour(Room& r, std::uint8_t tour) {
     }
     r.stageEnds = now + Ms(secs);
     r.resolving = false;
-    if (rules::IsTurnTour(st.tour) && st.tour != Tour::RoleAssigning) st.PrepareTurns();
     for (int i = 0; i < r.seatCount; ++i) SendRound(r, i, tour, r.stageEnds - now);
     r.botActAt.fill(0);
-    if (rules::IsTurnTour(st.tour) && st.tour != Tour::RoleAssigning) {
+    if (rules::IsTurnTour(t) && t != Tour::RoleAssigning) {
         for (int i = 0; i < r.seatCount; ++i) {
             const Seat& s = r.seats[static_cast<std::size_t>(i)];
-            if (!rules::CanAct(st, i)) continue;
-            const bool noPower = st.tour == Tour::DarkVoting &&
-                                 rules::NightButtonsOf(rules::ActingRole(st, i)).PicksNothing();
+            if (!r.match.CanAct(i)) continue;
+            const bool noPower = t == Tour::DarkVoting &&
+                                 rules::NightButtonsOf(rules::ActingRole(r.St(), i)).PicksNothing();
             if (noPower || (!s.bot && s.connId == 0)) {
-                rules::Pass(st, i);  // nothing to do tonight, or nobody at the seat
+                // nothing to do tonight, or nobody at the seat
+                Press(r, replay::PressKind::Pass, i);
             } else if (s.bot) {
                 const double wait = 1.0 + r.rng.Below(3000) / 1000.0;
                 r.botActAt[static_cast<std::size_t>(i)] = std::min(now + Ms(wait), r.stageEnds - 1);
@@ -288,25 +300,25 @@ void Server::Impl::PlayEvents(Room& r, const rules::EventList& events, std::int6
                 break;
             }
             case EventKind::Reveal: {
-                if (!r.st.Valid(e.by) || !r.st.Valid(e.seat)) break;
+                if (!r.St().Valid(e.by) || !r.St().Valid(e.seat)) break;
                 const auto seat = static_cast<std::uint8_t>(e.seat);
                 const auto m = e.role != Role::None
                                    ? protocol::Encode(game::ShowRole{
                                          .seat = seat, .role = static_cast<std::uint8_t>(e.role)})
                                    : protocol::Encode(game::ShowTeam{
                                          .seat = seat,
-                                         .role = static_cast<std::uint8_t>(r.st.RoleOf(e.seat))});
+                                         .role = static_cast<std::uint8_t>(r.St().RoleOf(e.seat))});
                 Later(r, toldAt(e.at), e.by, m);
                 break;
             }
             case EventKind::Lovers: {
-                if (!r.st.Valid(e.seat) || !r.st.Valid(e.other)) break;
+                if (!r.St().Valid(e.seat) || !r.St().Valid(e.other)) break;
                 const auto m =
                     protocol::Encode(game::ShowLove{.first = static_cast<std::uint8_t>(e.seat),
                                                     .second = static_cast<std::uint8_t>(e.other)});
                 Later(r, toldAt(e.at), e.seat, m);
                 Later(r, toldAt(e.at), e.other, m);
-                const int eros = r.st.SeatOf(Role::Eros);
+                const int eros = r.St().SeatOf(Role::Eros);
                 if (eros != e.seat && eros != e.other) Later(r, toldAt(e.at), eros, m);
                 break;
             }
@@ -324,27 +336,32 @@ void Server::Impl::AfterPick(Room& r, int seat, const rules::EventList& events) 
     PlayEvents(r, events, Now());
 }
 
-// The deal of a new match (a chalice asks for a role); the evil seats learn
-// each other.
+// The deal of a new match, once the wheel has turned (a chalice asks for a
+// role); the evil seats learn each other.
 void Server::Impl::DealRoles(Room& r) {
-    auto& st = r.st;
-    auto roles = rules::Deal(r.seatCount, r.rng);
-    // A chalice asks for a role: swap with a seat that holds it and
-    // did not ask for its own.
+    std::vector<std::uint8_t> wishes(static_cast<std::size_t>(r.seatCount), 0);
     for (int i = 0; i < r.seatCount; ++i) {
-        const int want = r.seats[static_cast<std::size_t>(i)].chaliceRole;
-        if (want == 0 || static_cast<int>(roles[static_cast<std::size_t>(i)]) == want) continue;
-        for (int j = 0; j < r.seatCount; ++j) {
-            if (static_cast<int>(roles[static_cast<std::size_t>(j)]) == want &&
-                r.seats[static_cast<std::size_t>(j)].chaliceRole != want) {
-                std::swap(roles[static_cast<std::size_t>(i)], roles[static_cast<std::size_t>(j)]);
-                break;
-            }
-        }
+        wishes[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(r.seats[static_cast<std::size_t>(i)].chaliceRole);
     }
-    for (int i = 0; i < r.seatCount; ++i) st.At(i).role = roles[static_cast<std::size_t>(i)];
-    st.roleAssigned = true;
+    const auto first = r.match.Start(replay::DealFor(r.seatCount, r.match.Rng(), wishes));
+    if (!first) {
+        Log("room " + r.code + ": the rules would not deal " + std::to_string(r.seatCount) +
+            " seats");
+        CloseRoom(r);
+        r.stage = RoomStage::Done;
+        return;
+    }
+    r.digest = replay::Fold(replay::kDigestStart, *first, r.St());
+    r.recorder.Wishes(std::move(wishes));
+    // The rules' first turn is every seat reading its role: the seats see
+    // their role for a while and nobody presses anything, so all confirm now.
+    const rules::Step read = r.match.Advance();
+    r.recorder.Advanced();
+    r.digest = replay::Fold(r.digest, read, r.St());
+    for (int i = 0; i < r.seatCount; ++i) Press(r, replay::PressKind::ConfirmRole, i);
     EnterTour(r, B(Tour::RoleAssigned));
+    const auto& st = r.St();
     for (int i = 0; i < r.seatCount; ++i) {
         if (!rules::IsEvil(st.RoleOf(i))) continue;
         for (int j = 0; j < r.seatCount; ++j) {
@@ -356,93 +373,92 @@ void Server::Impl::DealRoles(Room& r) {
 }
 
 // A resolution's events play out; the phase ends `extraSeconds` after the last.
-void Server::Impl::Resolve(Room& r, const rules::Resolution& res, std::int64_t now,
-                           int extraSeconds) {
-    PlayEvents(r, res.events, now);
-    r.stageEnds = now + 1000LL * ToldSecs(res.delay) + Ms(extraSeconds);
+void Server::Impl::Resolve(Room& r, const rules::Step& step, std::int64_t now, int extraSeconds) {
+    PlayEvents(r, step.events, now);
+    r.stageEnds = now + 1000LL * ToldSecs(step.seconds) + Ms(extraSeconds);
     r.resolving = true;
 }
 
-void Server::Impl::EndTour(Room& r) {
-    auto& st = r.st;
-    const std::int64_t now = Now();
-    // Turns not taken in time end without a pick.
-    if (rules::IsTurnTour(st.tour) && st.tour != Tour::RoleAssigning) {
-        for (int i = 0; i < st.Count(); ++i) {
-            if (rules::CanAct(st, i)) rules::Pass(st, i);
+void Server::Impl::Follow(Room& r) {
+    // A few steps of the rules are not phases of their own on the wire (a
+    // leader vote nobody voted in, the hanging vote and its count when nobody
+    // stands accused): they are taken at once. Bounded: every pass of the
+    // rules' cycle gives a phase the seats see.
+    bool unseenVote = false;
+    for (int guard = 0; guard < 32; ++guard) {
+        const rules::Step s = r.match.Advance();
+        r.recorder.Advanced();
+        r.digest = replay::Fold(r.digest, s, r.St());
+        if (s.kind == rules::StepKind::Ended) return Finish(r, s.winner);
+        const std::int64_t now = Now();
+        switch (s.tour) {
+            case Tour::LeaderSpeaking2:
+                return EnterTour(r, B(Tour::LeaderSpeaking));
+            case Tour::LeaderVoting2:
+                return EnterTour(r, B(Tour::LeaderVoting));
+            case Tour::LeaderVoted:
+            case Tour::LeaderVoted2:
+                if (r.St().leader < 0) continue;  // nobody voted: no leader to announce
+                return EnterTour(r, B(Tour::LeaderVoted));
+            case Tour::DefendStarting:
+                // The day's picks are counted while the vote's phase still
+                // shows: the Legend's victim first, then the defenders.
+                return Resolve(r, s, now, 0);
+            case Tour::DefendVoting:
+                if (r.St().hanging1 < 0) {
+                    for (int i = 0; i < r.St().Count(); ++i) {
+                        if (r.match.CanAct(i)) Press(r, replay::PressKind::Pass, i);
+                    }
+                    unseenVote = true;
+                    continue;
+                }
+                return EnterTour(r, B(s.tour));
+            case Tour::BrightResults:
+                if (unseenVote && s.events.empty()) continue;
+                [[fallthrough]];
+            case Tour::DarkResults:
+                EnterTour(r, B(s.tour));
+                return Resolve(r, s, now, 1);
+            default:
+                return EnterTour(r, B(s.tour));
         }
     }
-    switch (st.tour) {
+    Log("room " + r.code + ": the rules gave no phase to show");
+    Finish(r, rules::CheckWin(r.St()));
+}
+
+void Server::Impl::EndTour(Room& r) {
+    // Turns not taken in time end without a pick.
+    if (rules::IsTurnTour(r.tour) && r.tour != Tour::RoleAssigning && !r.resolving) {
+        for (int i = 0; i < r.St().Count(); ++i) {
+            if (r.match.CanAct(i)) Press(r, replay::PressKind::Pass, i);
+        }
+    }
+    switch (r.tour) {
         case Tour::RoleAssigning:
             return DealRoles(r);
-        case Tour::RoleAssigned:
-            r.morningElection = false;
-            return EnterTour(r, B(ElectionNeeded(r) ? Tour::LeaderSpeaking : Tour::Dark));
-        case Tour::LeaderSpeaking:
-            return EnterTour(r, B(Tour::LeaderVoting));
-        case Tour::LeaderVoting:
-            rules::TallyLeader(st, r.rng);
-            if (st.leader < 0)
-                return EnterTour(r, B(r.morningElection ? Tour::BrightSpeaking : Tour::Dark));
-            return EnterTour(r, B(Tour::LeaderVoted));
-        case Tour::LeaderVoted:
-            // The first election comes before the first night; later ones
-            // fall in the morning, before the talk.
-            return EnterTour(r, B(r.morningElection ? Tour::BrightSpeaking : Tour::Dark));
-        case Tour::Dark:
-            return EnterTour(r, B(Tour::DarkVoting));
-        case Tour::DarkVoting:
-            return EnterTour(r, B(Tour::Bright));
-        case Tour::Bright: {
-            EnterTour(r, B(Tour::DarkResults));
-            return Resolve(r, rules::ResolveNight(st), now, 1);
-        }
-        case Tour::DarkResults: {
-            const auto w = rules::CheckWin(st);
-            if (w != rules::Winner::None) return Finish(r, w);
-            if (ElectionNeeded(r)) {
-                r.morningElection = true;
-                return EnterTour(r, B(Tour::LeaderSpeaking));
+        case Tour::BrightVoting:
+            if (r.resolving && rules::CheckWin(r.St()) == rules::Winner::None &&
+                r.St().hanging1 >= 0) {
+                // The defenders are announced before their defence begins.
+                return EnterTour(r, B(Tour::DefendStarting));
             }
-            return EnterTour(r, B(Tour::BrightSpeaking));
-        }
-        case Tour::BrightSpeaking:
-            return EnterTour(r, B(Tour::BrightVoting));
-        case Tour::BrightVoting: {
-            if (!r.resolving) {
-                // The picks are counted; the Legend's victim dies first, then
-                // the defenders are announced.
-                return Resolve(r, rules::ResolveDefence(st, r.rng), now, 0);
-            }
-            const auto w = rules::CheckWin(st);
-            if (w != rules::Winner::None) return Finish(r, w);
-            return EnterTour(r, B(st.hanging1 < 0 ? Tour::Dark : Tour::DefendStarting));
-        }
-        case Tour::DefendStarting:
-            return EnterTour(r, B(Tour::Defend1));
-        case Tour::Defend1:
-            return EnterTour(r, B(st.hanging2 >= 0 ? Tour::Defend2 : Tour::DefendVoting));
-        case Tour::Defend2:
-            return EnterTour(r, B(Tour::DefendVoting));
-        case Tour::DefendVoting: {
-            EnterTour(r, B(Tour::BrightResults));
-            return Resolve(r, rules::ResolveHanging(st), now, 1);
-        }
-        case Tour::BrightResults: {
-            const auto w = rules::CheckWin(st);
-            if (w != rules::Winner::None) return Finish(r, w);
-            return EnterTour(r, B(Tour::Dark));
-        }
+            return Follow(r);
         default:
-            return EnterTour(r, B(Tour::Dark));
+            return Follow(r);
     }
 }
 
 void Server::Impl::Finish(Room& r, rules::Winner w) {
-    auto& st = r.st;
+    const auto& st = r.St();
     r.stage = RoomStage::Done;
     r.stageEnds = Now() + kFinishedRoomMs;
-    st.winner = w;
+    r.digest = replay::Fold(r.digest, st);
+    if (r.recorder.On()) {
+        replay::Record rec = r.recorder.Finish(w);
+        rec.online = true;
+        KeepRecord(r, rec);
+    }
     const bool ranked = r.type == D::ROOM_RANKED;
     for (int i = 0; i < r.seatCount; ++i) {
         Seat& s = r.seats[static_cast<std::size_t>(i)];
@@ -508,25 +524,28 @@ void Server::Impl::Finish(Room& r, rules::Winner w) {
         ToSeat(r, i, protocol::Encode(m));
     }
     ++matchesFinished;
-    Log("room " + r.code + ": match over, winner " + std::to_string(static_cast<int>(w)));
+    Log("room " + r.code + ": match over, winner " + std::to_string(static_cast<int>(w)) +
+        ", record " + std::to_string(r.recordId) + ", digest " + std::to_string(r.digest));
 }
 
 void Server::Impl::BotPick(Room& r, int seat) {
-    auto& st = r.st;
-    if (!rules::CanAct(st, seat)) return;
+    using replay::PressKind;
+    const auto& st = r.St();
+    if (!r.match.CanAct(seat)) return;
+    const bool night = st.tour == Tour::DarkVoting;
     if (st.tour == Tour::BrightVoting && st.RoleOf(seat) == Role::Legend && !st.legendUsed &&
         r.rng.Below(5) == 0) {
-        const auto kv = rules::ViewFor(st, seat, true);
+        const auto kv = r.match.ViewFor(seat, true);
         std::vector<int> targets;
         for (int s = 0; s < st.Count(); ++s) {
             if (kv.seats[static_cast<std::size_t>(s)].HasAction(0)) targets.push_back(s);
         }
         if (!targets.empty())
-            rules::LegendKill(st, seat,
-                              targets[r.rng.Below(static_cast<std::uint32_t>(targets.size()))]);
+            Press(r, PressKind::LegendKill, seat,
+                  targets[r.rng.Below(static_cast<std::uint32_t>(targets.size()))]);
     }
-    for (int attempt = 0; attempt < 2 && rules::CanAct(st, seat); ++attempt) {
-        const auto v = rules::ViewFor(st, seat);
+    for (int attempt = 0; attempt < 2 && r.match.CanAct(seat); ++attempt) {
+        const auto v = r.match.ViewFor(seat);
         std::vector<std::pair<int, int>> choices;
         for (int s = 0; s < st.Count(); ++s) {
             for (int o = 0; o < 3; ++o) {
@@ -534,8 +553,8 @@ void Server::Impl::BotPick(Room& r, int seat) {
             }
         }
         if (choices.empty() || (v.skip && r.rng.Below(5) == 0)) {
-            auto res = v.skip ? rules::Skip(st, seat) : rules::Pass(st, seat);
-            if (res.accepted && v.skip && st.tour != Tour::DarkVoting) {
+            auto res = Press(r, v.skip ? PressKind::Skip : PressKind::Pass, seat);
+            if (res.accepted && v.skip && !night) {
                 Broadcast(r,
                           protocol::Encode(game::Skip{.voter = static_cast<std::uint8_t>(seat)}));
             }
@@ -543,17 +562,17 @@ void Server::Impl::BotPick(Room& r, int seat) {
         }
         const auto [target, option] =
             choices[r.rng.Below(static_cast<std::uint32_t>(choices.size()))];
-        auto res = rules::Pick(st, seat, target, option);
+        auto res = Press(r, PressKind::Pick, seat, target, option);
         if (!res.accepted) break;
         AfterPick(r, seat, res.events);
-        if (res.turnOver && st.tour != Tour::DarkVoting) {
+        if (res.turnOver && !night) {
             Broadcast(r,
                       protocol::Encode(game::VoteNew{.voter = static_cast<std::uint8_t>(seat),
                                                      .target = static_cast<std::uint8_t>(target)}));
         }
         // The Eros's first pick leaves the turn open for the second.
     }
-    if (rules::CanAct(st, seat)) rules::Pass(st, seat);
+    if (r.match.CanAct(seat)) Press(r, PressKind::Pass, seat);
 }
 
 void Server::Impl::PlayBots(Room& r, std::int64_t now) {

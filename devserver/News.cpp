@@ -1,5 +1,5 @@
-// A tiny HTTP/1.1 server: GET /news/{language}, and the verification of
-// rewarded advertisements.
+// A tiny HTTP/1.1 server: GET /news/{language}, the verification of
+// rewarded advertisements, and the players' own match records (Records.cpp).
 #include <string_view>
 
 #include "devserver/ServerImpl.h"
@@ -48,6 +48,8 @@ std::string_view Reason(int status) {
             return "Bad Request";
         case 403:
             return "Forbidden";
+        case 401:
+            return "Unauthorized";
         case 404:
             return "Not Found";
         case 409:
@@ -93,6 +95,9 @@ void Server::Impl::OnHttp(Conn& c) {
             const auto [status, why] = OnAdVerify(query);
             if (status != 200) Log("advertisement verification refused: " + why);
             reply = Response(status, Reason(status), "text/plain", why + "\n");
+        } else if (route == "/replays" || route.starts_with("/replays/")) {
+            const HttpAnswer a = OnReplays(route, head);
+            reply = Response(a.status, Reason(a.status), a.type, a.body);
         } else if (path.substr(0, prefix.size()) != prefix ||
                    !IsLanguageCode(path.substr(prefix.size()))) {
             reply = Response(404, "Not Found", "text/plain", "not found\n");

@@ -30,7 +30,9 @@
 #include "protocol/Report.h"
 #include "protocol/Room.h"
 #include "protocol/Shop.h"
+#include "replay/Record.h"
 #include "rules/Events.h"
+#include "rules/Match.h"
 #include "rules/MatchState.h"
 #include "rules/Picks.h"
 #include "rules/Random.h"
@@ -126,16 +128,23 @@ struct Room {
     std::int64_t created = 0;
     std::int64_t firstJoin = 0;
     std::int64_t stageEnds = 0;  // end of the current countdown or phase
-    rules::MatchState st;
-    rules::Random rng;
+    // The match's rules, stepped by Match.cpp; their random source is their
+    // own, so a record of the presses replays them (replay/Rerun.h).
+    rules::Match match{0};
+    rules::Tour tour = rules::Tour::None;  // the phase the seats were last told of
+    replay::Recorder recorder;
+    std::int64_t matchBegan = 0;  // Now() at the start, for the chat lines' times
+    std::uint64_t digest = 0;     // every step of the rules folded in (replay::Fold)
+    std::int64_t recordId = 0;    // the stored record, once the match is over
+    rules::Random rng;            // bots' timing, picks and profiles
+    const rules::MatchState& St() const { return match.State(); }
     std::array<std::int64_t, 10> botActAt{};  // when each bot makes its pick (0: nothing due)
     std::vector<Outgoing> outbox;
     bool resolving = false;  // waiting for a resolution's announcements to finish
     // Until then a message told to the seats is still playing out (its second
     // half or the restored message comes later): the phase may not move on.
     std::int64_t quietUntil = 0;
-    bool morningElection = false;  // the election running now falls after a night
-    int seatCount = 0;             // seats in play once the match runs
+    int seatCount = 0;  // seats in play once the match runs
     bool humansEverSeated = false;
     std::set<std::string> kicked;  // accounts a moderator removed: never seated here again
 
@@ -388,20 +397,31 @@ struct Server::Impl {
     void EnterTour(Room& r, std::uint8_t tour);
     void EndTour(Room& r);
     void DealRoles(Room& r);
-    void Resolve(Room& r, const rules::Resolution& res, std::int64_t now, int extraSeconds);
-    void AfterResolution(Room& r);
+    // Steps the rules on and tells the seats what the step opens.
+    void Follow(Room& r);
+    void Resolve(Room& r, const rules::Step& step, std::int64_t now, int extraSeconds);
+    // A press through the rules, recorded when they take it.
+    rules::PickResult Press(Room& r, replay::PressKind kind, int seat, int target = 0,
+                            int option = 0);
+    void KeepRecord(Room& r, const replay::Record& record);  // Records.cpp
     void Finish(Room& r, rules::Winner w);
     void PlayBots(Room& r, std::int64_t now);
     void BotPick(Room& r, int seat);
     void AfterPick(Room& r, int seat, const rules::EventList& events);
     void PlayEvents(Room& r, const rules::EventList& events, std::int64_t base);
     bool TurnsDone(const Room& r) const;
-    bool ElectionNeeded(const Room& r) const;
     std::uint8_t ActingRole(const Room& r, int seat) const;
     void SendRound(Room& r, int seat, std::uint8_t tour, std::int64_t remainingMs);
 
     // ---- news (News.cpp) ----
     void OnHttp(Conn& c);
+    struct HttpAnswer {
+        int status = 200;
+        std::string body;
+        std::string type = "text/plain";
+    };
+    // GET /replays and /replays/<id> (Records.cpp); `head` is the request's.
+    HttpAnswer OnReplays(std::string_view route, std::string_view head);
 
     // ---- daily rewards, quest resets, match rewards, ads (Rewards.cpp) ----
     std::int64_t WallMs() const;

@@ -123,6 +123,18 @@ CREATE TABLE IF NOT EXISTS store_receipts (
   at INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS accounts_rating ON accounts(rating DESC);
+CREATE TABLE IF NOT EXISTS match_records (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  played_at INTEGER NOT NULL,
+  winner INTEGER NOT NULL,
+  players INTEGER NOT NULL,
+  bytes BLOB NOT NULL
+);
+CREATE TABLE IF NOT EXISTS match_record_seats (
+  record INTEGER NOT NULL REFERENCES match_records(id) ON DELETE CASCADE,
+  account TEXT NOT NULL,
+  PRIMARY KEY (account, record)
+);
 )sql";
 
 constexpr const char* kAccountColumns =
@@ -768,6 +780,67 @@ bool Store::AddReport(std::string_view reporter, std::string_view reported, int 
     if (!st) return false;
     st.Bind(reporter).Bind(reported).Bind(flags);
     return st.Run();
+}
+
+bool Store::AddRecord(const std::vector<std::string>& accounts, const RecordEntry& entry,
+                      std::string_view bytes, std::int64_t* id) {
+    {
+        Stmt st(*this,
+                "INSERT INTO match_records (played_at, winner, players, bytes) VALUES (?, ?, ?, "
+                "?)");
+        if (!st) return false;
+        st.Bind(static_cast<long long>(entry.playedAt)).Bind(entry.winner).Bind(entry.players);
+        st.Blob(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size()));
+        if (!st.Run()) return false;
+    }
+    const std::int64_t record = sqlite3_last_insert_rowid(db_);
+    for (const std::string& a : accounts) {
+        Stmt seat(*this,
+                  "INSERT OR IGNORE INTO match_record_seats (record, account) VALUES (?, ?)");
+        if (!seat) return false;
+        seat.Bind(static_cast<long long>(record)).Bind(a);
+        if (!seat.Run()) return false;
+        // Each account keeps its newest records; older ones leave its list.
+        Stmt trim(*this,
+                  "DELETE FROM match_record_seats WHERE account = ? AND record NOT IN (SELECT "
+                  "record FROM match_record_seats WHERE account = ? ORDER BY record DESC LIMIT ?)");
+        if (!trim) return false;
+        trim.Bind(a).Bind(a).Bind(kRecordsKept);
+        if (!trim.Run()) return false;
+    }
+    // A record nobody keeps any more goes.
+    Stmt gone(*this,
+              "DELETE FROM match_records WHERE NOT EXISTS (SELECT 1 FROM match_record_seats "
+              "WHERE record = match_records.id)");
+    if (!gone || !gone.Run()) return false;
+    if (id) *id = record;
+    return true;
+}
+
+std::vector<RecordEntry> Store::RecordsOf(std::string_view account) {
+    std::vector<RecordEntry> out;
+    Stmt st(*this,
+            "SELECT r.id, r.played_at, r.winner, r.players FROM match_record_seats s JOIN "
+            "match_records r ON r.id = s.record WHERE s.account = ? ORDER BY r.id DESC LIMIT ?");
+    if (!st) return out;
+    st.Bind(account).Bind(kRecordsKept);
+    while (st.Step() == SQLITE_ROW) {
+        out.push_back({sqlite3_column_int64(st.s, 0), sqlite3_column_int64(st.s, 1),
+                       sqlite3_column_int(st.s, 2), sqlite3_column_int(st.s, 3)});
+    }
+    return out;
+}
+
+std::optional<std::string> Store::RecordFor(std::string_view account, std::int64_t id) {
+    Stmt st(*this,
+            "SELECT r.bytes FROM match_record_seats s JOIN match_records r ON r.id = s.record "
+            "WHERE s.account = ? AND s.record = ?");
+    if (!st) return std::nullopt;
+    st.Bind(account).Bind(static_cast<long long>(id));
+    if (st.Step() != SQLITE_ROW) return std::nullopt;
+    const auto* b = static_cast<const char*>(sqlite3_column_blob(st.s, 0));
+    return std::string(b ? b : "", static_cast<std::size_t>(sqlite3_column_bytes(st.s, 0)));
 }
 
 }  // namespace devserver

@@ -80,6 +80,14 @@ struct FriendEntry {
     bool pendingFromThem = false;  // they asked us and we have not answered
 };
 
+// A kept match record as a player's list shows it.
+struct RecordEntry {
+    std::int64_t id = 0;
+    std::int64_t playedAt = 0;  // seconds since the epoch
+    int winner = 0;
+    int players = 0;
+};
+
 class Store;
 
 // Every change runs inside one of these; a Store call made outside one is a
@@ -162,6 +170,15 @@ class Store {
     std::vector<RankEntry> TopTen();
     int PlaceOf(std::string_view id);
     bool AddReport(std::string_view reporter, std::string_view reported, int flags);
+
+    // Match records: the bytes of a finished online match, kept for each
+    // account seated at it (its newest kRecordsKept only).
+    static constexpr int kRecordsKept = 20;
+    bool AddRecord(const std::vector<std::string>& accounts, const RecordEntry& entry,
+                   std::string_view bytes, std::int64_t* id = nullptr);
+    std::vector<RecordEntry> RecordsOf(std::string_view account);  // newest first
+    // The bytes of record `id` when `account` sat in it; nothing otherwise.
+    std::optional<std::string> RecordFor(std::string_view account, std::int64_t id);
 
     bool Begin();
     bool Commit();

@@ -7,7 +7,14 @@
 namespace engine {
 
 void FakeHttp::Get(const std::string& url, std::function<void(HttpResponse)> done) {
+    GetWithHeaders(url, {}, std::move(done));
+}
+
+void FakeHttp::GetWithHeaders(const std::string& url, const HttpHeaders& headers,
+                              std::function<void(HttpResponse)> done) {
+    // Recorded before the answer, whose completion may ask again.
     requested.push_back(url);
+    requestedHeaders.push_back(headers);
     if (!immediate) {
         pending_.emplace_back(url, std::move(done));
         return;

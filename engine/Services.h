@@ -22,10 +22,17 @@ struct HttpResponse {
     std::string error;
 };
 
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
 class Http {
   public:
     virtual ~Http() = default;
     virtual void Get(const std::string& url, std::function<void(HttpResponse)> done) = 0;
+    // The same with request headers. Their values may be secrets (an
+    // account's hash): a back end never logs them and follows no redirect
+    // with them.
+    virtual void GetWithHeaders(const std::string& url, const HttpHeaders& headers,
+                                std::function<void(HttpResponse)> done) = 0;
 };
 
 class FakeHttp : public Http {
@@ -33,9 +40,12 @@ class FakeHttp : public Http {
     // Responses by address; an address without one answers status 0.
     std::map<std::string, HttpResponse> responses;
     std::vector<std::string> requested;
+    std::vector<HttpHeaders> requestedHeaders;  // one per request, empty for Get
     // When false, requests wait in `pending` until Flush().
     bool immediate = true;
     void Get(const std::string& url, std::function<void(HttpResponse)> done) override;
+    void GetWithHeaders(const std::string& url, const HttpHeaders& headers,
+                        std::function<void(HttpResponse)> done) override;
     void Flush();
     size_t PendingCount() const { return pending_.size(); }
 

@@ -40,7 +40,8 @@ LocalReplay::LocalReplay(match::MatchHost& host, GamePanelTable& table, LocalGam
       table_(table),
       panel_(dynamic_cast<GamePanel&>(*host.ScreenOf(match::Screen::Match))),
       game_(game),
-      shelf_(shelf) {
+      shelf_(shelf),
+      online_(host.engine().http(), shelf) {
     // Under the table, where the local bar's start button stands (hidden
     // while a replay plays).
     ui::Node& bar = panel_.BottomFrameLocal != nullptr ? *panel_.BottomFrameLocal : panel_;
@@ -87,10 +88,18 @@ std::vector<LocalReplay::Row> LocalReplay::Rows() const {
     for (const std::string& name : shelf_.List()) {
         const std::optional<replay::Record> r = shelf_.Load(name);
         if (!r) continue;
-        rows.push_back({name, host_.GetText("IDS_REPLAYROW", {DateText(r->playedAt + offset),
-                                                              std::to_string(r->nicks.size())})});
+        rows.push_back({name, host_.GetText(r->online ? "IDS_REPLAYROWONLINE" : "IDS_REPLAYROW",
+                                            {DateText(r->playedAt + offset),
+                                             std::to_string(r->nicks.size())})});
     }
     return rows;
+}
+
+void LocalReplay::FetchOnline(const std::string& address, const std::string& account,
+                              const std::string& hash) {
+    online_.Fetch(address, account, hash, [](int added) {
+        if (added > 0) engine::Log("replay: {} online records put on the shelf", added);
+    });
 }
 
 bool LocalReplay::Watch(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/Online.h"
 #include "replay/Player.h"
 #include "replay/Shelf.h"
 
@@ -53,6 +54,11 @@ class LocalReplay {
     void NextSpeed();
     // The match just kept (""): offered on the table until another begins.
     void Offer(const std::string& name);
+    // Brings the records of the player's own online matches from `address`
+    // (empty: nothing) onto the shelf, without waiting for them; the list
+    // holds them once they are in, marked online.
+    void FetchOnline(const std::string& address, const std::string& account,
+                     const std::string& hash);
 
     ui::Node* replayBar = nullptr;
     ui::Button* btnReplayBack = nullptr;
@@ -78,4 +84,5 @@ class LocalReplay {
     std::unique_ptr<replay::Player> player_;
     size_t phases_ = 0;
     std::string offered_;
+    replay::OnlineRecords online_;
 };

@@ -1,5 +1,6 @@
 #include "replay/Record.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/Log.h"
@@ -106,8 +107,8 @@ bool ReadBody(Reader& r, Record& rec) {
     rec.playedAt = static_cast<int64_t>(playedAt);
     uint8_t flags = 0, winner = 0, players = 0;
     if (!r.U8(flags, "flags")) return false;
-    if (flags > 1) return r.Fail("flags", "unknown flag");
-    rec.online = flags == 1;
+    if (flags > 3) return r.Fail("flags", "unknown flag");
+    rec.online = (flags & 1) != 0;
     if (!r.U8(winner, "winner")) return false;
     if (!ValidWinner(winner)) return r.Fail("winner", "not a winner");
     rec.winner = static_cast<rules::Winner>(winner);
@@ -123,6 +124,13 @@ bool ReadBody(Reader& r, Record& rec) {
         if (!r.U8(mask, "mask")) return false;
         rec.nicks.push_back(std::move(nick));
         rec.masks.push_back(mask);
+    }
+    for (int i = 0; (flags & 2) != 0 && i < players; ++i) {
+        uint8_t wish = 0;
+        if (!r.U8(wish, "wish")) return false;
+        if (wish > static_cast<uint8_t>(rules::Role::Philosopher))
+            return r.Fail("wish", "not a role");
+        rec.wishes.push_back(wish);
     }
     uint32_t count = 0;
     if (!r.U32(rec.steps, "steps")) return false;
@@ -173,7 +181,10 @@ std::string Encode(const Record& rec) {
     w.U64(rec.seed);
     w.U64(rec.stream);
     w.U64(static_cast<uint64_t>(rec.playedAt));
-    w.U8(rec.online ? 1 : 0);
+    const bool wishes =
+        rec.wishes.size() == rec.nicks.size() &&
+        std::any_of(rec.wishes.begin(), rec.wishes.end(), [](uint8_t v) { return v != 0; });
+    w.U8((rec.online ? 1 : 0) | (wishes ? 2 : 0));
     w.U8(static_cast<uint8_t>(rec.winner));
     w.U8(static_cast<uint8_t>(rec.nicks.size()));
     for (size_t i = 0; i < rec.nicks.size(); ++i) {
@@ -182,6 +193,7 @@ std::string Encode(const Record& rec) {
         w.Bytes(cut);
         w.U8(i < rec.masks.size() ? rec.masks[i] : 0);
     }
+    for (size_t i = 0; wishes && i < rec.wishes.size(); ++i) w.U8(rec.wishes[i]);
     w.U32(rec.steps);
     w.U32(static_cast<uint32_t>(rec.presses.size()));
     for (const Press& p : rec.presses) {

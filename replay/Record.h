@@ -10,7 +10,8 @@
 //
 // The bytes (little-endian):
 //   "QVRP"  u16 format  u16 rules  u64 seed  u64 stream  i64 playedAt
-//   u8 flags (bit 0: online)  u8 winner  u8 players  { u8 len  nick  u8 mask }
+//   u8 flags (bit 0: online, bit 1: wishes)  u8 winner  u8 players  { u8 len  nick  u8 mask }
+//   (with bit 1) { u8 wish }, one per seat
 //   u32 steps  u32 presses { u32 step  u8 kind  u8 seat  u8 target  u8 option }
 //   u32 lines  { u32 ms  u8 seat  u16 len  text }
 //   u32 check (FNV-1a of every byte before it)
@@ -72,6 +73,9 @@ struct Record {
     rules::Winner winner = rules::Winner::None;
     std::vector<std::string> nicks;
     std::vector<uint8_t> masks;  // one per seat: the mask it sat down with (0: none chosen)
+    // One per seat, or none: the role a seat asked for before the deal (0:
+    // none). A wish is an input of the deal like the seed (replay/Rerun.h).
+    std::vector<uint8_t> wishes;
     uint32_t steps = 0;
     std::vector<Press> presses;
     std::vector<ChatLine> chat;
@@ -89,6 +93,9 @@ class Recorder {
   public:
     void Begin(uint64_t seed, uint64_t stream, std::vector<std::string> nicks, int64_t playedAt,
                std::vector<uint8_t> masks = {});
+    void Wishes(std::vector<uint8_t> wishes) {
+        if (on_) record_.wishes = std::move(wishes);
+    }
     void Press(PressKind kind, int seat, int target = 0, int option = 0);
     void Advanced() {
         if (on_) ++record_.steps;

@@ -3,8 +3,66 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "rules/Deal.h"
 
 namespace replay {
+
+std::vector<rules::Role> DealFor(int players, rules::Random& rng,
+                                 const std::vector<uint8_t>& wishes) {
+    std::vector<rules::Role> roles = rules::Deal(players, rng);
+    const auto wish = [&](size_t seat) -> int { return seat < wishes.size() ? wishes[seat] : 0; };
+    for (size_t i = 0; i < roles.size(); ++i) {
+        const int want = wish(i);
+        if (want == 0 || static_cast<int>(roles[i]) == want) continue;
+        for (size_t j = 0; j < roles.size(); ++j) {
+            if (static_cast<int>(roles[j]) == want && wish(j) != want) {
+                std::swap(roles[i], roles[j]);
+                break;
+            }
+        }
+    }
+    return roles;
+}
+
+namespace {
+
+uint64_t Mix(uint64_t h, int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        h ^= static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+uint64_t Fold(uint64_t h, const rules::MatchState& st) {
+    for (const rules::Player& p : st.players) {
+        h = Mix(h, static_cast<int>(p.role) | p.alive << 8 | p.voted << 9 | p.vote << 10 |
+                       p.followed << 18 | p.stalked << 19 | p.stalkedRole << 20);
+    }
+    const int flags = st.started | st.night << 1 | st.roleAssigned << 2 | st.erosUsed << 3 |
+                      st.stalkerUsed << 4 | st.sorcererUsed << 5 | st.legendUsed << 6;
+    for (const int v :
+         {static_cast<int>(st.tour), flags, static_cast<int>(st.winner), st.leader, st.leaderVoted,
+          st.ghost, st.healer, st.hand, st.handFollowed, st.stalker, st.sorcerer, st.lover1,
+          st.lover2, st.erosFirst, st.legend, st.hanging1, st.hanging2, st.hanging})
+        h = Mix(h, v);
+    return h;
+}
+
+uint64_t Fold(uint64_t h, const rules::Step& step, const rules::MatchState& st) {
+    h = Mix(h, static_cast<int>(step.kind) | static_cast<int>(step.tour) << 8 |
+                   (step.seat & 0xff) << 16 | static_cast<int>(step.winner) << 24);
+    h = Mix(h, static_cast<int64_t>(step.events.size()));
+    return Fold(h, st);
+}
+
+uint64_t Digest(const std::vector<Frame>& frames) {
+    uint64_t h = kDigestStart;
+    for (const Frame& f : frames) h = Fold(h, f.step, f.state);
+    return frames.empty() ? h : Fold(h, frames.back().after);
+}
 
 rules::PickResult Apply(rules::Match& m, const Press& p) {
     switch (p.kind) {
@@ -34,7 +92,8 @@ std::optional<std::vector<Frame>> Rerun(const Record& rec) {
     }
     rules::Match match(rules::Random(rec.seed, rec.stream));
     for (const std::string& n : rec.nicks) match.AddPlayer(n);
-    std::optional<rules::Step> first = match.Start();
+    std::optional<rules::Step> first =
+        match.Start(DealFor(static_cast<int>(rec.nicks.size()), match.Rng(), rec.wishes));
     if (!first) {
         engine::Log("replay: refused a record of {} players: the match does not start",
                     rec.nicks.size());

@@ -87,7 +87,7 @@ if [ -x "$BUILD/quorvix-devserver" ]; then
   # Its news comes from the same port.
   if [ -n "$verify" ]; then
     news="${verify#http://}"
-    args+=(--news "${news%/ads/verify}")
+    args+=(--news "${news%/ads/verify}" --records "${news%/ads/verify}")
   fi
   if [ -n "$verify" ] && [ -z "${QUORVIX_ADS_VERIFY_URL:-}" ]; then
     export QUORVIX_ADS_VERIFY_URL="$verify"

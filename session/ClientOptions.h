@@ -49,6 +49,9 @@ struct ClientOptions {
     // which `make run` sets to the development server's news port): no news
     // is fetched.
     std::string newsAddress;
+    // Where the records of the player's own online matches are fetched
+    // after each sign-in (scheme, host and port); empty: they are not.
+    std::string recordsAddress;
 
     // The store's product ids begin with this (the game's store id and a
     // point); a gem bundle's product is this, "gem" and its count.

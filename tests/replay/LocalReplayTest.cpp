@@ -273,3 +273,31 @@ TEST(ReplayScreen, AFinishedLocalMatchOffersItsReplay) {
     EXPECT_FALSE(rp.Watching());
     EXPECT_FALSE(rp.replayBar->active());
 }
+
+// A record of an online match brought from the server stands in the list
+// marked online, beside the local ones, and plays on the same table.
+TEST(ReplayScreen, AnOnlineRecordIsListedMarkedOnlineAndPlays) {
+    ReplayClient r;
+    auto* http = dynamic_cast<engine::FakeHttp*>(&r.c.engine->http());
+    ASSERT_NE(http, nullptr);
+    replay::Record online = replay::test::Play(7, 5).record;
+    online.online = true;
+    http->responses["http://rec:1/replays"] = {200, "3 1700000000 1 7\n", ""};
+    http->responses["http://rec:1/replays/3"] = {200, replay::Encode(online), ""};
+    r.Keep(5, 1);
+    r.replays().FetchOnline("http://rec:1", "acct", "hash");
+    auto& mode = *r.c.gm->gameModePanel;
+    r.c.gm->navigator.OpenPanel(&mode, false);
+    r.c.Wait(0.5);
+    mode.btnReplays->Click();
+    ASSERT_EQ(mode.replayList->CellCount(), 2);
+    auto* first = dynamic_cast<ui::Button*>(mode.replayList->content().Child("0"));
+    auto* second = dynamic_cast<ui::Button*>(mode.replayList->content().Child("1"));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->FindAs<ui::Text>("label")->text.find("online"), std::string::npos);
+    EXPECT_EQ(second->FindAs<ui::Text>("label")->text.find("online"), std::string::npos);
+    first->Click();
+    r.c.Wait(0.5);
+    ASSERT_TRUE(r.replays().Watching());
+    EXPECT_EQ(r.replays().Player()->Current().after.Count(), 7);
+}

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "engine/Log.h"
 #include "replay/Record.h"
 #include "replay/Rerun.h"
+#include "rules/Deal.h"
 #include "tests/replay/ReplayFixture.h"
 
 using namespace replay;
@@ -38,6 +40,7 @@ TEST(Record, EveryFieldRoundTrips) {
     Record rec = p.record;
     rec.online = true;
     rec.masks = {0, 1, 2, 3, 250, 5, 6};
+    rec.wishes = {0, 1, 0, 0, 9, 0, 0};
     rec.chat = {{0, 2, "hello"}, {61000, 255, "room line"}, {62000, 6, std::string(300, 'x')}};
     const auto back = Decode(Encode(rec), "t");
     ASSERT_TRUE(back);
@@ -49,11 +52,36 @@ TEST(Record, EveryFieldRoundTrips) {
     EXPECT_EQ(back->winner, p.steps.back().winner);
     EXPECT_EQ(back->nicks, rec.nicks);
     EXPECT_EQ(back->masks, rec.masks);
+    EXPECT_EQ(back->wishes, rec.wishes);
     EXPECT_EQ(back->steps, rec.steps);
     ASSERT_EQ(back->presses.size(), rec.presses.size());
     EXPECT_EQ(back->chat.size(), 3u);
     EXPECT_EQ(back->chat[2].text, rec.chat[2].text);
     EXPECT_EQ(back->chat[1].ms, 61000u);
+}
+
+// A seat's wish is granted by a swap with a seat that did not wish for that
+// role (one of two seats wishing for the same role gets it); without wishes the deal is the rules'
+// own, draw for draw.
+TEST(Record, TheDealGrantsWishes) {
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        rules::Random a(seed), b(seed);
+        const std::vector<rules::Role> plain = rules::Deal(8, a);
+        EXPECT_EQ(DealFor(8, b, {}), plain);
+        rules::Random c(seed);
+        // Seats 2 and 5 both ask for the Ghost: one of them gets it, and a
+        // seat dealt what it asked for keeps it.
+        const auto wished = DealFor(8, c, {0, 0, 1, 0, 0, 1, 0, 6});
+        EXPECT_TRUE((wished[2] == rules::Role::Ghost) != (wished[5] == rules::Role::Ghost));
+        if (plain[5] == rules::Role::Ghost) {
+            EXPECT_EQ(wished[5], rules::Role::Ghost);
+        }
+        EXPECT_EQ(wished[7], rules::Role::Sorcerer);
+        auto sorted = wished, pool = plain;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(pool.begin(), pool.end());
+        EXPECT_EQ(sorted, pool) << "the same roles, only moved";
+    }
 }
 
 // The heart of it: a record played again is the match, step for step, for
