@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <string_view>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -84,6 +86,16 @@ engine::HttpResponse CurlHttp::Fetch(const Job& job) {
     if (!curl) {
         res.error = "curl_easy_init failed";
         return res;
+    }
+    // A line break in a header would end it and start another the caller
+    // never meant to send.
+    for (const auto& [name, value] : job.headers) {
+        if ((name + value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos ||
+            name.empty() || name.find(':') != std::string::npos) {
+            curl_easy_cleanup(curl);
+            res.error = "a request header holds a line break or a bad name";
+            return res;
+        }
     }
     Body body;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -61,6 +61,11 @@ class NewsServer {
         std::lock_guard lock(mutex_);
         return paths_;
     }
+    // Each request as it arrived: the request line and the headers.
+    std::vector<std::string> Requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
 
   private:
     void Run() {
@@ -84,6 +89,7 @@ class NewsServer {
                 std::lock_guard lock(mutex_);
                 if (sp != std::string::npos && sp2 != std::string::npos)
                     paths_.push_back(request.substr(sp + 1, sp2 - sp - 1));
+                requests_.push_back(request);
             }
             if (stall_) {
                 held_.push_back(c);
@@ -101,6 +107,7 @@ class NewsServer {
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::string> paths_;
+    std::vector<std::string> requests_;
     std::vector<int> held_;
     std::thread thread_;
 };

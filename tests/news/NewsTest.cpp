@@ -276,3 +276,50 @@ TEST(NewsBadInput, OverlongTextsAndListsAreCut) {
     EXPECT_GE(news::WrappedHeight(std::string(2000, 'w'), 40, 820), 60 * one);
     EXPECT_GE(news::WrappedHeight("a\n\n\nb", 40, 820), 4 * one);
 }
+
+namespace {
+// Runs one request through the client's real HTTP layer and waits (bounded)
+// for its answer on the engine's thread.
+std::optional<engine::HttpResponse> FetchWith(NewsClient& c, const std::string& url,
+                                              const engine::HttpHeaders& headers) {
+    std::optional<engine::HttpResponse> got;
+    c.curl->GetWithHeaders(url, headers, [&](engine::HttpResponse r) { got = std::move(r); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!got && std::chrono::steady_clock::now() < end) {
+        c.engine->RunFrame(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return got;
+}
+}  // namespace
+
+// A request that carries the account's proof sends its headers as given, goes
+// to its own address only (a redirect elsewhere is not followed, so the proof
+// never reaches another host), and one whose header would break the request
+// is refused before anything is sent.
+TEST(HttpHeaders, GoAsGivenNeverFollowARedirectAndCannotBeBroken) {
+    NewsServer server(
+        "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:9/elsewhere\r\n"
+        "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    NewsClient c(server.port());
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/replays";
+    auto r = FetchWith(c, url, {{"X-Account-Id", "a1"}, {"X-Account-Hash", "h2"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 302);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string sent = server.Requests()[0];
+    EXPECT_NE(sent.find("GET /replays HTTP/1.1\r\n"), std::string::npos);
+    EXPECT_NE(sent.find("\r\nX-Account-Id: a1\r\n"), std::string::npos);
+    EXPECT_NE(sent.find("\r\nX-Account-Hash: h2\r\n"), std::string::npos);
+
+    for (const engine::HttpHeaders& bad :
+         {engine::HttpHeaders{{"X-Account-Id", "a1\r\nX-Evil: 1"}},
+          engine::HttpHeaders{{"X-Account\nId", "a1"}}, engine::HttpHeaders{{"X-A:b", "a1"}},
+          engine::HttpHeaders{{"", "a1"}}}) {
+        auto refused = FetchWith(c, url, bad);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 0);
+        EXPECT_FALSE(refused->error.empty());
+    }
+    EXPECT_EQ(server.Requests().size(), 1u) << "nothing more was sent";
+}
