@@ -35,7 +35,7 @@ int Progress(void* quitting, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 CurlHttp::CurlHttp() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    thread_ = std::thread([this] { Worker(); });
+    for (int i = 0; i < kWorkers; ++i) threads_.emplace_back([this] { Worker(); });
 }
 
 CurlHttp::~CurlHttp() {
@@ -47,7 +47,7 @@ CurlHttp::~CurlHttp() {
         queue_.clear();
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (auto& t : threads_) t.join();
     curl_global_cleanup();
 }
 

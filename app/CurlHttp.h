@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/Services.h"
 
@@ -15,8 +16,10 @@ class Engine;
 
 namespace app {
 
-// HTTP GET through libcurl on one worker thread. Completions go back to the
-// main thread through Engine::Post. The engine is created after its back ends,
+// HTTP GET through libcurl on a few worker threads, so that a server that
+// stalls holds only its own request: the news, the match records and an
+// advertisement's verification do not wait behind each other. Completions go
+// back to the main thread through Engine::Post. The engine is created after its back ends,
 // so Attach() binds it; Detach() (before the engine goes) guarantees that no
 // completion is posted any more. Requests made while detached fail at once.
 class CurlHttp : public engine::Http {
@@ -35,6 +38,7 @@ class CurlHttp : public engine::Http {
 
     static constexpr long kTimeoutSeconds = 15;
     static constexpr size_t kMaxBody = 8 * 1024 * 1024;
+    static constexpr int kWorkers = 3;
 
   private:
     void Worker();
@@ -53,7 +57,7 @@ class CurlHttp : public engine::Http {
     // Read by a transfer in progress, which then gives up: a server that
     // stalls must not hold the program's exit until the timeout.
     std::atomic<bool> quitting_{false};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace app

@@ -323,3 +323,20 @@ TEST(HttpHeaders, GoAsGivenNeverFollowARedirectAndCannotBeBroken) {
     }
     EXPECT_EQ(server.Requests().size(), 1u) << "nothing more was sent";
 }
+
+// A server that never answers holds its own request only: one to another
+// server, made after it, is answered while the first still waits.
+TEST(HttpHeaders, AStalledServerHoldsOnlyItsOwnRequest) {
+    NewsServer stalled("", /*stall=*/true);
+    NewsServer answering(HttpAnswer(200, "{}"));
+    NewsClient c(answering.port());
+    std::optional<engine::HttpResponse> first;
+    c.curl->Get("http://127.0.0.1:" + std::to_string(stalled.port()) + "/news/en-gb",
+                [&](engine::HttpResponse r) { first = std::move(r); });
+    ASSERT_TRUE(NewsClient::WaitRequests(stalled, 1));
+    auto second =
+        FetchWith(c, "http://127.0.0.1:" + std::to_string(answering.port()) + "/news/en-gb", {});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 200);
+    EXPECT_FALSE(first) << "the stalled request is still waiting";
+}
