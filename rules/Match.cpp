@@ -50,7 +50,7 @@ Offer Match::OffersOf(int seat) const {
     // Returned from the local, not read back from the member just written:
     // a load of freshly stored bytes in other widths waits for the stores.
     const Offer offer =
-        aliveKnown_ ? rules::OffersOf(state_, seat, false, alive_) : rules::OffersOf(state_, seat);
+        turnsKnown_ ? rules::OffersOf(state_, seat, false, alive_) : rules::OffersOf(state_, seat);
     offer_ = offer;
     offerSeat_ = seat;
     offerKnown_ = true;
@@ -60,14 +60,32 @@ Offer Match::OffersOf(int seat) const {
 PickResult Match::Pick(int seat, int target, int option) {
     const bool known = offerKnown_ && offerSeat_ == seat;
     offerKnown_ = false;
-    return known ? rules::Pick(state_, seat, target, option, offer_)
-                 : rules::Pick(state_, seat, target, option);
+    PickResult r = known ? rules::Pick(state_, seat, target, option, offer_)
+                         : rules::Pick(state_, seat, target, option);
+    Pressed(seat, r);
+    return r;
 }
 
 PickResult Match::Skip(int seat) {
     const bool known = offerKnown_ && offerSeat_ == seat;
     offerKnown_ = false;
-    return known ? rules::Skip(state_, seat, offer_) : rules::Skip(state_, seat);
+    PickResult r = known ? rules::Skip(state_, seat, offer_) : rules::Skip(state_, seat);
+    Pressed(seat, r);
+    return r;
+}
+
+PickResult Match::ConfirmRole(int seat) {
+    offerKnown_ = false;
+    PickResult r = rules::ConfirmRole(state_, seat);
+    Pressed(seat, r);
+    return r;
+}
+
+PickResult Match::Pass(int seat) {
+    offerKnown_ = false;
+    PickResult r = rules::Pass(state_, seat);
+    Pressed(seat, r);
+    return r;
 }
 
 bool Match::AddPlayer(std::string name) {
@@ -93,7 +111,7 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
     state_.started = true;
     for (size_t i = 0; i < roles.size(); ++i) state_.players[i].role = roles[i];
     state_.tour = Tour::RoleAssigning;
-    countsKnown_ = offerKnown_ = aliveKnown_ = false;
+    countsKnown_ = offerKnown_ = turnsKnown_ = false;
     Step s;
     s.kind = StepKind::Wait;
     s.tour = state_.tour;
@@ -102,7 +120,9 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
     return s;
 }
 
-void Match::GiveTurn(Step& s, SeatSet alive, SeatSet voted) {
+void Match::GiveTurn(Step& s) {
+    const SeatSet alive = alive_;
+    const SeatSet voted = voted_;
     // Upwards from the seat that acted last, then from the first seat; dead
     // seats on the way are passed and count as done. Worked out on the seat
     // sets: the seats on the way are only walked when a dead one is among them.
@@ -113,8 +133,10 @@ void Match::GiveTurn(Step& s, SeatSet alive, SeatSet voted) {
     const unsigned deadOpen = ~unsigned{alive} & ~unsigned{voted} & seated;
     const auto below = [](int k) { return (1u << k) - 1u; };
     const auto pass = [&](int first, int end) {  // marks the dead seats in first..end-1
-        for (unsigned m = deadOpen & below(end) & ~below(first); m != 0; m &= m - 1u)
+        const unsigned passed = deadOpen & below(end) & ~below(first);
+        for (unsigned m = passed; m != 0; m &= m - 1u)
             state_.players[static_cast<size_t>(std::countr_zero(m))].voted = true;
+        voted_ = static_cast<SeatSet>(voted_ | passed);
     };
     int seat = -1;
     if (const unsigned up = toAct & ~below(from); up != 0) {
@@ -137,8 +159,6 @@ void Match::GiveTurn(Step& s, SeatSet alive, SeatSet voted) {
     state_.acting = seat;
     s.kind = StepKind::Turn;
     s.seat = seat;
-    alive_ = alive;
-    aliveKnown_ = true;
 }
 
 void Match::Finish(Step& s, Winner winner) {
@@ -156,7 +176,7 @@ void Match::Finish(Step& s, Winner winner) {
 
 Step Match::Advance() {
     MatchState& st = state_;
-    offerKnown_ = aliveKnown_ = false;
+    offerKnown_ = false;
     // The one step returned: every path fills it and returns it by name.
     Step s;
     if (!st.started) {
@@ -182,12 +202,13 @@ Step Match::Advance() {
     const bool election = st.leader < 0 && living.alive >= 5;
     // Nothing below changes who lives or has had a turn before the step is
     // given: the phases that reset the turns or kill return at once.
-    SeatSet alive = 0;
-    SeatSet voted = 0;
-    st.TurnSets(alive, voted);
+    if (!turnsKnown_) {
+        st.TurnSets(alive_, voted_);
+        turnsKnown_ = true;
+    }
     for (bool passed = false;; passed = true) {
         // Only the first phase looked at can still be voting: a passed one moves on.
-        if (passed || !IsTurnTour(st.tour) || (alive & ~voted) == 0) st.tour = NextTour(st.tour);
+        if (passed || !IsTurnTour(st.tour) || (alive_ & ~voted_) == 0) st.tour = NextTour(st.tour);
         st.leaderChooseTour = IsLeaderChooseTour(st.tour);
 
         // A phase that is passed over leaves the step untouched.
@@ -195,7 +216,7 @@ Step Match::Advance() {
         switch (st.tour) {
             case Tour::RoleAssigning:
                 if (st.roleAssigned) continue;
-                GiveTurn(s, alive, voted);
+                GiveTurn(s);
                 return s;
 
             case Tour::LeaderSpeaking:
@@ -203,6 +224,7 @@ Step Match::Advance() {
                 st.roleAssigned = true;
                 if (!election) continue;
                 st.PrepareTurns();
+                voted_ = 0;
                 s.events.push_back(Simple(EventKind::HideVotes));
                 Timed(s, "IDS_WHOISLEADER", kLeaderTalkSeconds);
                 return s;
@@ -211,7 +233,7 @@ Step Match::Advance() {
             case Tour::LeaderVoting2:
                 if (!election) continue;
                 s.message = Message{"IDS_VOTEFORLEADER", -1, -1, 0};
-                GiveTurn(s, alive, voted);
+                GiveTurn(s);
                 return s;
 
             case Tour::LeaderVoted:
@@ -229,6 +251,7 @@ Step Match::Advance() {
                 st.night = true;
                 s.message = Message{"IDS_DARK", -1, -1, 3};
                 st.PrepareTurns();
+                voted_ = 0;
                 s.events.push_back(Simple(EventKind::HideVotes));
                 Wait(s, 3);
                 return s;
@@ -236,7 +259,7 @@ Step Match::Advance() {
             case Tour::DarkVoting:
                 // One text for every night turn, so that the table cannot tell roles apart by it.
                 s.message = Message{"IDS_ROLEPHILOSOPHER", -1, -1, 0};
-                GiveTurn(s, alive, voted);
+                GiveTurn(s);
                 return s;
 
             case Tour::Bright:
@@ -247,25 +270,26 @@ Step Match::Advance() {
 
             case Tour::DarkResults: {
                 const int delay = ResolveNight(st, s.events);
-                countsKnown_ = false;
+                countsKnown_ = turnsKnown_ = false;
                 Wait(s, delay);
                 return s;
             }
 
             case Tour::BrightSpeaking:
                 st.PrepareTurns();
+                voted_ = 0;
                 s.events.push_back(Simple(EventKind::HideVotes));
                 Timed(s, "IDS_DISCUSS", kDiscussSeconds);
                 return s;
 
             case Tour::BrightVoting:
                 s.message = Message{"IDS_VOTEFORSUSPECT", -1, -1, 0};
-                GiveTurn(s, alive, voted);
+                GiveTurn(s);
                 return s;
 
             case Tour::DefendStarting: {
                 const int delay = ResolveDefence(st, rng_, s.events);
-                countsKnown_ = false;
+                countsKnown_ = turnsKnown_ = false;
                 Wait(s, delay);
                 return s;
             }
@@ -283,12 +307,12 @@ Step Match::Advance() {
             case Tour::DefendVoting:
                 s.message =
                     Message{st.hanging2 < 0 ? "IDS_WHOWILLDIE1" : "IDS_WHOWILLDIE2", -1, -1, 0};
-                GiveTurn(s, alive, voted);
+                GiveTurn(s);
                 return s;
 
             case Tour::BrightResults: {
                 const int delay = ResolveHanging(st, s.events);
-                countsKnown_ = false;
+                countsKnown_ = turnsKnown_ = false;
                 Wait(s, delay);
                 return s;
             }

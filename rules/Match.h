@@ -75,14 +75,8 @@ class Match {
     // worked out for the seat when nothing has changed since.
     PickResult Pick(int seat, int target, int option = 0);
     PickResult Skip(int seat);
-    PickResult ConfirmRole(int seat) {
-        offerKnown_ = false;
-        return rules::ConfirmRole(state_, seat);
-    }
-    PickResult Pass(int seat) {
-        offerKnown_ = false;
-        return rules::Pass(state_, seat);
-    }
+    PickResult ConfirmRole(int seat);
+    PickResult Pass(int seat);
     PickResult LegendKill(int seat, int target) {
         offerKnown_ = false;
         return rules::LegendKill(state_, seat, target);
@@ -99,14 +93,18 @@ class Match {
     // Asking for it counts as changing the table: a caller that changes the
     // state again after stepping the match asks for it again.
     MatchState& MutableState() {
-        countsKnown_ = aliveKnown_ = false;
+        countsKnown_ = turnsKnown_ = false;
         offerKnown_ = false;
         return state_;
     }
     Random& Rng() { return rng_; }
 
   private:
-    void GiveTurn(Step& step, SeatSet alive, SeatSet voted);
+    void GiveTurn(Step& step);
+    // A press the match let through: a turn it ended is one seat fewer to give.
+    void Pressed(int seat, const PickResult& r) {
+        if (r.turnOver) voted_ = static_cast<SeatSet>(voted_ | 1u << seat);
+    }
     void Finish(Step& step, Winner winner);
 
     MatchState state_;
@@ -123,10 +121,13 @@ class Match {
     mutable Offer offer_;
     mutable int offerSeat_ = -1;
     mutable bool offerKnown_ = false;
-    // The living seats while a pass of turns runs: presses kill and revive
-    // nobody until the pass's resolution step.
+    // The living seats and the seats done with the current pass of turns, as
+    // the table holds them. Presses through the match keep them, and only the
+    // deal and the resolution steps kill, revive or reset the turns in bulk,
+    // so most steps give the next turn without reading the table at all.
     SeatSet alive_ = 0;
-    bool aliveKnown_ = false;
+    SeatSet voted_ = 0;
+    bool turnsKnown_ = false;
 };
 
 }  // namespace rules
