@@ -51,7 +51,12 @@ Offer Match::OffersOf(int seat) const {
     // a load of freshly stored bytes in other widths waits for the stores.
     const Offer offer =
         turnsKnown_ ? rules::OffersOf(state_, seat, false, alive_) : rules::OffersOf(state_, seat);
-    offer_ = offer;
+    // Only what checking a press reads, field by field: the offer was just
+    // stored in its own narrow pieces, and one wide load across several of
+    // them would wait until they all reach the cache.
+    offer_.seats = offer.seats;
+    offer_.action = offer.action;
+    offer_.skip = offer.skip;
     offerSeat_ = seat;
     offerKnown_ = true;
     return offer;
@@ -133,9 +138,15 @@ void Match::GiveTurn(Step& s) {
     const unsigned deadOpen = ~unsigned{alive} & ~unsigned{voted} & seated;
     const auto below = [](int k) { return (1u << k) - 1u; };
     const auto pass = [&](int first, int end) {  // marks the dead seats in first..end-1
+        // Every seat is written, the passed ones marked: which seats are dead
+        // is random to the processor, and a branch per dead seat would be
+        // mispredicted.
         const unsigned passed = deadOpen & below(end) & ~below(first);
-        for (unsigned m = passed; m != 0; m &= m - 1u)
-            state_.players[static_cast<size_t>(std::countr_zero(m))].voted = true;
+        if (passed == 0) return;
+        for (int k = 0; k < n; ++k) {
+            Player& p = state_.players[static_cast<size_t>(k)];
+            p.voted = p.voted | ((passed >> k & 1u) != 0);
+        }
         voted_ = static_cast<SeatSet>(voted_ | passed);
     };
     int seat = -1;
@@ -187,19 +198,20 @@ Step Match::Advance() {
     // Only a resolution step or a press kills or revives, and each of them
     // ends an Advance: the phases passed over below cannot change the winner.
     if (!countsKnown_) {
-        living_ = CountLiving(st);
+        const LivingCounts living = CountLiving(st);
+        winner_ = CheckWin(living);
+        living_ = living.alive;
         countsKnown_ = true;
     }
-    const LivingCounts& living = living_;
-    if (const Winner w = CheckWin(living); w != Winner::None) {
-        Finish(s, w);
+    if (winner_ != Winner::None) {
+        Finish(s, winner_);
         return s;
     }
     // A passed phase always moves on. Checking for turns still to give is not
     // enough there: a seat revived after the night may still hold an unfinished
     // turn from a pass that never reached it, and a skipped election would then
     // be passed again and again without end.
-    const bool election = st.leader < 0 && living.alive >= 5;
+    const bool election = st.leader < 0 && living_ >= 5;
     // Nothing below changes who lives or has had a turn before the step is
     // given: the phases that reset the turns or kill return at once.
     if (!turnsKnown_) {

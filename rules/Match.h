@@ -109,15 +109,17 @@ class Match {
 
     MatchState state_;
     Random rng_;
-    // The living seats by camp as the last step counted them. Only the
-    // deal, the three resolution steps and a caller's own changes kill,
-    // revive or move roles, so every other step reuses them rather than
-    // reading the table again for the win check.
-    LivingCounts living_;
+    // The win check and the number of living as the last step counted them.
+    // Only the deal, the three resolution steps and a caller's own changes
+    // kill, revive or move roles, so every other step reuses them rather than
+    // reading the table again.
+    Winner winner_ = Winner::None;
+    int living_ = 0;
     bool countsKnown_ = false;
     // The offer a driver was last given, while the state it was worked out
     // on is unchanged: a bot or a screen shows a seat its buttons and then
-    // presses one of them.
+    // presses one of them. Only the parts a press is checked against (seats,
+    // action, skip) are kept.
     mutable Offer offer_;
     mutable int offerSeat_ = -1;
     mutable bool offerKnown_ = false;
