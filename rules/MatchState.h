@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,43 @@ constexpr int SeatCount(SeatSet set) {
     v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
     v = (v + (v >> 4)) & 0x0f0fu;
     return static_cast<int>((v + (v >> 8)) & 0x1fu);
+}
+
+namespace detail {
+
+// Seat counts and seat positions within four seats of a set.
+inline constexpr auto kPop = [] {
+    std::array<uint8_t, 16> t{};
+    for (unsigned v = 0; v < 16; ++v)
+        t[v] = static_cast<uint8_t>(SeatCount(static_cast<SeatSet>(v)));
+    return t;
+}();
+inline constexpr auto kSel = [] {
+    std::array<std::array<uint8_t, 4>, 16> t{};
+    for (unsigned v = 0; v < 16; ++v)
+        for (unsigned b = 0, n = 0; b < 4; ++b)
+            if (v >> b & 1u) t[v][n++] = static_cast<uint8_t>(b);
+    return t;
+}();
+
+}  // namespace detail
+
+// The k-th seat (from 0) of a set of the ten seats, k below SeatCount(set).
+// Found four seats at a time with conditional moves: a loop of k steps would
+// end at a random point, since k is usually a random draw, and that end would
+// be mispredicted.
+inline int NthSeat(SeatSet set, unsigned k) {
+    const unsigned c0 = detail::kPop[set & 15u];
+    const unsigned c1 = detail::kPop[set >> 4 & 15u];
+    const unsigned c2 = detail::kPop[set >> 8 & 15u];
+    const bool past0 = k >= c0;
+    k -= past0 ? c0 : 0u;
+    const bool past1 = past0 && k >= c1;
+    k -= past1 ? c1 : 0u;
+    const bool past2 = past1 && k >= c2;
+    k -= past2 ? c2 : 0u;
+    const unsigned shift = past2 ? 12u : past1 ? 8u : past0 ? 4u : 0u;
+    return static_cast<int>(shift + detail::kSel[set >> shift & 15u][k & 3u]);
 }
 
 // The whole state of one match. Plain data: the functions of rules/ read and

@@ -158,42 +158,6 @@ void SetVisibility(const MatchState& st, const Viewer& c, int viewer, int s, Sea
 
 }  // namespace
 
-namespace {
-
-// Seat counts and seat positions within four seats of a set.
-constexpr auto kPop = [] {
-    std::array<uint8_t, 16> t{};
-    for (unsigned v = 0; v < 16; ++v)
-        t[v] = static_cast<uint8_t>(SeatCount(static_cast<SeatSet>(v)));
-    return t;
-}();
-constexpr auto kSel = [] {
-    std::array<std::array<uint8_t, 4>, 16> t{};
-    for (unsigned v = 0; v < 16; ++v)
-        for (unsigned b = 0, n = 0; b < 4; ++b)
-            if (v >> b & 1u) t[v][n++] = static_cast<uint8_t>(b);
-    return t;
-}();
-
-// The position of the k-th seat (from 0) of a set, found four seats at a
-// time with conditional moves: a loop of k steps would end at a random
-// point, since k is a random draw, and that end would be mispredicted.
-int NthSeat(unsigned set, unsigned k) {
-    const unsigned c0 = kPop[set & 15u];
-    const unsigned c1 = kPop[set >> 4 & 15u];
-    const unsigned c2 = kPop[set >> 8 & 15u];
-    const bool past0 = k >= c0;
-    k -= past0 ? c0 : 0u;
-    const bool past1 = past0 && k >= c1;
-    k -= past1 ? c1 : 0u;
-    const bool past2 = past1 && k >= c2;
-    k -= past2 ? c2 : 0u;
-    const unsigned shift = past2 ? 12u : past1 ? 8u : past0 ? 4u : 0u;
-    return static_cast<int>(shift + kSel[set >> shift & 15u][k & 3u]);
-}
-
-}  // namespace
-
 void Offer::Press(int i, int& target, int& option) const {
     target = option = -1;
     if (options == 0 || i < 0 || i >= Presses()) return;
