@@ -10,7 +10,14 @@ namespace {
 // One count per seat and a last one that takes the picks that do not count,
 // so that counting needs no branch on who voted for what.
 using Counts = std::array<int, kMaxSeats + 1>;
-constexpr size_t kUncounted = kMaxSeats;
+constexpr int kUncounted = kMaxSeats;
+
+// `yes` when `when` holds, else `no`, in arithmetic. Votes are random to the
+// processor, and the compiler turns a plain condition on them back into a
+// branch, which would be mispredicted about as often as it is taken.
+int Choose(bool when, int yes, int no) {
+    return no ^ ((yes ^ no) & -static_cast<int>(when));
+}
 
 // At most ten seats: the table's seats beyond them are never counted.
 int Seated(const MatchState& st) {
@@ -39,8 +46,8 @@ SeatSet Group(const MatchState& st, const Counts& counts, int votes) {
     unsigned g = 0;
     const int n = Seated(st);
     for (int s = 0; s < n; ++s)
-        g |= unsigned{st.players[static_cast<size_t>(s)].alive &&
-                      counts[static_cast<size_t>(s)] == votes}
+        g |= (unsigned{st.players[static_cast<size_t>(s)].alive} &
+              unsigned{counts[static_cast<size_t>(s)] == votes})
              << s;
     return static_cast<SeatSet>(g);
 }
@@ -74,12 +81,15 @@ void AppendPicks(const MatchState& st, EventList& out) {
     Event* at = out.end();
     for (int a = 0; a < n; ++a) {
         const Player& p = st.players[static_cast<size_t>(a)];
-        const bool seat = p.vote < n;
+        // Spelt out in arithmetic, which the compiler would otherwise turn
+        // back into branches: a pick of a seat shows on it, a skip on nobody.
+        const int vote = p.vote;
+        const int seat = vote < n ? 1 : 0;
         Event& e = *::new (static_cast<void*>(at)) Event{};
         e.by = a;
-        e.kind = seat ? EventKind::ShowVote : EventKind::ShowSkipVote;
-        e.seat = seat ? p.vote : -1;
-        at += p.alive && (seat || p.vote == kVoteSkip) ? 1 : 0;
+        e.kind = static_cast<EventKind>(static_cast<int>(EventKind::ShowSkipVote) - seat);
+        e.seat = (vote & -seat) | (seat - 1);
+        at += int{p.alive} & (seat | int{vote == kVoteSkip});
     }
     out.adopt_built(static_cast<size_t>(at - out.begin()));
 }
@@ -93,9 +103,10 @@ int TallyLeader(MatchState& st, Random& rng) {
         // A living voter's pick of a seat of the table counts.
         const Player& p = st.players[static_cast<size_t>(a)];
         const unsigned v = p.vote;
-        const bool counted = p.alive && v < static_cast<unsigned>(st.Count());
-        const int c = ++counts[counted ? v : kUncounted];
-        top = counted && c > top ? c : top;
+        const bool counted = p.alive & (v < static_cast<unsigned>(st.Count()));
+        const int c =
+            ++counts[static_cast<size_t>(Choose(counted, static_cast<int>(v), kUncounted))];
+        top = Choose(counted & (c > top), c, top);
     }
     const SeatSet candidates = Group(st, counts, top);
     if (candidates != 0) st.leader = Draw(candidates, rng);
@@ -115,11 +126,13 @@ Defence Defenders(MatchState& st, Random& rng) {
         // uncounted slot. The votes are random, so no branch is taken on them.
         const Player& p = st.players[static_cast<size_t>(a)];
         const unsigned v = p.vote;
-        const bool counted = p.alive && v < static_cast<unsigned>(n) && (alive >> (v & 15u) & 1u);
-        const int c = ++counts[counted ? v : kUncounted];
-        const bool rise = counted && c > top;
-        runnerUp = rise ? top : runnerUp;
-        top = rise ? c : top;
+        const bool counted =
+            p.alive & (v < static_cast<unsigned>(n)) & ((alive >> (v & 15u) & 1u) != 0);
+        const int c =
+            ++counts[static_cast<size_t>(Choose(counted, static_cast<int>(v), kUncounted))];
+        const bool rise = counted & (c > top);
+        runnerUp = Choose(rise, top, runnerUp);
+        top = Choose(rise, c, top);
     }
     SeatSet group = Group(st, counts, top);
 
@@ -150,8 +163,9 @@ int TallyHang(MatchState& st) {
     for (int a = 0; a < n; ++a) {
         const Player& p = st.players[static_cast<size_t>(a)];
         const unsigned v = p.vote;
-        ++counts[p.alive && v < static_cast<unsigned>(n) ? v : kUncounted];
-        skips += p.alive && v == kVoteSkip ? 1 : 0;
+        const bool counted = p.alive & (v < static_cast<unsigned>(n));
+        ++counts[static_cast<size_t>(Choose(counted, static_cast<int>(v), kUncounted))];
+        skips += int{p.alive} & int{v == kVoteSkip};
     }
     const int h1 = st.hanging1;
     const int h2 = st.hanging2;
