@@ -36,17 +36,17 @@ constexpr int SeatCount(SeatSet set) {
 
 namespace detail {
 
-// Seat counts and seat positions within four seats of a set.
-inline constexpr auto kPop = [] {
-    std::array<uint8_t, 16> t{};
-    for (unsigned v = 0; v < 16; ++v)
+// Seat counts and seat positions within five seats of a set.
+inline constexpr auto kPop5 = [] {
+    std::array<uint8_t, 32> t{};
+    for (unsigned v = 0; v < 32; ++v)
         t[v] = static_cast<uint8_t>(SeatCount(static_cast<SeatSet>(v)));
     return t;
 }();
-inline constexpr auto kSel = [] {
-    std::array<std::array<uint8_t, 4>, 16> t{};
-    for (unsigned v = 0; v < 16; ++v)
-        for (unsigned b = 0, n = 0; b < 4; ++b)
+inline constexpr auto kSel5 = [] {
+    std::array<std::array<uint8_t, 8>, 32> t{};
+    for (unsigned v = 0; v < 32; ++v)
+        for (unsigned b = 0, n = 0; b < 5; ++b)
             if (v >> b & 1u) t[v][n++] = static_cast<uint8_t>(b);
     return t;
 }();
@@ -54,21 +54,17 @@ inline constexpr auto kSel = [] {
 }  // namespace detail
 
 // The k-th seat (from 0) of a set of the ten seats, k below SeatCount(set).
-// Found four seats at a time with conditional moves: a loop of k steps would
-// end at a random point, since k is usually a random draw, and that end would
-// be mispredicted.
+// The low five seats or the high five, chosen in arithmetic: k is usually a
+// random draw, and a loop of k steps, or a branch on which half holds the
+// seat, would be mispredicted.
 inline int NthSeat(SeatSet set, unsigned k) {
-    const unsigned c0 = detail::kPop[set & 15u];
-    const unsigned c1 = detail::kPop[set >> 4 & 15u];
-    const unsigned c2 = detail::kPop[set >> 8 & 15u];
-    const bool past0 = k >= c0;
-    k -= past0 ? c0 : 0u;
-    const bool past1 = past0 && k >= c1;
-    k -= past1 ? c1 : 0u;
-    const bool past2 = past1 && k >= c2;
-    k -= past2 ? c2 : 0u;
-    const unsigned shift = past2 ? 12u : past1 ? 8u : past0 ? 4u : 0u;
-    return static_cast<int>(shift + detail::kSel[set >> shift & 15u][k & 3u]);
+    const unsigned low = set & 31u;
+    const unsigned high = set >> 5 & 31u;
+    const unsigned inLow = detail::kPop5[low];
+    const unsigned up = 0u - unsigned{k >= inLow};  // all ones when the seat is a high one
+    const unsigned half = (low & ~up) | (high & up);
+    const unsigned kk = k - (inLow & up);
+    return static_cast<int>((5u & up) + detail::kSel5[half][kk & 7u]);
 }
 
 // The whole state of one match. Plain data: the functions of rules/ read and
