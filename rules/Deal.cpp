@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "rules/FixedVector.h"
+
 namespace rules {
 
 std::vector<Role> DealPool(int players) {
@@ -11,15 +13,23 @@ std::vector<Role> DealPool(int players) {
 }
 
 std::vector<Role> Deal(int players, Random& rng) {
-    std::vector<Role> pool = DealPool(players);
-    std::vector<Role> dealt;
-    dealt.reserve(pool.size());
+    Role dealt[kMaxSeats];
+    const int n = DealInto(players, rng, dealt);
+    return std::vector<Role>(dealt, dealt + n);
+}
+
+int DealInto(int players, Random& rng, Role* out) {
+    if (players < kMinPlayers || players > kMaxSeats) return 0;
+    FixedVector<Role, kMaxSeats> pool;
+    const Role* table = players == 4 ? kRoles4 : players == 5 ? kRoles5 : kRoles;
+    for (int i = 0; i < players; ++i) pool.push_back(table[i]);
+    int n = 0;
     while (!pool.empty()) {
         const auto i = rng.Below(static_cast<uint32_t>(pool.size()));
-        dealt.push_back(pool[i]);
+        out[n++] = pool[i];
         pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    return dealt;
+    return n;
 }
 
 }  // namespace rules

@@ -105,16 +105,24 @@ bool Match::AddPlayer(std::string name) {
 
 std::optional<Step> Match::Start() {
     if (state_.started || state_.Count() < kMinPlayers) return std::nullopt;
-    return Start(Deal(state_.Count(), rng_));
+    // Dealt on the stack: a match that is played through in microseconds
+    // should not spend a good part of them on the heap.
+    Role dealt[kMaxSeats];
+    const int n = DealInto(state_.Count(), rng_, dealt);
+    return StartWith(dealt, static_cast<size_t>(n));
 }
 
 std::optional<Step> Match::Start(const std::vector<Role>& roles) {
+    return StartWith(roles.data(), roles.size());
+}
+
+std::optional<Step> Match::StartWith(const Role* roles, size_t count) {
     if (state_.started || state_.winner != Winner::None || state_.Count() < kMinPlayers ||
-        roles.size() != state_.players.size())
+        count != state_.players.size())
         return std::nullopt;
     state_.PrepareTurns();
     state_.started = true;
-    for (size_t i = 0; i < roles.size(); ++i) state_.players[i].role = roles[i];
+    for (size_t i = 0; i < count; ++i) state_.players[i].role = roles[i];
     state_.tour = Tour::RoleAssigning;
     countsKnown_ = offerKnown_ = turnsKnown_ = false;
     Step s;

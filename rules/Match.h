@@ -100,6 +100,7 @@ class Match {
     Random& Rng() { return rng_; }
 
   private:
+    std::optional<Step> StartWith(const Role* roles, size_t count);
     void GiveTurn(Step& step);
     // A press the match let through: a turn it ended is one seat fewer to give.
     void Pressed(int seat, const PickResult& r) {
