@@ -32,6 +32,24 @@ void Wait(Step& s, int seconds) {
     s.seconds = seconds;
 }
 
+// The central message of a turn of a voting phase.
+std::string_view TurnMessage(const MatchState& st) {
+    switch (st.tour) {
+        case Tour::LeaderVoting:
+        case Tour::LeaderVoting2:
+            return "IDS_VOTEFORLEADER";
+        case Tour::DarkVoting:
+            // One text for every night turn, so that the table cannot tell roles apart by it.
+            return "IDS_ROLEPHILOSOPHER";
+        case Tour::BrightVoting:
+            return "IDS_VOTEFORSUSPECT";
+        case Tour::DefendVoting:
+            return st.hanging2 < 0 ? "IDS_WHOWILLDIE1" : "IDS_WHOWILLDIE2";
+        default:
+            return {};
+    }
+}
+
 Tour NextTour(Tour t) {
     return static_cast<Tour>(static_cast<uint8_t>(t) % kTourMax + 1);
 }
@@ -226,6 +244,20 @@ Step Match::Advance() {
         st.TurnSets(alive_, voted_);
         turnsKnown_ = true;
     }
+    // Most steps give the next turn of a pass that goes on. They are told
+    // apart by tests that hold for the whole pass, ahead of the jump on the
+    // phase below, whose target would be guessed wrong whenever the table
+    // steps in or out of a pass.
+    if (const Tour t = st.tour; IsTurnTour(t) && (alive_ & ~voted_) != 0) {
+        const bool leaderVote = t == Tour::LeaderVoting || t == Tour::LeaderVoting2;
+        if (t != Tour::RoleAssigning ? !leaderVote || election : !st.roleAssigned) {
+            st.leaderChooseTour = leaderVote;
+            s.tour = t;
+            if (t != Tour::RoleAssigning) s.message = Message{TurnMessage(st), -1, -1, 0};
+            GiveTurn(s);
+            return s;
+        }
+    }
     for (bool passed = false;; passed = true) {
         // Only the first phase looked at can still be voting: a passed one moves on.
         if (passed || !IsTurnTour(st.tour) || (alive_ & ~voted_) == 0) st.tour = NextTour(st.tour);
@@ -252,7 +284,7 @@ Step Match::Advance() {
             case Tour::LeaderVoting:
             case Tour::LeaderVoting2:
                 if (!election) continue;
-                s.message = Message{"IDS_VOTEFORLEADER", -1, -1, 0};
+                s.message = Message{TurnMessage(st), -1, -1, 0};
                 GiveTurn(s);
                 return s;
 
@@ -277,8 +309,7 @@ Step Match::Advance() {
                 return s;
 
             case Tour::DarkVoting:
-                // One text for every night turn, so that the table cannot tell roles apart by it.
-                s.message = Message{"IDS_ROLEPHILOSOPHER", -1, -1, 0};
+                s.message = Message{TurnMessage(st), -1, -1, 0};
                 GiveTurn(s);
                 return s;
 
@@ -303,7 +334,7 @@ Step Match::Advance() {
                 return s;
 
             case Tour::BrightVoting:
-                s.message = Message{"IDS_VOTEFORSUSPECT", -1, -1, 0};
+                s.message = Message{TurnMessage(st), -1, -1, 0};
                 GiveTurn(s);
                 return s;
 
@@ -325,8 +356,7 @@ Step Match::Advance() {
                 return s;
 
             case Tour::DefendVoting:
-                s.message =
-                    Message{st.hanging2 < 0 ? "IDS_WHOWILLDIE1" : "IDS_WHOWILLDIE2", -1, -1, 0};
+                s.message = Message{TurnMessage(st), -1, -1, 0};
                 GiveTurn(s);
                 return s;
 
