@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "rules/Defs.h"
@@ -25,13 +26,28 @@ struct Player {
 // questions of these rather than walking the table once per question.
 using SeatSet = uint16_t;
 
-// The number of seats in a set (no popcount instruction is assumed).
-constexpr int SeatCount(SeatSet set) {
-    unsigned v = set;
+namespace detail {
+
+constexpr int CountBits(unsigned v) {
     v = v - ((v >> 1) & 0x5555u);
     v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
     v = (v + (v >> 4)) & 0x0f0fu;
     return static_cast<int>((v + (v >> 8)) & 0x1fu);
+}
+inline constexpr auto kPop8 = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned v = 0; v < t.size(); ++v) t[v] = static_cast<uint8_t>(CountBits(v));
+    return t;
+}();
+
+}  // namespace detail
+
+// The number of seats in a set. No popcount instruction is assumed, and the
+// count of a bot's offer lies on the path to its random draw: two lookups
+// side by side rather than a dozen dependent steps.
+constexpr int SeatCount(SeatSet set) {
+    if (std::is_constant_evaluated()) return detail::CountBits(set);
+    return detail::kPop8[set & 0xffu] + detail::kPop8[set >> 8];
 }
 
 namespace detail {
