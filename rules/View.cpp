@@ -76,13 +76,18 @@ void RowOf(const MatchState& st, int viewer, bool legendChoice, Offer& o, Row& r
         const bool spent = ((me == Role::Stalker) & st.stalkerUsed) |
                            ((me == Role::Sorcerer) & st.sorcererUsed) |
                            ((me == Role::Eros) & st.erosUsed);
+        // The number of buttons is known on each path: the Hand's own row
+        // alone has two.
         if (killPassed) {
             o.action = &kNightRows[static_cast<size_t>(Role::Ghost)].action;
+            o.options = 1;
         } else if (spent || own.PicksNothing()) {
             o.action = &kSkipKeys;
+            o.options = 1;
         } else {
             o.action = &own.action;
             o.twoButtons = own.TwoButtons();
+            o.options = own.TwoButtons() ? 2 : 1;
             if (me == Role::Eros) row.notSeat = st.erosFirst;
         }
         return;
@@ -94,6 +99,7 @@ void RowOf(const MatchState& st, int viewer, bool legendChoice, Offer& o, Row& r
     row.buttons = true;
     row.targets = day.targets;
     o.action = legendChoice ? &kLegendKillKeys : &kDayKeys[static_cast<size_t>(t)];
+    o.options = 1;
 }
 
 // Whether seat s carries the row's buttons. Never the viewer's own seat.
@@ -115,19 +121,15 @@ bool OnRow(const MatchState& st, const Row& row, int viewer, int s) {
 // The same rule for the whole table at once.
 SeatSet RowSeats(const MatchState& st, const Row& row, int viewer, SeatSet alive) {
     if (!row.buttons) return 0;
-    unsigned seats = 0;
-    switch (row.targets) {
-        case Targets::Living:
-            seats = alive;
-            break;
-        case Targets::Dead:
-            seats = ((1u << st.Count()) - 1u) & ~unsigned{alive};
-            break;
-        case Targets::Defenders:
-            if (st.Valid(st.hanging1)) seats |= 1u << st.hanging1;
-            if (st.Valid(st.hanging2)) seats |= 1u << st.hanging2;
-            seats &= alive;
-            break;
+    // Most turns offer the living: tested first, rather than through a jump.
+    unsigned seats = alive;
+    if (row.targets == Targets::Dead) {
+        seats = ((1u << st.Count()) - 1u) & ~unsigned{alive};
+    } else if (row.targets == Targets::Defenders) {
+        seats = 0;
+        if (st.Valid(st.hanging1)) seats |= 1u << st.hanging1;
+        if (st.Valid(st.hanging2)) seats |= 1u << st.hanging2;
+        seats &= alive;
     }
     seats &= ~(1u << viewer);
     if (st.Valid(row.notSeat)) seats &= ~(1u << row.notSeat);
@@ -181,7 +183,6 @@ Offer OffersOf(const MatchState& st, int viewer, bool legendChoice, SeatSet aliv
     Row row;
     RowOf(st, viewer, legendChoice, o, row);
     o.seats = RowSeats(st, row, viewer, alive);
-    for (std::string_view a : *o.action) o.options += a.empty() ? 0 : 1;
     return o;
 }
 
