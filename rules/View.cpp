@@ -160,20 +160,6 @@ void SetVisibility(const MatchState& st, const Viewer& c, int viewer, int s, Sea
 
 }  // namespace
 
-void Offer::Press(int i, int& target, int& option) const {
-    target = option = -1;
-    if (options == 0 || i < 0 || i >= Presses()) return;
-    // The (i / options)-th seat in the set, then the (i % options)-th button.
-    // At most three buttons: divisions by constants, which are
-    // multiplications, where a division by a variable would cost more than
-    // the rest of the press.
-    const int nth = options == 1 ? i : options == 2 ? i / 2 : i / 3;
-    int k = i - nth * options;
-    target = NthSeat(seats, static_cast<unsigned>(nth));
-    for (option = 0; option < 3; ++option)
-        if (!(*action)[static_cast<size_t>(option)].empty() && k-- == 0) break;
-}
-
 Offer OffersOf(const MatchState& st, int viewer, bool legendChoice) {
     return OffersOf(st, viewer, legendChoice, st.AliveSeats());
 }

@@ -67,6 +67,22 @@ struct Offer {
     void Press(int i, int& target, int& option) const;
 };
 
+// Inline: a bot presses right after counting the presses, and the count and
+// the press then share their work.
+inline void Offer::Press(int i, int& target, int& option) const {
+    target = option = -1;
+    if (options == 0 || i < 0 || i >= Presses()) return;
+    // The (i / options)-th seat in the set, then the (i % options)-th button.
+    // At most three buttons: divisions by constants, which are
+    // multiplications, where a division by a variable would cost more than
+    // the rest of the press.
+    const int nth = options == 1 ? i : options == 2 ? i / 2 : i / 3;
+    int k = i - nth * options;
+    target = NthSeat(seats, static_cast<unsigned>(nth));
+    for (option = 0; option < 3; ++option)
+        if (!(*action)[static_cast<size_t>(option)].empty() && k-- == 0) break;
+}
+
 // What ViewFor(state, viewer, legendChoice) offers.
 Offer OffersOf(const MatchState& state, int viewer, bool legendChoice = false);
 // The same for a caller that already holds the living seats of this state
