@@ -64,39 +64,6 @@ Match::Match(Random rng) : rng_(rng) {
     state_.players.reserve(kMaxSeats);
 }
 
-Offer Match::OffersOf(int seat) const {
-    // Returned from the local, not read back from the member just written:
-    // a load of freshly stored bytes in other widths waits for the stores.
-    const Offer offer =
-        turnsKnown_ ? rules::OffersOf(state_, seat, false, alive_) : rules::OffersOf(state_, seat);
-    // Only what checking a press reads, field by field: the offer was just
-    // stored in its own narrow pieces, and one wide load across several of
-    // them would wait until they all reach the cache.
-    offer_.seats = offer.seats;
-    offer_.action = offer.action;
-    offer_.skip = offer.skip;
-    offerSeat_ = seat;
-    offerKnown_ = true;
-    return offer;
-}
-
-PickResult Match::Pick(int seat, int target, int option) {
-    const bool known = offerKnown_ && offerSeat_ == seat;
-    offerKnown_ = false;
-    PickResult r = known ? rules::Pick(state_, seat, target, option, offer_)
-                         : rules::Pick(state_, seat, target, option);
-    Pressed(seat, r);
-    return r;
-}
-
-PickResult Match::Skip(int seat) {
-    const bool known = offerKnown_ && offerSeat_ == seat;
-    offerKnown_ = false;
-    PickResult r = known ? rules::Skip(state_, seat, offer_) : rules::Skip(state_, seat);
-    Pressed(seat, r);
-    return r;
-}
-
 PickResult Match::ConfirmRole(int seat) {
     offerKnown_ = false;
     PickResult r = rules::ConfirmRole(state_, seat);
