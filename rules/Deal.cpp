@@ -1,8 +1,6 @@
 #include "rules/Deal.h"
 
-#include <iterator>
-
-#include "rules/FixedVector.h"
+#include <array>
 
 namespace rules {
 
@@ -20,16 +18,18 @@ std::vector<Role> Deal(int players, Random& rng) {
 
 int DealInto(int players, Random& rng, Role* out) {
     if (players < kMinPlayers || players > kMaxSeats) return 0;
-    FixedVector<Role, kMaxSeats> pool;
+    // The roles left to draw, closed up after each draw over the whole array
+    // (one spare slot at the end): a shift that stopped at the drawn role
+    // would stop at a random point and mispredict its end.
+    std::array<Role, kMaxSeats + 1> pool{};
     const Role* table = players == 4 ? kRoles4 : players == 5 ? kRoles5 : kRoles;
-    for (int i = 0; i < players; ++i) pool.push_back(table[i]);
-    int n = 0;
-    while (!pool.empty()) {
-        const auto i = rng.Below(static_cast<uint32_t>(pool.size()));
-        out[n++] = pool[i];
-        pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+    for (int i = 0; i < players; ++i) pool[static_cast<size_t>(i)] = table[i];
+    for (int n = 0; n < players; ++n) {
+        const auto i = static_cast<size_t>(rng.Below(static_cast<uint32_t>(players - n)));
+        out[n] = pool[i];
+        for (size_t j = 0; j < kMaxSeats; ++j) pool[j] = j < i ? pool[j] : pool[j + 1];
     }
-    return n;
+    return players;
 }
 
 }  // namespace rules

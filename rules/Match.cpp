@@ -82,9 +82,7 @@ bool Match::AddPlayer(std::string name) {
     if (state_.started || state_.winner != Winner::None || state_.Count() >= kMaxSeats)
         return false;
     offerKnown_ = false;
-    Player p;
-    p.name = std::move(name);
-    state_.players.push_back(std::move(p));
+    state_.players.emplace_back().name = std::move(name);
     return true;
 }
 
