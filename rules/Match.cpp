@@ -121,38 +121,32 @@ void Match::GiveTurn(Step& s) {
     const SeatSet voted = voted_;
     // Upwards from the seat that acted last, then from the first seat; dead
     // seats on the way are passed and count as done. Worked out on the seat
-    // sets: the seats on the way are only walked when a dead one is among them.
+    // sets, so that the table is written once and never searched.
     const int n = state_.Count() < kMaxSeats ? state_.Count() : kMaxSeats;
     const int from = state_.acting < 0 ? 0 : state_.acting < n ? state_.acting : n;
     const unsigned seated = (1u << n) - 1u;
     const unsigned toAct = alive & ~unsigned{voted} & seated;
     const unsigned deadOpen = ~unsigned{alive} & ~unsigned{voted} & seated;
     const auto below = [](int k) { return (1u << k) - 1u; };
-    const auto pass = [&](int first, int end) {  // marks the dead seats in first..end-1
-        // Every seat is written, the passed ones marked: which seats are dead
-        // is random to the processor, and a branch per dead seat would be
-        // mispredicted.
-        const unsigned passed = deadOpen & below(end) & ~below(first);
-        if (passed == 0) return;
-        for (int k = 0; k < n; ++k) {
-            Player& p = state_.players[static_cast<size_t>(k)];
-            p.voted = p.voted | ((passed >> k & 1u) != 0);
-        }
-        voted_ = static_cast<SeatSet>(voted_ | passed);
-    };
     int seat = -1;
+    unsigned passed = 0;  // the dead seats on the way, which count as done
     if (const unsigned up = toAct & ~below(from); up != 0) {
         seat = std::countr_zero(up);
-        pass(from, seat);
+        passed = deadOpen & below(seat) & ~below(from);
+    } else if (toAct != 0) {
+        seat = std::countr_zero(toAct);
+        passed = deadOpen & (~below(from) | below(seat));
     } else {
-        pass(from, n);
-        if (toAct != 0) {
-            seat = std::countr_zero(toAct);
-            pass(0, seat);
-        } else {
-            pass(0, n);
-        }
+        passed = deadOpen;
     }
+    // Every seat is written, the passed ones marked: whether a dead seat lies
+    // on the way is random to the processor, and a branch on it, or on each
+    // dead seat, would be mispredicted.
+    for (int k = 0; k < n; ++k) {
+        Player& p = state_.players[static_cast<size_t>(k)];
+        p.voted = p.voted | ((passed >> k & 1u) != 0);
+    }
+    voted_ = static_cast<SeatSet>(voted_ | passed);
     if (seat < 0) {
         // A living seat still to act was checked for; never reached.
         Wait(s, 0);
