@@ -1,5 +1,6 @@
 #include "rules/Match.h"
 
+#include <array>
 #include <bit>
 #include <utility>
 
@@ -32,22 +33,24 @@ void Wait(Step& s, int seconds) {
     s.seconds = seconds;
 }
 
-// The central message of a turn of a voting phase.
+// The central message of a turn of a voting phase, looked up rather than
+// switched on: the turns of a day and a night alternate between phases, and
+// a jump on the phase would often be guessed wrong.
+constexpr auto kTurnMessages = [] {
+    std::array<std::string_view, kTourMax + 1> t{};
+    t[static_cast<size_t>(Tour::LeaderVoting)] = "IDS_VOTEFORLEADER";
+    t[static_cast<size_t>(Tour::LeaderVoting2)] = "IDS_VOTEFORLEADER";
+    // One text for every night turn, so that the table cannot tell roles apart by it.
+    t[static_cast<size_t>(Tour::DarkVoting)] = "IDS_ROLEPHILOSOPHER";
+    t[static_cast<size_t>(Tour::BrightVoting)] = "IDS_VOTEFORSUSPECT";
+    t[static_cast<size_t>(Tour::DefendVoting)] = "IDS_WHOWILLDIE1";
+    return t;
+}();
+
 std::string_view TurnMessage(const MatchState& st) {
-    switch (st.tour) {
-        case Tour::LeaderVoting:
-        case Tour::LeaderVoting2:
-            return "IDS_VOTEFORLEADER";
-        case Tour::DarkVoting:
-            // One text for every night turn, so that the table cannot tell roles apart by it.
-            return "IDS_ROLEPHILOSOPHER";
-        case Tour::BrightVoting:
-            return "IDS_VOTEFORSUSPECT";
-        case Tour::DefendVoting:
-            return st.hanging2 < 0 ? "IDS_WHOWILLDIE1" : "IDS_WHOWILLDIE2";
-        default:
-            return {};
-    }
+    if (st.tour == Tour::DefendVoting && st.hanging2 >= 0) return "IDS_WHOWILLDIE2";
+    const auto t = static_cast<size_t>(st.tour);
+    return t < kTurnMessages.size() ? kTurnMessages[t] : std::string_view{};
 }
 
 Tour NextTour(Tour t) {
