@@ -47,12 +47,14 @@ View ViewFor(const MatchState& state, int viewer, bool legendChoice = false);
 using Buttons = std::array<std::string_view, 3>;
 inline constexpr Buttons kNoButtons{};
 
+// Two words: an offer is returned in registers rather than through memory,
+// which a bot would read back at once.
 struct Offer {
-    SeatSet seats = 0;  // the seats carrying `action`
     // Points into the rules' own tables (never at a copy), so an offer is a
     // few words to pass around.
     const Buttons* action = &kNoButtons;
-    int options = 0;  // how many of `action` are shown
+    SeatSet seats = 0;    // the seats carrying `action`
+    uint8_t options = 0;  // how many of `action` are shown
     bool twoButtons = false;
     bool skip = false;        // as View::skip
     bool killButton = false;  // as View::killButton
