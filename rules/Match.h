@@ -127,7 +127,9 @@ class Match {
     // The living seats and the seats done with the current pass of turns, as
     // the table holds them. Presses through the match keep them, and only the
     // deal and the resolution steps kill, revive or reset the turns in bulk,
-    // so most steps give the next turn without reading the table at all.
+    // so most steps give the next turn without reading the table at all. A
+    // member that changes who lives or who has had a turn in any other way
+    // clears turnsKnown_ (and countsKnown_ for a death or a revival).
     SeatSet alive_ = 0;
     SeatSet voted_ = 0;
     bool turnsKnown_ = false;
