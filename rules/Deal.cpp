@@ -1,6 +1,6 @@
 #include "rules/Deal.h"
 
-#include <iterator>
+#include <array>
 
 namespace rules {
 
@@ -11,15 +11,25 @@ std::vector<Role> DealPool(int players) {
 }
 
 std::vector<Role> Deal(int players, Random& rng) {
-    std::vector<Role> pool = DealPool(players);
-    std::vector<Role> dealt;
-    dealt.reserve(pool.size());
-    while (!pool.empty()) {
-        const auto i = rng.Below(static_cast<uint32_t>(pool.size()));
-        dealt.push_back(pool[i]);
-        pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+    Role dealt[kMaxSeats];
+    const int n = DealInto(players, rng, dealt);
+    return std::vector<Role>(dealt, dealt + n);
+}
+
+int DealInto(int players, Random& rng, Role* out) {
+    if (players < kMinPlayers || players > kMaxSeats) return 0;
+    // The roles left to draw, closed up after each draw over the whole array
+    // (one spare slot at the end): a shift that stopped at the drawn role
+    // would stop at a random point and mispredict its end.
+    std::array<Role, kMaxSeats + 1> pool{};
+    const Role* table = players == 4 ? kRoles4 : players == 5 ? kRoles5 : kRoles;
+    for (int i = 0; i < players; ++i) pool[static_cast<size_t>(i)] = table[i];
+    for (int n = 0; n < players; ++n) {
+        const auto i = static_cast<size_t>(rng.Below(static_cast<uint32_t>(players - n)));
+        out[n] = pool[i];
+        for (size_t j = 0; j < kMaxSeats; ++j) pool[j] = j < i ? pool[j] : pool[j + 1];
     }
-    return dealt;
+    return players;
 }
 
 }  // namespace rules

@@ -26,4 +26,8 @@ std::vector<Role> DealPool(int players);
 // Empty outside 4..10.
 std::vector<Role> Deal(int players, Random& rng);
 
+// The same deal written into `out` (room for ten), returning how many roles
+// it holds: the same draws in the same order, without a list on the heap.
+int DealInto(int players, Random& rng, Role* out);
+
 }  // namespace rules

@@ -85,6 +85,12 @@ class FixedVector {
         size_ = n;
     }
 
+    // Takes in the elements a caller has built in place from end() onwards
+    // (the room is there, unconstructed): the vector now holds the first n.
+    // A loop that builds every candidate and keeps only some then needs no
+    // branch per candidate. At most N.
+    void adopt_built(size_type n) { size_ = n < N ? n : N; }
+
     iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
     iterator erase(const_iterator first, const_iterator last) {
         T* out = begin() + (first - begin());

@@ -1,5 +1,6 @@
 #include "rules/Match.h"
 
+#include <array>
 #include <bit>
 #include <utility>
 
@@ -32,6 +33,26 @@ void Wait(Step& s, int seconds) {
     s.seconds = seconds;
 }
 
+// The central message of a turn of a voting phase, looked up rather than
+// switched on: the turns of a day and a night alternate between phases, and
+// a jump on the phase would often be guessed wrong.
+constexpr auto kTurnMessages = [] {
+    std::array<std::string_view, kTourMax + 1> t{};
+    t[static_cast<size_t>(Tour::LeaderVoting)] = "IDS_VOTEFORLEADER";
+    t[static_cast<size_t>(Tour::LeaderVoting2)] = "IDS_VOTEFORLEADER";
+    // One text for every night turn, so that the table cannot tell roles apart by it.
+    t[static_cast<size_t>(Tour::DarkVoting)] = "IDS_ROLEPHILOSOPHER";
+    t[static_cast<size_t>(Tour::BrightVoting)] = "IDS_VOTEFORSUSPECT";
+    t[static_cast<size_t>(Tour::DefendVoting)] = "IDS_WHOWILLDIE1";
+    return t;
+}();
+
+std::string_view TurnMessage(const MatchState& st) {
+    if (st.tour == Tour::DefendVoting && st.hanging2 >= 0) return "IDS_WHOWILLDIE2";
+    const auto t = static_cast<size_t>(st.tour);
+    return t < kTurnMessages.size() ? kTurnMessages[t] : std::string_view{};
+}
+
 Tour NextTour(Tour t) {
     return static_cast<Tour>(static_cast<uint8_t>(t) % kTourMax + 1);
 }
@@ -46,54 +67,50 @@ Match::Match(Random rng) : rng_(rng) {
     state_.players.reserve(kMaxSeats);
 }
 
-Offer Match::OffersOf(int seat) const {
-    // Returned from the local, not read back from the member just written:
-    // a load of freshly stored bytes in other widths waits for the stores.
-    const Offer offer =
-        aliveKnown_ ? rules::OffersOf(state_, seat, false, alive_) : rules::OffersOf(state_, seat);
-    offer_ = offer;
-    offerSeat_ = seat;
-    offerKnown_ = true;
-    return offer;
+PickResult Match::ConfirmRole(int seat) {
+    offerKnown_ = false;
+    PickResult r = rules::ConfirmRole(state_, seat);
+    Pressed(seat, r);
+    return r;
 }
 
-PickResult Match::Pick(int seat, int target, int option) {
-    const bool known = offerKnown_ && offerSeat_ == seat;
+PickResult Match::Pass(int seat) {
     offerKnown_ = false;
-    return known ? rules::Pick(state_, seat, target, option, offer_)
-                 : rules::Pick(state_, seat, target, option);
-}
-
-PickResult Match::Skip(int seat) {
-    const bool known = offerKnown_ && offerSeat_ == seat;
-    offerKnown_ = false;
-    return known ? rules::Skip(state_, seat, offer_) : rules::Skip(state_, seat);
+    PickResult r = rules::Pass(state_, seat);
+    Pressed(seat, r);
+    return r;
 }
 
 bool Match::AddPlayer(std::string name) {
     if (state_.started || state_.winner != Winner::None || state_.Count() >= kMaxSeats)
         return false;
     offerKnown_ = false;
-    Player p;
-    p.name = std::move(name);
-    state_.players.push_back(std::move(p));
+    state_.players.emplace_back().name = std::move(name);
     return true;
 }
 
 std::optional<Step> Match::Start() {
     if (state_.started || state_.Count() < kMinPlayers) return std::nullopt;
-    return Start(Deal(state_.Count(), rng_));
+    // Dealt on the stack: a match that is played through in microseconds
+    // should not spend a good part of them on the heap.
+    Role dealt[kMaxSeats];
+    const int n = DealInto(state_.Count(), rng_, dealt);
+    return StartWith(dealt, static_cast<size_t>(n));
 }
 
 std::optional<Step> Match::Start(const std::vector<Role>& roles) {
+    return StartWith(roles.data(), roles.size());
+}
+
+std::optional<Step> Match::StartWith(const Role* roles, size_t count) {
     if (state_.started || state_.winner != Winner::None || state_.Count() < kMinPlayers ||
-        roles.size() != state_.players.size())
+        count != state_.players.size())
         return std::nullopt;
     state_.PrepareTurns();
     state_.started = true;
-    for (size_t i = 0; i < roles.size(); ++i) state_.players[i].role = roles[i];
+    for (size_t i = 0; i < count; ++i) state_.players[i].role = roles[i];
     state_.tour = Tour::RoleAssigning;
-    countsKnown_ = offerKnown_ = aliveKnown_ = false;
+    countsKnown_ = offerKnown_ = turnsKnown_ = false;
     Step s;
     s.kind = StepKind::Wait;
     s.tour = state_.tour;
@@ -102,33 +119,37 @@ std::optional<Step> Match::Start(const std::vector<Role>& roles) {
     return s;
 }
 
-void Match::GiveTurn(Step& s, SeatSet alive, SeatSet voted) {
+void Match::GiveTurn(Step& s) {
+    const SeatSet alive = alive_;
+    const SeatSet voted = voted_;
     // Upwards from the seat that acted last, then from the first seat; dead
     // seats on the way are passed and count as done. Worked out on the seat
-    // sets: the seats on the way are only walked when a dead one is among them.
+    // sets, so that the table is written once and never searched.
     const int n = state_.Count() < kMaxSeats ? state_.Count() : kMaxSeats;
     const int from = state_.acting < 0 ? 0 : state_.acting < n ? state_.acting : n;
     const unsigned seated = (1u << n) - 1u;
     const unsigned toAct = alive & ~unsigned{voted} & seated;
     const unsigned deadOpen = ~unsigned{alive} & ~unsigned{voted} & seated;
     const auto below = [](int k) { return (1u << k) - 1u; };
-    const auto pass = [&](int first, int end) {  // marks the dead seats in first..end-1
-        for (unsigned m = deadOpen & below(end) & ~below(first); m != 0; m &= m - 1u)
-            state_.players[static_cast<size_t>(std::countr_zero(m))].voted = true;
-    };
     int seat = -1;
+    unsigned passed = 0;  // the dead seats on the way, which count as done
     if (const unsigned up = toAct & ~below(from); up != 0) {
         seat = std::countr_zero(up);
-        pass(from, seat);
+        passed = deadOpen & below(seat) & ~below(from);
+    } else if (toAct != 0) {
+        seat = std::countr_zero(toAct);
+        passed = deadOpen & (~below(from) | below(seat));
     } else {
-        pass(from, n);
-        if (toAct != 0) {
-            seat = std::countr_zero(toAct);
-            pass(0, seat);
-        } else {
-            pass(0, n);
-        }
+        passed = deadOpen;
     }
+    // Every seat is written, the passed ones marked: whether a dead seat lies
+    // on the way is random to the processor, and a branch on it, or on each
+    // dead seat, would be mispredicted.
+    for (int k = 0; k < n; ++k) {
+        Player& p = state_.players[static_cast<size_t>(k)];
+        p.voted = p.voted | ((passed >> k & 1u) != 0);
+    }
+    voted_ = static_cast<SeatSet>(voted_ | passed);
     if (seat < 0) {
         // A living seat still to act was checked for; never reached.
         Wait(s, 0);
@@ -137,8 +158,6 @@ void Match::GiveTurn(Step& s, SeatSet alive, SeatSet voted) {
     state_.acting = seat;
     s.kind = StepKind::Turn;
     s.seat = seat;
-    alive_ = alive;
-    aliveKnown_ = true;
 }
 
 void Match::Finish(Step& s, Winner winner) {
@@ -156,7 +175,7 @@ void Match::Finish(Step& s, Winner winner) {
 
 Step Match::Advance() {
     MatchState& st = state_;
-    offerKnown_ = aliveKnown_ = false;
+    offerKnown_ = false;
     // The one step returned: every path fills it and returns it by name.
     Step s;
     if (!st.started) {
@@ -167,27 +186,43 @@ Step Match::Advance() {
     // Only a resolution step or a press kills or revives, and each of them
     // ends an Advance: the phases passed over below cannot change the winner.
     if (!countsKnown_) {
-        living_ = CountLiving(st);
+        const LivingCounts living = CountLiving(st);
+        winner_ = CheckWin(living);
+        living_ = living.alive;
         countsKnown_ = true;
     }
-    const LivingCounts& living = living_;
-    if (const Winner w = CheckWin(living); w != Winner::None) {
-        Finish(s, w);
+    if (winner_ != Winner::None) {
+        Finish(s, winner_);
         return s;
     }
     // A passed phase always moves on. Checking for turns still to give is not
     // enough there: a seat revived after the night may still hold an unfinished
     // turn from a pass that never reached it, and a skipped election would then
     // be passed again and again without end.
-    const bool election = st.leader < 0 && living.alive >= 5;
+    const bool election = st.leader < 0 && living_ >= 5;
     // Nothing below changes who lives or has had a turn before the step is
     // given: the phases that reset the turns or kill return at once.
-    SeatSet alive = 0;
-    SeatSet voted = 0;
-    st.TurnSets(alive, voted);
+    if (!turnsKnown_) {
+        st.TurnSets(alive_, voted_);
+        turnsKnown_ = true;
+    }
+    // Most steps give the next turn of a pass that goes on. They are told
+    // apart by tests that hold for the whole pass, ahead of the jump on the
+    // phase below, whose target would be guessed wrong whenever the table
+    // steps in or out of a pass.
+    if (const Tour t = st.tour; IsTurnTour(t) && (alive_ & ~voted_) != 0) {
+        const bool leaderVote = t == Tour::LeaderVoting || t == Tour::LeaderVoting2;
+        if (t != Tour::RoleAssigning ? !leaderVote || election : !st.roleAssigned) {
+            st.leaderChooseTour = leaderVote;
+            s.tour = t;
+            if (t != Tour::RoleAssigning) s.message = Message{TurnMessage(st), -1, -1, 0};
+            GiveTurn(s);
+            return s;
+        }
+    }
     for (bool passed = false;; passed = true) {
         // Only the first phase looked at can still be voting: a passed one moves on.
-        if (passed || !IsTurnTour(st.tour) || (alive & ~voted) == 0) st.tour = NextTour(st.tour);
+        if (passed || !IsTurnTour(st.tour) || (alive_ & ~voted_) == 0) st.tour = NextTour(st.tour);
         st.leaderChooseTour = IsLeaderChooseTour(st.tour);
 
         // A phase that is passed over leaves the step untouched.
@@ -195,7 +230,7 @@ Step Match::Advance() {
         switch (st.tour) {
             case Tour::RoleAssigning:
                 if (st.roleAssigned) continue;
-                GiveTurn(s, alive, voted);
+                GiveTurn(s);
                 return s;
 
             case Tour::LeaderSpeaking:
@@ -203,6 +238,7 @@ Step Match::Advance() {
                 st.roleAssigned = true;
                 if (!election) continue;
                 st.PrepareTurns();
+                voted_ = 0;
                 s.events.push_back(Simple(EventKind::HideVotes));
                 Timed(s, "IDS_WHOISLEADER", kLeaderTalkSeconds);
                 return s;
@@ -210,8 +246,8 @@ Step Match::Advance() {
             case Tour::LeaderVoting:
             case Tour::LeaderVoting2:
                 if (!election) continue;
-                s.message = Message{"IDS_VOTEFORLEADER", -1, -1, 0};
-                GiveTurn(s, alive, voted);
+                s.message = Message{TurnMessage(st), -1, -1, 0};
+                GiveTurn(s);
                 return s;
 
             case Tour::LeaderVoted:
@@ -229,14 +265,14 @@ Step Match::Advance() {
                 st.night = true;
                 s.message = Message{"IDS_DARK", -1, -1, 3};
                 st.PrepareTurns();
+                voted_ = 0;
                 s.events.push_back(Simple(EventKind::HideVotes));
                 Wait(s, 3);
                 return s;
 
             case Tour::DarkVoting:
-                // One text for every night turn, so that the table cannot tell roles apart by it.
-                s.message = Message{"IDS_ROLEPHILOSOPHER", -1, -1, 0};
-                GiveTurn(s, alive, voted);
+                s.message = Message{TurnMessage(st), -1, -1, 0};
+                GiveTurn(s);
                 return s;
 
             case Tour::Bright:
@@ -247,25 +283,26 @@ Step Match::Advance() {
 
             case Tour::DarkResults: {
                 const int delay = ResolveNight(st, s.events);
-                countsKnown_ = false;
+                countsKnown_ = turnsKnown_ = false;
                 Wait(s, delay);
                 return s;
             }
 
             case Tour::BrightSpeaking:
                 st.PrepareTurns();
+                voted_ = 0;
                 s.events.push_back(Simple(EventKind::HideVotes));
                 Timed(s, "IDS_DISCUSS", kDiscussSeconds);
                 return s;
 
             case Tour::BrightVoting:
-                s.message = Message{"IDS_VOTEFORSUSPECT", -1, -1, 0};
-                GiveTurn(s, alive, voted);
+                s.message = Message{TurnMessage(st), -1, -1, 0};
+                GiveTurn(s);
                 return s;
 
             case Tour::DefendStarting: {
                 const int delay = ResolveDefence(st, rng_, s.events);
-                countsKnown_ = false;
+                countsKnown_ = turnsKnown_ = false;
                 Wait(s, delay);
                 return s;
             }
@@ -281,14 +318,13 @@ Step Match::Advance() {
                 return s;
 
             case Tour::DefendVoting:
-                s.message =
-                    Message{st.hanging2 < 0 ? "IDS_WHOWILLDIE1" : "IDS_WHOWILLDIE2", -1, -1, 0};
-                GiveTurn(s, alive, voted);
+                s.message = Message{TurnMessage(st), -1, -1, 0};
+                GiveTurn(s);
                 return s;
 
             case Tour::BrightResults: {
                 const int delay = ResolveHanging(st, s.events);
-                countsKnown_ = false;
+                countsKnown_ = turnsKnown_ = false;
                 Wait(s, delay);
                 return s;
             }

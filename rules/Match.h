@@ -75,14 +75,8 @@ class Match {
     // worked out for the seat when nothing has changed since.
     PickResult Pick(int seat, int target, int option = 0);
     PickResult Skip(int seat);
-    PickResult ConfirmRole(int seat) {
-        offerKnown_ = false;
-        return rules::ConfirmRole(state_, seat);
-    }
-    PickResult Pass(int seat) {
-        offerKnown_ = false;
-        return rules::Pass(state_, seat);
-    }
+    PickResult ConfirmRole(int seat);
+    PickResult Pass(int seat);
     PickResult LegendKill(int seat, int target) {
         offerKnown_ = false;
         return rules::LegendKill(state_, seat, target);
@@ -99,34 +93,82 @@ class Match {
     // Asking for it counts as changing the table: a caller that changes the
     // state again after stepping the match asks for it again.
     MatchState& MutableState() {
-        countsKnown_ = aliveKnown_ = false;
+        countsKnown_ = turnsKnown_ = false;
         offerKnown_ = false;
         return state_;
     }
     Random& Rng() { return rng_; }
 
   private:
-    void GiveTurn(Step& step, SeatSet alive, SeatSet voted);
+    std::optional<Step> StartWith(const Role* roles, size_t count);
+    void GiveTurn(Step& step);
+    // A press the match let through: a turn it ended is one seat fewer to give.
+    void Pressed(int seat, const PickResult& r) {
+        if (r.turnOver) voted_ = static_cast<SeatSet>(voted_ | 1u << seat);
+    }
     void Finish(Step& step, Winner winner);
 
     MatchState state_;
     Random rng_;
-    // The living seats by camp as the last step counted them. Only the
-    // deal, the three resolution steps and a caller's own changes kill,
-    // revive or move roles, so every other step reuses them rather than
-    // reading the table again for the win check.
-    LivingCounts living_;
+    // The win check and the number of living as the last step counted them.
+    // Only the deal, the three resolution steps and a caller's own changes
+    // kill, revive or move roles, so every other step reuses them rather than
+    // reading the table again.
+    Winner winner_ = Winner::None;
+    int living_ = 0;
     bool countsKnown_ = false;
     // The offer a driver was last given, while the state it was worked out
     // on is unchanged: a bot or a screen shows a seat its buttons and then
-    // presses one of them.
+    // presses one of them. Only the parts a press is checked against (seats,
+    // action, skip) are kept.
     mutable Offer offer_;
     mutable int offerSeat_ = -1;
     mutable bool offerKnown_ = false;
-    // The living seats while a pass of turns runs: presses kill and revive
-    // nobody until the pass's resolution step.
+    // The living seats and the seats done with the current pass of turns, as
+    // the table holds them. Presses through the match keep them, and only the
+    // deal and the resolution steps kill, revive or reset the turns in bulk,
+    // so most steps give the next turn without reading the table at all. A
+    // member that changes who lives or who has had a turn in any other way
+    // clears turnsKnown_ (and countsKnown_ for a death or a revival).
     SeatSet alive_ = 0;
-    bool aliveKnown_ = false;
+    SeatSet voted_ = 0;
+    bool turnsKnown_ = false;
 };
+
+// The presses a bot makes on every turn, inline so that a driver's press and
+// the offer it chose from are compiled as one.
+
+inline Offer Match::OffersOf(int seat) const {
+    // Returned from the local, not read back from the member just written:
+    // a load of freshly stored bytes in other widths waits for the stores.
+    const Offer offer =
+        turnsKnown_ ? rules::OffersOf(state_, seat, false, alive_) : rules::OffersOf(state_, seat);
+    // Only what checking a press reads, field by field: the offer was just
+    // stored in its own narrow pieces, and one wide load across several of
+    // them would wait until they all reach the cache.
+    offer_.seats = offer.seats;
+    offer_.action = offer.action;
+    offer_.skip = offer.skip;
+    offerSeat_ = seat;
+    offerKnown_ = true;
+    return offer;
+}
+
+inline PickResult Match::Pick(int seat, int target, int option) {
+    const bool known = offerKnown_ && offerSeat_ == seat;
+    offerKnown_ = false;
+    PickResult r = known ? rules::Pick(state_, seat, target, option, offer_)
+                         : rules::Pick(state_, seat, target, option);
+    Pressed(seat, r);
+    return r;
+}
+
+inline PickResult Match::Skip(int seat) {
+    const bool known = offerKnown_ && offerSeat_ == seat;
+    offerKnown_ = false;
+    PickResult r = known ? rules::Skip(state_, seat, offer_) : rules::Skip(state_, seat);
+    Pressed(seat, r);
+    return r;
+}
 
 }  // namespace rules

@@ -1,5 +1,7 @@
 #include "rules/MatchState.h"
 
+#include <bit>
+
 namespace rules {
 
 int MatchState::AliveCount() const {
@@ -38,7 +40,13 @@ SeatSet MatchState::GoodSeats() const {
 }
 
 int MatchState::SeatOf(Role role) const {
-    for (int s = 0; s < Count(); ++s)
+    // Every seat is looked at: a walk that stops at the role would stop at a
+    // random seat, since the deal is random, and mispredict its end.
+    unsigned set = 0;
+    const int n = Count() < kMaxSeats ? Count() : kMaxSeats;
+    for (int s = 0; s < n; ++s) set |= unsigned{players[static_cast<size_t>(s)].role == role} << s;
+    if (set != 0) return std::countr_zero(set);
+    for (int s = n; s < Count(); ++s)
         if (players[static_cast<size_t>(s)].role == role) return s;
     return -1;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "rules/Defs.h"
@@ -24,13 +26,61 @@ struct Player {
 // questions of these rather than walking the table once per question.
 using SeatSet = uint16_t;
 
-// The number of seats in a set (no popcount instruction is assumed).
-constexpr int SeatCount(SeatSet set) {
-    unsigned v = set;
+namespace detail {
+
+constexpr int CountBits(unsigned v) {
     v = v - ((v >> 1) & 0x5555u);
     v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
     v = (v + (v >> 4)) & 0x0f0fu;
     return static_cast<int>((v + (v >> 8)) & 0x1fu);
+}
+inline constexpr auto kPop8 = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned v = 0; v < t.size(); ++v) t[v] = static_cast<uint8_t>(CountBits(v));
+    return t;
+}();
+
+}  // namespace detail
+
+// The number of seats in a set. No popcount instruction is assumed, and the
+// count of a bot's offer lies on the path to its random draw: two lookups
+// side by side rather than a dozen dependent steps.
+constexpr int SeatCount(SeatSet set) {
+    if (std::is_constant_evaluated()) return detail::CountBits(set);
+    return detail::kPop8[set & 0xffu] + detail::kPop8[set >> 8];
+}
+
+namespace detail {
+
+// Seat counts and seat positions within five seats of a set.
+inline constexpr auto kPop5 = [] {
+    std::array<uint8_t, 32> t{};
+    for (unsigned v = 0; v < 32; ++v)
+        t[v] = static_cast<uint8_t>(SeatCount(static_cast<SeatSet>(v)));
+    return t;
+}();
+inline constexpr auto kSel5 = [] {
+    std::array<std::array<uint8_t, 8>, 32> t{};
+    for (unsigned v = 0; v < 32; ++v)
+        for (unsigned b = 0, n = 0; b < 5; ++b)
+            if (v >> b & 1u) t[v][n++] = static_cast<uint8_t>(b);
+    return t;
+}();
+
+}  // namespace detail
+
+// The k-th seat (from 0) of a set of the ten seats, k below SeatCount(set).
+// The low five seats or the high five, chosen in arithmetic: k is usually a
+// random draw, and a loop of k steps, or a branch on which half holds the
+// seat, would be mispredicted.
+inline int NthSeat(SeatSet set, unsigned k) {
+    const unsigned low = set & 31u;
+    const unsigned high = set >> 5 & 31u;
+    const unsigned inLow = detail::kPop5[low];
+    const unsigned up = 0u - unsigned{k >= inLow};  // all ones when the seat is a high one
+    const unsigned half = (low & ~up) | (high & up);
+    const unsigned kk = k - (inLow & up);
+    return static_cast<int>((5u & up) + detail::kSel5[half][kk & 7u]);
 }
 
 // The whole state of one match. Plain data: the functions of rules/ read and

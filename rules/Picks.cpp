@@ -84,15 +84,9 @@ void NightPower(MatchState& st, int seat, int target, int option, PickResult& r)
 
 }  // namespace
 
-bool CanAct(const MatchState& st, int seat) {
-    return st.started && IsTurnTour(st.tour) && st.Alive(seat) &&
-           !st.players[static_cast<size_t>(seat)].voted;
-}
+namespace detail {
 
-namespace {
-
-// A press the seat's view offers.
-PickResult Press(MatchState& st, int seat, int target, int option) {
+PickResult ApplyPress(MatchState& st, int seat, int target, int option) {
     PickResult r;
     if (st.tour == Tour::DarkVoting && st.RoleOf(seat) == Role::Eros && !st.erosUsed &&
         st.erosFirst < 0) {
@@ -107,6 +101,10 @@ PickResult Press(MatchState& st, int seat, int target, int option) {
     return r;
 }
 
+}  // namespace detail
+
+namespace {
+
 bool MayPress(const MatchState& st, int seat, int target) {
     return CanAct(st, seat) && st.tour != Tour::RoleAssigning && st.Valid(target);
 }
@@ -115,24 +113,12 @@ bool MayPress(const MatchState& st, int seat, int target) {
 
 PickResult Pick(MatchState& st, int seat, int target, int option) {
     if (!MayPress(st, seat, target) || !Offers(st, seat, target, option)) return {};
-    return Press(st, seat, target, option);
-}
-
-PickResult Pick(MatchState& st, int seat, int target, int option, const Offer& offer) {
-    if (!MayPress(st, seat, target) || !offer.Has(target, option)) return {};
-    return Press(st, seat, target, option);
+    return detail::ApplyPress(st, seat, target, option);
 }
 
 PickResult Skip(MatchState& st, int seat) {
     if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning) return {};
     return Skip(st, seat, OffersOf(st, seat));
-}
-
-PickResult Skip(MatchState& st, int seat, const Offer& offer) {
-    PickResult r;
-    if (!CanAct(st, seat) || st.tour == Tour::RoleAssigning || !offer.skip) return r;
-    EndTurn(st, seat, kVoteSkip, r);
-    return r;
 }
 
 PickResult ConfirmRole(MatchState& st, int seat) {

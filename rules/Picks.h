@@ -18,7 +18,10 @@ struct PickResult {
 // the seat is living and has not had its turn yet. Any such seat may act, so
 // a driver that lets every player pick at once (a server) uses the same calls
 // as one that passes the phone around in seat order.
-bool CanAct(const MatchState& state, int seat);
+inline bool CanAct(const MatchState& state, int seat) {
+    return state.started && IsTurnTour(state.tour) && state.Alive(seat) &&
+           !state.players[static_cast<size_t>(seat)].voted;
+}
 
 // A press of action button `option` on seat `target`. It must be a button
 // ViewFor offers the seat. The Eros's first press only marks the first lover
@@ -28,11 +31,11 @@ PickResult Pick(MatchState& state, int seat, int target, int option = 0);
 // The same press checked against `offer`, which the caller has just worked
 // out with OffersOf(state, seat) on this very state: a driver that showed
 // the seat its buttons need not have them worked out a second time.
-PickResult Pick(MatchState& state, int seat, int target, int option, const Offer& offer);
+inline PickResult Pick(MatchState& state, int seat, int target, int option, const Offer& offer);
 
 // The skip button, where the view offers it: the turn is done with kVoteSkip.
 PickResult Skip(MatchState& state, int seat);
-PickResult Skip(MatchState& state, int seat, const Offer& offer);
+inline PickResult Skip(MatchState& state, int seat, const Offer& offer);
 
 // The role page was read (first phase only): the turn is done.
 PickResult ConfirmRole(MatchState& state, int seat);
@@ -44,5 +47,32 @@ PickResult Pass(MatchState& state, int seat);
 // The Legend's day kill, during its own day-vote turn. The victim dies when
 // the day's picks are shown; the Legend still casts its vote afterwards.
 PickResult LegendKill(MatchState& state, int seat, int target);
+
+namespace detail {
+
+// What an accepted press does, once it has been checked against the offer.
+PickResult ApplyPress(MatchState& state, int seat, int target, int option);
+
+}  // namespace detail
+
+// The checks against a known offer are inline: a driver that has just been
+// given the offer presses at once, and the check is a few tests on it.
+inline PickResult Pick(MatchState& state, int seat, int target, int option, const Offer& offer) {
+    if (!CanAct(state, seat) || state.tour == Tour::RoleAssigning || !state.Valid(target) ||
+        !offer.Has(target, option))
+        return {};
+    return detail::ApplyPress(state, seat, target, option);
+}
+
+inline PickResult Skip(MatchState& state, int seat, const Offer& offer) {
+    PickResult r;
+    if (!CanAct(state, seat) || state.tour == Tour::RoleAssigning || !offer.skip) return r;
+    Player& p = state.players[static_cast<size_t>(seat)];
+    p.voted = true;
+    p.vote = kVoteSkip;
+    r.accepted = true;
+    r.turnOver = true;
+    return r;
+}
 
 }  // namespace rules

@@ -1,6 +1,7 @@
 #include "rules/Tally.h"
 
 #include <array>
+#include <new>
 
 namespace rules {
 
@@ -9,36 +10,46 @@ namespace {
 // One count per seat and a last one that takes the picks that do not count,
 // so that counting needs no branch on who voted for what.
 using Counts = std::array<int, kMaxSeats + 1>;
-constexpr size_t kUncounted = kMaxSeats;
-using Seats = FixedVector<int, kMaxSeats>;
+constexpr int kUncounted = kMaxSeats;
 
-// The pick of a living voter when it names a seat of the table, else -1.
-int CountedPick(const MatchState& st, int voter) {
-    const Player& p = st.At(voter);
-    if (!p.alive || p.vote >= st.Count()) return -1;
-    return p.vote;
+// `yes` when `when` holds, else `no`, in arithmetic. Votes are random to the
+// processor, and the compiler turns a plain condition on them back into a
+// branch, which would be mispredicted about as often as it is taken.
+int Choose(bool when, int yes, int no) {
+    return no ^ ((yes ^ no) & -static_cast<int>(when));
+}
+
+// At most ten seats: the table's seats beyond them are never counted.
+int Seated(const MatchState& st) {
+    return st.Count() < kMaxSeats ? st.Count() : kMaxSeats;
 }
 
 void ClearPicks(MatchState& st) {
     for (Player& p : st.players) p.vote = kVoteNone;
 }
 
-int Draw(Seats& group, Random& rng, bool remove) {
-    const auto i = rng.Below(static_cast<uint32_t>(group.size()));
-    const int seat = group[i];
-    if (remove) group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
-    return seat;
+// A member of the group drawn at random; the group is not empty. The
+// groups are seat sets, so the draw is the k-th seat in seat order.
+int Draw(SeatSet group, Random& rng) {
+    const auto k = rng.Below(static_cast<uint32_t>(SeatCount(group)));
+    return NthSeat(group, k);
 }
 
-// Living seats on exactly `votes` votes, in seat order. Only living seats can
-// defend: a group of seats on no votes would otherwise take in the dead.
-Seats Group(const MatchState& st, const Counts& counts, int votes) {
-    Seats g;
-    const int n = st.Count();
+SeatSet Without(SeatSet group, int seat) {
+    return seat >= 0 && seat < kMaxSeats ? static_cast<SeatSet>(group & ~(1u << seat)) : group;
+}
+
+// Living seats on exactly `votes` votes. Only living seats can defend: a group
+// of seats on no votes would otherwise take in the dead. Who lives and who got
+// how many votes are random, so every seat is tested without a branch.
+SeatSet Group(const MatchState& st, const Counts& counts, int votes) {
+    unsigned g = 0;
+    const int n = Seated(st);
     for (int s = 0; s < n; ++s)
-        if (st.players[static_cast<size_t>(s)].alive && counts[static_cast<size_t>(s)] == votes)
-            g.push_back(s);
-    return g;
+        g |= (unsigned{st.players[static_cast<size_t>(s)].alive} &
+              unsigned{counts[static_cast<size_t>(s)] == votes})
+             << s;
+    return static_cast<SeatSet>(g);
 }
 
 }  // namespace
@@ -51,33 +62,54 @@ EventList ShowPicks(const MatchState& st) {
 
 void AppendPicks(const MatchState& st, EventList& out) {
     const int n = st.Count();
+    if (n > kMaxSeats || out.size() + static_cast<size_t>(n) > out.capacity()) {
+        // Never reached by the rules (at most ten marks, into a step's events
+        // that hold a few): the plain walk, which drops what does not fit.
+        for (int a = 0; a < n; ++a) {
+            const Player& p = st.players[static_cast<size_t>(a)];
+            if (!p.alive || (p.vote >= n && p.vote != kVoteSkip)) continue;
+            Event& e = out.emplace_back();
+            e.by = a;
+            e.kind = p.vote < n ? EventKind::ShowVote : EventKind::ShowSkipVote;
+            e.seat = p.vote < n ? p.vote : -1;
+        }
+        return;
+    }
+    // Every voter's mark is written in the next free slot and kept only when
+    // it counts: who lives and who skipped are random to the processor, and a
+    // branch on them per voter would be mispredicted.
+    Event* at = out.end();
     for (int a = 0; a < n; ++a) {
         const Player& p = st.players[static_cast<size_t>(a)];
-        if (!p.alive || (p.vote >= n && p.vote != kVoteSkip)) continue;
-        Event& e = out.emplace_back();
+        // Spelt out in arithmetic, which the compiler would otherwise turn
+        // back into branches: a pick of a seat shows on it, a skip on nobody.
+        const int vote = p.vote;
+        const int seat = vote < n ? 1 : 0;
+        Event& e = *::new (static_cast<void*>(at)) Event{};
         e.by = a;
-        if (p.vote < n) {
-            e.kind = EventKind::ShowVote;
-            e.seat = p.vote;
-        } else {
-            e.kind = EventKind::ShowSkipVote;
-        }
+        e.kind = static_cast<EventKind>(static_cast<int>(EventKind::ShowSkipVote) - seat);
+        e.seat = (vote & -seat) | (seat - 1);
+        at += int{p.alive} & (seat | int{vote == kVoteSkip});
     }
+    out.adopt_built(static_cast<size_t>(at - out.begin()));
 }
 
 int TallyLeader(MatchState& st, Random& rng) {
     st.leader = -1;
     Counts counts{};
     int top = 0;
-    for (int a = 0; a < st.Count(); ++a) {
-        const int t = CountedPick(st, a);
-        if (t < 0) continue;
-        int& c = counts[static_cast<size_t>(t)];
-        ++c;
-        if (c > top) top = c;
+    const int n = Seated(st);
+    for (int a = 0; a < n; ++a) {
+        // A living voter's pick of a seat of the table counts.
+        const Player& p = st.players[static_cast<size_t>(a)];
+        const unsigned v = p.vote;
+        const bool counted = p.alive & (v < static_cast<unsigned>(st.Count()));
+        const int c =
+            ++counts[static_cast<size_t>(Choose(counted, static_cast<int>(v), kUncounted))];
+        top = Choose(counted & (c > top), c, top);
     }
-    Seats candidates = Group(st, counts, top);
-    if (!candidates.empty()) st.leader = Draw(candidates, rng, false);
+    const SeatSet candidates = Group(st, counts, top);
+    if (candidates != 0) st.leader = Draw(candidates, rng);
     ClearPicks(st);
     return st.leader;
 }
@@ -87,34 +119,37 @@ Defence Defenders(MatchState& st, Random& rng) {
     Counts counts{};
     int top = 0;
     int runnerUp = 0;
-    const int n = st.Count();
+    const int n = Seated(st);
     const SeatSet alive = st.AliveSeats();
     for (int a = 0; a < n; ++a) {
         // A living voter's pick of a living seat counts; the rest go to the
         // uncounted slot. The votes are random, so no branch is taken on them.
         const Player& p = st.players[static_cast<size_t>(a)];
         const unsigned v = p.vote;
-        const bool counted = p.alive && v < static_cast<unsigned>(n) && (alive >> (v & 15u) & 1u);
-        const int c = ++counts[counted ? v : kUncounted];
-        const bool rise = counted && c > top;
-        runnerUp = rise ? top : runnerUp;
-        top = rise ? c : top;
+        const bool counted =
+            p.alive & (v < static_cast<unsigned>(n)) & ((alive >> (v & 15u) & 1u) != 0);
+        const int c =
+            ++counts[static_cast<size_t>(Choose(counted, static_cast<int>(v), kUncounted))];
+        const bool rise = counted & (c > top);
+        runnerUp = Choose(rise, top, runnerUp);
+        top = Choose(rise, c, top);
     }
-    Seats group = Group(st, counts, top);
+    SeatSet group = Group(st, counts, top);
 
     if (SeatCount(alive) <= 4) {
-        if (!group.empty()) st.hanging1 = Draw(group, rng, false);
+        if (group != 0) st.hanging1 = Draw(group, rng);
     } else {
         if (st.leaderVoted >= 0 && st.leaderVoted < st.Count()) {
             st.hanging1 = st.leaderVoted;
             st.leaderVoted = -1;
-            erase(group, st.hanging1);
-        } else if (!group.empty()) {
-            st.hanging1 = Draw(group, rng, true);
+            group = Without(group, st.hanging1);
+        } else if (group != 0) {
+            st.hanging1 = Draw(group, rng);
+            group = Without(group, st.hanging1);
         }
-        if (group.empty()) group = Group(st, counts, runnerUp);
-        erase(group, st.hanging1);
-        if (!group.empty()) st.hanging2 = Draw(group, rng, false);
+        if (group == 0) group = Group(st, counts, runnerUp);
+        group = Without(group, st.hanging1);
+        if (group != 0) st.hanging2 = Draw(group, rng);
     }
     ClearPicks(st);
     return {st.hanging1, st.hanging2};
@@ -128,8 +163,9 @@ int TallyHang(MatchState& st) {
     for (int a = 0; a < n; ++a) {
         const Player& p = st.players[static_cast<size_t>(a)];
         const unsigned v = p.vote;
-        ++counts[p.alive && v < static_cast<unsigned>(n) ? v : kUncounted];
-        skips += p.alive && v == kVoteSkip ? 1 : 0;
+        const bool counted = p.alive & (v < static_cast<unsigned>(n));
+        ++counts[static_cast<size_t>(Choose(counted, static_cast<int>(v), kUncounted))];
+        skips += int{p.alive} & int{v == kVoteSkip};
     }
     const int h1 = st.hanging1;
     const int h2 = st.hanging2;

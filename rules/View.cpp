@@ -76,13 +76,18 @@ void RowOf(const MatchState& st, int viewer, bool legendChoice, Offer& o, Row& r
         const bool spent = ((me == Role::Stalker) & st.stalkerUsed) |
                            ((me == Role::Sorcerer) & st.sorcererUsed) |
                            ((me == Role::Eros) & st.erosUsed);
+        // The number of buttons is known on each path: the Hand's own row
+        // alone has two.
         if (killPassed) {
             o.action = &kNightRows[static_cast<size_t>(Role::Ghost)].action;
+            o.options = 1;
         } else if (spent || own.PicksNothing()) {
             o.action = &kSkipKeys;
+            o.options = 1;
         } else {
             o.action = &own.action;
             o.twoButtons = own.TwoButtons();
+            o.options = own.TwoButtons() ? 2 : 1;
             if (me == Role::Eros) row.notSeat = st.erosFirst;
         }
         return;
@@ -94,6 +99,7 @@ void RowOf(const MatchState& st, int viewer, bool legendChoice, Offer& o, Row& r
     row.buttons = true;
     row.targets = day.targets;
     o.action = legendChoice ? &kLegendKillKeys : &kDayKeys[static_cast<size_t>(t)];
+    o.options = 1;
 }
 
 // Whether seat s carries the row's buttons. Never the viewer's own seat.
@@ -115,19 +121,15 @@ bool OnRow(const MatchState& st, const Row& row, int viewer, int s) {
 // The same rule for the whole table at once.
 SeatSet RowSeats(const MatchState& st, const Row& row, int viewer, SeatSet alive) {
     if (!row.buttons) return 0;
-    unsigned seats = 0;
-    switch (row.targets) {
-        case Targets::Living:
-            seats = alive;
-            break;
-        case Targets::Dead:
-            seats = ((1u << st.Count()) - 1u) & ~unsigned{alive};
-            break;
-        case Targets::Defenders:
-            if (st.Valid(st.hanging1)) seats |= 1u << st.hanging1;
-            if (st.Valid(st.hanging2)) seats |= 1u << st.hanging2;
-            seats &= alive;
-            break;
+    // Most turns offer the living: tested first, rather than through a jump.
+    unsigned seats = alive;
+    if (row.targets == Targets::Dead) {
+        seats = ((1u << st.Count()) - 1u) & ~unsigned{alive};
+    } else if (row.targets == Targets::Defenders) {
+        seats = 0;
+        if (st.Valid(st.hanging1)) seats |= 1u << st.hanging1;
+        if (st.Valid(st.hanging2)) seats |= 1u << st.hanging2;
+        seats &= alive;
     }
     seats &= ~(1u << viewer);
     if (st.Valid(row.notSeat)) seats &= ~(1u << row.notSeat);
@@ -158,56 +160,6 @@ void SetVisibility(const MatchState& st, const Viewer& c, int viewer, int s, Sea
 
 }  // namespace
 
-namespace {
-
-// Seat counts and seat positions within four seats of a set.
-constexpr auto kPop = [] {
-    std::array<uint8_t, 16> t{};
-    for (unsigned v = 0; v < 16; ++v)
-        t[v] = static_cast<uint8_t>(SeatCount(static_cast<SeatSet>(v)));
-    return t;
-}();
-constexpr auto kSel = [] {
-    std::array<std::array<uint8_t, 4>, 16> t{};
-    for (unsigned v = 0; v < 16; ++v)
-        for (unsigned b = 0, n = 0; b < 4; ++b)
-            if (v >> b & 1u) t[v][n++] = static_cast<uint8_t>(b);
-    return t;
-}();
-
-// The position of the k-th seat (from 0) of a set, found four seats at a
-// time with conditional moves: a loop of k steps would end at a random
-// point, since k is a random draw, and that end would be mispredicted.
-int NthSeat(unsigned set, unsigned k) {
-    const unsigned c0 = kPop[set & 15u];
-    const unsigned c1 = kPop[set >> 4 & 15u];
-    const unsigned c2 = kPop[set >> 8 & 15u];
-    const bool past0 = k >= c0;
-    k -= past0 ? c0 : 0u;
-    const bool past1 = past0 && k >= c1;
-    k -= past1 ? c1 : 0u;
-    const bool past2 = past1 && k >= c2;
-    k -= past2 ? c2 : 0u;
-    const unsigned shift = past2 ? 12u : past1 ? 8u : past0 ? 4u : 0u;
-    return static_cast<int>(shift + kSel[set >> shift & 15u][k & 3u]);
-}
-
-}  // namespace
-
-void Offer::Press(int i, int& target, int& option) const {
-    target = option = -1;
-    if (options == 0 || i < 0 || i >= Presses()) return;
-    // The (i / options)-th seat in the set, then the (i % options)-th button.
-    // At most three buttons: divisions by constants, which are
-    // multiplications, where a division by a variable would cost more than
-    // the rest of the press.
-    const int nth = options == 1 ? i : options == 2 ? i / 2 : i / 3;
-    int k = i - nth * options;
-    target = NthSeat(seats, static_cast<unsigned>(nth));
-    for (option = 0; option < 3; ++option)
-        if (!(*action)[static_cast<size_t>(option)].empty() && k-- == 0) break;
-}
-
 Offer OffersOf(const MatchState& st, int viewer, bool legendChoice) {
     return OffersOf(st, viewer, legendChoice, st.AliveSeats());
 }
@@ -217,7 +169,6 @@ Offer OffersOf(const MatchState& st, int viewer, bool legendChoice, SeatSet aliv
     Row row;
     RowOf(st, viewer, legendChoice, o, row);
     o.seats = RowSeats(st, row, viewer, alive);
-    for (std::string_view a : *o.action) o.options += a.empty() ? 0 : 1;
     return o;
 }
 

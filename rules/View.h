@@ -47,12 +47,14 @@ View ViewFor(const MatchState& state, int viewer, bool legendChoice = false);
 using Buttons = std::array<std::string_view, 3>;
 inline constexpr Buttons kNoButtons{};
 
+// Two words: an offer is returned in registers rather than through memory,
+// which a bot would read back at once.
 struct Offer {
-    SeatSet seats = 0;  // the seats carrying `action`
     // Points into the rules' own tables (never at a copy), so an offer is a
     // few words to pass around.
     const Buttons* action = &kNoButtons;
-    int options = 0;  // how many of `action` are shown
+    SeatSet seats = 0;    // the seats carrying `action`
+    uint8_t options = 0;  // how many of `action` are shown
     bool twoButtons = false;
     bool skip = false;        // as View::skip
     bool killButton = false;  // as View::killButton
@@ -66,6 +68,22 @@ struct Offer {
     int Presses() const { return SeatCount(seats) * options; }
     void Press(int i, int& target, int& option) const;
 };
+
+// Inline: a bot presses right after counting the presses, and the count and
+// the press then share their work.
+inline void Offer::Press(int i, int& target, int& option) const {
+    target = option = -1;
+    if (options == 0 || i < 0 || i >= Presses()) return;
+    // The (i / options)-th seat in the set, then the (i % options)-th button.
+    // At most three buttons: divisions by constants, which are
+    // multiplications, where a division by a variable would cost more than
+    // the rest of the press.
+    const int nth = options == 1 ? i : options == 2 ? i / 2 : i / 3;
+    int k = i - nth * options;
+    target = NthSeat(seats, static_cast<unsigned>(nth));
+    for (option = 0; option < 3; ++option)
+        if (!(*action)[static_cast<size_t>(option)].empty() && k-- == 0) break;
+}
 
 // What ViewFor(state, viewer, legendChoice) offers.
 Offer OffersOf(const MatchState& state, int viewer, bool legendChoice = false);

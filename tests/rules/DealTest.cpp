@@ -110,5 +110,29 @@ TEST(RulesRandom, BelowStaysInRangeAndIsReproducible) {
     EXPECT_LT(same, 4);
 }
 
+// Below is defined as the first raw value at or above (2^32 - n) mod n, taken
+// mod n: replays and the recorded digests depend on exactly that sequence,
+// whatever arithmetic computes it. Every range a match draws from, the edge
+// of the small ranges' table, and the raw values nearest a wrap.
+TEST(RulesRandom, BelowIsTheRejectedRemainderOfTheRawSequence) {
+    for (uint32_t n = 2; n <= 70; ++n) {
+        Random fast(n), raw(n);
+        const uint32_t threshold = (0u - n) % n;
+        for (int i = 0; i < 2000; ++i) {
+            uint32_t r = raw.Next();
+            while (r < threshold) r = raw.Next();
+            ASSERT_EQ(fast.Below(n), r % n) << "n " << n << " draw " << i;
+        }
+    }
+    // Raw values at the top of the range, where a remainder taken through a
+    // too-short reciprocal would be off by one.
+    for (uint32_t n : {3u, 7u, 10u, 37u, 63u}) {
+        for (uint32_t r = 0xffffffffu - 4096u; r != 0; ++r) {
+            ASSERT_EQ(detail::Remainder(r, n, detail::kSmallRange[n].reciprocal), r % n)
+                << n << " " << r;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rules

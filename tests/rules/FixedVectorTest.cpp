@@ -39,5 +39,18 @@ TEST(FixedVector, ErasesResizesAndCopiesOnlyWhatItHolds) {
     EXPECT_TRUE(copy.empty());
 }
 
+// Elements built in place past the end are taken in by count, the ones
+// past the count left out, and never more than the room.
+TEST(FixedVector, AdoptsWhatWasBuiltPastTheEnd) {
+    FixedVector<int, 4> v{1};
+    int* at = v.end();
+    at[0] = 2;
+    at[1] = 3;
+    v.adopt_built(2);
+    EXPECT_EQ(Items(v), (std::vector<int>{1, 2}));
+    v.adopt_built(9);
+    EXPECT_EQ(v.size(), 4u);
+}
+
 }  // namespace
 }  // namespace rules

@@ -185,5 +185,19 @@ TEST(RulesViewLegend, KillButtonAndTargetChoice) {
     EXPECT_FALSE(ViewFor(st, kLegend).killButton) << "only during the day vote";
 }
 
+// A press index becomes a seat through NthSeat, and a tally's random member
+// too: every set of the ten seats, every position in it, against a plain walk.
+TEST(RulesSeatSet, NthSeatIsThePositionInSeatOrder) {
+    for (unsigned set = 0; set < 1024; ++set) {
+        unsigned k = 0;
+        for (int seat = 0; seat < kMaxSeats; ++seat) {
+            if ((set >> seat & 1u) == 0) continue;
+            ASSERT_EQ(NthSeat(static_cast<SeatSet>(set), k), seat) << "set " << set << " k " << k;
+            ++k;
+        }
+        ASSERT_EQ(static_cast<int>(k), SeatCount(static_cast<SeatSet>(set)));
+    }
+}
+
 }  // namespace
 }  // namespace rules
