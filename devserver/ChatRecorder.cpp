@@ -86,7 +86,8 @@ void ChatRecorder::Poll(double now, const std::optional<VoiceEndpoint>& endpoint
                     ++dropped_;
                     break;
                 }
-                pending_.push_back({from->name, std::move(t.message)});
+                // The name as the clients read it, for the same seat rule.
+                pending_.push_back({mumble::BoundName(from->name), std::move(t.message)});
                 break;
             }
             default:
