@@ -100,11 +100,11 @@ class ChatRecordProcesses : public ::testing::Test {
                   ("qv-chat-record-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder_);
         // The bots sit down 25 real seconds after the room opens; the match
-        // runs at six times its pace.
+        // runs at twelve times its pace.
         server_ = std::make_unique<Process>(
             QV_BINARY_DIR "/quorvix-devserver",
             std::vector<std::string>{"--port", "0", "--db", (folder_ / "db.sqlite").string(),
-                                     "--news-port", "-1", "--voice-port", "0", "--speed", "6",
+                                     "--news-port", "-1", "--voice-port", "0", "--speed", "12",
                                      "--seed", "4", "--custom-bot-wait", "25"},
             (folder_ / "server.log").string(),
             std::vector<std::string>{"XDG_DATA_HOME=" + (folder_ / "data").string()});
@@ -208,7 +208,6 @@ TEST_F(ChatRecordProcesses, TheRecordHoldsTheTablesChatAndNothingOfTheNight) {
     };
     for (int i = 0; i < 240 && !nightFell(); ++i) All(all, "pace 0.5");
     ASSERT_TRUE(nightFell());
-    All(all, "pace 0.5");
     inNight->Say("a secret of the night");
     All(all, "pace 1");
     EXPECT_NE(inNight->Text(kLog).find("a secret of the night"), std::string::npos);
