@@ -83,7 +83,9 @@ void ChatRecorder::Poll(double now, const std::optional<VoiceEndpoint>& endpoint
                 // Presence messages carry a namespace: they are not chat.
                 if (!t.applicationNamespace.empty()) break;
                 if (pending_.size() >= opt_.maxPending) {
-                    ++dropped_;
+                    if (dropped_++ == 0 && opt_.log)
+                        opt_.log("chat recorder of " + opt_.channel +
+                                 ": more lines at once than it keeps; the rest are left out");
                     break;
                 }
                 // The name as the clients read it, for the same seat rule.

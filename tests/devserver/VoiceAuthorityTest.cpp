@@ -273,6 +273,45 @@ TEST_F(VoiceAuthorityTest, OnlyTheRoomsPlayersEnterItsChannelNobodyMakesOneAndCl
     ExpectNoSecretLogged({ana, bob, carl});
 }
 
+// A room's listener enters its match channel and does nothing more there:
+// not the night channel, no text, and a player losing a place does not put
+// it out.
+TEST_F(VoiceAuthorityTest, TheListenerEntersTheMatchChannelOnlyAndOnlyToListen) {
+    const std::string room = "qv-LLLLLL";
+    const Player ana = P("ana0", room, true), bob = P("bob1", room);
+    const devserver::VoiceListener listener{"listener-x", "listener token"};
+    auth_->SetRoom(1, room, {ana.member, bob.member}, listener);
+    ASSERT_TRUE(Settled(1));
+    const std::uint32_t day = *auth_->MatchChannel(1), night = *auth_->NightChannel(1);
+    Voice& l = Join(listener.name, {listener.token});
+    Voice& a = Join(ana.member.name, ana.tokens);
+    Voice& stranger = Join("listener-y", {"another token"});
+    for (Voice* v : {&l, &a, &stranger}) ASSERT_TRUE(Ready(*v));
+    EXPECT_FALSE(Enter(stranger, day));
+    ASSERT_TRUE(Enter(l, day));
+    ASSERT_TRUE(Enter(a, day));
+    ASSERT_TRUE(a.c.SendTextToChannel(day, "to the table"));
+    ASSERT_TRUE(PumpUntil([&] { return l.TextFrom(a, "to the table"); }));
+    const int denied = l.Count(Event::Kind::Denied);
+    ASSERT_TRUE(l.c.SendTextToChannel(day, "from the listener"));
+    ASSERT_TRUE(PumpUntil([&] { return l.Count(Event::Kind::Denied) > denied; }));
+    EXPECT_FALSE(Enter(l, night));
+    EXPECT_TRUE(Enter(a, night));
+    ASSERT_TRUE(Enter(a, day));
+
+    // Bob leaves the room: those no longer allowed are put out, the listener stays.
+    auth_->SetRoom(1, room, {ana.member}, listener);
+    ASSERT_TRUE(Settled(1));
+    ASSERT_TRUE(Barrier(a, l, day));
+    EXPECT_EQ(l.Channel(), day);
+    EXPECT_FALSE(a.TextFrom(l, "from the listener"));
+    // Without a listener the room's rules let it in no more, and it goes.
+    auth_->SetRoom(1, room, {ana.member});
+    ASSERT_TRUE(PumpUntil([&] { return l.Channel() == kRootChannel; }));
+    EXPECT_FALSE(Enter(l, day));
+    for (const std::string& line : log_) EXPECT_EQ(line.find(listener.token), std::string::npos);
+}
+
 TEST_F(VoiceAuthorityTest, TheNightChannelHoldsOnlyTheNightRolesAgainstEveryWayIn) {
     const std::string ch = "qv-NIGHT1";
     Player ana = P("ana0", ch), bob = P("bob1", ch), cid = P("cid2", ch);
