@@ -467,7 +467,57 @@ void Server::Impl::SyncVoice() {
             members.push_back(
                 {s.profile.nick + std::to_string(i), s.matchToken, s.nightToken, night});
         }
-        voiceAuthority->SetRoom(r.id, "qv-" + r.code, members);
+        const std::string channel = "qv-" + r.code;
+        RoomChat& chat = roomChats[r.id];
+        if (!chat.recorder) {
+            ChatRecorderOptions o;
+            o.channel = channel;
+            // Ends in a letter: no client ever takes it for a seat.
+            o.name = "qv-record-" + r.code + "-chat";
+            o.log = [this](const std::string& line) { LogLimited("chat recorder", line); };
+            chat.recorder = std::make_unique<ChatRecorder>(std::move(o));
+        }
+        voiceAuthority->SetRoom(r.id, channel, members,
+                                {chat.recorder->Name(), chat.recorder->Token()});
+    }
+    // A recorder closes with its room.
+    for (auto it = roomChats.begin(); it != roomChats.end();)
+        it = rooms.count(it->first) ? std::next(it) : roomChats.erase(it);
+}
+
+void Server::Impl::PollChat() {
+    const double now = static_cast<double>(Now()) / 1000.0;
+    std::optional<VoiceEndpoint> at;
+    if (voice && voice->Running()) at = VoiceEndpoint{voice->Host(), voice->Port(), ""};
+    for (auto& [id, chat] : roomChats) {
+        auto room = rooms.find(id);
+        if (room == rooms.end()) continue;
+        Room& r = *room->second;
+        const bool channelReady =
+            voiceAuthority->MatchChannel(id) && voiceAuthority->Pending(id) == 0;
+        chat.recorder->Poll(now, at, channelReady);
+        for (ChatRecorder::Line& line : chat.recorder->Take()) {
+            if (r.stage != RoomStage::Running || !r.recorder.On()) continue;
+            // A seat by the name its voice client shows, as the clients bind
+            // one: the seat's nick and its digit. Lines of no seat are left out.
+            const std::string& name = line.sender;
+            if (name.empty() || name.back() < '0' || name.back() > '9') continue;
+            const int seat = name.back() - '0';
+            if (seat >= r.seatCount) continue;
+            const Seat& s = r.seats[static_cast<std::size_t>(seat)];
+            if (!s.used || s.profile.nick != std::string_view(name).substr(0, name.size() - 1))
+                continue;
+            // On the match's own timeline: a replay at its own pace shows the
+            // line when it was said.
+            const double ms = static_cast<double>(Now() - r.matchBegan) * opt.speed;
+            const auto at32 = static_cast<std::uint32_t>(std::clamp(ms, 0.0, 4.0e9));
+            if (!r.recorder.Chat(at32, seat, std::move(line.text)) && !chat.fullLogged) {
+                chat.fullLogged = true;
+                LogLimited("chat recorder", "room " + r.code + ": the record holds " +
+                                                std::to_string(replay::kMaxChatLines) +
+                                                " chat lines; later ones are left out");
+            }
+        }
     }
 }
 

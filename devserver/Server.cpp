@@ -614,6 +614,7 @@ void Server::Impl::Loop() {
         if (voiceAuthority) {
             SyncVoice();
             voiceAuthority->Poll(static_cast<double>(Now()) / 1000.0);
+            PollChat();
         }
     }
 }
@@ -688,6 +689,7 @@ void Server::Stop() {
     const char b = 1;
     [[maybe_unused]] const ssize_t n = write(impl_->wakeWrite, &b, 1);
     impl_->thread.join();
+    impl_->roomChats.clear();
     impl_->voiceAuthority.reset();
     impl_->voice.reset();
     std::lock_guard lock(impl_->mu);

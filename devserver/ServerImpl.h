@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devserver/Catalogue.h"
+#include "devserver/ChatRecorder.h"
 #include "devserver/IoPool.h"
 #include "devserver/Server.h"
 #include "devserver/Store.h"
@@ -183,6 +184,13 @@ struct Server::Impl {
     std::string voiceError;
     // The administrative connection to it; exists exactly when `voice` does.
     std::unique_ptr<VoiceAuthority> voiceAuthority;
+    // Each room's listener of its match channel, by room id, while the room
+    // is open (Game.cpp); only with a voice authority.
+    struct RoomChat {
+        std::unique_ptr<ChatRecorder> recorder;
+        bool fullLogged = false;  // the record took all the lines it holds
+    };
+    std::map<int, RoomChat> roomChats;
     std::atomic<bool> stopping{false};
     mutable std::mutex mu;  // held by the loop while it handles events
 
@@ -372,6 +380,9 @@ struct Server::Impl {
     void CloseRoom(Room& r);
     // Tells the voice authority who each room's channels let in.
     void SyncVoice();
+    // Carries the rooms' chat recorders on and puts what their match
+    // channels were told into the running matches' records.
+    void PollChat();
 
     // ---- requests of the seats during a match (InMatch.cpp) ----
     void On(Conn& c, Room& r, const protocol::game::VoteRequest& m);

@@ -61,7 +61,8 @@ std::size_t VoiceAuthority::Pending(int room) const {
 }
 
 void VoiceAuthority::SetRoom(int room, const std::string& channel,
-                             const std::vector<VoiceMember>& members) {
+                             const std::vector<VoiceMember>& members,
+                             const VoiceListener& listener) {
     RoomState& r = rooms_[room];
     if (r.match.name != channel) {
         r.match = Chan{};
@@ -69,6 +70,13 @@ void VoiceAuthority::SetRoom(int room, const std::string& channel,
         r.night = Chan{};
         r.night.name = channel + "_2";
         r.members.clear();
+        r.listener = {};
+    }
+    if (r.listener != listener) {
+        // A listener that goes is put out like a player who lost its place.
+        if (!r.listener.token.empty()) r.match.evictDue = true;
+        r.listener = listener;
+        r.match.aclDue = true;
     }
     if (r.members == members) return;
     // Who lost a place must be put out: the voice server keeps a user in a
@@ -298,6 +306,16 @@ void VoiceAuthority::SendAcl(const RoomState& r, bool night) {
         e.grant = kMemberGrant;
         acl.entries.push_back(e);
     }
+    // The listener may enter the match channel and nothing more: it neither
+    // speaks nor writes there.
+    if (!night && !r.listener.token.empty()) {
+        mumble::AclEntry e;
+        e.applyHere = true;
+        e.applySubs = false;
+        e.group = "#" + r.listener.token;
+        e.grant = perm::Enter;
+        acl.entries.push_back(e);
+    }
     conn_->SetAcl(acl);
 }
 
@@ -312,6 +330,7 @@ void VoiceAuthority::Evict(const RoomState& r, bool night) {
         inRoom.insert(m.name);
         if (!night || m.night) allowed.insert(m.name);
     }
+    if (!night && !r.listener.name.empty()) allowed.insert(r.listener.name);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;
     for (const auto& [session, u] : conn_->Users()) {
         if (u.channel != here || session == conn_->Session() || allowed.count(u.name)) continue;

@@ -21,6 +21,15 @@ struct VoiceMember {
     bool operator==(const VoiceMember&) const = default;
 };
 
+// A client of the server's own that may sit in a room's match channel and
+// read what is written there (the chat recorder), never in its night
+// channel. The token is a secret: never logged.
+struct VoiceListener {
+    std::string name;
+    std::string token;
+    bool operator==(const VoiceListener&) const = default;
+};
+
 // Where the voice server is and how to log in as its administrator; nothing
 // when none runs.
 struct VoiceEndpoint {
@@ -65,7 +74,8 @@ class VoiceAuthority {
 
     // `channel` is the match channel's name; the night channel is it and "_2".
     // Cheap when nothing changed, so the server may call it every turn.
-    void SetRoom(int room, const std::string& channel, const std::vector<VoiceMember>& members);
+    void SetRoom(int room, const std::string& channel, const std::vector<VoiceMember>& members,
+                 const VoiceListener& listener = {});
     void CloseRoom(int room);
     // Once every turn of the server's loop, on its clock in seconds.
     void Poll(double now);
@@ -90,6 +100,7 @@ class VoiceAuthority {
     };
     struct RoomState {
         std::vector<VoiceMember> members;
+        VoiceListener listener;
         Chan match, night;
     };
 

@@ -8,6 +8,7 @@
 #include "local/LocalGame.h"
 #include "match/GamePanel.h"
 #include "match/MatchHost.h"
+#include "net/Define.h"
 #include "services/LanguageLabel.h"
 #include "ui/Factories.h"
 
@@ -127,6 +128,26 @@ bool LocalReplay::Watch(const std::string& name) {
     for (size_t i = 0; i < player_->Frames().size(); ++i)
         if (i == 0 || player_->Frames()[i].step.tour != player_->Frames()[i - 1].step.tour)
             ++phases_;
+    // The record's times are of the match's clock and its steps carry none:
+    // a line goes with the first step that starts at or after it, on the
+    // replay's own clock at x1.
+    nicks_ = record->nicks;
+    chat_ = std::move(record->chat);
+    std::stable_sort(
+        chat_.begin(), chat_.end(),
+        [](const replay::ChatLine& a, const replay::ChatLine& b) { return a.ms < b.ms; });
+    std::vector<double> starts(player_->Frames().size(), 0);
+    for (size_t i = 1; i < starts.size(); ++i) starts[i] = starts[i - 1] + player_->Seconds(i - 1);
+    chatFrame_.clear();
+    for (const replay::ChatLine& line : chat_) {
+        const auto at = std::lower_bound(starts.begin(), starts.end(), line.ms / 1000.0);
+        chatFrame_.push_back(at == starts.end() ? starts.size() - 1
+                                                : static_cast<size_t>(at - starts.begin()));
+    }
+    chatShown_ = 0;
+    chatAt_ = 0;
+    panel_.model.chat.Clear();
+    panel_.DrawChat();
     replayBar->SetActive(true);
     engine::Log("replay: watching {} ({} players, {} steps)", name, record->nicks.size(),
                 record->steps);
@@ -136,6 +157,8 @@ bool LocalReplay::Watch(const std::string& name) {
 
 void LocalReplay::Stop() {
     player_.reset();
+    chat_.clear();
+    chatFrame_.clear();
     replayBar->SetActive(false);
     host_.engine().routines().CancelOwner(this);
 }
@@ -225,6 +248,30 @@ void LocalReplay::DrawPresses() {
     panel_.midClass->text = lines;
 }
 
+void LocalReplay::DrawChat() {
+    const size_t at = player_->Index();
+    auto& log = panel_.model.chat;
+    bool changed = false;
+    if (at < chatAt_ && chatShown_ > 0) {
+        log.Clear();
+        chatShown_ = 0;
+        changed = true;
+    }
+    chatAt_ = at;
+    for (; chatShown_ < chat_.size() && chatFrame_[chatShown_] <= at; ++chatShown_) {
+        const replay::ChatLine& line = chat_[chatShown_];
+        // The server writes only lines of a seat; one of none is passed over.
+        if (line.seat >= nicks_.size()) continue;
+        const auto colour = FTServerCore::Define::SeatColor(line.seat);
+        log.Said(nicks_[line.seat],
+                 colour ? FTServerCore::Define::ColorHexFromColor(*colour)
+                        : std::string(match::ChatLog::kUnseated),
+                 line.text);
+        changed = true;
+    }
+    if (changed) panel_.DrawChat();
+}
+
 std::string LocalReplay::MessageText(const rules::Message& m) const {
     std::vector<std::string> args;
     if (m.arg0 >= 0 || m.arg1 >= 0) args.push_back(table_.GetName(m.arg0, true));
@@ -265,6 +312,8 @@ void LocalReplay::Draw() {
     }
     table_.ShowTurnOf(f.step.kind == rules::StepKind::Turn ? f.step.seat : -1);
     DrawPresses();
+    // What was said before this step, ahead of its own message.
+    DrawChat();
 
     // The step's message, then its announcements at their times (at the
     // chosen speed), as the table showed them.

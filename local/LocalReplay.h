@@ -26,7 +26,8 @@ class LocalGame;
 // message, the step's announcements on the central message, and a bar of controls under the table:
 // the previous phase, pause and play, the next phase, and the speed (x1, x4, x16). The play moves
 // on the engine's clock, so tests and the headless driver watch it frame by frame. Leaving the
-// match screen ends it.
+// match screen ends it. The chat of an online record comes into the chat log as the match
+// reaches it, each line with the first step that starts at or after its time.
 class LocalReplay {
   public:
     struct Row {
@@ -74,6 +75,9 @@ class LocalReplay {
     void Draw();
     void DrawBar();
     void DrawPresses();
+    // Brings the chat log to the current frame: the lines up to it, after
+    // emptying the log when the play went back.
+    void DrawChat();
     std::string MessageText(const rules::Message& m) const;
 
     match::MatchHost& host_;
@@ -83,6 +87,13 @@ class LocalReplay {
     replay::Shelf& shelf_;
     std::unique_ptr<replay::Player> player_;
     size_t phases_ = 0;
+    // The record's chat in the order said, the frame each shows with, the
+    // seats' names; how many lines the log holds and the frame it is up to.
+    std::vector<replay::ChatLine> chat_;
+    std::vector<size_t> chatFrame_;
+    std::vector<std::string> nicks_;
+    size_t chatShown_ = 0;
+    size_t chatAt_ = 0;
     std::string offered_;
     replay::OnlineRecords online_;
 };

@@ -256,9 +256,16 @@ void Recorder::Press(PressKind kind, int seat, int target, int option) {
                                static_cast<uint8_t>(target), static_cast<uint8_t>(option)});
 }
 
-void Recorder::Chat(uint32_t ms, int seat, std::string text) {
-    if (!on_) return;
+bool Recorder::Chat(uint32_t ms, int seat, std::string text) {
+    if (!on_ || record_.chat.size() >= kMaxChatLines) return false;
+    if (text.size() > kMaxChatBytes) {
+        // Cut on a character boundary: no half letter at the end.
+        size_t n = kMaxChatBytes;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        text.resize(n);
+    }
     record_.chat.push_back({ms, static_cast<uint8_t>(seat), std::move(text)});
+    return true;
 }
 
 Record Recorder::Finish(rules::Winner winner) {

@@ -38,6 +38,8 @@ inline constexpr uint16_t kFormatVersion = 1;
 
 inline constexpr size_t kMaxNickBytes = 64;
 inline constexpr size_t kMaxChatBytes = 1000;
+// The chat lines one record keeps; the match goes on without more.
+inline constexpr size_t kMaxChatLines = 2000;
 // Far beyond any match (a ten-seat match runs a few hundred steps), and the
 // bound on what a re-run of a forged record may cost.
 inline constexpr uint32_t kMaxSteps = 20000;
@@ -100,7 +102,8 @@ class Recorder {
     void Advanced() {
         if (on_) ++record_.steps;
     }
-    void Chat(uint32_t ms, int seat, std::string text);
+    // False, and the line left out, when the record holds kMaxChatLines.
+    bool Chat(uint32_t ms, int seat, std::string text);
     // The record as it stands, the winner set; recording stops.
     Record Finish(rules::Winner winner);
     bool On() const { return on_; }

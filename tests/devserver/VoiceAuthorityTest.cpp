@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "devserver/VoiceHost.h"
 #include "mumble/ChannelToken.h"
 #include "mumble/Connection.h"
+#include "mumble/VoiceText.h"
+#include "replay/Record.h"
 #include "tests/devserver/TestVoiceHost.h"
 
 namespace devtest {
@@ -270,6 +273,45 @@ TEST_F(VoiceAuthorityTest, OnlyTheRoomsPlayersEnterItsChannelNobodyMakesOneAndCl
     ExpectNoSecretLogged({ana, bob, carl});
 }
 
+// A room's listener enters its match channel and does nothing more there:
+// not the night channel, no text, and a player losing a place does not put
+// it out.
+TEST_F(VoiceAuthorityTest, TheListenerEntersTheMatchChannelOnlyAndOnlyToListen) {
+    const std::string room = "qv-LLLLLL";
+    const Player ana = P("ana0", room, true), bob = P("bob1", room);
+    const devserver::VoiceListener listener{"listener-x", "listener token"};
+    auth_->SetRoom(1, room, {ana.member, bob.member}, listener);
+    ASSERT_TRUE(Settled(1));
+    const std::uint32_t day = *auth_->MatchChannel(1), night = *auth_->NightChannel(1);
+    Voice& l = Join(listener.name, {listener.token});
+    Voice& a = Join(ana.member.name, ana.tokens);
+    Voice& stranger = Join("listener-y", {"another token"});
+    for (Voice* v : {&l, &a, &stranger}) ASSERT_TRUE(Ready(*v));
+    EXPECT_FALSE(Enter(stranger, day));
+    ASSERT_TRUE(Enter(l, day));
+    ASSERT_TRUE(Enter(a, day));
+    ASSERT_TRUE(a.c.SendTextToChannel(day, "to the table"));
+    ASSERT_TRUE(PumpUntil([&] { return l.TextFrom(a, "to the table"); }));
+    const int denied = l.Count(Event::Kind::Denied);
+    ASSERT_TRUE(l.c.SendTextToChannel(day, "from the listener"));
+    ASSERT_TRUE(PumpUntil([&] { return l.Count(Event::Kind::Denied) > denied; }));
+    EXPECT_FALSE(Enter(l, night));
+    EXPECT_TRUE(Enter(a, night));
+    ASSERT_TRUE(Enter(a, day));
+
+    // Bob leaves the room: those no longer allowed are put out, the listener stays.
+    auth_->SetRoom(1, room, {ana.member}, listener);
+    ASSERT_TRUE(Settled(1));
+    ASSERT_TRUE(Barrier(a, l, day));
+    EXPECT_EQ(l.Channel(), day);
+    EXPECT_FALSE(a.TextFrom(l, "from the listener"));
+    // Without a listener the room's rules let it in no more, and it goes.
+    auth_->SetRoom(1, room, {ana.member});
+    ASSERT_TRUE(PumpUntil([&] { return l.Channel() == kRootChannel; }));
+    EXPECT_FALSE(Enter(l, day));
+    for (const std::string& line : log_) EXPECT_EQ(line.find(listener.token), std::string::npos);
+}
+
 TEST_F(VoiceAuthorityTest, TheNightChannelHoldsOnlyTheNightRolesAgainstEveryWayIn) {
     const std::string ch = "qv-NIGHT1";
     Player ana = P("ana0", ch), bob = P("bob1", ch), cid = P("cid2", ch);
@@ -484,6 +526,9 @@ TEST_F(VoiceServerTest, PlayersGetTheirChannelsTheNightByRoleAndTheMatchOutlives
     EXPECT_GE(S().Rooms(), 1u);
     ASSERT_TRUE(PumpUntil([&] { return LogHas("voice authority: lost the voice server"); }));
     EXPECT_EQ(LogCount("voice authority: lost"), 1);
+    // The room's chat recorder lost it too: one line, and it does not try again.
+    ASSERT_TRUE(PumpUntil([&] { return LogHas("chat recorder of " + channel + ": lost"); }));
+    EXPECT_EQ(LogCount("chat recorder of"), 1);
     ASSERT_TRUE(anaGame_.Expect(D::FT_GAME, D::GAME_ROUND, 30000));
     for (const Creds& c : {ana_, bob_, eve}) EXPECT_FALSE(LogHas(c.hash));
 }
@@ -502,6 +547,90 @@ TEST_F(VoiceServerTest, ARoomThatClosesTakesItsChannelsAlong) {
                !a.c.FindChannel(kRootChannel, channel + "_2");
     }));
     EXPECT_EQ(S().Rooms(), 0u);
+}
+
+// The table's chat goes into the match's record: what the players write to
+// the match channel, with their seats and times on the match's timeline, and
+// nothing of the night channel, of presence messages or of a name that is no
+// seat's. The recorder sits in the match channel deaf and mute.
+TEST_F(VoiceServerTest, TheRecordHoldsTheTablesChatAndNothingOfTheNight) {
+    StartWithVoice(1.0, 150);
+    const std::string channel = SeatTwo();
+    Change(ana_.id, [](devserver::Account& a) { a.chalices = 1; });
+    Voice& a = JoinAs("anna7" + std::to_string(anaSeat_), ana_, channel);
+    Voice& b = JoinAs("bobby7" + std::to_string(bobSeat_), bob_, channel);
+    // Ana's second device: her tokens under a name that is no seat's.
+    Voice& phone = JoinAs("anna-phone", ana_, channel);
+    for (Voice* v : {&a, &b, &phone}) ASSERT_TRUE(Ready(*v));
+    const auto day = Find(a, channel), night = Find(a, channel + "_2");
+    ASSERT_TRUE(day && night);
+    for (Voice* v : {&a, &b, &phone}) ASSERT_TRUE(PumpUntil([&] { return Enter(*v, *day); }));
+
+    // Ana spends her chalice on the Ghost: she is of the night.
+    int anaRole = -1;
+    while (auto m = anaGame_.Expect(D::FT_GAME, D::GAME_ROUND, 30000)) {
+        if (m->size() >= 3 && (*m)[2] == D::TOUR_ROLE_ASSIGNING)
+            anaGame_.Send(game::ChaliceRequest{.chalice = D::ROLE_GHOST});
+        if (m->size() >= 4 && (*m)[2] == D::TOUR_ROLE_ASSIGNED) {
+            anaRole = (*m)[3];
+            break;
+        }
+    }
+    ASSERT_EQ(anaRole, D::ROLE_GHOST);
+    ASSERT_TRUE(PumpUntil([&] { return Enter(a, *night); }));
+
+    // The recorder sits in the match channel, deaf and mute, under a name
+    // that ends in no digit.
+    const mumble::User* recorder = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& [session, u] : b.c.Users())
+            if (u.name.rfind("qv-record-", 0) == 0 && u.channel == *day) recorder = &u;
+        return recorder && recorder->selfDeaf && recorder->selfMute;
+    }));
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(recorder->name.back())));
+
+    // Each line is waited for at the other player before the next is written,
+    // with a pause, so the server hears them apart and in this order.
+    const auto chat = [](const std::string& text) {
+        return mumble::EncodeChatText({text, "", ""});
+    };
+    const auto say = [&](Voice& from, std::uint32_t to, const std::string& wire, Voice& at) {
+        ASSERT_TRUE(from.c.SendTextToChannel(to, wire));
+        ASSERT_TRUE(PumpUntil([&] { return at.TextFrom(from, wire); })) << wire;
+        const auto pause = std::chrono::steady_clock::now() + 60ms;
+        PumpUntil([&] { return std::chrono::steady_clock::now() >= pause; });
+    };
+    say(a, *day, chat("hi & <b>all</b>"), b);
+    say(b, *day, chat("hello anna"), phone);
+    say(a, *day, mumble::EncodeChatText({"<anna7:Seeking>", "MatchStatus:Seeking", "blank"}), b);
+    say(phone, *day, chat("from the phone"), b);
+    const std::string secret = chat("a secret of the night");
+    ASSERT_TRUE(a.c.SendTextToChannel(*night, secret));
+    // Written from the night channel to the table: a table line.
+    say(a, *day, chat("back to the table"), b);
+    EXPECT_FALSE(b.TextFrom(a, secret));
+
+    ASSERT_TRUE(anaGame_.Expect(D::FT_GAME, D::GAME_DONE, 120000)) << "the match did not end";
+    std::optional<std::string> bytes;
+    S().WithStore([&](devserver::Store& s) {
+        const auto list = s.RecordsOf(ana_.id);
+        if (!list.empty()) bytes = s.RecordFor(ana_.id, list[0].id);
+    });
+    ASSERT_TRUE(bytes);
+    const auto rec = replay::Decode(*bytes, "the stored record");
+    ASSERT_TRUE(rec);
+    const std::vector<std::pair<int, std::string>> want{
+        {anaSeat_, "hi & <b>all</b>"}, {bobSeat_, "hello anna"}, {anaSeat_, "back to the table"}};
+    ASSERT_EQ(rec->chat.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(rec->chat[i].seat, want[i].first) << i;
+        EXPECT_EQ(rec->chat[i].text, want[i].second) << i;
+        if (i > 0) {
+            EXPECT_GT(rec->chat[i].ms, rec->chat[i - 1].ms) << i;
+        }
+    }
+    for (const Creds& c : {ana_, bob_}) EXPECT_FALSE(LogHas(c.hash));
+    EXPECT_EQ(LogCount("chat recorder"), 0);
 }
 
 }  // namespace

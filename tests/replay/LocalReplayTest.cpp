@@ -6,7 +6,9 @@
 #include "local/LocalFixture.h"
 #include "local/LocalPlay.h"
 #include "local/LocalReplay.h"
+#include "match/ChatLog.h"
 #include "match/GamePanel.h"
+#include "net/Define.h"
 #include "replay/Rerun.h"
 #include "rules/Random.h"
 #include "session/GameModePanel.h"
@@ -300,4 +302,74 @@ TEST(ReplayScreen, AnOnlineRecordIsListedMarkedOnlineAndPlays) {
     r.c.Wait(0.5);
     ASSERT_TRUE(r.replays().Watching());
     EXPECT_EQ(r.replays().Player()->Current().after.Count(), 7);
+}
+
+// An online record's chat comes into the match screen's chat log as the play
+// reaches each line: with the first step that starts at or after its time, in
+// its seat's colour and its markup shown as typed; going back rebuilds the log.
+TEST(ReplayScreen, AnOnlineRecordsChatComesInAtItsTimesAndGoesBackWithThePlay) {
+    ReplayClient r;
+    replay::Record rec = replay::test::Play(6, 7).record;
+    rec.online = true;
+    const replay::Player timing(*replay::Rerun(rec));
+    std::vector<double> starts{0};
+    for (size_t i = 0; i + 1 < timing.Frames().size(); ++i)
+        starts.push_back(starts.back() + timing.Seconds(i));
+    ASSERT_GT(starts.size(), 8u);
+    const auto ms = [](double s) { return static_cast<uint32_t>(s * 1000); };
+    // Said at the very start, exactly as step 3 starts, and during step 5.
+    rec.chat = {{0, 0, "<b>bold</b> & <color=red>red</color>"},
+                {ms(starts[3]), 2, "at three"},
+                {ms(starts[5] + 0.5), 1, "shown with six"}};
+    const std::vector<size_t> shownWith{0, 3, 6};
+    ASSERT_TRUE(r.replays().Watch(r.c.gm->localPlay->shelf().Save(rec)));
+    LocalReplay& rp = r.replays();
+    const replay::Player& p = *rp.Player();
+    const auto said = [&] {
+        std::vector<std::string> t;
+        for (const match::ChatLine& l : r.panel().model.chat.Lines())
+            if (l.kind == match::ChatLine::Kind::Said) t.push_back(l.text);
+        return t;
+    };
+    const auto expected = [&](size_t index) {
+        std::vector<std::string> t;
+        for (size_t i = 0; i < rec.chat.size(); ++i)
+            if (shownWith[i] <= index) t.push_back(rec.chat[i].text);
+        return t;
+    };
+
+    // The first line, as live chat shows it: the seat's name in its colour
+    // and the text literally.
+    ASSERT_EQ(said(), expected(0));
+    match::ChatLine first;
+    first.kind = match::ChatLine::Kind::Said;
+    first.sender = rec.nicks[0];
+    first.colour = FTServerCore::Define::ColorHexFromColor(*FTServerCore::Define::SeatColor(0));
+    first.text = rec.chat[0].text;
+    EXPECT_NE(r.panel().chatLog->text.find(first.Rich()), std::string::npos)
+        << r.panel().chatLog->text;
+
+    // At x1 every step holds exactly the lines said before it starts; then x4.
+    for (size_t guard = 0; guard < 20000 && p.Index() < 7; ++guard) {
+        const size_t at = p.Index();
+        r.c.Wait(0.05);
+        if (p.Index() != at) {
+            ASSERT_EQ(said(), expected(p.Index())) << "step " << p.Index();
+        }
+    }
+    ASSERT_EQ(p.Index(), 7u);
+    rp.btnReplaySpeed->Click();
+    r.c.Wait(starts[9] / 4);
+    EXPECT_GE(p.Index(), 9u);
+    EXPECT_EQ(said(), expected(p.Index()));
+
+    // Back by phase to the start: the log holds the first line alone again.
+    rp.btnReplayPause->Click();
+    for (int i = 0; i < 50 && p.Index() > 0; ++i) rp.btnReplayBack->Click();
+    ASSERT_EQ(p.Index(), 0u);
+    EXPECT_EQ(said(), expected(0));
+    for (int i = 0; i < 50 && p.Index() < 6; ++i) {
+        rp.btnReplayForward->Click();
+        EXPECT_EQ(said(), expected(p.Index())) << "step " << p.Index();
+    }
 }
