@@ -265,6 +265,11 @@ bool VoiceHost::Prepare() {
     // share of requests.
     ini += "autobanAttempts=0\n";
     ini += "messageburst=200\nmessagelimit=100\n";
+    // Room for every seat the game ports take (Options::maxGameConnections),
+    // each room's chat recorder and the administrative connection; the voice
+    // server's own default of 100 would turn players away from the eleventh
+    // voice table.
+    ini += "users=1024\n";
     // Started as root, the voice server would switch to its own system user,
     // which cannot reach a folder in root's home (mode 0700), and the kernel
     // would forget that it is to die with us. Naming our own user keeps it in

@@ -99,13 +99,13 @@ class ChatRecordProcesses : public ::testing::Test {
         folder_ = fs::temp_directory_path() /
                   ("qv-chat-record-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder_);
-        // The bots sit down 25 real seconds after the room opens; the match
-        // runs at twelve times its pace.
+        // The bots sit down 10 real seconds after the room opens; the match
+        // runs at 24 times its pace.
         server_ = std::make_unique<Process>(
             QV_BINARY_DIR "/quorvix-devserver",
             std::vector<std::string>{"--port", "0", "--db", (folder_ / "db.sqlite").string(),
-                                     "--news-port", "-1", "--voice-port", "0", "--speed", "12",
-                                     "--seed", "4", "--custom-bot-wait", "25"},
+                                     "--news-port", "-1", "--voice-port", "0", "--speed", "24",
+                                     "--seed", "4", "--custom-bot-wait", "10"},
             (folder_ / "server.log").string(),
             std::vector<std::string>{"XDG_DATA_HOME=" + (folder_ / "data").string()});
         const auto ready = server_->ReadLine(90);
