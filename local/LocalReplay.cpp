@@ -61,6 +61,19 @@ LocalReplay::LocalReplay(match::MatchHost& host, GamePanelTable& table, LocalGam
     plate.position = {0, -120};
     replayLine = &ui::MakeText(plate, "replayLine", ui::theme().font.small, {880, 70});
     replayLine->wrap = false;
+    // Between the table's lowest seats and the controls.
+    replayChat = &replayBar->Add<ui::ScrollList>("replayChat");
+    replayChat->size = {1000, 210};
+    replayChat->position = {0, 178};
+    replayChat->cellSize = {980, 210};
+    replayChat->color = ui::Color::FromBytes(match::ChatLog::kPanel[0], match::ChatLog::kPanel[1],
+                                             match::ChatLog::kPanel[2]);
+    replayChatLog =
+        &replayChat->content().Add<ui::Text>("replayChatLog", "", ui::theme().font.chat);
+    replayChatLog->color = ui::theme().color.textOnDark;
+    replayChatLog->halign = ui::HAlign::Left;
+    replayChatLog->valign = ui::VAlign::Bottom;
+    replayChat->SetActive(false);
     btnReplayBack->AddListener([this] { StepBack(); });
     btnReplayPause->AddListener([this] { TogglePause(); });
     btnReplayForward->AddListener([this] { StepForward(); });
@@ -148,6 +161,8 @@ bool LocalReplay::Watch(const std::string& name) {
     chatAt_ = 0;
     panel_.model.chat.Clear();
     panel_.DrawChat();
+    replayChatLog->text.clear();
+    replayChat->SetActive(!chat_.empty());
     replayBar->SetActive(true);
     engine::Log("replay: watching {} ({} players, {} steps)", name, record->nicks.size(),
                 record->steps);
@@ -269,7 +284,11 @@ void LocalReplay::DrawChat() {
                  line.text);
         changed = true;
     }
-    if (changed) panel_.DrawChat();
+    if (!changed) return;
+    panel_.DrawChat();
+    replayChatLog->text = panel_.chatLog->text;
+    replayChat->LayoutRows();
+    replayChat->ScrollBy(replayChat->ContentLength());
 }
 
 std::string LocalReplay::MessageText(const rules::Message& m) const {

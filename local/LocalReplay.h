@@ -14,6 +14,7 @@ class MatchHost;
 namespace ui {
 class Button;
 class Node;
+class ScrollList;
 class Text;
 }  // namespace ui
 class GamePanel;
@@ -67,6 +68,11 @@ class LocalReplay {
     ui::Button* btnReplayForward = nullptr;
     ui::Button* btnReplaySpeed = nullptr;
     ui::Text* replayLine = nullptr;
+    // The table's chat of an online record, above the controls: the match
+    // screen's own chat log belongs to the online bottom frame, which local
+    // play hides. Shown only for a record that has chat.
+    ui::ScrollList* replayChat = nullptr;
+    ui::Text* replayChatLog = nullptr;
     ui::Button* btnWatchReplay = nullptr;
 
   private:

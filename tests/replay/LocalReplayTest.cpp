@@ -348,6 +348,10 @@ TEST(ReplayScreen, AnOnlineRecordsChatComesInAtItsTimesAndGoesBackWithThePlay) {
     first.text = rec.chat[0].text;
     EXPECT_NE(r.panel().chatLog->text.find(first.Rich()), std::string::npos)
         << r.panel().chatLog->text;
+    // The match screen's own log sits in the online frame, which local play
+    // hides: the replay shows the same lines in a box of its own.
+    ASSERT_TRUE(rp.replayChat->ActiveInTree());
+    EXPECT_EQ(rp.replayChatLog->text, r.panel().chatLog->text);
 
     // At x1 every step holds exactly the lines said before it starts; then x4.
     for (size_t guard = 0; guard < 20000 && p.Index() < 7; ++guard) {
@@ -372,4 +376,10 @@ TEST(ReplayScreen, AnOnlineRecordsChatComesInAtItsTimesAndGoesBackWithThePlay) {
         rp.btnReplayForward->Click();
         EXPECT_EQ(said(), expected(p.Index())) << "step " << p.Index();
     }
+    EXPECT_EQ(rp.replayChatLog->text, r.panel().chatLog->text);
+
+    // A record without chat keeps the table's view clear.
+    replay::Record quiet = replay::test::Play(6, 8).record;
+    ASSERT_TRUE(rp.Watch(r.c.gm->localPlay->shelf().Save(quiet)));
+    EXPECT_FALSE(rp.replayChat->ActiveInTree());
 }
