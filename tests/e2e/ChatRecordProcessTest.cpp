@@ -7,141 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "devserver/Store.h"
 #include "replay/Record.h"
-#include "tests/devserver/TestVoiceHost.h"
-#include "tests/e2e/Process.h"
+#include "tests/e2e/VoiceTable.h"
 
 namespace e2e {
 namespace {
 
-using nlohmann::json;
-namespace fs = std::filesystem;
-
-const std::string kChat = "gamePanel/BottomFrameOnline/BottomFrame/ChatView/chatInput";
-const std::string kLog =
-    "gamePanel/BottomFrameOnline/BottomFrame/ChatView/chatScroll/content/testBottomPanel";
-const std::string kCustom = "gameModePanel/FilterPanel/FilterCustom";
-
-// One headless client program and its driver.
-class Player {
-  public:
-    Player(const fs::path& folder, const std::string& nick, int lobbyPort, int voicePort)
-        : nick(nick),
-          prefs(folder / (nick + ".json")),
-          proc_(QV_BINARY_DIR "/quorvix",
-                {"--headless", "--prefs", prefs.string(), "--server",
-                 "127.0.0.1:" + std::to_string(lobbyPort), "--voice",
-                 "127.0.0.1:" + std::to_string(voicePort), "--seed", "1", "--lang", "English"},
-                (folder / (nick + ".log")).string()) {}
-
-    void Ask(const std::string& command) {
-        asked_ = command;
-        ASSERT_TRUE(proc_.Send(command)) << nick << ": " << command;
-    }
-    json Answer(double seconds = 60) {
-        const auto line = proc_.ReadLine(seconds);
-        if (!line) {
-            ADD_FAILURE() << nick << ": no answer to '" << asked_ << "'";
-            return json{{"error", "no answer"}};
-        }
-        json j = json::parse(*line, nullptr, false);
-        if (j.is_discarded()) j = json{{"error", "not JSON: " + *line}};
-        return j;
-    }
-    json Do(const std::string& command, double seconds = 60) {
-        Ask(command);
-        json j = Answer(seconds);
-        EXPECT_FALSE(j.contains("error")) << nick << ": " << command << " -> " << j.dump();
-        return j;
-    }
-    std::string Text(const std::string& path) { return Do("get " + path).value("text", ""); }
-    void Say(const std::string& text) {
-        Do("type " + kChat + " " + text);
-        Do("submit " + kChat);
-    }
-    std::string Stored(const std::string& key) const {
-        std::ifstream in(prefs);
-        const json j = json::parse(in, nullptr, false);
-        return j.is_object() ? j.value(key, "") : "";
-    }
-
-    const std::string nick;
-    const fs::path prefs;
-
-  private:
-    Process proc_;
-    std::string asked_;
-};
-
-void All(const std::vector<Player*>& players, const std::string& command, double seconds = 60) {
-    for (Player* p : players) p->Ask(command);
-    for (Player* p : players) {
-        const json j = p->Answer(seconds);
-        EXPECT_FALSE(j.contains("error")) << p->nick << ": " << command << " -> " << j.dump();
-    }
-}
-
-class ChatRecordProcesses : public ::testing::Test {
+class ChatRecordProcesses : public VoiceTable {
   protected:
-    void SetUp() override {
-        if (!qvtest::TestVoiceHost::Installed()) GTEST_SKIP() << "murmurd is not installed";
-        folder_ = fs::temp_directory_path() /
-                  ("qv-chat-record-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        // The bots sit down 10 real seconds after the room opens; the match
-        // runs at 24 times its pace.
-        server_ = std::make_unique<Process>(
-            QV_BINARY_DIR "/quorvix-devserver",
-            std::vector<std::string>{"--port", "0", "--db", (folder_ / "db.sqlite").string(),
-                                     "--news-port", "-1", "--voice-port", "0", "--speed", "24",
-                                     "--seed", "4", "--custom-bot-wait", "10"},
-            (folder_ / "server.log").string(),
-            std::vector<std::string>{"XDG_DATA_HOME=" + (folder_ / "data").string()});
-        const auto ready = server_->ReadLine(90);
-        ASSERT_TRUE(ready) << "the development server did not start";
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(
-            *ready, m, std::regex(R"(ready on 127\.0\.0\.1:(\d+), voice on 127\.0\.0\.1:(\d+))")))
-            << *ready;
-        lobbyPort_ = std::stoi(m[1]);
-        voicePort_ = std::stoi(m[2]);
-    }
-    void TearDown() override {
-        players_.clear();
-        server_.reset();
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-    }
-    Player& Join(const std::string& nick) {
-        players_.push_back(std::make_unique<Player>(folder_, nick, lobbyPort_, voicePort_));
-        return *players_.back();
-    }
-    static void ToCustomRooms(Player& p) {
-        p.Do("until registerPanel 20");
-        p.Do("tap registerPanel/SocialLogin/btnSwitchToRegister");
-        p.Do("wait 1");
-        p.Do("type registerPanel/txtNickName " + p.nick);
-        p.Do("tap registerPanel/btnSignIn");
-        p.Do("until mainPanel 20");
-        p.Do("untiltext mainPanel/txtPlayerName 20 " + p.nick);
-        p.Do("pace 1");
-        p.Do("tap mainPanel/btnJoin");
-        p.Do("until gameModePanel 20");
-        p.Do("pace 1.5");
-        p.Do("tap gameModePanel/btnLobby");
-        p.Do("until " + kCustom + " 10");
-    }
+    // The bots sit down 10 real seconds after the room opens; the match
+    // runs at 24 times its pace.
+    void SetUp() override { StartServer("chat-record", 24, 10, 4); }
     // The newest record the account sat in, once stored.
     std::optional<replay::Record> RecordOf(const std::string& account) {
         devserver::Store store;
@@ -151,11 +32,6 @@ class ChatRecordProcesses : public ::testing::Test {
         const auto bytes = store.RecordFor(account, list.front().id);
         return bytes ? replay::Decode(*bytes, "the stored record") : std::nullopt;
     }
-
-    fs::path folder_;
-    std::unique_ptr<Process> server_;
-    std::vector<std::unique_ptr<Player>> players_;
-    int lobbyPort_ = 0, voicePort_ = 0;
 };
 
 TEST_F(ChatRecordProcesses, TheRecordHoldsTheTablesChatAndNothingOfTheNight) {
@@ -164,33 +40,12 @@ TEST_F(ChatRecordProcesses, TheRecordHoldsTheTablesChatAndNothingOfTheNight) {
     Player& cem = Join("cem1");
     const std::vector<Player*> all{&host, &gus, &cem};
     for (Player* p : all) ToCustomRooms(*p);
-    host.Do("tap " + kCustom + "/btnCreateCustom");
-    host.Do("pace 1");
-    host.Do("tap gameModePanel/FilterPanel/FilterCustomCreate/btnCreateGame");
-    host.Do("until gamePanel/btnCode 20");
-    std::string code = host.Text("gamePanel/btnCode/txtCode");
-    ASSERT_EQ(code.size(), 6u) << code;
-    for (char& ch : code) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    for (Player* p : {&gus, &cem}) {
-        p->Do("tap " + kCustom + "/btnJoinCustom");
-        p->Do("type gameModePanel/FilterPanel/FilterCustomJoin/inputRoomCode " + code);
-        p->Do("tap gameModePanel/FilterPanel/FilterCustomJoin/btnJoinGame");
-    }
-    All({&gus, &cem}, "until gamePanel 20");
+    ASSERT_FALSE(SitDown(host, {&gus, &cem}).empty());
     All(all, "pace 4");
     // Before the match: not of its record.
     host.Say("before the deal");
 
-    All(all, "untiltext gamePanel/selfLine 90 ·", 120);
-    auto night = [](Player& p) {
-        const std::string line = p.Text("gamePanel/selfLine");
-        for (const char* role : {"Ghost ", "Hand ", "Politician "})
-            if (line.rfind(role, 0) == 0) return true;
-        return false;
-    };
-    Player* inNight = nullptr;
-    Player* outside = nullptr;
-    for (Player* p : all) (night(*p) ? inNight : outside) = p;
+    const auto [inNight, outside] = NightAndOutside(all);
     ASSERT_TRUE(inNight && outside) << "the deal of this seed no longer seats a night role and "
                                        "another role among the three players: pick another seed";
 

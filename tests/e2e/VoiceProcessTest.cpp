@@ -13,86 +13,16 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "mumble/ChannelToken.h"
 #include "mumble/Connection.h"
-#include "tests/devserver/TestVoiceHost.h"
-#include "tests/e2e/Process.h"
+#include "tests/e2e/VoiceTable.h"
 
 namespace e2e {
 namespace {
-
-using nlohmann::json;
-namespace fs = std::filesystem;
-
-const std::string kChat = "gamePanel/BottomFrameOnline/BottomFrame/ChatView/chatInput";
-const std::string kLog =
-    "gamePanel/BottomFrameOnline/BottomFrame/ChatView/chatScroll/content/testBottomPanel";
-const std::string kMic = "gamePanel/BottomFrameOnline/BottomLeft/btnM2";
-const std::string kCustom = "gameModePanel/FilterPanel/FilterCustom";
-
-// One headless client program and its driver.
-class Player {
-  public:
-    Player(const fs::path& folder, const std::string& nick, int lobbyPort, int voicePort,
-           int toneHz)
-        : nick(nick),
-          proc_(QV_BINARY_DIR "/quorvix",
-                {"--headless", "--prefs", (folder / (nick + ".json")).string(), "--server",
-                 "127.0.0.1:" + std::to_string(lobbyPort), "--voice",
-                 "127.0.0.1:" + std::to_string(voicePort), "--voice-tone", std::to_string(toneHz),
-                 "--seed", "1", "--lang", "English"},
-                (folder / (nick + ".log")).string()) {}
-
-    // Sends a command; its answer comes from Answer.
-    void Ask(const std::string& command) {
-        asked_ = command;
-        ASSERT_TRUE(proc_.Send(command)) << nick << ": " << command;
-    }
-    json Answer(double seconds = 60) {
-        const auto line = proc_.ReadLine(seconds);
-        if (!line) {
-            ADD_FAILURE() << nick << ": no answer to '" << asked_ << "'";
-            return json{{"error", "no answer"}};
-        }
-        json j = json::parse(*line, nullptr, false);
-        if (j.is_discarded()) j = json{{"error", "not JSON: " + *line}};
-        return j;
-    }
-    json Do(const std::string& command, double seconds = 60) {
-        Ask(command);
-        json j = Answer(seconds);
-        EXPECT_FALSE(j.contains("error")) << nick << ": " << command << " -> " << j.dump();
-        return j;
-    }
-    std::string Text(const std::string& path) {
-        const json j = Do("get " + path);
-        return j.value("text", "");
-    }
-    // What this client heard of `speaker`: frames received, and the pitch.
-    std::pair<std::uint64_t, double> HeardOf(const std::string& speaker) {
-        const json j = Do("heard");
-        for (const json& s : j.value("heard", json::array()))
-            if (s.value("name", "").rfind(speaker, 0) == 0)
-                return {s.value("received", std::uint64_t{0}), s.value("hz", 0.0)};
-        return {0, 0};
-    }
-    std::uint64_t Sent() { return Do("heard").value("sent", std::uint64_t{0}); }
-
-    const std::string nick;
-
-  private:
-    Process proc_;
-    std::string asked_;
-};
 
 // The player outside the night as a modified client would play it: its own
 // account secret (read from its stored preferences, as a program on its
@@ -149,79 +79,12 @@ class Spy {
     std::string night_;
 };
 
-std::string StoredSecret(const fs::path& prefs) {
-    std::ifstream in(prefs);
-    const json j = json::parse(in, nullptr, false);
-    return j.is_object() ? j.value("UserHash", "") : "";
-}
-
-// The same command to every player at once, then every answer.
-void All(std::vector<Player*> players, const std::string& command, double seconds = 60) {
-    for (Player* p : players) p->Ask(command);
-    for (Player* p : players) {
-        const json j = p->Answer(seconds);
-        EXPECT_FALSE(j.contains("error")) << p->nick << ": " << command << " -> " << j.dump();
-    }
-}
-
-class VoiceProcesses : public ::testing::Test {
+class VoiceProcesses : public VoiceTable {
   protected:
-    void SetUp() override {
-        if (!qvtest::TestVoiceHost::Installed()) GTEST_SKIP() << "murmurd is not installed";
-        folder_ = fs::temp_directory_path() /
-                  ("qv-voice-processes-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        // A fixed deal: with this seed the host draws a night role and the
-        // second guest does not. The room takes its bots 25 real seconds
-        // after it opens, time for the guests to join and the table to talk.
-        server_ = std::make_unique<Process>(
-            QV_BINARY_DIR "/quorvix-devserver",
-            std::vector<std::string>{"--port", "0", "--db", (folder_ / "db.sqlite").string(),
-                                     "--news-port", "-1", "--voice-port", "0", "--speed", "2",
-                                     "--seed", "4", "--custom-bot-wait", "25"},
-            (folder_ / "server.log").string(),
-            std::vector<std::string>{"XDG_DATA_HOME=" + (folder_ / "data").string()});
-        const auto ready = server_->ReadLine(90);
-        ASSERT_TRUE(ready) << "the development server did not start";
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(
-            *ready, m, std::regex(R"(ready on 127\.0\.0\.1:(\d+), voice on 127\.0\.0\.1:(\d+))")))
-            << *ready;
-        lobbyPort_ = std::stoi(m[1]);
-        voicePort_ = std::stoi(m[2]);
-    }
-    void TearDown() override {
-        players_.clear();
-        server_.reset();
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-    }
-
-    Player& Join(const std::string& nick, int toneHz) {
-        players_.push_back(std::make_unique<Player>(folder_, nick, lobbyPort_, voicePort_, toneHz));
-        return *players_.back();
-    }
-    // Registers, and opens the custom room options of the game-mode screen.
-    static void ToCustomRooms(Player& p) {
-        p.Do("until registerPanel 20");
-        p.Do("tap registerPanel/SocialLogin/btnSwitchToRegister");
-        p.Do("wait 1");
-        p.Do("type registerPanel/txtNickName " + p.nick);
-        p.Do("tap registerPanel/btnSignIn");
-        p.Do("until mainPanel 20");
-        p.Do("untiltext mainPanel/txtPlayerName 20 " + p.nick);
-        p.Do("pace 1");
-        p.Do("tap mainPanel/btnJoin");
-        p.Do("until gameModePanel 20");
-        p.Do("pace 1.5");
-        p.Do("tap gameModePanel/btnLobby");
-        p.Do("until " + kCustom + " 10");
-    }
-
-    fs::path folder_;
-    std::unique_ptr<Process> server_;
-    std::vector<std::unique_ptr<Player>> players_;
-    int lobbyPort_ = 0, voicePort_ = 0;
+    // A fixed deal: with this seed the host draws a night role and the
+    // second guest does not. The room takes its bots 25 real seconds after
+    // it opens, time for the guests to join and the table to talk.
+    void SetUp() override { StartServer("voice-processes", 2, 25, 4); }
 };
 
 TEST_F(VoiceProcesses, ATableTalksAndTheNightChannelKeepsItsSecrets) {
@@ -232,20 +95,8 @@ TEST_F(VoiceProcesses, ATableTalksAndTheNightChannelKeepsItsSecrets) {
     for (Player* p : all) ToCustomRooms(*p);
 
     // The host opens a voice room; the guests come in with its code.
-    host.Do("tap " + kCustom + "/btnCreateCustom");
-    host.Do("pace 1");
-    host.Do("tap gameModePanel/FilterPanel/FilterCustomCreate/btnCreateGame");
-    host.Do("until gamePanel/btnCode 20");
-    const std::string shownCode = host.Text("gamePanel/btnCode/txtCode");
-    ASSERT_EQ(shownCode.size(), 6u) << shownCode;
-    std::string code = shownCode;
-    for (char& ch : code) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    for (Player* p : {&gus, &cem}) {
-        p->Do("tap " + kCustom + "/btnJoinCustom");
-        p->Do("type gameModePanel/FilterPanel/FilterCustomJoin/inputRoomCode " + code);
-        p->Do("tap gameModePanel/FilterPanel/FilterCustomJoin/btnJoinGame");
-    }
-    All({&gus, &cem}, "until gamePanel 20");
+    const std::string shownCode = SitDown(host, {&gus, &cem});
+    ASSERT_FALSE(shownCode.empty());
     // Time for every client to sign in to the voice server and be let into
     // the room's channel, once the game server has seated it.
     All(all, "pace 4");
@@ -274,23 +125,14 @@ TEST_F(VoiceProcesses, ATableTalksAndTheNightChannelKeepsItsSecrets) {
     }
 
     // The bots sit down and the match is dealt; each player reads its role.
-    All(all, "untiltext gamePanel/selfLine 90 ·", 120);
-    auto night = [](Player& p) {
-        const std::string line = p.Text("gamePanel/selfLine");
-        for (const char* role : {"Ghost ", "Hand ", "Politician "})
-            if (line.rfind(role, 0) == 0) return true;
-        return false;
-    };
-    Player* inNight = nullptr;
-    Player* outside = nullptr;
-    for (Player* p : all) (night(*p) ? inNight : outside) = p;
+    const auto [inNight, outside] = NightAndOutside(all);
     ASSERT_TRUE(inNight && outside) << "the deal of this seed no longer seats a night role and "
                                        "another role among the three players: pick another seed";
 
     // The outside player's modified client, signed in beside it.
     // The match channel is named after the room's code, as the game server shows it.
     const std::string channel = "qv-" + shownCode;
-    const std::string secret = StoredSecret(folder_ / (outside->nick + ".json"));
+    const std::string secret = outside->Stored("UserHash");
     ASSERT_FALSE(secret.empty());
     Spy spy(voicePort_, secret, channel);
     for (int i = 0; i < 20 && !spy.Ready(); ++i) {
