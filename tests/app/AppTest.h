@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/Fonts.h"
 #include "app/Renderer.h"
@@ -27,6 +28,17 @@ inline app::Fonts* TestFonts() {
         return std::make_unique<app::Fonts>(*files);
     }();
     return fonts.get();
+}
+
+// A node added to `parent`, placed by its lower-left corner.
+template <typename T, typename... A>
+T& Place(ui::Node& parent, const ui::Rect& r, A&&... args) {
+    T& n = parent.Add<T>(std::forward<A>(args)...);
+    n.anchor = {0, 0};
+    n.pivot = {0, 0};
+    n.position = {r.x, r.y};
+    n.size = {r.w, r.h};
+    return n;
 }
 
 // A canvas pixel of an off-screen render, y from the top as in the PNG.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AppTest.h"
 #include "app/DesktopPlatform.h"
 #include "app/Input.h"
 #include "engine/Engine.h"
@@ -25,12 +26,7 @@ class DesktopPlatformInput : public ::testing::Test {
 
     template <typename T, typename... A>
     T& Place(ui::Node& parent, ui::Rect r, A&&... args) {
-        T& n = parent.Add<T>(std::forward<A>(args)...);
-        n.anchor = {0, 0};
-        n.pivot = {0, 0};
-        n.position = {r.x, r.y};
-        n.size = {r.w, r.h};
-        return n;
+        return apptest::Place<T>(parent, r, std::forward<A>(args)...);
     }
     void Tap(float x, float y) {
         input.PointerDown({x, y});

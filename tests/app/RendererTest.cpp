@@ -25,12 +25,7 @@ class RendererTest : public ::testing::Test {
     // A node placed by its lower-left corner on the canvas.
     template <typename T, typename... A>
     T& Place(ui::Rect r, A&&... args) {
-        T& n = engine.canvas().Add<T>(std::forward<A>(args)...);
-        n.anchor = {0, 0};
-        n.pivot = {0, 0};
-        n.position = {r.x, r.y};
-        n.size = {r.w, r.h};
-        return n;
+        return apptest::Place<T>(engine.canvas(), r, std::forward<A>(args)...);
     }
 
     app::Offscreen& Shot() {

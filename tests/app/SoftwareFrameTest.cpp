@@ -22,12 +22,7 @@ class SoftwareFrameTest : public ::testing::Test {
 
     template <typename T, typename... A>
     T& Place(ui::Node& parent, ui::Rect r, A&&... args) {
-        T& n = parent.Add<T>(std::forward<A>(args)...);
-        n.anchor = {0, 0};
-        n.pivot = {0, 0};
-        n.position = {r.x, r.y};
-        n.size = {r.w, r.h};
-        return n;
+        return apptest::Place<T>(parent, r, std::forward<A>(args)...);
     }
 
     app::Offscreen& Shot() {
