@@ -15,37 +15,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace engine {
 namespace fs = std::filesystem;
 
-namespace {
-
-// Writes all of `data` to fd, retrying short writes and interruptions.
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
-// After the rename the directory entry itself must reach the disk, or a crash
-// could bring back the old file (or none) even though Save reported success.
-void SyncDirectory(const fs::path& dir) {
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Prefs::Prefs(std::string path) : path_(std::move(path)) {}
 
@@ -137,30 +113,11 @@ bool Prefs::Save() {
         }
     }
 
-    const std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log("prefs: cannot write {}: {}", tmp, std::strerror(errno));
+    std::string why;
+    if (!WriteFileAtomically(path_, data, 0600, why)) {
+        Log("prefs: saving {} failed: {}", path_, why);
         return false;
     }
-    // O_CREAT's mode does not apply to a file left over from an earlier crash,
-    // so the mode is set explicitly, before a single byte goes in.
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        Log("prefs: saving {} failed: {}", path_, std::strerror(err));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    SyncDirectory(dir);
     dirty_ = false;
     return true;
 }

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace replay {
@@ -44,43 +45,10 @@ bool WriteAtomically(const std::string& path, const std::string& bytes) {
         engine::Log("replay: cannot create {}: {}", target.parent_path().string(), ec.message());
         return false;
     }
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        engine::Log("replay: cannot write {}: {}", tmp, std::strerror(errno));
+    std::string why;
+    if (!engine::WriteFileAtomically(path, bytes, 0600, why)) {
+        engine::Log("replay: saving {} failed: {}", path, why);
         return false;
-    }
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        engine::Log("replay: saving {} failed: {}", path, std::strerror(err));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The new directory entry must reach the disk too.
-    if (!target.parent_path().empty()) {
-        const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
     }
     return true;
 }

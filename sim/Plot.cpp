@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/AtomicFile.h"
+
 namespace sim {
 
 namespace {
@@ -106,36 +108,7 @@ std::string PlotSvg(std::vector<std::pair<int, Tally>> runs) {
 }
 
 bool WriteAtomically(const std::string& path, std::string_view content, std::string& why) {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = "cannot write " + tmp + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (ok) why.clear();
-    if (!ok) why = "cannot write " + tmp + ": " + std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = "cannot write " + tmp + ": " + std::strerror(errno);
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = "cannot replace " + path + ": " + std::strerror(errno);
-    }
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return engine::WriteFileAtomically(path, content, 0644, why);
 }
 
 }  // namespace sim
